@@ -1,0 +1,27 @@
+#include "platform/forms/application.h"
+
+#include "platform/errors/apperror.h"
+#include "platform/errors/programend.h"
+
+#include <QDebug>
+
+namespace pendrel {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const ProgramEnd&) {
+        setProgramEnding(true);
+        QCoreApplication::exit(0);
+    } catch (const AppError& error) {
+        qCritical().noquote() << "Unhandled error" << error.number() << error.description();
+    } catch (const std::exception& error) {
+        qCritical() << "Unhandled exception:" << error.what();
+    }
+    return false;
+}
+
+} // namespace pendrel

@@ -1,0 +1,80 @@
+#include "platform/forms/form.h"
+
+#include "platform/errors/programend.h"
+#include "platform/forms/forms.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHideEvent>
+#include <QPointer>
+
+namespace pendrel {
+
+Form::Form(const QString& name, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+Form::~Form() = default;
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    // Closing from the title bar is an unload that the window may refuse.
+    if (!mLoaded) {
+        event->accept();
+        return;
+    }
+    if (Forms::unload(this, UnloadMode::ControlMenu))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous())
+        emit hidden();
+}
+
+void Form::showModal()
+{
+    if (!mLoaded)
+        Forms::load(this);
+
+    // Disable the others, remembering who was enabled before.
+    QList<QPointer<Form>> disabled;
+    for (Form* other : Forms::loaded()) {
+        if (other != this && other->isEnabled() && !isAncestorOf(other)) {
+            other->setEnabled(false);
+            disabled.append(other);
+        }
+    }
+
+    QPointer<Form> self(this);
+    QEventLoop loop;
+    connect(this, &Form::hidden, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    ++mModalDepth;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    if (isVisible())
+        loop.exec();
+    if (self) {
+        --mModalDepth;
+        setWindowModality(Qt::NonModal);
+    }
+
+    for (const QPointer<Form>& other : disabled)
+        if (other)
+            other->setEnabled(true);
+
+    // The program ended while this window waited: end the caller too.
+    if (programEnding())
+        throw ProgramEnd();
+}
+
+} // namespace pendrel

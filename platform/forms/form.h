@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+namespace pendrel {
+
+// How a window is being closed, as its query-unload handler is told.
+enum class UnloadMode {
+    ControlMenu = 0,  // the user closed it from its title bar
+    Code = 1,         // the program unloads it
+    AppWindows = 2,   // the desktop session ends
+    TaskManager = 3,
+    MdiParent = 4,    // its main window closes
+    OwnerForm = 5,
+};
+
+// A window of the program. It has a name (its object name, as the program
+// knows it), a Tag text, and load/unload handlers that may refuse an unload.
+// Loaded windows are kept in the forms registry, hidden ones included.
+class Form : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Form(const QString& name, QWidget* parent = nullptr);
+    ~Form() override;
+
+    QString name() const { return objectName(); }
+
+    QString Tag;
+
+    // True between load and unload.
+    bool isFormLoaded() const { return mLoaded; }
+
+    // Shows the window modally: every other loaded window is disabled until
+    // this one is hidden or unloaded.
+    void showModal();
+
+    // True while a modal show of this window waits.
+    bool isShownModally() const { return mModalDepth > 0; }
+
+signals:
+    void hidden();
+
+protected:
+    // Handlers a window overrides. Setting cancel refuses the unload.
+    virtual void Form_Load() {}
+    virtual void Form_QueryUnload(bool& cancel, UnloadMode mode) { (void)cancel; (void)mode; }
+    virtual void Form_Unload(bool& cancel) { (void)cancel; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    friend class Forms;
+    bool mLoaded = false;
+    int mModalDepth = 0;
+};
+
+} // namespace pendrel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/forms/form.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <utility>
+
+namespace pendrel {
+
+// The registry of loaded windows, in the order they were loaded.
+class Forms
+{
+public:
+    // Registers the window and runs its load handler. A window already loaded
+    // is left as it is.
+    static void load(Form* form);
+
+    // Runs the query-unload and unload handlers; when neither refuses, the
+    // window leaves the registry, is hidden and is deleted once control is back
+    // in the event loop (so a window may unload itself from its own handler).
+    // False when the unload was refused.
+    static bool unload(Form* form, UnloadMode mode = UnloadMode::Code);
+
+    // The loaded windows, first loaded first.
+    static QList<Form*> loaded();
+
+    // The loaded window of that name (without regard to case), or nullptr.
+    static Form* find(const QString& name);
+
+    // Creates and loads a window of the given class.
+    template <class T, class... Args>
+    static T* create(Args&&... args)
+    {
+        auto* form = new T(std::forward<Args>(args)...);
+        load(form);
+        return form;
+    }
+
+    // Forgets every window without running handlers; used between tests.
+    static void clear();
+
+private:
+    static QList<QPointer<Form>>& registry();
+};
+
+// Lets the window system deliver pending events, as the runtime's DoEvents.
+void DoEvents();
+
+} // namespace pendrel

@@ -1,0 +1,34 @@
+#include "platform/prompts/prompts.h"
+
+#include "platform/prompts/qtprompts.h"
+
+namespace pendrel {
+
+namespace {
+std::unique_ptr<Prompts>& current()
+{
+    static std::unique_ptr<Prompts> service;
+    return service;
+}
+} // namespace
+
+Prompts& prompts()
+{
+    if (!current())
+        current() = std::make_unique<QtPrompts>();
+    return *current();
+}
+
+std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service)
+{
+    std::unique_ptr<Prompts> previous = std::move(current());
+    current() = std::move(service);
+    return previous;
+}
+
+int MsgBox(const QString& text, int style, const QString& title)
+{
+    return prompts().msgBox(text, style, title);
+}
+
+} // namespace pendrel

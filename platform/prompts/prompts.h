@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace pendrel {
+
+// Button sets, icons and default buttons of the system message box; the
+// values add up as the runtime's MsgBox style did.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+// The button that closed a system message box.
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+// Every question the program asks goes through one service: the program's
+// own box (MsgBox2) and the system message box. The program installs the
+// window-showing service at start-up; tests install a scripted one.
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // The program's own box: returns the caption of the button that closed
+    // it; showAgain is in/out (see MsgBox2).
+    virtual QString msgBox2(const QString& text, const QString& buttons, const QString& title,
+                            int helpContextId, bool& showAgain) = 0;
+
+    // The system message box: style is a sum of MsgBoxStyle values.
+    virtual int msgBox(const QString& text, int style, const QString& title) = 0;
+};
+
+// The installed service; a plain Qt implementation until one is installed.
+Prompts& prompts();
+
+// Installs a service and returns the one it replaces.
+std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
+
+// The system message box through the installed service.
+int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
+
+} // namespace pendrel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/prompts/prompts.h"
+
+namespace pendrel {
+
+// Prompts on Qt's standard message box. The system message box of the
+// program; MsgBox2 falls back to it until the program's own box is installed.
+class QtPrompts : public Prompts
+{
+public:
+    QString msgBox2(const QString& text, const QString& buttons, const QString& title,
+                    int helpContextId, bool& showAgain) override;
+    int msgBox(const QString& text, int style, const QString& title) override;
+};
+
+} // namespace pendrel

@@ -1,0 +1,48 @@
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pendrel::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir>& sandbox()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+QString sandboxRoot()
+{
+    return sandbox() ? sandbox()->path() : QString();
+}
+
+void enterSandbox()
+{
+    sandbox() = std::make_unique<QTemporaryDir>(QDir::tempPath()
+                                                 + QStringLiteral("/pendrel-test-XXXXXX"));
+    const QString root = sandbox()->path();
+    const struct { const char* variable; const char* folder; } places[] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_STATE_HOME", "home/.local/state"},
+        {"XDG_DATA_DIRS", "shared"},
+        {"XDG_CONFIG_DIRS", "etc-xdg"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+        {"TMPDIR", "tmp"},
+    };
+    for (const auto& place : places) {
+        const QString path = root + u'/' + QString::fromLatin1(place.folder);
+        QDir().mkpath(path);
+        qputenv(place.variable, path.toLocal8Bit());
+    }
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace pendrel::test
