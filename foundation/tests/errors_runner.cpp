@@ -1,0 +1,208 @@
+// The error convention: numbered steps, the report that ErrorProc logs and
+// shows, and what each answer makes a procedure do.
+
+#include "foundation/debuglog/debuglog.h"
+#include "foundation/errors/errorproc.h"
+#include "foundation/errors/steps.h"
+#include "foundation/programstate.h"
+#include "platform/errors/apperror.h"
+#include "platform/errors/programend.h"
+#include "platform/runtime/clock.h"
+#include "tests/support/scriptedprompts.h"
+
+#include "tests/support/printers.h"
+
+#include <gtest/gtest.h>
+
+namespace pendrel {
+namespace {
+
+using test::scriptedPrompts;
+
+class ErrorRunner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShuttingDown = false;
+        DebugLog::setText(QString());
+        setFixedNow(QDateTime(QDate(2026, 3, 4), QTime(13, 5, 9)));
+        setShutDownHook([this] { ++shutDowns; });
+    }
+    void TearDown() override
+    {
+        setShutDownHook(nullptr);
+        setFixedNow(std::nullopt);
+        ShuttingDown = false;
+    }
+
+    int shutDowns = 0;
+};
+
+// A procedure of three numbered steps whose second one fails `failures` times.
+QStringList runSample(int failures)
+{
+    QStringList done;
+    runProcedure(u"SampleProc", u"SampleModule", [&](Steps& step) {
+        step(10, [&] { done.append(QStringLiteral("10")); });
+        step(20, [&] {
+            if (failures-- > 0)
+                raiseError(13);
+            done.append(QStringLiteral("20"));
+        });
+        step(30, [&] { done.append(QStringLiteral("30")); });
+    });
+    return done;
+}
+
+TEST_F(ErrorRunner, ReportAndTitleAreExact)
+{
+    const QString expected = QStringLiteral(
+        "Error 13 has been encountered in SampleProc\r\n"
+        "\r\n"
+        "Details of this error: \r\n"
+        "\r\n"
+        "Error: 13\r\n"
+        "Desc: Type mismatch\r\n"
+        "Location: SampleProc\r\n"
+        "Module: SampleModule\r\n"
+        "Line Number: 20\r\n"
+        "\r\n"
+        "Abort will end the program\r\n"
+        "Retry will try the function again\r\n"
+        "Ignore will skip the problem and try to continue");
+    scriptedPrompts().answer(QStringLiteral("Ignore"));
+    runSample(1);
+
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    const auto& asked = scriptedPrompts().asked.first();
+    EXPECT_EQ(asked.text, expected);
+    EXPECT_EQ(asked.title, QStringLiteral("Error 13 in SampleProc"));
+    EXPECT_EQ(asked.buttons, QStringLiteral("Copy,Abort,Retry,Ignore"));
+    EXPECT_EQ(asked.helpContextId, 0);
+    EXPECT_FALSE(asked.showAgainIn);
+
+    // The report is one entry of the log: time, ": ", the thirteen lines.
+    EXPECT_EQ(DebugLog::text(), QStringLiteral("1:05:09 PM: ") + expected + QStringLiteral("\r\n"));
+
+    EXPECT_EQ(errorReport(-2147217900, u"x"_qs, u"P"_qs, u"M"_qs, -1).section(u'\n', 4, 4),
+              QStringLiteral("Error: -2147217900\r"));
+}
+
+TEST_F(ErrorRunner, EachAnswerDecidesTheNextStep)
+{
+    struct Case { const char* caption; QStringList done; int shutDowns; };
+    const Case cases[] = {
+        {"Retry", {u"10"_qs, u"20"_qs, u"30"_qs}, 0},   // runs the step again, which then succeeds
+        {"Ignore", {u"10"_qs, u"30"_qs}, 0},            // goes on with the next step
+        {"Abort", {u"10"_qs}, 1},                       // ends through ShutDown and leaves
+        {"Copy", {u"10"_qs}, 0},                        // anything else leaves
+    };
+    for (const Case& c : cases) {
+        shutDowns = 0;
+        scriptedPrompts().answer(QString::fromUtf8(c.caption));
+        EXPECT_EQ(runSample(1), c.done) << c.caption;
+        EXPECT_EQ(shutDowns, c.shutDowns) << c.caption;
+    }
+}
+
+TEST_F(ErrorRunner, RetryBringsTheReportBackEachTime)
+{
+    for (int i = 0; i < 3; ++i)
+        scriptedPrompts().answer(QStringLiteral("Retry"));
+    EXPECT_EQ(runSample(3), (QStringList{u"10"_qs, u"20"_qs, u"30"_qs}));
+    EXPECT_EQ(scriptedPrompts().asked.size(), 3);
+    EXPECT_EQ(DebugLog::text().count(QStringLiteral("Error 13 has been encountered")), 3);
+}
+
+TEST_F(ErrorRunner, CaptionsAreMappedExactly)
+{
+    struct Case { const char* caption; int answer; };
+    const Case cases[] = {
+        {"Abort", ErrorEnd}, {"Retry", ErrorRetry}, {"Ignore", ErrorContinue},
+        {"abort", ErrorLeave}, {"RETRY", ErrorLeave}, {"ignore ", ErrorLeave}, {"", ErrorLeave},
+    };
+    for (const Case& c : cases) {
+        scriptedPrompts().answer(QString::fromUtf8(c.caption));
+        EXPECT_EQ(ErrorProc(5, u"d"_qs, u"P"_qs, u"M"_qs, 10), c.answer) << c.caption;
+    }
+}
+
+TEST_F(ErrorRunner, IgnoreOnAFailingTestEntersItsBranch)
+{
+    auto run = [](bool fail, bool condition) {
+        bool entered = false;
+        runProcedure(u"TestProc", u"M", [&](Steps& step) {
+            if (step.test(10, [&] {
+                    if (fail)
+                        raiseError(94);
+                    return condition;
+                }))
+                entered = true;
+        });
+        return entered;
+    };
+    EXPECT_TRUE(run(false, true));
+    EXPECT_FALSE(run(false, false));
+    scriptedPrompts().answer(QStringLiteral("Ignore"));
+    EXPECT_TRUE(run(true, false));
+    scriptedPrompts().answer(QStringLiteral("Cancel"));
+    EXPECT_FALSE(run(true, true));
+}
+
+TEST_F(ErrorRunner, LeavingReturnsWhatWasSetAndSparesTheCaller)
+{
+    // The inner procedure is left on its failure; the outer one goes on.
+    auto inner = [] {
+        int value = 0;
+        runProcedure(u"Inner", u"M", [&](Steps& step) {
+            step(10, [&] { value = 7; });
+            step(20, [&] { raiseError(9); });
+            step(30, [&] { value = 99; });
+        });
+        return value;
+    };
+    int got = 0;
+    bool outerFinished = false;
+    scriptedPrompts().answer(QStringLiteral("Cancel"));
+    runProcedure(u"Outer", u"M", [&](Steps& step) {
+        step(10, [&] { got = inner(); });
+        step(20, [&] { outerFinished = true; });
+    });
+    EXPECT_EQ(got, 7);
+    EXPECT_TRUE(outerFinished);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, QStringLiteral("Error 9 in Inner"));
+}
+
+TEST_F(ErrorRunner, ForeignExceptionsAreReportedAsInternalErrors)
+{
+    scriptedPrompts().answer(QStringLiteral("Ignore"));
+    bool after = false;
+    runProcedure(u"P", u"M", [&](Steps& step) {
+        step(10, [&] { throw std::runtime_error("boom"); });
+        step(20, [&] { after = true; });
+    });
+    EXPECT_TRUE(after);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, QStringLiteral("Error 51 in P"));
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(QStringLiteral("Desc: boom")));
+}
+
+TEST_F(ErrorRunner, FailureWhileShuttingDownEndsSilently)
+{
+    ShuttingDown = true;
+    EXPECT_THROW(runSample(1), ProgramEnd);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    EXPECT_TRUE(DebugLog::text().isEmpty());
+    EXPECT_EQ(shutDowns, 0);
+}
+
+TEST_F(ErrorRunner, AbortWithoutAnInstalledEndingEndsTheProgram)
+{
+    setShutDownHook(nullptr);
+    scriptedPrompts().answer(QStringLiteral("Abort"));
+    EXPECT_THROW(runSample(1), ProgramEnd);
+    EXPECT_TRUE(ShuttingDown);
+}
+
+} // namespace
+} // namespace pendrel
