@@ -52,6 +52,12 @@ void Form::showModal()
         }
     }
 
+    // A window that an enclosing modal window disabled while it lay hidden
+    // must take input while it is itself the modal one.
+    const bool wasEnabled = isEnabled();
+    if (!wasEnabled)
+        setEnabled(true);
+
     QPointer<Form> self(this);
     QEventLoop loop;
     connect(this, &Form::hidden, &loop, &QEventLoop::quit);
@@ -66,6 +72,8 @@ void Form::showModal()
     if (self) {
         --mModalDepth;
         setWindowModality(Qt::NonModal);
+        if (!wasEnabled)
+            setEnabled(false);
     }
 
     for (const QPointer<Form>& other : disabled)

@@ -45,6 +45,22 @@ bool isSkippedBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// Numbers are written in ASCII digits only.
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The value of a digit in the given base (10 or below, or 16), or -1.
+int radixDigit(QChar c, int base)
+{
+    const char16_t lower = c.toLower().unicode();
+    const int digit = isAsciiDigit(c) ? c.unicode() - u'0'
+                    : (base == 16 && lower >= u'a' && lower <= u'f') ? lower - u'a' + 10
+                    : -1;
+    return digit < base ? digit : -1;
+}
+
 // Reads digits of the given base from the text, blanks skipped.
 double readRadix(const QString& text, qsizetype pos, int base)
 {
@@ -53,11 +69,8 @@ double readRadix(const QString& text, qsizetype pos, int base)
         const QChar c = text.at(pos);
         if (isSkippedBlank(c))
             continue;
-        const int digit = c.isDigit() ? c.digitValue()
-                        : (base == 16 && c.toLower() >= u'a' && c.toLower() <= u'f')
-                            ? c.toLower().unicode() - u'a' + 10
-                            : -1;
-        if (digit < 0 || digit >= base)
+        const int digit = radixDigit(c, base);
+        if (digit < 0)
             break;
         result = result * base + digit;
     }
@@ -91,7 +104,7 @@ double Val(const QString& text)
         const QChar c = text.at(pos);
         if (isSkippedBlank(c))
             continue;
-        if (c.isDigit() && c.unicode() < 128) {
+        if (isAsciiDigit(c)) {
             number += char(c.unicode());
             seenDigit = true;
         } else if ((c == u'+' || c == u'-') && number.empty()) {
@@ -108,7 +121,7 @@ double Val(const QString& text)
                 ++look;
             while (look < text.size() && isSkippedBlank(text.at(look)))
                 ++look;
-            if (look >= text.size() || !text.at(look).isDigit())
+            if (look >= text.size() || !isAsciiDigit(text.at(look)))
                 break;
             number += 'e';
             seenExp = true;
@@ -119,7 +132,7 @@ double Val(const QString& text)
                     continue;
                 if ((e == u'+' || e == u'-') && number.back() == 'e')
                     number += char(e.unicode());
-                else if (e.isDigit() && e.unicode() < 128)
+                else if (isAsciiDigit(e))
                     number += char(e.unicode());
                 else
                     break;
@@ -140,14 +153,20 @@ bool IsNumeric(const QString& text)
     if (t.isEmpty())
         return false;
     if (t.size() > 2 && t.at(0) == u'&') {
+        // Digits of the base only (no sign, prefix or blanks after "&H" or
+        // "&O"), naming a value of at most 32 bits.
         const QChar kind = t.at(1).toUpper();
-        const QString digits = t.mid(2);
-        bool ok = false;
-        if (kind == u'H')
-            digits.toLongLong(&ok, 16);
-        else if (kind == u'O')
-            digits.toLongLong(&ok, 8);
-        return ok;
+        const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
+        if (base == 0)
+            return false;
+        double value = 0;
+        for (qsizetype i = 2; i < t.size(); ++i) {
+            const int digit = radixDigit(t.at(i), base);
+            if (digit < 0)
+                return false;
+            value = value * base + digit;
+        }
+        return value <= 4294967295.0;
     }
     // Sign before or after the number, not both.
     bool signSeen = false;
@@ -169,7 +188,7 @@ bool IsNumeric(const QString& text)
     qsizetype i = 0;
     bool digits = false;
     bool lastWasComma = false;
-    for (; i < t.size() && (t.at(i).isDigit() || t.at(i) == u','); ++i) {
+    for (; i < t.size() && (isAsciiDigit(t.at(i)) || t.at(i) == u','); ++i) {
         if (t.at(i) == u',') {
             if (!digits || lastWasComma)
                 return false;
@@ -183,7 +202,7 @@ bool IsNumeric(const QString& text)
         return false;
     if (i < t.size() && t.at(i) == u'.') {
         ++i;
-        for (; i < t.size() && t.at(i).isDigit(); ++i)
+        for (; i < t.size() && isAsciiDigit(t.at(i)); ++i)
             digits = true;
     }
     if (!digits)
@@ -193,7 +212,7 @@ bool IsNumeric(const QString& text)
         if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
             ++i;
         const qsizetype start = i;
-        for (; i < t.size() && t.at(i).isDigit(); ++i) {
+        for (; i < t.size() && isAsciiDigit(t.at(i)); ++i) {
         }
         if (i == start)
             return false;
