@@ -35,6 +35,7 @@ void enterSandbox()
         {"XDG_CONFIG_DIRS", "etc-xdg"},
         {"XDG_RUNTIME_DIR", "runtime"},
         {"TMPDIR", "tmp"},
+        {"PENDREL_SHARED_DIR", "all-users"},
     };
     for (const auto& place : places) {
         const QString path = root + u'/' + QString::fromLatin1(place.folder);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace pendrel {
+
+// Paths are written with "/"; every routine here also takes "\" where a
+// stored text holds one, and finds names without regard to letter case, as
+// the program's files always were.
+
+// True when the path names an existing entry that is not a folder.
+bool FileExists(const QString& path);
+
+// True when the path names an existing folder.
+bool DirExists(const QString& path);
+
+// True when anything, file or folder, exists at the path.
+bool PathExists(const QString& path);
+
+// The text before its first NUL character; the whole text when it has none.
+QString TrimNull(const QString& text);
+
+// One part of a path by keyword (any letter case): "dir" the folder part with
+// its trailing "/"; "nameonly" the name without extension; "name" or
+// "filename" the name with extension; "ext" or "extension" what follows the
+// name's first dot; "prevdir" or "previousdir" the path up to the last "/"
+// before its final character. Any other keyword gives "".
+QString ParseDir(const QString& path, const QString& keyword);
+
+// Creates one folder level, as the runtime's MkDir: error 76 when the folder
+// above is missing, 75 when the folder exists already or cannot be made.
+void MkDir(const QString& path);
+
+// Creates every missing level of a folder path below its first part.
+void CreateFolder(const QString& path);
+
+// Copies a file over the destination, replacing it whole (written under a
+// temporary name beside it, then renamed). The copy keeps the source's
+// last-write time. A copy that cannot be made is silently not made.
+void CopyFile(const QString& source, const QString& destination);
+
+// The current date and time in UTC, to the second.
+QDateTime GetSystemNow();
+
+// The last-write date and time of the file in UTC, to the second; the zero
+// date when the file cannot be opened (after telling the user so).
+QDateTime SystemCreateDate(const QString& path);
+
+// The zero date value: 30 December 1899, midnight, UTC.
+QDateTime ZeroDate();
+
+} // namespace pendrel
