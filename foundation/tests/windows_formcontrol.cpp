@@ -1,0 +1,139 @@
+// Recording a window's control layout and rescaling it to the window's size.
+
+#include "foundation/windows/formcontrol.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pendrel {
+namespace {
+
+class FormControl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ControlLayout.clear();
+        LayoutBaseHeight = LayoutBaseWidth = 0;
+        HeightRatio = WidthRatio = 0;
+
+        window.resize(800, 600);  // 12000 x 9000 twips
+        name = new QLineEdit(&window);
+        name->setObjectName(QStringLiteral("txtName"));
+        name->setGeometry(20, 40, 200, 30);
+        QFont times(QStringLiteral("Times"), 10);
+        times.setBold(true);
+        name->setFont(times);
+        setTabIndex(name, 0);
+
+        kind = new QComboBox(&window);
+        kind->setObjectName(QStringLiteral("cmbKind"));
+        kind->setGeometry(300, 100, 160, 24);
+        kind->setFont(QFont(QStringLiteral("Times"), 12));
+        setTabIndex(kind, 1);
+
+        caption = new QLabel(QStringLiteral("Name"), &window);  // no tab index: not a control
+        caption->setGeometry(20, 10, 100, 20);
+        caption->setFont(times);
+    }
+
+    QWidget window;
+    QLineEdit* name = nullptr;
+    QComboBox* kind = nullptr;
+    QLabel* caption = nullptr;
+};
+
+TEST_F(FormControl, RecordsPlacesInTwips)
+{
+    SaveControlLayout(&window);
+    ASSERT_EQ(ControlLayout.size(), 2);
+    const ControlLayoutEntry& first = ControlLayout[0];
+    EXPECT_EQ(first.TabIndex, 0);
+    EXPECT_EQ(first.Name, QStringLiteral("txtName"));
+    EXPECT_EQ(QRect(first.Left, first.Top, first.Width, first.Height), QRect(300, 600, 3000, 450));
+    EXPECT_FLOAT_EQ(first.FontSize, 10.0f);
+    EXPECT_EQ(ControlLayout[1].Name, QStringLiteral("cmbKind"));
+    EXPECT_EQ(LayoutBaseWidth, 12000);
+    EXPECT_EQ(LayoutBaseHeight, 9000);
+}
+
+TEST_F(FormControl, HalfTheHeightHalvesTopsHeightsAndFonts)
+{
+    SaveControlLayout(&window);
+    window.resize(800, 300);
+    ResizeControls(&window);
+
+    EXPECT_DOUBLE_EQ(HeightRatio, 0.5);
+    EXPECT_DOUBLE_EQ(WidthRatio, 1.0);
+    EXPECT_EQ(name->geometry(), QRect(20, 20, 200, 15));
+    EXPECT_EQ(name->font().family(), QStringLiteral("Arial"));
+    EXPECT_FALSE(name->font().bold());
+    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 5.0);
+
+    // The combo box moves and widens but takes the height of its new font.
+    EXPECT_EQ(kind->geometry().topLeft(), QPoint(300, 50));
+    EXPECT_EQ(kind->width(), 160);
+    EXPECT_DOUBLE_EQ(kind->font().pointSizeF(), 6.0);
+    EXPECT_EQ(kind->height(), kind->sizeHint().height());
+
+    // What is no control stays as it was.
+    EXPECT_EQ(caption->geometry(), QRect(20, 10, 100, 20));
+    EXPECT_TRUE(caption->font().bold());
+}
+
+TEST_F(FormControl, RescalesFromTheRecordedLayoutEachTime)
+{
+    SaveControlLayout(&window);
+    window.resize(1200, 300);
+    ResizeForm(&window);
+    window.resize(400, 1200);
+    ResizeForm(&window);
+    EXPECT_DOUBLE_EQ(WidthRatio, 0.5);
+    EXPECT_DOUBLE_EQ(HeightRatio, 2.0);
+    EXPECT_EQ(name->geometry(), QRect(10, 80, 100, 60));
+    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 20.0);
+}
+
+TEST_F(FormControl, NothingHappensWithoutLayoutOrWhenMinimized)
+{
+    const QRect before = name->geometry();
+    ResizeControls(&window);  // nothing recorded yet
+    EXPECT_EQ(name->geometry(), before);
+    EXPECT_EQ(name->font().family(), QStringLiteral("Times"));
+    EXPECT_EQ(HeightRatio, 0.0);
+
+    window.setWindowState(Qt::WindowMinimized);
+    SaveControlLayout(&window);  // a minimized window records nothing
+    EXPECT_TRUE(ControlLayout.isEmpty());
+    EXPECT_EQ(LayoutBaseHeight, 0);
+
+    window.setWindowState(Qt::WindowNoState);
+    SaveControlLayout(&window);
+    window.resize(800, 300);
+    window.setWindowState(Qt::WindowMinimized);
+    ResizeControls(&window);
+    EXPECT_EQ(name->geometry(), before);
+}
+
+TEST(FormControlPlacement, ScalesAcrossByWidthAndDownByHeight)
+{
+    ControlLayoutEntry entry;
+    entry.Left = 1000;
+    entry.Top = 2000;
+    entry.Width = 3000;
+    entry.Height = 400;
+    entry.FontSize = 8.25f;
+    const ControlPlacement place = rescaledPlacement(entry, 1.5, 0.75);
+    EXPECT_DOUBLE_EQ(place.left, 750);
+    EXPECT_DOUBLE_EQ(place.width, 2250);
+    EXPECT_DOUBLE_EQ(place.top, 3000);
+    EXPECT_DOUBLE_EQ(place.height, 600);
+    EXPECT_DOUBLE_EQ(place.fontSize, 12.375);
+}
+
+} // namespace
+} // namespace pendrel

@@ -1,0 +1,120 @@
+#include "foundation/windows/formcontrol.h"
+
+#include "foundation/windows/windowmetrics.h"
+#include "platform/runtime/twips.h"
+
+#include <QComboBox>
+#include <QVariant>
+#include <QWidget>
+
+namespace pendrel {
+
+namespace {
+
+constexpr char TabIndexProperty[] = "TabIndex";
+
+// The control's font size in points, also when its font was set in pixels.
+double fontPoints(const QWidget* control)
+{
+    const QFont& font = control->font();
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    return font.pixelSize() * 72.0 / 96.0;
+}
+
+} // namespace
+
+void setTabIndex(QWidget* control, int tabIndex)
+{
+    control->setProperty(TabIndexProperty, tabIndex);
+}
+
+std::optional<int> tabIndexOf(const QWidget* control)
+{
+    const QVariant value = control->property(TabIndexProperty);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toInt();
+}
+
+QList<QWidget*> layoutControls(QWidget* window)
+{
+    QList<QWidget*> controls;
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (tabIndexOf(widget))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+ControlPlacement rescaledPlacement(const ControlLayoutEntry& entry, double heightRatio,
+                                   double widthRatio)
+{
+    ControlPlacement place;
+    place.left = entry.Left * widthRatio;
+    place.width = entry.Width * widthRatio;
+    place.fontSize = entry.FontSize * heightRatio;
+    place.height = entry.Height * heightRatio;
+    place.top = entry.Top * heightRatio;
+    return place;
+}
+
+void SaveControlLayout(QWidget* window)
+{
+    const QSize inner = scaleSizeTwips(window);
+    if (inner.height() == 0)
+        return;
+    QList<ControlLayoutEntry> layout;
+    for (QWidget* control : layoutControls(window)) {
+        const QRect place = control->geometry();
+        ControlLayoutEntry entry;
+        entry.TabIndex = *tabIndexOf(control);
+        entry.Name = control->objectName();
+        entry.Left = place.left() * TwipsPerPixel;
+        entry.Top = place.top() * TwipsPerPixel;
+        entry.Width = place.width() * TwipsPerPixel;
+        entry.Height = place.height() * TwipsPerPixel;
+        entry.FontSize = float(fontPoints(control));
+        layout.append(entry);
+    }
+    ControlLayout = layout;
+    LayoutBaseHeight = inner.height();
+    LayoutBaseWidth = inner.width();
+}
+
+void ResizeControls(QWidget* window)
+{
+    const QSize inner = scaleSizeTwips(window);
+    if (LayoutBaseHeight == 0 || inner.height() == 0)
+        return;
+    HeightRatio = double(inner.height()) / LayoutBaseHeight;
+    WidthRatio = LayoutBaseWidth == 0 ? 0.0 : double(inner.width()) / LayoutBaseWidth;
+    const QList<QWidget*> controls = layoutControls(window);
+    for (const ControlLayoutEntry& entry : ControlLayout) {
+        const ControlPlacement place = rescaledPlacement(entry, HeightRatio, WidthRatio);
+        for (QWidget* control : controls) {
+            if (tabIndexOf(control) != entry.TabIndex)
+                continue;
+            QFont font = control->font();
+            font.setFamily(QStringLiteral("Arial"));
+            font.setBold(false);
+            if (place.fontSize > 0)
+                font.setPointSizeF(place.fontSize);
+            control->setFont(font);
+            // A combo box takes the height its font gives it.
+            const int height = qobject_cast<QComboBox*>(control)
+                                   ? control->sizeHint().height()
+                                   : twipsToPixels(place.height);
+            control->setGeometry(twipsToPixels(place.left), twipsToPixels(place.top),
+                                 twipsToPixels(place.width), height);
+        }
+    }
+}
+
+void ResizeForm(QWidget* window)
+{
+    ResizeControls(window);
+}
+
+} // namespace pendrel

@@ -1,0 +1,34 @@
+#include "foundation/windows/windowmetrics.h"
+
+#include "platform/forms/forms.h"
+#include "platform/runtime/twips.h"
+
+#include <QMainWindow>
+
+namespace pendrel {
+
+QWidget* firstLoadedWindow()
+{
+    const QList<Form*> forms = Forms::loaded();
+    return forms.isEmpty() ? nullptr : forms.first();
+}
+
+QSize scaleSizeTwips(const QWidget* window)
+{
+    if (window->isMinimized())
+        return QSize(0, 0);
+    QSize inner = window->size();
+    if (const auto* main = qobject_cast<const QMainWindow*>(window)) {
+        if (const QWidget* central = main->centralWidget())
+            inner = central->size();
+    }
+    return QSize(pixelsToTwips(inner.width()), pixelsToTwips(inner.height()));
+}
+
+QSize outerSizeTwips(const QWidget* window)
+{
+    const QSize outer = window->isWindow() ? window->frameGeometry().size() : window->size();
+    return QSize(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
+}
+
+} // namespace pendrel
