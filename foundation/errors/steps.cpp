@@ -16,60 +16,43 @@ struct LeaveProcedure
     const Steps* steps;
 };
 
-} // namespace
-
-Steps::Steps(QStringView procedure, QStringView module)
-    : mProcedure(procedure.toString()), mModule(module.toString())
+// The number and description of a failure; rethrows what is not one.
+std::pair<int, QString> describe(std::exception_ptr failure)
 {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError& error) {
+        return {error.number(), error.description()};
+    } catch (const ProgramEnd&) {
+        throw;
+    } catch (const std::exception& error) {
+        return {51, QString::fromLocal8Bit(error.what())};
+    }
 }
 
-Steps::Next Steps::handleFailure(int line, int number, const QString& description)
+// Asks ErrorProc about a failure and ends the program on Abort.
+int16_t ask(const Steps& steps, int line, const std::pair<int, QString>& failure)
 {
-    switch (ErrorProc(number, description, mProcedure, mModule, line)) {
-    case ErrorRetry:
-        return Next::Retry;
-    case ErrorContinue:
-        return Next::Continue;
-    case ErrorEnd:
+    const int16_t answer = ErrorProc(failure.first, failure.second, steps.procedure().toString(),
+                                     steps.module().toString(), line);
+    if (answer == ErrorEnd)
         ShutDown();
-        leave();
+    return answer;
+}
+
+} // namespace
+
+bool Steps::retryAfter(int line, std::exception_ptr failure)
+{
+    const auto described = describe(failure);  // rethrows a leave or the program's end
+    switch (ask(*this, line, described)) {
+    case ErrorRetry:
+        return true;
+    case ErrorContinue:
+        return false;
     default:
         leave();
     }
-}
-
-void Steps::operator()(int line, const std::function<void()>& statement)
-{
-    for (;;) {
-        Next next;
-        try {
-            statement();
-            return;
-        } catch (const LeaveProcedure&) {
-            throw;
-        } catch (const ProgramEnd&) {
-            throw;
-        } catch (const AppError& error) {
-            next = handleFailure(line, error.number(), error.description());
-        } catch (const std::exception& error) {
-            next = handleFailure(line, 51, QString::fromLocal8Bit(error.what()));
-        }
-        if (next == Next::Continue)
-            return;
-    }
-}
-
-bool Steps::test(int line, const std::function<bool()>& condition)
-{
-    bool result = false;
-    bool failedAndIgnored = true;
-    (*this)(line, [&] {
-        failedAndIgnored = true;
-        result = condition();
-        failedAndIgnored = false;
-    });
-    // Going on after a failing test means entering what it governs.
-    return failedAndIgnored ? true : result;
 }
 
 void Steps::leave()
@@ -77,26 +60,22 @@ void Steps::leave()
     throw LeaveProcedure{this};
 }
 
-void runProcedure(QStringView procedure, QStringView module,
-                  const std::function<void(Steps&)>& body)
+namespace detail {
+
+void settleProcedure(Steps& steps, void (*run)(void*, Steps&), void* body)
 {
-    Steps steps(procedure, module);
     try {
-        body(steps);
+        run(body, steps);
     } catch (const LeaveProcedure& leave) {
         if (leave.steps != &steps)
             throw;
     } catch (const ProgramEnd&) {
         throw;
-    } catch (const AppError& error) {
-        if (ErrorProc(error.number(), error.description(), steps.procedure(), steps.module(), 0)
-            == ErrorEnd)
-            ShutDown();
-    } catch (const std::exception& error) {
-        if (ErrorProc(51, QString::fromLocal8Bit(error.what()), steps.procedure(), steps.module(), 0)
-            == ErrorEnd)
-            ShutDown();
+    } catch (...) {
+        ask(steps, 0, describe(std::current_exception()));
     }
 }
+
+} // namespace detail
 
 } // namespace pendrel

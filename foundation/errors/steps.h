@@ -3,46 +3,85 @@
 #include <QString>
 #include <QStringView>
 
-#include <functional>
+#include <exception>
+#include <type_traits>
+#include <utility>
 
 namespace pendrel {
-
-class AppError;
 
 // The numbered statements of one procedure. Each statement runs through the
 // runner: a failure (AppError, or any other exception as error 51) goes to
 // ErrorProc with the procedure's names and the statement's number, and the
 // answer decides: 4 runs the statement again, 5 goes on with the next one,
 // 3 ends the program through ShutDown, any other leaves the procedure.
+//
+// The names are held as views: pass literals or texts that outlive the runner.
 class Steps
 {
 public:
-    Steps(QStringView procedure, QStringView module);
+    Steps(QStringView procedure, QStringView module) : mProcedure(procedure), mModule(module) {}
 
     // Runs one numbered statement.
-    void operator()(int line, const std::function<void()>& statement);
+    template <class Statement>
+    void operator()(int line, Statement&& statement)
+    {
+        for (;;) {
+            try {
+                statement();
+                return;
+            } catch (...) {
+                if (!retryAfter(line, std::current_exception()))
+                    return;
+            }
+        }
+    }
 
     // Tests a condition on a numbered line. When the test itself fails and the
     // user answers Ignore, the governed branch is entered (true).
-    bool test(int line, const std::function<bool()>& condition);
+    template <class Condition>
+    bool test(int line, Condition&& condition)
+    {
+        bool result = false;
+        bool failed = true;
+        (*this)(line, [&] {
+            failed = true;
+            result = condition();
+            failed = false;
+        });
+        // Going on after a failing test means entering what it governs.
+        return failed ? true : result;
+    }
 
     // Leaves the procedure at once, as an exit statement does.
     [[noreturn]] void leave();
 
-    const QString& procedure() const { return mProcedure; }
-    const QString& module() const { return mModule; }
+    QStringView procedure() const { return mProcedure; }
+    QStringView module() const { return mModule; }
 
 private:
-    enum class Next { Retry, Continue };
-    Next handleFailure(int line, int number, const QString& description);
+    // Hands a failure to ErrorProc: true to run the statement again, false to
+    // go on with the next one; rethrows what is not a failure (leaving, the
+    // program's end) and leaves on the other answers.
+    bool retryAfter(int line, std::exception_ptr failure);
 
-    QString mProcedure;
-    QString mModule;
+    QStringView mProcedure;
+    QStringView mModule;
 };
 
-// Runs a procedure body whose statements go through a Steps runner. A
-// failure outside any numbered statement is reported with line 0 and leaves.
-void runProcedure(QStringView procedure, QStringView module,
-                  const std::function<void(Steps&)>& body);
+namespace detail {
+// Runs a body and settles how it ended: a leave of its own procedure ends it
+// quietly, a failure outside any numbered statement is reported with line 0.
+void settleProcedure(Steps& steps, void (*run)(void*, Steps&), void* body);
+} // namespace detail
+
+// Runs a procedure body whose statements go through a Steps runner.
+template <class Body>
+void runProcedure(QStringView procedure, QStringView module, Body&& body)
+{
+    Steps steps(procedure, module);
+    detail::settleProcedure(
+        steps, [](void* b, Steps& s) { (*static_cast<std::remove_reference_t<Body>*>(b))(s); },
+        const_cast<void*>(static_cast<const void*>(&body)));
+}
 
 } // namespace pendrel

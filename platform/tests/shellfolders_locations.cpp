@@ -56,6 +56,8 @@ TEST_F(ShellFolders, SharedFolderComesFromTheEnvironmentOrTheUsersData)
 {
     if (QFileInfo(QStringLiteral("/var/lib/pendrel")).isWritable())
         GTEST_SKIP() << "this machine has a shared folder set up";
+    const QByteArray sandboxShared = qgetenv("PENDREL_SHARED_DIR");
+    qunsetenv("PENDREL_SHARED_DIR");
     const QString ownDefault = home + QStringLiteral("/.local/share/pendrel-shared");
     EXPECT_EQ(shellFolderPath(CSIDL_COMMON_APPDATA), ownDefault);
     EXPECT_TRUE(QFileInfo(ownDefault).isDir());
@@ -66,6 +68,7 @@ TEST_F(ShellFolders, SharedFolderComesFromTheEnvironmentOrTheUsersData)
     EXPECT_EQ(shellFolderPath(CSIDL_COMMON_APPDATA), chosen);
     EXPECT_TRUE(QFileInfo(chosen).isDir());
     EXPECT_EQ(shellFolderPath(CSIDL_COMMON_DOCUMENTS), chosen);
+    qputenv("PENDREL_SHARED_DIR", sandboxShared);
 }
 
 TEST_F(ShellFolders, FoldersCanBeMovedAndPutBack)
