@@ -1,5 +1,7 @@
 #include "foundation/help/helphook.h"
 
+#include "foundation/help/help.h"
+
 namespace pendrel {
 
 namespace {
@@ -14,6 +16,8 @@ void openHelpTopic(int contextId, QWidget* owner)
 {
     if (handler())
         handler()(contextId, owner);
+    else
+        ShowHelpContext(contextId, owner);
 }
 
 void setHelpTopicHandler(std::function<void(int, QWidget*)> newHandler)

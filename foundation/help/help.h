@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace pendrel {
+
+// The help of the running program: one help per edition, an index file
+// "pndhelp.idx" (Home) or "pnohelp.idx" (Office) in the folder "help/" below
+// the program folder, whose pages are opened by context number.
+
+// The full path of the help index in use; empty until SetHelpPath has run.
+inline QString HelpFilePath;
+
+// The program folder with a trailing "/"; SetHelpPath fills it when empty.
+inline QString ProgramFolder;
+
+// Decides HelpFilePath for the edition: ProgramFolder + "help/" +
+// "pnohelp.idx" in the Office edition, else "pndhelp.idx". Fills
+// ProgramFolder first when it is empty.
+void SetHelpPath();
+
+// Opens the help topic whose number the text begins with (blanks ignored,
+// rounded half to even; 0 when it begins with no number), owned by the main
+// window. Runs SetHelpPath first when the help file is missing.
+void ShowHelp(const QString& topic);
+
+// Opens a help topic by number with the given owner window (none for the
+// program's message box), after the same checks as ShowHelp.
+void ShowHelpContext(int contextId, QWidget* owner);
+
+// True when the help at the path can be shown from there; the path is
+// trimmed in place. Every local path can.
+bool ValidCHMPath(QString& path);
+
+// Installs the edition test the help asks (true for the Office edition); the
+// shell installs IsThisOfficeEdition. Until then, or after an empty function,
+// the help is the Home edition's.
+void setHelpEditionHook(std::function<bool()> isOfficeEdition);
+
+} // namespace pendrel
