@@ -1,0 +1,215 @@
+#include "platform/dao/database.h"
+
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/openmodelock.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/statement.h"
+#include "platform/dao/textcompare.h"
+#include "platform/errors/apperror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::dao {
+
+Database::Database(const QString& path, const OpenOptions& options)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        raiseError(PathNotFound);
+    if (!info.exists() || info.isDir())
+        raiseDao(FileNotFound, path);
+    if (info.size() == 0)
+        raiseDao(UnrecognizedFormat, path);   // SQLite would take it as an empty database
+
+    auto connection = std::make_shared<Connection>();
+    connection->path = path;
+    connection->readOnly = options.readOnly;
+    connection->lockFd = acquireOpenModeLock(path, options.exclusive);
+
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                      | SQLITE_OPEN_EXRESCODE;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection->db, flags,
+                                   nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(connection->db, rc, SqlContext::Read, path);   // connection closes it
+    if (registerTextFunctions(connection->db) != SQLITE_OK)
+        raiseSqlite(connection->db, sqlite3_errcode(connection->db), SqlContext::Read, path);
+    sqlite3_busy_timeout(connection->db, options.busyTimeoutMs);
+
+    try {
+        Statement(connection->db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read)
+            .run();
+        if (!options.readOnly) {
+            const QString mode = options.sharedFolder ? u"DELETE"_s : u"WAL"_s;
+            Statement(connection->db, u"PRAGMA journal_mode = "_s + mode, SqlContext::Read)
+                .run();
+        }
+    } catch (const AppError& error) {
+        if (error.number() == UnrecognizedFormat || error.number() == ReservedError)
+            raiseDao(UnrecognizedFormat, path);
+        throw;
+    }
+    mConnection = std::move(connection);
+}
+
+Database::~Database()
+{
+    close();
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        if (mConnection)
+            mConnection->close();
+        mConnection = std::move(other.mConnection);
+    }
+    return *this;
+}
+
+QString Database::path() const
+{
+    return mConnection ? mConnection->path : QString();
+}
+
+QString Database::version() const
+{
+    if (!isOpen())
+        raiseDao(ObjectInvalid);
+    return u"4.0"_s;
+}
+
+qint64 Database::execute(const QString& sql, const QList<Value>& params)
+{
+    if (!isOpen())
+        raiseDao(ObjectInvalid);
+    Statement statement(mConnection->db, sql, SqlContext::Write, params);
+    if (statement.columnCount() > 0 && statement.isReadOnly())
+        raiseDao(CannotExecuteSelect);
+    statement.run();
+    return sqlite3_changes64(mConnection->db);
+}
+
+Recordset Database::openRecordset(const QString& source, RecordsetType type,
+                                  const QList<Value>& params)
+{
+    return Recordset(*this, source, type, params);
+}
+
+void Database::beginTrans()
+{
+    sqlite3* db = mConnection ? mConnection->handle() : nullptr;
+    if (!db)
+        raiseDao(ObjectInvalid);
+    int& depth = mConnection->transactionDepth;
+    if (depth > 0 && sqlite3_get_autocommit(db))
+        depth = 0;   // SQLite ended the transaction itself after a failure
+    if (depth == 0) {
+        Statement(db, mConnection->readOnly ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s,
+                  SqlContext::Write)
+            .run();
+    } else {
+        Statement(db, u"SAVEPOINT pendrel_sp%1"_s.arg(depth), SqlContext::Write).run();
+    }
+    ++depth;
+}
+
+void Database::commitTrans()
+{
+    sqlite3* db = mConnection ? mConnection->handle() : nullptr;
+    if (!db)
+        raiseDao(ObjectInvalid);
+    int& depth = mConnection->transactionDepth;
+    if (depth > 0 && sqlite3_get_autocommit(db))
+        depth = 0;
+    if (depth == 0)
+        raiseDao(CommitWithoutBegin);
+    if (depth == 1)
+        Statement(db, u"COMMIT"_s, SqlContext::Write).run();
+    else
+        Statement(db, u"RELEASE pendrel_sp%1"_s.arg(depth - 1), SqlContext::Write).run();
+    --depth;
+}
+
+void Database::rollback()
+{
+    sqlite3* db = mConnection ? mConnection->handle() : nullptr;
+    if (!db)
+        raiseDao(ObjectInvalid);
+    int& depth = mConnection->transactionDepth;
+    if (depth == 0)
+        raiseDao(CommitWithoutBegin);
+    if (sqlite3_get_autocommit(db)) {
+        depth = 0;   // already rolled back by SQLite
+        return;
+    }
+    if (depth == 1) {
+        Statement(db, u"ROLLBACK"_s, SqlContext::Write).run();
+    } else {
+        const QString name = u"pendrel_sp%1"_s.arg(depth - 1);
+        Statement(db, u"ROLLBACK TO "_s + name, SqlContext::Write).run();
+        Statement(db, u"RELEASE "_s + name, SqlContext::Write).run();
+    }
+    --depth;
+}
+
+int Database::transactionDepth() const
+{
+    return mConnection ? mConnection->transactionDepth : 0;
+}
+
+bool Database::integrityCheck(QStringList* problems)
+{
+    if (!isOpen())
+        raiseDao(ObjectInvalid);
+    QStringList found;
+    try {
+        Statement check(mConnection->db, u"PRAGMA integrity_check"_s, SqlContext::Read);
+        while (check.step())
+            found.append(check.value(0).toStringOrEmpty());
+    } catch (const AppError& error) {
+        if (error.number() != UnrecognizedFormat && error.number() != DiskError)
+            throw;
+        found = QStringList{error.description()};
+    }
+    const bool ok = found == QStringList{u"ok"_s};
+    if (problems)
+        *problems = ok ? QStringList() : found;
+    return ok;
+}
+
+void Database::compactInto(const QString& target)
+{
+    if (!isOpen())
+        raiseDao(ObjectInvalid);
+    const QFileInfo info(target);
+    if (!info.absoluteDir().exists())
+        raiseDao(InvalidPath, target);
+    if (info.exists())
+        raiseDao(DatabaseExists);
+    QTemporaryFile temporary(info.absoluteDir().filePath(info.fileName() + u".XXXXXX"_s));
+    if (!temporary.open())
+        raiseDao(DiskError);
+    temporary.close();   // VACUUM INTO takes an empty existing file
+    Statement(mConnection->db, u"VACUUM INTO ?"_s, SqlContext::Read, {temporary.fileName()})
+        .run();
+    if (!QFile::rename(temporary.fileName(), target))
+        raiseDao(QFileInfo::exists(target) ? DatabaseExists : DiskError);
+    temporary.setAutoRemove(false);
+}
+
+void Database::close()
+{
+    if (mConnection)
+        mConnection->close();
+    mConnection.reset();
+}
+
+} // namespace pendrel::dao

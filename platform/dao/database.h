@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/dao/connection.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pendrel::dao {
+
+// How a database is opened.
+struct OpenOptions
+{
+    bool exclusive = false;     // no other Database may have the file open
+    bool readOnly = false;
+    bool sharedFolder = false;  // in a folder several machines share: rollback journal, not WAL
+    int busyTimeoutMs = 3000;   // how long a statement waits for another user's lock
+};
+
+// An open database file of the program (an SQLite 3 file whatever its name).
+//
+// Opening never creates a file: a missing file raises 3024, a missing folder
+// 76, a file that is not a database 3343. The open mode is held by a lock on
+// the file (see openmodelock.h): a file that another Database holds
+// exclusively raises 3356, and an exclusive open of a file that others hold
+// open raises 3045.
+//
+// A statement that finds the database locked by another user waits up to the
+// busy timeout and then raises 3218 (reads and writes) or 3211 (schema
+// changes); see raiseSqlite for the whole mapping of SQLite failures.
+//
+// Every connection carries the layer's text collation and like() (see
+// textcompare.h). Writes through execute() pass the same checks as writes
+// through a Recordset on tables made by SchemaEditor (text sizes 3163,
+// AllowZeroLength 3315, Required 3314, Required indexes 3058, unique indexes
+// 3022, yes/no Null stored as 0), since the database itself enforces them; a
+// yes/no field written with SQL should be given -1 or 0, as other non-zero
+// numbers are kept as they are (they read back as -1).
+class Database
+{
+public:
+    Database() = default;
+    explicit Database(const QString& path, const OpenOptions& options = {});
+    // Closes the database (see close()).
+    ~Database();
+    Database(Database&&) noexcept = default;
+    Database& operator=(Database&&) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool isOpen() const { return mConnection && mConnection->db; }
+    QString path() const;
+    // The engine's version of the file format, "4.0" for every file.
+    QString version() const;
+
+    // Runs one SQL statement with its parameters bound in order ("?"); returns
+    // the number of rows it changed. A select raises 3065, a second statement
+    // after the first 3142.
+    qint64 execute(const QString& sql, const QList<Value>& params = {});
+
+    // Opens a recordset on a table name or on an SQL select (text starting
+    // with "select"), with its parameters bound in order.
+    Recordset openRecordset(const QString& source,
+                            RecordsetType type = RecordsetType::Dynaset,
+                            const QList<Value>& params = {});
+
+    // Transactions: the outermost one takes the write lock at once (BEGIN
+    // IMMEDIATE); nested ones are savepoints. Commit or rollback with none
+    // begun raises 3034.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const;
+
+    // Checks the file's structure; false when it is damaged. `problems`
+    // receives what the check reports.
+    bool integrityCheck(QStringList* problems = nullptr);
+
+    // Writes a compacted copy of the database to `target`, which must not
+    // exist (3204) in an existing folder (3044). The copy is written under a
+    // temporary name and renamed into place.
+    void compactInto(const QString& target);
+
+    // Closes the database; its recordsets then raise 3420.
+    void close();
+
+    const ConnectionPtr& connection() const { return mConnection; }
+
+private:
+    ConnectionPtr mConnection;
+};
+
+} // namespace pendrel::dao

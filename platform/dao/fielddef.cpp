@@ -1,0 +1,68 @@
+#include "platform/dao/fielddef.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::dao {
+
+int fieldSize(FieldType type, int textSize)
+{
+    switch (type) {
+    case FieldType::Text: return textSize > 0 ? textSize : kDefaultTextSize;
+    case FieldType::Byte:
+    case FieldType::YesNo: return 1;
+    case FieldType::Integer: return 2;
+    case FieldType::Long:
+    case FieldType::Single: return 4;
+    case FieldType::Double:
+    case FieldType::Currency:
+    case FieldType::DateTime: return 8;
+    case FieldType::Memo:
+    case FieldType::Undefined: return 0;
+    }
+    return 0;
+}
+
+QString declaredType(FieldType type, int textSize)
+{
+    switch (type) {
+    case FieldType::Text: return u"TEXT(%1)"_s.arg(fieldSize(type, textSize));
+    case FieldType::Memo: return u"LONGTEXT"_s;
+    case FieldType::Byte: return u"TINYINT"_s;
+    case FieldType::Integer: return u"SMALLINT"_s;
+    case FieldType::Long: return u"INTEGER"_s;
+    case FieldType::Single: return u"FLOAT"_s;
+    case FieldType::Double: return u"DOUBLE"_s;
+    case FieldType::Currency: return u"CURRENCY"_s;
+    case FieldType::DateTime: return u"DATETIME"_s;
+    case FieldType::YesNo: return u"BOOLEAN"_s;
+    case FieldType::Undefined: break;
+    }
+    return QString();
+}
+
+FieldType typeFromDeclared(const QString& declared, int* textSize)
+{
+    static const QRegularExpression text(u"^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = text.match(declared);
+    if (match.hasMatch()) {
+        if (textSize)
+            *textSize = match.captured(1).toInt();
+        return FieldType::Text;
+    }
+    const QString upper = declared.trimmed().toUpper();
+    if (upper == u"LONGTEXT") return FieldType::Memo;
+    if (upper == u"TINYINT") return FieldType::Byte;
+    if (upper == u"SMALLINT") return FieldType::Integer;
+    if (upper == u"INTEGER") return FieldType::Long;
+    if (upper == u"FLOAT") return FieldType::Single;
+    if (upper == u"DOUBLE") return FieldType::Double;
+    if (upper == u"CURRENCY") return FieldType::Currency;
+    if (upper == u"DATETIME") return FieldType::DateTime;
+    if (upper == u"BOOLEAN") return FieldType::YesNo;
+    return FieldType::Undefined;
+}
+
+} // namespace pendrel::dao

@@ -1,0 +1,256 @@
+#include "platform/dao/statement.h"
+
+#include "platform/errors/apperror.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::dao {
+
+namespace {
+
+QString columnText(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Value& value)
+{
+    int rc = SQLITE_OK;
+    switch (value.kind()) {
+    case Value::Kind::Null: rc = sqlite3_bind_null(stmt, index); break;
+    case Value::Kind::Integer: rc = sqlite3_bind_int64(stmt, index, value.toLongLong()); break;
+    case Value::Kind::Double: rc = sqlite3_bind_double(stmt, index, value.toDouble()); break;
+    case Value::Kind::Text:
+    case Value::Kind::DateTime: {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(stmt, index, text.constData(), int(text.size()),
+                               SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Kind::Binary: {
+        const QByteArray bytes = value.toBinary();
+        rc = sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()),
+                               SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc, SqlContext::Read);
+}
+
+// Number of code points, as SQLite's length() counts them.
+qsizetype codePoints(const QString& text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text[i].isLowSurrogate())
+            ++count;
+    return count;
+}
+
+// A whole number within [low, high], else 3349.
+Value wholeNumber(const Value& value, qint64 low, qint64 high)
+{
+    qint64 number = 0;
+    try {
+        number = value.toLongLong();
+    } catch (const AppError& error) {
+        raiseDao(error.number() == 6 ? NumericOverflow : ConversionError);
+    }
+    if (number < low || number > high)
+        raiseDao(NumericOverflow);
+    return Value(number);
+}
+
+double realNumber(const Value& value)
+{
+    try {
+        return value.toDouble();
+    } catch (const AppError&) {
+        raiseDao(ConversionError);
+    }
+}
+
+} // namespace
+
+QString quoteName(const QString& name)
+{
+    QString quoted = name;
+    return u'"' + quoted.replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString quoteText(const QString& text)
+{
+    QString quoted = text;
+    return u'\'' + quoted.replace(u'\'', u"''"_s) + u'\'';
+}
+
+Statement::Statement(sqlite3* db, const QString& sql, SqlContext context,
+                     const QList<Value>& params)
+    : mDb(db), mContext(context)
+{
+    if (!db)
+        raiseDao(ObjectInvalid);
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &mStmt, &tail);
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc, context);
+    if (!mStmt)
+        raiseDao(SyntaxError, sql);
+    if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(mStmt);
+        mStmt = nullptr;
+        raiseDao(CharactersAfterEnd);
+    }
+    try {
+        for (int i = 0; i < params.size(); ++i)
+            bindValue(db, mStmt, i + 1, params[i]);
+    } catch (...) {
+        sqlite3_finalize(mStmt);
+        throw;
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(mStmt);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    // The error belongs to the statement; reset it so that the connection's
+    // message describes it.
+    sqlite3_reset(mStmt);
+    raiseSqlite(mDb, rc, mContext);
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(mStmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return columnText(sqlite3_column_name(mStmt, column));
+}
+
+QString Statement::declaredType(int column) const
+{
+    return columnText(sqlite3_column_decltype(mStmt, column));
+}
+
+QString Statement::tableName(int column) const
+{
+    return columnText(sqlite3_column_table_name(mStmt, column));
+}
+
+QString Statement::originName(int column) const
+{
+    return columnText(sqlite3_column_origin_name(mStmt, column));
+}
+
+bool Statement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(mStmt) != 0;
+}
+
+Value Statement::value(int column, FieldType type) const
+{
+    switch (sqlite3_column_type(mStmt, column)) {
+    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER: {
+        const qint64 number = sqlite3_column_int64(mStmt, column);
+        if (type == FieldType::YesNo)
+            return Value(number != 0);
+        return Value(number);
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(mStmt, column);
+        if (type == FieldType::YesNo)
+            return Value(number != 0);
+        return Value(number);
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(mStmt, column));
+        return Value(QByteArray(data, sqlite3_column_bytes(mStmt, column)));
+    }
+    default: {
+        const QString text = QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column)),
+            sqlite3_column_bytes(mStmt, column));
+        if (type == FieldType::DateTime) {
+            const QDateTime date = dateFromStoredText(text);
+            if (date.isValid())
+                return Value(date);
+        }
+        return Value(text);
+    }
+    }
+}
+
+Value valueForField(const Value& value, const FieldDef& field)
+{
+    if (field.type == FieldType::YesNo) {
+        if (value.isNull())
+            return Value(false);
+        try {
+            return Value(value.toBool());
+        } catch (const AppError&) {
+            raiseDao(ConversionError);
+        }
+    }
+    if (value.isNull())
+        return value;
+    switch (field.type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        if (value.kind() == Value::Kind::Binary)
+            raiseDao(ConversionError);
+        const QString text = value.toString();
+        if (field.type == FieldType::Text && codePoints(text) > fieldSize(field.type, field.size))
+            raiseDao(FieldTooSmall);
+        return Value(text);
+    }
+    case FieldType::Byte: return wholeNumber(value, 0, 255);
+    case FieldType::Integer: return wholeNumber(value, -32768, 32767);
+    case FieldType::Long: return wholeNumber(value, INT32_MIN, INT32_MAX);
+    case FieldType::Single: {
+        const double number = realNumber(value);
+        if (std::isfinite(number) && std::fabs(number) > 3.402823466e38)
+            raiseDao(NumericOverflow);
+        return Value(double(float(number)));
+    }
+    case FieldType::Double: return Value(realNumber(value));
+    case FieldType::Currency: return Value(std::round(realNumber(value) * 10000.0) / 10000.0);
+    case FieldType::DateTime:
+        if (value.kind() == Value::Kind::DateTime)
+            return value;
+        if (value.kind() == Value::Kind::Text) {
+            const QDateTime date = dateFromStoredText(value.toString().trimmed());
+            if (date.isValid())
+                return Value(date);
+        }
+        raiseDao(ConversionError);
+    case FieldType::YesNo:
+    case FieldType::Undefined: break;
+    }
+    return value;
+}
+
+} // namespace pendrel::dao

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/fielddef.h"
+#include "platform/dao/value.h"
+
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pendrel::dao {
+
+// One prepared SQLite statement with bound parameters; every failure raises
+// the engine error that stands for it (see raiseSqlite).
+class Statement
+{
+public:
+    // Prepares one statement; text after it (a second statement) raises 3142.
+    Statement(sqlite3* db, const QString& sql, SqlContext context,
+              const QList<Value>& params = {});
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Runs to the next row: true while there is one.
+    bool step();
+    // Runs a statement that returns no rows to its end.
+    void run();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The declared type, the table and the table column a result column comes
+    // from; empty for computed columns.
+    QString declaredType(int column) const;
+    QString tableName(int column) const;
+    QString originName(int column) const;
+    bool isReadOnly() const;
+
+    // The value of a result column, read as a field of that type.
+    Value value(int column, FieldType type = FieldType::Undefined) const;
+
+    sqlite3_stmt* handle() const { return mStmt; }
+
+private:
+    sqlite3* mDb;
+    sqlite3_stmt* mStmt = nullptr;
+    SqlContext mContext;
+};
+
+// An SQL identifier in double quotes.
+QString quoteName(const QString& name);
+// An SQL string literal in single quotes.
+QString quoteText(const QString& text);
+
+// A value made fit for a field of that definition before it is written: a
+// text longer than the field raises 3163, a value that does not convert
+// raises 3421, a number out of the type's range 3349; Null in a yes/no field
+// becomes 0 and any true value -1.
+Value valueForField(const Value& value, const FieldDef& field);
+
+} // namespace pendrel::dao

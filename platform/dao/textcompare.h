@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace pendrel::dao {
+
+// The one comparison of texts that the database and the program share: texts
+// are compared after Unicode case folding, code unit by code unit, so "Émile"
+// and "émile" are equal and sort the same. No accent or locale rule applies, so
+// the order never changes with the user's locale (stored indexes stay valid).
+// Returns < 0, 0 or > 0.
+int compareText(const QString& a, const QString& b);
+
+// True when `text` matches the SQL LIKE `pattern` ("%" any run of characters,
+// "_" one character), ignoring case as compareText does; `escape` (if not
+// null) makes the next pattern character literal.
+bool likeText(const QString& text, const QString& pattern, QChar escape = QChar());
+
+// The name of the collation that text columns are created with. Their
+// indexes are ordered by it, so a file is only read through Database, which
+// registers it (another SQLite client cannot use these indexes).
+inline constexpr const char* kTextCollation = "NOCASE_U";
+
+// Registers the collation and the case-insensitive like() on a connection.
+// Returns the SQLite result code.
+int registerTextFunctions(sqlite3* db);
+
+} // namespace pendrel::dao

@@ -1,0 +1,322 @@
+// Opening database files (never creating one, open modes, lock errors),
+// statements with bound parameters, transactions, compaction and the
+// integrity check.
+
+#include "dao_fixture.h"
+
+#include "platform/dao/transactionguard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+using namespace pendrel;
+using namespace pendrel::dao;
+using namespace pendrel::dao::test;
+
+namespace {
+
+class DaoDatabase : public DaoTest
+{
+protected:
+    // Number of rows of table Roof.
+    static int roofCount(Database& db)
+    {
+        Recordset rs =
+            db.openRecordset(u"select count(*) as n from Roof"_s, RecordsetType::Snapshot);
+        return int(rs.field(u"n"_s).toLongLong());
+    }
+
+    static void addRoof(Database& db, int number)
+    {
+        db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (?, ?, '')"_s,
+                   {number, u"Name %1"_s.arg(number)});
+    }
+};
+
+TEST_F(DaoDatabase, OpeningRefusesWhatIsNotAnOpenableDatabase)
+{
+    QFile text(path(u"notes.mdb"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("This is a text file, long enough to fill an SQLite header and more of it.\n");
+    text.close();
+    QFile(path(u"empty.mdb"_s)).open(QIODevice::WriteOnly);
+
+    const struct
+    {
+        QString path;
+        int error;
+    } cases[] = {
+        {path(u"missing.mdb"_s), 3024},
+        {path(u"nofolder/qlnpnd.mdb"_s), 76},
+        {path(u"notes.mdb"_s), 3343},
+        {path(u"empty.mdb"_s), 3343},
+        {mDir.path(), 3024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(errorOf([&] { Database db(c.path); }), c.error);
+        EXPECT_EQ(errorOf([&] { Database db(c.path, {.readOnly = true}); }), c.error);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(u"missing.mdb"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"nofolder"_s)));
+    EXPECT_EQ(QFileInfo(path(u"empty.mdb"_s)).size(), 0);
+    try {
+        Database db(path(u"missing.mdb"_s));
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.description(), u"Could not find file '%1'."_s.arg(path(u"missing.mdb"_s)));
+    }
+}
+
+TEST_F(DaoDatabase, ExclusiveOpenKeepsOthersOut)
+{
+    {
+        Database first = open({.exclusive = true});
+        EXPECT_EQ(errorOf([&] { open(); }), 3356);
+        EXPECT_EQ(errorOf([&] { open({.readOnly = true}); }), 3356);
+        EXPECT_EQ(errorOf([&] { open({.exclusive = true}); }), 3356);
+    }
+    Database shared = open();
+    Database second = open();   // shared opens coexist
+    EXPECT_EQ(errorOf([&] { open({.exclusive = true}); }), 3045);
+    shared.close();
+    second.close();
+    EXPECT_EQ(errorOf([&] { open({.exclusive = true}); }), 0);
+}
+
+TEST_F(DaoDatabase, ExecuteBindsParametersAndCountsRows)
+{
+    Database db = openWithRoof();
+    EXPECT_EQ(db.version(), u"4.0"_s);
+    const QString name = u"O'Brien\"; drop table Roof; --"_s;
+    EXPECT_EQ(db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) "
+                         "values (?, ?, ?)"_s,
+                         {1, name, u"12"_s}),
+              1);
+    addRoof(db, 2);
+    addRoof(db, 3);
+    EXPECT_EQ(db.execute(u"update Roof set Cell = ? where RoofNumber > ?"_s, {u"555"_s, 1}), 2);
+    Recordset rs(db, u"select RoofName from Roof where RoofNumber = ?"_s,
+                 RecordsetType::Snapshot, {1});
+    EXPECT_EQ(rs.field(u"RoofName"_s).toString(), name);
+
+    const struct
+    {
+        QString sql;
+        int error;
+    } cases[] = {
+        {u"select * from Roof"_s, 3065},
+        {u"delete from Roof; delete from Roof"_s, 3142},
+        {u"delete from Nowhere"_s, 3078},
+        {u"delete Roof where"_s, 3075},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf([&] { db.execute(c.sql); }), c.error) << c.sql.toStdString();
+    EXPECT_EQ(roofCount(db), 3);
+}
+
+TEST_F(DaoDatabase, LocalFilesUseWalAndSharedFolderFilesARollbackJournal)
+{
+    // Bytes 18 and 19 of the file header: 2 in WAL mode, 1 with a rollback journal.
+    auto journalBytes = [&] {
+        QFile file(path());
+        file.open(QIODevice::ReadOnly);
+        const QByteArray header = file.read(20);
+        return std::pair(int(header[18]), int(header[19]));
+    };
+    open().close();
+    EXPECT_EQ(journalBytes(), std::pair(2, 2));
+    open({.sharedFolder = true}).close();
+    EXPECT_EQ(journalBytes(), std::pair(1, 1));
+}
+
+TEST_F(DaoDatabase, ABusyDatabaseRaisesLockErrorsAfterTheTimeout)
+{
+    for (const bool sharedFolder : {false, true}) {
+        SCOPED_TRACE(sharedFolder ? "rollback journal" : "WAL");
+        makeEmptyDatabase(path(u"busy.mdb"_s));
+        Database first(path(u"busy.mdb"_s), {.sharedFolder = sharedFolder});
+        SchemaEditor(first).createTable(roofTable());
+        Database second(path(u"busy.mdb"_s), {.sharedFolder = sharedFolder, .busyTimeoutMs = 50});
+
+        first.beginTrans();
+        addRoof(first, 1);
+        EXPECT_EQ(errorOf([&] { addRoof(second, 2); }), 3218);
+        EXPECT_EQ(errorOf([&] { second.beginTrans(); }), 3218);
+        EXPECT_EQ(second.transactionDepth(), 0);
+        EXPECT_EQ(errorOf([&] { SchemaEditor(second).deleteTable(u"Roof"_s); }), 3211);
+        first.rollback();
+
+        addRoof(second, 2);
+        EXPECT_EQ(roofCount(first), 1);
+        first.close();
+        second.close();
+        QFile::remove(path(u"busy.mdb"_s));
+    }
+}
+
+// What another process meets: this test program run again for the child
+// test below, which reports the error number of its task.
+int childError(const QString& task, const QString& path)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PENDREL_DAO_CHILD"_s, task + u':' + path);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=DaoDatabaseChild.*"_s});
+    if (!child.waitForFinished(30000))
+        return -1;
+    const auto match = QRegularExpression(u"child-error=(\\d+)"_s)
+                           .match(QString::fromUtf8(child.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+TEST(DaoDatabaseChild, RunsATaskForAnotherProcessTest)
+{
+    const QString task = qEnvironmentVariable("PENDREL_DAO_CHILD");
+    if (task.isEmpty())
+        GTEST_SKIP() << "run by the tests of two processes";
+    const QString path = task.section(u':', 1);
+    const int error = errorOf([&] {
+        Database db(path, {.sharedFolder = true, .busyTimeoutMs = 50});
+        if (task.startsWith(u"write:"))
+            db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) "
+                       "values (2, 'Child', '')"_s);
+    });
+    std::printf("child-error=%d\n", error);
+}
+
+TEST_F(DaoDatabase, AnotherProcessMeetsTheOpenModeAndTheWriteLock)
+{
+    {
+        Database exclusive = open({.exclusive = true});
+        EXPECT_EQ(childError(u"open"_s, path()), 3356);
+    }
+    EXPECT_EQ(childError(u"open"_s, path()), 0);
+
+    Database first = open({.sharedFolder = true});
+    SchemaEditor(first).createTable(roofTable());
+    first.beginTrans();
+    addRoof(first, 1);
+    // Opening and closing the file once more in this process keeps the lock.
+    Database(path(), {.sharedFolder = true}).close();
+    EXPECT_EQ(childError(u"write"_s, path()), 3218);
+    first.rollback();
+    EXPECT_EQ(childError(u"write"_s, path()), 0);
+    EXPECT_EQ(roofCount(first), 1);
+}
+
+TEST_F(DaoDatabase, TransactionsRollBackAndNestAsSavepoints)
+{
+    Database db = openWithRoof();
+    db.beginTrans();
+    addRoof(db, 1);
+    db.rollback();
+    EXPECT_EQ(roofCount(db), 0);
+
+    db.beginTrans();
+    addRoof(db, 1);
+    db.beginTrans();
+    addRoof(db, 2);
+    db.rollback();   // only the inner part goes
+    db.beginTrans();
+    addRoof(db, 3);
+    db.commitTrans();
+    EXPECT_EQ(db.transactionDepth(), 1);
+    db.commitTrans();
+    Recordset rs(db, u"Roof"_s);
+    rs.moveLast();
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.field(u"RoofNumber"_s).toLongLong(), 3);
+
+    {
+        TransactionGuard guard(db);
+        addRoof(db, 4);
+        EXPECT_EQ(errorOf([&] { addRoof(db, 1); }), 3022);   // one failure inside
+    }
+    {
+        TransactionGuard guard(db);
+        addRoof(db, 5);
+        guard.commit();
+    }
+    EXPECT_EQ(roofCount(db), 3);
+    EXPECT_EQ(errorOf([&] { db.commitTrans(); }), 3034);
+    EXPECT_EQ(errorOf([&] { db.rollback(); }), 3034);
+}
+
+TEST_F(DaoDatabase, ReadOnlyOpenRefusesWrites)
+{
+    openWithRoof().close();
+    Database db = open({.readOnly = true});
+    EXPECT_EQ(errorOf([&] { addRoof(db, 1); }), 3027);
+    Recordset rs(db, u"Roof"_s);
+    EXPECT_FALSE(rs.isUpdatable());
+    EXPECT_EQ(errorOf([&] { rs.addNew(); }), 3027);
+    EXPECT_EQ(errorOf([&] { SchemaEditor(db).addField(u"Roof"_s, {u"Extra"_s}); }), 3027);
+}
+
+TEST_F(DaoDatabase, CompactionWritesACopyThatHoldsTheRows)
+{
+    Database db = openWithRoof();
+    for (int i = 1; i <= 50; ++i)
+        addRoof(db, i);
+    db.execute(u"delete from Roof where RoofNumber > 10"_s);
+    const QString target = path(u"compact.mdb"_s);
+    db.compactInto(target);
+    EXPECT_EQ(errorOf([&] { db.compactInto(target); }), 3204);
+    EXPECT_EQ(errorOf([&] { db.compactInto(path(u"nofolder/x.mdb"_s)); }), 3044);
+    EXPECT_EQ(QDir(mDir.path()).entryList({u"compact.mdb.*"_s}, QDir::Files), QStringList());
+
+    Database copy(target);
+    EXPECT_EQ(roofCount(copy), 10);
+    EXPECT_TRUE(copy.integrityCheck());
+    EXPECT_EQ(SchemaEditor(copy).indexes(u"Roof"_s).size(), 1);
+    EXPECT_EQ(errorOf([&] { addRoof(copy, 3); }), 3022);
+}
+
+TEST_F(DaoDatabase, IntegrityCheckFindsADamagedFile)
+{
+    {
+        Database db = openWithRoof();
+        db.beginTrans();
+        for (int i = 1; i <= 400; ++i)
+            addRoof(db, i);
+        db.commitTrans();
+        QStringList problems{u"stale"_s};
+        EXPECT_TRUE(db.integrityCheck(&problems));
+        EXPECT_TRUE(problems.isEmpty());
+        db.execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    }
+    // Overwrite pages in the middle of the file, leaving its header intact.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 4 * 4096);
+    file.seek(2 * 4096);
+    file.write(QByteArray(2 * 4096, '\x5a'));
+    file.close();
+
+    Database db = open();
+    QStringList problems;
+    EXPECT_FALSE(db.integrityCheck(&problems));
+    EXPECT_FALSE(problems.isEmpty());
+}
+
+TEST_F(DaoDatabase, AClosedDatabaseAndItsRecordsetsRaise3420)
+{
+    Database db = openWithRoof();
+    addRoof(db, 1);
+    Recordset rs(db, u"Roof"_s);
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(errorOf([&] { rs.field(u"RoofName"_s); }), 3420);
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), 3420);
+    EXPECT_EQ(errorOf([&] { db.execute(u"delete from Roof"_s); }), 3420);
+    EXPECT_EQ(errorOf([&] { Recordset(db, u"Roof"_s); }), 3420);
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// Tables, fields and indexes made through definitions: listing them with
+// their flags, engine index names that SQLite would take for table names,
+// fields added to tables that hold rows, and the errors of each change.
+
+#include "dao_fixture.h"
+
+using namespace pendrel;
+using namespace pendrel::dao;
+using namespace pendrel::dao::test;
+
+namespace {
+
+using DaoSchema = DaoTest;
+
+// Names of the SQLite indexes of a table.
+QStringList sqliteIndexes(Database& db, const QString& table)
+{
+    QStringList names;
+    Recordset rs(db, u"select name from sqlite_schema where type = 'index' and tbl_name = ?"_s,
+                 RecordsetType::Snapshot, {table});
+    for (; !rs.eof(); rs.moveNext())
+        names.append(rs.field(u"name"_s).toString());
+    return names;
+}
+
+TEST_F(DaoSchema, TablesListTheirFieldsAndIndexesWithTheirFlags)
+{
+    Database db = openWithRoof();
+    SchemaEditor schema(db);
+    schema.createTable({u"PieceLayout"_s,
+                        {{u"PieceName"_s, FieldType::Text, 25},
+                         {u"ItemNumber"_s, FieldType::Long},
+                         {u"Height"_s, FieldType::Text},
+                         {u"Weight"_s, FieldType::Single},
+                         {u"Size"_s, FieldType::Integer},
+                         {u"Charset"_s, FieldType::Byte},
+                         {u"Amount"_s, FieldType::Currency},
+                         {u"ProgramVersion"_s, FieldType::Double}},
+                        {{u"PieceNameIndex"_s, {u"PieceName"_s, u"ItemNumber"_s}, true}}});
+
+    EXPECT_EQ(schema.tables(), (QStringList{u"PieceLayout"_s, u"Roof"_s}));
+    EXPECT_TRUE(schema.tableExists(u"ROOF"_s));
+    EXPECT_FALSE(schema.tableExists(u"Person"_s));
+    EXPECT_FALSE(schema.tableExists(u"pendrel_dao_fields"_s));
+
+    const QList<FieldDef> roof = schema.fields(u"roof"_s);
+    ASSERT_EQ(roof.size(), 7);
+    const struct
+    {
+        QString name;
+        FieldType type;
+        int size;
+        bool required, allowZeroLength;
+    } expected[] = {
+        {u"RoofNumber"_s, FieldType::Long, 0, false, false},
+        {u"RoofName"_s, FieldType::Text, 50, false, false},
+        {u"Cell"_s, FieldType::Text, 25, false, true},
+        {u"DayOfMonthski"_s, FieldType::Text, 5, true, true},
+        {u"Notes"_s, FieldType::Memo, 0, false, true},
+        {u"RoofListed"_s, FieldType::YesNo, 0, false, false},
+        {u"Anniversary"_s, FieldType::DateTime, 0, false, false},
+    };
+    for (int i = 0; i < roof.size(); ++i) {
+        SCOPED_TRACE(expected[i].name.toStdString());
+        EXPECT_EQ(roof[i].name, expected[i].name);
+        EXPECT_EQ(roof[i].type, expected[i].type);
+        EXPECT_EQ(roof[i].size, expected[i].size);
+        EXPECT_EQ(roof[i].required, expected[i].required);
+        EXPECT_EQ(roof[i].allowZeroLength, expected[i].allowZeroLength);
+    }
+    const QList<FieldDef> layout = schema.fields(u"PieceLayout"_s);
+    EXPECT_EQ(layout[2].size, kDefaultTextSize);
+    EXPECT_EQ(layout[3].type, FieldType::Single);
+    EXPECT_EQ(layout[4].type, FieldType::Integer);
+    EXPECT_EQ(layout[5].type, FieldType::Byte);
+    EXPECT_EQ(layout[6].type, FieldType::Currency);
+    EXPECT_EQ(layout[7].type, FieldType::Double);
+
+    const QList<IndexDef> indexes = schema.indexes(u"PieceLayout"_s);
+    ASSERT_EQ(indexes.size(), 1);
+    EXPECT_EQ(indexes[0].name, u"PieceNameIndex"_s);
+    EXPECT_EQ(indexes[0].fields, (QStringList{u"PieceName"_s, u"ItemNumber"_s}));
+    EXPECT_TRUE(indexes[0].primary && indexes[0].unique && indexes[0].required);
+}
+
+TEST_F(DaoSchema, CreatingATableRefusesBadDefinitions)
+{
+    Database db = openWithRoof();
+    SchemaEditor schema(db);
+    const struct
+    {
+        TableDef table;
+        int error;
+    } cases[] = {
+        {{u"Roof"_s, {{u"X"_s}}}, 3010},
+        {{u"rOOF"_s, {{u"X"_s}}}, 3010},
+        {{u"Empty"_s, {}}, 3264},
+        {{u"Twice"_s, {{u"Name"_s}, {u"NAME"_s}}}, 3191},
+        {{u"BadType"_s, {{u"X"_s, FieldType::Undefined}}}, 3259},
+        {{u"BadIndex"_s, {{u"X"_s}}, {{u"Ix"_s, {u"Y"_s}}}}, 3265},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.name.toStdString());
+        EXPECT_EQ(errorOf([&] { schema.createTable(c.table); }), c.error);
+    }
+    EXPECT_EQ(schema.tables(), QStringList{u"Roof"_s});   // nothing half made
+}
+
+TEST_F(DaoSchema, AnIndexMayShareItsNameWithATable)
+{
+    Database db = open();
+    SchemaEditor schema(db);
+    // The index is made before the table of that name, and after it.
+    schema.createTable({u"Roof"_s,
+                        {{u"RoofNumber"_s, FieldType::Long}, {u"RoofType"_s, FieldType::Long}},
+                        {{u"RoofType"_s, {u"RoofType"_s}}}});
+    schema.createTable({u"RoofType"_s,
+                        {{u"RoofTypeNumber"_s, FieldType::Long},
+                         {u"Description"_s, FieldType::Text, 40}}});
+    schema.createIndex(u"RoofType"_s, {u"Roof"_s, {u"Description"_s}, false, true});
+
+    EXPECT_EQ(schema.tables(), (QStringList{u"Roof"_s, u"RoofType"_s}));
+    EXPECT_EQ(schema.indexes(u"Roof"_s).value(0).name, u"RoofType"_s);
+    EXPECT_EQ(schema.indexes(u"RoofType"_s).value(0).name, u"Roof"_s);
+    EXPECT_TRUE(schema.indexes(u"RoofType"_s).value(0).unique);
+
+    db.execute(u"insert into RoofType values (1, 'Family')"_s);
+    EXPECT_EQ(errorOf([&] { db.execute(u"insert into RoofType values (2, 'FAMILY')"_s); }),
+              3022);
+
+    // The upgrade to address-type assignments removes the index, then the field.
+    EXPECT_EQ(errorOf([&] { schema.deleteField(u"Roof"_s, u"ROOFTYPE"_s); }), 3280);
+    schema.deleteIndex(u"Roof"_s, u"RoofType"_s);
+    schema.deleteField(u"Roof"_s, u"ROOFTYPE"_s);
+    EXPECT_TRUE(schema.indexes(u"Roof"_s).isEmpty());
+    EXPECT_EQ(schema.fields(u"Roof"_s).size(), 1);
+    EXPECT_TRUE(schema.tableExists(u"RoofType"_s));
+    EXPECT_EQ(schema.indexes(u"RoofType"_s).size(), 1);
+}
+
+TEST_F(DaoSchema, AddingFieldsKeepsTheRows)
+{
+    Database db = openWithRoof();
+    for (int i = 1; i <= 3; ++i)
+        db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (?, ?, '')"_s,
+                   {i, u"Name"_s});
+    SchemaEditor schema(db);
+    schema.addField(u"Roof"_s, {u"Company"_s, FieldType::Text, 40, false, true});
+    schema.addField(u"Roof"_s, {u"RoofSelected"_s, FieldType::YesNo});
+    schema.addField(u"Roof"_s, {u"Code"_s, FieldType::Text, 5, true, false});
+    EXPECT_EQ(errorOf([&] { schema.addField(u"Roof"_s, {u"company"_s}); }), 3191);
+    EXPECT_EQ(errorOf([&] { schema.addField(u"Nowhere"_s, {u"X"_s}); }), 3265);
+
+    Recordset rs(db, u"Roof"_s);
+    rs.moveLast();
+    EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"Name"_s);
+    EXPECT_TRUE(rs.field(u"Company"_s).isNull());
+    EXPECT_EQ(rs.field(u"RoofSelected"_s), Value(false));
+    EXPECT_TRUE(rs.field(u"Code"_s).isNull());   // older rows keep Null in a new Required field
+
+    // The new field's rules hold for every write from now on.
+    rs.edit();
+    rs.setField(u"Company"_s, u"Acme"_s);
+    EXPECT_EQ(errorOf([&] { rs.update(); }), 3314);
+    rs.setField(u"Code"_s, u"ABC"_s);
+    rs.update();
+    EXPECT_EQ(errorOf([&] { rs.setField(u"Company"_s, QString(41, u'x')); }), 3020);
+    EXPECT_EQ(errorOf([&] {
+                  db.execute(u"update Roof set Company = ?"_s, {QString(41, u'x')});
+              }),
+              3163);
+}
+
+TEST_F(DaoSchema, IndexChangesRefuseWhatTheRowsOrFlagsForbid)
+{
+    Database db = openWithRoof();
+    SchemaEditor schema(db);
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'Smith', '')"_s);
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (2, 'SMITH', '')"_s);
+    const struct
+    {
+        QString table;
+        IndexDef index;
+        int error;
+    } cases[] = {
+        {u"Roof"_s, {u"primarykey"_s, {u"RoofName"_s}}, 3284},
+        {u"Roof"_s, {u"Second"_s, {u"RoofName"_s}, true}, 3283},
+        {u"Roof"_s, {u"ByName"_s, {u"RoofName"_s}, false, true}, 3022},
+        {u"Roof"_s, {u"ByCell"_s, {u"Cell"_s}, false, false, true}, 3058},
+        {u"Roof"_s, {u"ByNothing"_s, {u"Nothing"_s}}, 3265},
+        {u"Roof"_s, {u"NoFields"_s, {}}, 3264},
+        {u"Nowhere"_s, {u"X"_s, {u"X"_s}}, 3265},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index.name.toStdString());
+        EXPECT_EQ(errorOf([&] { schema.createIndex(c.table, c.index); }), c.error);
+    }
+    EXPECT_EQ(schema.indexes(u"Roof"_s).size(), 1);
+    EXPECT_EQ(sqliteIndexes(db, u"Roof"_s).size(), 1);
+    EXPECT_EQ(errorOf([&] { schema.deleteIndex(u"Roof"_s, u"Nothing"_s); }), 3265);
+    EXPECT_EQ(errorOf([&] { schema.deleteField(u"Roof"_s, u"Nothing"_s); }), 3265);
+    EXPECT_EQ(errorOf([&] { schema.deleteTable(u"Nowhere"_s); }), 3265);
+
+    // A Required index refuses Null from then on.
+    schema.createIndex(u"Roof"_s, {u"ByName"_s, {u"RoofName"_s}, false, false, true});
+    EXPECT_EQ(errorOf([&] {
+                  db.execute(u"insert into Roof (RoofNumber, DayOfMonthski) values (3, '')"_s);
+              }),
+              3058);
+}
+
+TEST_F(DaoSchema, HelperIndexesAreNotEngineIndexes)
+{
+    Database db = openWithRoof();
+    SchemaEditor schema(db);
+    schema.createHelperIndex(u"roof"_s, {u"roofname"_s});
+    schema.createHelperIndex(u"Roof"_s, {u"RoofName"_s});   // made once
+    schema.createHelperIndex(u"Roof"_s, {u"Cell"_s, u"RoofNumber"_s});
+    EXPECT_EQ(schema.indexes(u"Roof"_s).size(), 1);
+    EXPECT_EQ(sqliteIndexes(db, u"Roof"_s).size(), 3);
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'A', '')"_s);
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (2, 'A', '')"_s);
+    EXPECT_EQ(errorOf([&] { schema.createHelperIndex(u"Roof"_s, {u"Nothing"_s}); }), 3265);
+
+    // Deleting a field takes its helper indexes along.
+    schema.deleteField(u"Roof"_s, u"Cell"_s);
+    EXPECT_EQ(sqliteIndexes(db, u"Roof"_s).size(), 2);
+}
+
+TEST_F(DaoSchema, DeletingATableForgetsItsFlags)
+{
+    Database db = openWithRoof();
+    SchemaEditor schema(db);
+    schema.deleteTable(u"ROOF"_s);
+    EXPECT_TRUE(schema.tables().isEmpty());
+    schema.createTable({u"Roof"_s, {{u"RoofName"_s, FieldType::Text, 50, false, true}}});
+    EXPECT_TRUE(schema.indexes(u"Roof"_s).isEmpty());
+    EXPECT_TRUE(schema.fields(u"Roof"_s).value(0).allowZeroLength);
+    EXPECT_EQ(db.execute(u"insert into Roof values ('')"_s), 1);
+}
+
+} // namespace

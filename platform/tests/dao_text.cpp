@@ -1,0 +1,153 @@
+// The one text comparison that SQL (collation, like(), DISTINCT, unique
+// indexes) and the program share: case-insensitive over all of Unicode.
+
+#include "dao_fixture.h"
+
+#include "platform/dao/textcompare.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+using namespace pendrel;
+using namespace pendrel::dao;
+using namespace pendrel::dao::test;
+
+namespace {
+
+int sign(int n)
+{
+    return (n > 0) - (n < 0);
+}
+
+TEST(DaoTextCompare, IgnoresCaseOverAllOfUnicode)
+{
+    const struct
+    {
+        QString a, b;
+        int order;
+    } cases[] = {
+        {u"Émile"_s, u"émile"_s, 0},
+        {u"ÜNAL"_s, u"ünal"_s, 0},
+        {u"ΣΟΦΙΑ"_s, u"σοφια"_s, 0},
+        {u"Smith"_s, u"SMITH"_s, 0},
+        {u"a"_s, u"B"_s, -1},
+        {u"B"_s, u"a"_s, 1},
+        {u""_s, u"a"_s, -1},
+        {u"Smith"_s, u"Smithe"_s, -1},
+        {u"émile"_s, u"emile"_s, 1},   // accents count
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sign(compareText(c.a, c.b)), c.order) << c.a.toStdString() << " "
+                                                        << c.b.toStdString();
+}
+
+TEST(DaoTextCompare, LikeMatchesPercentAndUnderscoreIgnoringCase)
+{
+    const struct
+    {
+        QString text, pattern;
+        bool match;
+    } cases[] = {
+        {u"Émile"_s, u"é%"_s, true},
+        {u"émile"_s, u"_MILE"_s, true},
+        {u"日本語"_s, u"日_語"_s, true},
+        {u"abc"_s, u"a%c"_s, true},
+        {u"abc"_s, u"a%d"_s, false},
+        {u"abc"_s, u"%"_s, true},
+        {u""_s, u"%"_s, true},
+        {u"x"_s, u""_s, false},
+        {u"abc"_s, u"a*c"_s, false},   // no other wildcards
+        {u"a*c"_s, u"A*C"_s, true},
+        {u"aXbXc"_s, u"%x%x%"_s, true},
+        {u"ab"_s, u"%b%b"_s, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(likeText(c.text, c.pattern), c.match) << c.text.toStdString() << " LIKE "
+                                                        << c.pattern.toStdString();
+    EXPECT_TRUE(likeText(u"100%"_s, u"100!%"_s, u'!'));
+    EXPECT_FALSE(likeText(u"1000"_s, u"100!%"_s, u'!'));
+}
+
+class DaoTextSql : public DaoTest
+{
+protected:
+    void SetUp() override
+    {
+        DaoTest::SetUp();
+        mDb = open();
+        SchemaEditor(mDb).createTable({u"People"_s, {{u"Name"_s, FieldType::Text, 50, false, true}}});
+    }
+
+    QStringList names(const QString& sql, const QList<Value>& params = {})
+    {
+        QStringList result;
+        Recordset rs(mDb, sql, RecordsetType::Snapshot, params);
+        for (; !rs.eof(); rs.moveNext())
+            result.append(rs.field(u"Name"_s).toString());
+        return result;
+    }
+
+    Database mDb;
+};
+
+TEST_F(DaoTextSql, OrderDistinctEqualityAndLikeAgreeWithCompareText)
+{
+    for (const QString& name : {u"émile"_s, u"Zoë"_s, u"Émile"_s, u"adam"_s, u"ZOË"_s, u"Adam"_s})
+        mDb.execute(u"insert into People values (?)"_s, {name});
+
+    EXPECT_EQ(names(u"select distinct Name from People"_s).size(), 3);
+    EXPECT_EQ(names(u"select Name from People where Name = ?"_s, {u"ÉMILE"_s}).size(), 2);
+    EXPECT_EQ(names(u"select Name from People where Name like ?"_s, {u"É%"_s}).size(), 2);
+    EXPECT_EQ(names(u"select Name from People where Name like ?"_s, {u"_oë"_s}).size(), 2);
+    EXPECT_EQ(names(u"select Name from People where Name like ? escape '!'"_s, {u"!_%"_s}).size(),
+              0);
+    EXPECT_EQ(names(u"select Name from People where Name in (select upper(Name) from People)"_s)
+                  .size(),
+              6);
+
+    const QStringList ordered = names(u"select Name from People order by Name"_s);
+    EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) {
+        return compareText(a, b) < 0;
+    })) << ordered.join(u' ').toStdString();
+    EXPECT_EQ(compareText(ordered[0], u"adam"_s), 0);
+
+    mDb.execute(u"delete from People"_s);
+    SchemaEditor(mDb).createIndex(u"People"_s, {u"ByName"_s, {u"Name"_s}, false, true});
+    mDb.execute(u"insert into People values ('Émile')"_s);
+    EXPECT_EQ(errorOf([&] { mDb.execute(u"insert into People values ('ÉMILE')"_s); }), 3022);
+}
+
+TEST_F(DaoTextSql, TheCollationOrdersMixedTextsAsCompareTextDoes)
+{
+    // Texts mixing ASCII and other letters, so that both paths of the
+    // collation meet each other.
+    const QString letters = u"aAbBéÉzZ 1ßΣσ"_s;
+    QRandomGenerator random(42);
+    QStringList texts;
+    mDb.beginTrans();
+    for (int i = 0; i < 400; ++i) {
+        QString text;
+        for (int n = int(random.bounded(6)); n > 0; --n)
+            text += letters[random.bounded(int(letters.size()))];
+        texts.append(text);
+        mDb.execute(u"insert into People values (?)"_s, {text});
+    }
+    mDb.commitTrans();
+
+    const QStringList ordered = names(u"select Name from People order by Name"_s);
+    ASSERT_EQ(ordered.size(), texts.size());
+    for (int i = 1; i < ordered.size(); ++i)
+        ASSERT_LE(compareText(ordered[i - 1], ordered[i]), 0)
+            << ordered[i - 1].toStdString() << " before " << ordered[i].toStdString();
+
+    std::sort(texts.begin(), texts.end(),
+              [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    const auto classes = std::unique(texts.begin(), texts.end(), [](const QString& a,
+                                                                     const QString& b) {
+        return compareText(a, b) == 0;
+    }) - texts.begin();
+    EXPECT_EQ(names(u"select distinct Name from People"_s).size(), classes);
+}
+
+} // namespace
