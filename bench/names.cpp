@@ -5,7 +5,8 @@
 #include "addressbook/names/formatname.h"
 #include "addressbook/names/parsename.h"
 #include "addressbook/records/row.h"
-#include "data/edition.h"
+#include "foundation/edition/edition.h"
+#include "platform/shellfolders/shellfolders.h"
 #include "foundation/programstate.h"
 
 #include <QDir>
@@ -62,11 +63,11 @@ void startEdition(bool office)
         QFile marker(QDir(folder.path()).filePath(QStringLiteral("oe.INI")));
         marker.open(QIODevice::WriteOnly);
     }
-    setEditionProgramFolder(folder.path());
+    setProgramFolder(folder.path());
     StartupInProgress = true;
     IsThisOfficeEdition();
     StartupInProgress = false;
-    setEditionProgramFolder(QString());
+    setProgramFolder(QString());
 }
 
 // One name in the sort form and one address block for every household.

@@ -1,7 +1,7 @@
 #include "addressbook/names/formatname.h"
 
 #include "addressbook/records/row.h"
-#include "data/edition.h"
+#include "foundation/edition/edition.h"
 #include "addressbook/names/trimspaces.h"
 #include "foundation/errors/steps.h"
 

@@ -3,7 +3,8 @@
 #include "addressbook/names/formatname.h"
 #include "addressbook/records/row.h"
 
-#include "data/edition.h"
+#include "foundation/edition/edition.h"
+#include "platform/shellfolders/shellfolders.h"
 #include "foundation/programstate.h"
 #include "platform/errors/apperror.h"
 #include "tests/support/scriptedprompts.h"
@@ -36,11 +37,11 @@ void startEdition(bool office)
         QFile marker(QDir(folder.path()).filePath(QStringLiteral("oe.INI")));
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     }
-    setEditionProgramFolder(folder.path());
+    setProgramFolder(folder.path());
     StartupInProgress = true;
     ASSERT_EQ(IsThisOfficeEdition(), office);
     StartupInProgress = false;
-    setEditionProgramFolder(QString());
+    setProgramFolder(QString());
 }
 
 // An Office household row.

@@ -1,7 +1,9 @@
-#include "data/edition.h"
+#include "foundation/edition/edition.h"
 
 #include "foundation/errors/steps.h"
 #include "foundation/programstate.h"
+
+#include "platform/shellfolders/shellfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,22 +12,10 @@ namespace pendrel {
 
 namespace {
 
-QString& programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
 std::function<void(bool)>& editCustomMenuHook()
 {
     static std::function<void(bool)> hook;
     return hook;
-}
-
-QString programFolder()
-{
-    const QString& folder = programFolderOverride();
-    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
 }
 
 // Whether the folder holds a file (not a folder) named "oe.ini" in any case.
@@ -61,11 +51,6 @@ bool IsThisOfficeEdition()
         step(40, [&] { result = office; });
     });
     return result;
-}
-
-void setEditionProgramFolder(const QString& folder)
-{
-    programFolderOverride() = folder;
 }
 
 void setEditCustomMenuHook(std::function<void(bool visible)> hook)

@@ -11,14 +11,10 @@ inline bool CachedOfficeEdition = false;
 
 // True in the Office edition, false in the Home edition. While
 // StartupInProgress is set every call tests for the marker file "oe.INI"
-// (any letter case) in the program's folder, keeps the answer and shows or
+// (any letter case) in the program folder, keeps the answer and shows or
 // hides the main window's Custom Fields menu item; afterwards every call
 // answers what the last test found.
 bool IsThisOfficeEdition();
-
-// Sets the folder searched for the edition marker; an empty text restores
-// the running program's folder.
-void setEditionProgramFolder(const QString& folder);
 
 // Installs what shows (true) or hides (false) frmMDI.mnuEditCustom; the main
 // window installs it at start-up. An empty function removes it.

@@ -1,5 +1,7 @@
 #include "foundation/help/help.h"
 
+#include "foundation/edition/edition.h"
+
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
 #include "platform/forms/forms.h"
@@ -10,17 +12,6 @@
 namespace pendrel {
 
 namespace {
-
-std::function<bool()>& editionHook()
-{
-    static std::function<bool()> hook;
-    return hook;
-}
-
-bool officeEdition()
-{
-    return editionHook() ? editionHook()() : false;
-}
 
 // The program's main window: the first window loaded.
 QWidget* mainWindow()
@@ -44,11 +35,6 @@ void openTopic(Steps& step, int contextId, QWidget* owner)
 
 } // namespace
 
-void setHelpEditionHook(std::function<bool()> isOfficeEdition)
-{
-    editionHook() = std::move(isOfficeEdition);
-}
-
 void SetHelpPath()
 {
     runProcedure(u"SetHelpPath", u"MISC", [](Steps& step) {
@@ -61,7 +47,7 @@ void SetHelpPath()
         });
         QString fileName;
         step(20, [&] {
-            fileName = officeEdition() ? QStringLiteral("pnohelp.idx") : QStringLiteral("pndhelp.idx");
+            fileName = IsThisOfficeEdition() ? QStringLiteral("pnohelp.idx") : QStringLiteral("pndhelp.idx");
         });
         step(30, [&] { HelpFilePath = ProgramFolder + QStringLiteral("help/") + fileName; });
     });

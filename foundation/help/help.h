@@ -36,9 +36,5 @@ void ShowHelpContext(int contextId, QWidget* owner);
 // trimmed in place. Every local path can.
 bool ValidCHMPath(QString& path);
 
-// Installs the edition test the help asks (true for the Office edition); the
-// shell installs IsThisOfficeEdition. Until then, or after an empty function,
-// the help is the Home edition's.
-void setHelpEditionHook(std::function<bool()> isOfficeEdition);
 
 } // namespace pendrel

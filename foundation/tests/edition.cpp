@@ -1,7 +1,8 @@
 // The edition test: the marker file decides during start-up, the kept
 // answer holds afterwards.
 
-#include "data/edition.h"
+#include "foundation/edition/edition.h"
+#include "platform/shellfolders/shellfolders.h"
 
 #include "foundation/programstate.h"
 
@@ -25,7 +26,7 @@ protected:
         ASSERT_TRUE(mFolder.isValid());
         StartupInProgress = false;
         CachedOfficeEdition = false;
-        setEditionProgramFolder(mFolder.path());
+        setProgramFolder(mFolder.path());
         setEditCustomMenuHook([this](bool visible) { mMenuCalls.push_back(visible); });
     }
 
@@ -33,7 +34,7 @@ protected:
     {
         StartupInProgress = false;
         CachedOfficeEdition = false;
-        setEditionProgramFolder(QString());
+        setProgramFolder(QString());
         setEditCustomMenuHook({});
     }
 
@@ -71,7 +72,7 @@ TEST_F(Edition, MarkerNameMatchesInAnyLetterCase)
         QFile file(folder.filePath(QString::fromLatin1(c.fileName)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
-        setEditionProgramFolder(folder.path());
+        setProgramFolder(folder.path());
         StartupInProgress = true;
         EXPECT_EQ(IsThisOfficeEdition(), c.office) << c.fileName;
         EXPECT_EQ(CachedOfficeEdition, c.office) << c.fileName;
@@ -128,7 +129,7 @@ TEST_F(Edition, ProgramFolderNotCurrentFolder)
 {
     // The default folder is the test program's own, which holds no marker;
     // a marker in the current folder must not count.
-    setEditionProgramFolder(QString());
+    setProgramFolder(QString());
     putFile(QStringLiteral("oe.INI"));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(mFolder.path()));

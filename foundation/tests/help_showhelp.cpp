@@ -2,6 +2,7 @@
 // text opens and with which owner, the second look for a missing help file,
 // and the shipped help of both editions.
 
+#include "foundation/edition/edition.h"
 #include "foundation/help/help.h"
 #include "foundation/help/helphook.h"
 #include "foundation/msgbox/frmmsgbox2.h"
@@ -49,13 +50,12 @@ protected:
     {
         ProgramFolder.clear();
         HelpFilePath.clear();
-        setHelpEditionHook([this] { return office; });
     }
     void TearDown() override
     {
         closeHelpWindow();
         Forms::clear();
-        setHelpEditionHook(nullptr);
+        CachedOfficeEdition = false;
         setHelpTopicHandler(nullptr);
         setProgramFolder(QString());
         ProgramFolder.clear();
@@ -80,7 +80,7 @@ protected:
         return root;
     }
 
-    bool office = false;
+
     QTemporaryDir dir;
 };
 
@@ -92,7 +92,7 @@ TEST_F(Help, HelpFilePathFollowsTheEdition)
         {true, "/opt/pendrel/share/help/pnohelp.idx"},
     };
     for (const auto& c : cases) {
-        office = c.office;
+        CachedOfficeEdition = c.office;
         SetHelpPath();
         EXPECT_EQ(ProgramFolder, QStringLiteral("/opt/pendrel/share/"));
         EXPECT_EQ(HelpFilePath, QString::fromLatin1(c.file));
@@ -100,12 +100,10 @@ TEST_F(Help, HelpFilePathFollowsTheEdition)
 
     // A program folder set at start-up is kept as it is.
     ProgramFolder = QStringLiteral("/srv/pendrel/");
-    office = false;
+    CachedOfficeEdition = false;
     SetHelpPath();
     EXPECT_EQ(HelpFilePath, QStringLiteral("/srv/pendrel/help/pndhelp.idx"));
 
-    // Without an edition test installed the help is the Home edition's.
-    setHelpEditionHook(nullptr);
     ProgramFolder.clear();
     SetHelpPath();
     EXPECT_EQ(HelpFilePath, QStringLiteral("/opt/pendrel/share/help/pndhelp.idx"));
@@ -269,7 +267,7 @@ TEST_F(Help, MissingHelpFileIsLookedForAgain)
     EXPECT_EQ(helpWindow()->currentPage(), ProgramFolder + QStringLiteral("help/pnd/import.html"));
 
     // While the file exists the path stands, whatever the edition says now.
-    office = true;
+    CachedOfficeEdition = true;
     ShowHelp(QStringLiteral("2550"));
     EXPECT_EQ(HelpFilePath, ProgramFolder + QStringLiteral("help/pndhelp.idx"));
 
@@ -315,7 +313,7 @@ TEST_F(Help, ShippedHelpHoldsEveryTopicOfTheWindows)
         {true, {2315}, "pno"},
     };
     for (const auto& e : editions) {
-        office = e.office;
+        CachedOfficeEdition = e.office;
         ProgramFolder.clear();
         SetHelpPath();
         SCOPED_TRACE(HelpFilePath.toStdString());
@@ -334,7 +332,7 @@ TEST_F(Help, ShippedHelpHoldsEveryTopicOfTheWindows)
         }
     }
     // Custom field headings exist in the Office edition only.
-    office = false;
+    CachedOfficeEdition = false;
     ProgramFolder.clear();
     SetHelpPath();
     EXPECT_FALSE(HelpIndex::load(HelpFilePath).contains(2315));
