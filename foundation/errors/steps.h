@@ -55,6 +55,10 @@ public:
     // Leaves the procedure at once, as an exit statement does.
     [[noreturn]] void leave();
 
+    // From here on, a failure once the program is shutting down leaves the
+    // procedure silently instead of reaching ErrorProc.
+    void quietWhileShuttingDown() { mQuietWhileShuttingDown = true; }
+
     QStringView procedure() const { return mProcedure; }
     QStringView module() const { return mModule; }
 
@@ -66,6 +70,7 @@ private:
 
     QStringView mProcedure;
     QStringView mModule;
+    bool mQuietWhileShuttingDown = false;
 };
 
 namespace detail {

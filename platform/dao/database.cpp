@@ -59,6 +59,35 @@ Database::Database(const QString& path, const OpenOptions& options)
     mConnection = std::move(connection);
 }
 
+Database Database::create(const QString& path, const OpenOptions& options)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        raiseError(PathNotFound);
+    if (info.exists())
+        raiseDao(DatabaseExists, path);
+
+    // SQLite makes an empty file on open; a stored setting makes it a
+    // database file that the opening test recognises.
+    QTemporaryFile temporary(path + u".XXXXXX.new"_s);
+    if (!temporary.open())
+        raiseError(75);   // Path/File access error
+    const QString temporaryPath = temporary.fileName();
+    temporary.close();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        raiseError(75);
+    if (!QFile::rename(temporaryPath, path))
+        raiseDao(DatabaseExists, path);
+    temporary.setAutoRemove(false);
+    return Database(path, options);
+}
+
 Database::~Database()
 {
     close();

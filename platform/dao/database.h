@@ -50,6 +50,11 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Creates a new, empty database file and opens it. An existing file
+    // raises 3204, a missing folder 76. The file is made under a temporary
+    // name and renamed into place, so no half-made database is left behind.
+    static Database create(const QString& path, const OpenOptions& options = {});
+
     bool isOpen() const { return mConnection && mConnection->db; }
     QString path() const;
     // The engine's version of the file format, "4.0" for every file.

@@ -78,7 +78,7 @@ bool mergesRows(const QString& sql)
 
 Recordset::Recordset(Database& db, const QString& source, RecordsetType type,
                      const QList<Value>& params)
-    : mConnection(db.connection())
+    : mConnection(db.connection()), mSet(true)
 {
     checkOpen();
     static const QRegularExpression select(u"^\\s*select\\b"_s,
@@ -193,6 +193,8 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
 
 void Recordset::checkOpen() const
 {
+    if (!mSet)
+        raiseError(91);
     if (mClosed || !mConnection || !mConnection->db)
         raiseDao(ObjectInvalid);
 }

@@ -47,6 +47,9 @@ public:
     // missing one raises 3078).
     Recordset(Database& db, const QString& source, RecordsetType type = RecordsetType::Dynaset,
               const QList<Value>& params = {});
+    // A recordset variable not yet set: every use raises 91, as a procedure
+    // that goes on after its open failed would meet.
+    Recordset() = default;
     Recordset(Recordset&&) noexcept = default;
     Recordset& operator=(Recordset&&) noexcept = default;
     ~Recordset();
@@ -136,6 +139,7 @@ private:
     bool mUpdatable = false;
     bool mNoMatch = false;
     bool mClosed = false;
+    bool mSet = false;         // false until opened
     qsizetype mLive = 0;       // rows not deleted
     EditMode mMode = EditMode::None;
     QList<Value> mBuffer;

@@ -320,3 +320,24 @@ TEST_F(DaoDatabase, AClosedDatabaseAndItsRecordsetsRaise3420)
 }
 
 } // namespace
+
+namespace pendrel::dao::test {
+namespace {
+
+TEST_F(DaoTest, CreateMakesAnEmptyDatabaseButNeverOverwrites)
+{
+    const QString fresh = path(u"fresh.mdb"_s);
+    {
+        Database db = Database::create(fresh);
+        SchemaEditor(db).createTable(roofTable());
+        EXPECT_EQ(db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'A', 'x')"_s), 1);
+    }
+    EXPECT_EQ(Database(fresh).openRecordset(u"Roof"_s).recordCount(), 1);
+    EXPECT_EQ(errorOf([&] { Database::create(fresh); }), 3204);
+    EXPECT_EQ(Database(fresh).openRecordset(u"Roof"_s).recordCount(), 1);
+    EXPECT_EQ(errorOf([&] { Database::create(path(u"no/such/folder/x.mdb"_s)); }), 76);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).filter(u".new"_s).size(), 0);
+}
+
+} // namespace
+} // namespace pendrel::dao::test
