@@ -6,9 +6,38 @@
 
 namespace pendrel::dao {
 
+namespace {
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The text's letters without their accents: decomposed, marks dropped.
+QString baseLetters(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString base;
+    base.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+            base.append(c);
+    return base;
+}
+
+} // namespace
+
 int compareText(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive);
+    if (isAscii(a) && isAscii(b))
+        return QString::compare(a, b, Qt::CaseInsensitive);
+    // Accented letters sort with their base letter ("Émile" between "Emile"
+    // and "Fred"); only case makes no difference at all.
+    const int byBase = QString::compare(baseLetters(a), baseLetters(b), Qt::CaseInsensitive);
+    return byBase != 0 ? byBase : QString::compare(a, b, Qt::CaseInsensitive);
 }
 
 namespace {

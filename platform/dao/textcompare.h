@@ -6,11 +6,11 @@ struct sqlite3;
 
 namespace pendrel::dao {
 
-// The one comparison of texts that the database and the program share: texts
-// are compared after Unicode case folding, code unit by code unit, so "Émile"
-// and "émile" are equal and sort the same. No accent or locale rule applies, so
-// the order never changes with the user's locale (stored indexes stay valid).
-// Returns < 0, 0 or > 0.
+// The one comparison of texts that the database and the program share. Case
+// makes no difference ("Émile" equals "émile"); accented letters sort with
+// their base letter, after it when all else is equal ("Emile" < "Émile" <
+// "Fred"). No locale rule applies, so the order never changes with the
+// user's locale (stored indexes stay valid). Returns < 0, 0 or > 0.
 int compareText(const QString& a, const QString& b);
 
 // True when `text` matches the SQL LIKE `pattern` ("%" any run of characters,

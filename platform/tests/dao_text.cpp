@@ -35,7 +35,11 @@ TEST(DaoTextCompare, IgnoresCaseOverAllOfUnicode)
         {u"B"_s, u"a"_s, 1},
         {u""_s, u"a"_s, -1},
         {u"Smith"_s, u"Smithe"_s, -1},
-        {u"émile"_s, u"emile"_s, 1},   // accents count
+        {u"émile"_s, u"emile"_s, 1},   // accents count, after all else
+        {u"Émile"_s, u"Fred"_s, -1},   // an accented letter sorts with its base letter
+        {u"Émile"_s, u"Emilf"_s, -1},
+        {u"Zoë"_s, u"zoe"_s, 1},
+        {u"Zoë"_s, u"Zoey"_s, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sign(compareText(c.a, c.b)), c.order) << c.a.toStdString() << " "
