@@ -18,4 +18,9 @@ inline const QString OfficeFolderSuffix = QStringLiteral(" OE");
 inline QString AppSubFolder;
 inline QString AllUserAppData;
 
+// The program folder (where the shipped data, help and stock catalogues
+// lie) with a trailing "/"; set by start-up set-up, or by the help when it is
+// still empty.
+inline QString ProgramFolder;
+
 } // namespace pendrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/files/appfolders.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,9 +16,6 @@ namespace pendrel {
 
 // The full path of the help index in use; empty until SetHelpPath has run.
 inline QString HelpFilePath;
-
-// The program folder with a trailing "/"; SetHelpPath fills it when empty.
-inline QString ProgramFolder;
 
 // Decides HelpFilePath for the edition: ProgramFolder + "help/" +
 // "pnohelp.idx" in the Office edition, else "pndhelp.idx". Fills
