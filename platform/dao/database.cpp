@@ -119,7 +119,7 @@ qint64 Database::execute(const QString& sql, const QList<Value>& params)
 {
     if (!isOpen())
         raiseDao(ObjectInvalid);
-    Statement statement(mConnection->db, sql, SqlContext::Write, params);
+    Statement statement(*mConnection, sql, SqlContext::Write, params);
     if (statement.columnCount() > 0 && statement.isReadOnly())
         raiseDao(CannotExecuteSelect);
     statement.run();

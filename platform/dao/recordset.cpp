@@ -334,7 +334,7 @@ QList<Value> Recordset::readRow(qint64 rowid, const QList<Value>& fallback) cons
     for (const Column& column : mColumns)
         if (!column.origin.isEmpty())
             names.append(quoteName(column.origin));
-    Statement query(mConnection->handle(),
+    Statement query(*mConnection,
                     u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(names.join(u", "_s),
                                                                quoteName(mTable)),
                     SqlContext::Read, {rowid});
@@ -404,7 +404,7 @@ void Recordset::update()
             : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
                   quoteName(mTable), names.join(u", "_s),
                   QStringList(names.size(), u"?"_s).join(u", "_s));
-        Statement(db, sql, SqlContext::Write, params).run();
+        Statement(*mConnection, sql, SqlContext::Write, params).run();
         Row row;
         row.rowid = sqlite3_last_insert_rowid(db);
         row.values = readRow(row.rowid, mBuffer);
@@ -417,7 +417,7 @@ void Recordset::update()
     } else if (!names.isEmpty()) {
         Row& row = mRows[mPosition];
         params.append(row.rowid);
-        Statement(db,
+        Statement(*mConnection,
                   u"UPDATE %1 SET %2 = ? WHERE rowid = ?"_s.arg(quoteName(mTable),
                                                                 names.join(u" = ?, "_s)),
                   SqlContext::Write, params)
@@ -447,7 +447,7 @@ void Recordset::deleteRecord()
     mMode = EditMode::None;
     currentRow();
     Row& row = mRows[mPosition];
-    Statement(mConnection->handle(), u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoteName(mTable)),
+    Statement(*mConnection, u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoteName(mTable)),
               SqlContext::Write, {row.rowid})
         .run();
     row.deleted = true;

@@ -95,11 +95,29 @@ Statement::Statement(sqlite3* db, const QString& sql, SqlContext context,
 {
     if (!db)
         raiseDao(ObjectInvalid);
+    prepare(sql);
+    bind(params);
+}
+
+Statement::Statement(Connection& connection, const QString& sql, SqlContext context,
+                     const QList<Value>& params)
+    : mDb(connection.handle()), mContext(context)
+{
+    mStmt = connection.takeStatement(sql);
+    if (!mStmt)
+        prepare(sql);
+    mCache = &connection;
+    mSql = sql;
+    bind(params);
+}
+
+void Statement::prepare(const QString& sql)
+{
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &mStmt, &tail);
+    const int rc = sqlite3_prepare_v2(mDb, text.constData(), int(text.size()), &mStmt, &tail);
     if (rc != SQLITE_OK)
-        raiseSqlite(db, rc, context);
+        raiseSqlite(mDb, rc, mContext);
     if (!mStmt)
         raiseDao(SyntaxError, sql);
     if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
@@ -107,18 +125,29 @@ Statement::Statement(sqlite3* db, const QString& sql, SqlContext context,
         mStmt = nullptr;
         raiseDao(CharactersAfterEnd);
     }
+}
+
+void Statement::bind(const QList<Value>& params)
+{
     try {
         for (int i = 0; i < params.size(); ++i)
-            bindValue(db, mStmt, i + 1, params[i]);
+            bindValue(mDb, mStmt, i + 1, params[i]);
     } catch (...) {
-        sqlite3_finalize(mStmt);
+        if (mCache)
+            mCache->giveBack(mSql, mStmt);
+        else
+            sqlite3_finalize(mStmt);
+        mStmt = nullptr;
         throw;
     }
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(mStmt);
+    if (mCache && mStmt)
+        mCache->giveBack(mSql, mStmt);
+    else
+        sqlite3_finalize(mStmt);
 }
 
 bool Statement::step()

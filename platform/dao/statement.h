@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dao/connection.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/fielddef.h"
 #include "platform/dao/value.h"
@@ -19,6 +20,10 @@ class Statement
 public:
     // Prepares one statement; text after it (a second statement) raises 3142.
     Statement(sqlite3* db, const QString& sql, SqlContext context,
+              const QList<Value>& params = {});
+    // The same, reusing a statement the connection keeps for that SQL text
+    // and keeping it there again afterwards.
+    Statement(Connection& connection, const QString& sql, SqlContext context,
               const QList<Value>& params = {});
     ~Statement();
     Statement(const Statement&) = delete;
@@ -44,9 +49,14 @@ public:
     sqlite3_stmt* handle() const { return mStmt; }
 
 private:
+    void prepare(const QString& sql);
+    void bind(const QList<Value>& params);
+
     sqlite3* mDb;
     sqlite3_stmt* mStmt = nullptr;
     SqlContext mContext;
+    Connection* mCache = nullptr;   // where the statement goes back to
+    QString mSql;
 };
 
 // An SQL identifier in double quotes.

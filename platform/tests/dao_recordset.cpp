@@ -90,7 +90,8 @@ TEST_F(DaoRecordset, FindsRowsByCriterion)
         {{u"RoofNumber"_s, Compare::Equal, u"3"_s}, 3},
         {{u"RoofNumber"_s, Compare::LessOrEqual, 0}, 0},
         {{u"RoofNumber"_s, Compare::NotEqual, 1}, 2},
-        {{u"RoofName"_s, Compare::Less, u"ZZ"_s}, 3},
+        {{u"RoofName"_s, Compare::Less, u"ZZ"_s}, 1},     // "Émile" sorts with the E
+        {{u"RoofName"_s, Compare::Greater, u"F"_s}, 3},
         {{u"RoofName"_s, Compare::Equal, Value()}, 0},   // Null never matches
         {{u"RoofName"_s, Compare::NotEqual, u"Zoe"_s}, 1},
         {{u"RoofName"_s, Compare::Equal, u""_s}, 0},
