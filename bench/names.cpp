@@ -3,7 +3,7 @@
 
 #include "addressbook/names/addressblock.h"
 #include "addressbook/names/formatname.h"
-#include "addressbook/names/parsename.h"
+#include "foundation/names/parsename.h"
 #include "addressbook/records/row.h"
 #include "foundation/edition/edition.h"
 #include "platform/shellfolders/shellfolders.h"

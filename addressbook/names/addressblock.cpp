@@ -1,6 +1,6 @@
 #include "addressbook/names/addressblock.h"
 
-#include "addressbook/names/trimspaces.h"
+#include "foundation/names/trimspaces.h"
 #include "addressbook/records/row.h"
 #include "foundation/errors/steps.h"
 

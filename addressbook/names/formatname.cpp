@@ -2,7 +2,7 @@
 
 #include "addressbook/records/row.h"
 #include "foundation/edition/edition.h"
-#include "addressbook/names/trimspaces.h"
+#include "foundation/names/trimspaces.h"
 #include "foundation/errors/steps.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 // Splitting typed names into title, first, middle and last name and suffix.
 
-#include "addressbook/names/parsename.h"
+#include "foundation/names/parsename.h"
 
 #include "tests/support/scriptedprompts.h"
 

@@ -1,4 +1,4 @@
-#include "addressbook/names/trimspaces.h"
+#include "foundation/names/trimspaces.h"
 
 namespace pendrel {
 

@@ -1,6 +1,6 @@
-#include "addressbook/names/parsename.h"
+#include "foundation/names/parsename.h"
 
-#include "addressbook/names/trimspaces.h"
+#include "foundation/names/trimspaces.h"
 #include "foundation/errors/steps.h"
 
 #include <array>
