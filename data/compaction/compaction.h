@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/dao/database.h"
+
+#include <QString>
+
+namespace pendrel {
+
+// Converts the database file at `path` from a legacy Jet format into the
+// program's own format in place. The file as it was is kept as
+// "conversionbackup.mdb" beside it (replacing an earlier one) and the result
+// as "convertedfile.mdb" (made anew), whose copy then replaces the file. When
+// the result is not of the current format, "Unable to convert the database."
+// is shown and the file stays as it was. `database` is closed first; on
+// return it holds the file at `path` opened anew when that file is of the
+// program's own format, and stays closed otherwise.
+void ConvertTo2K(const QString& path, dao::Database& database);
+
+// The same for the file of an open database.
+void ConvertTo2K(dao::Database& database);
+
+// Compacts the main database, which must be closed (CloseMainDB), and keeps
+// the compacted copy as the backup copy and the backup copy before it as the
+// previous backup copy. Home edition: "qlnpnd.mdb", "qlnpnd.bak" and
+// "qlnpnd.bak2" in DataFolder. Office edition: MainDatabasePath and the
+// names backupCopyNames gives; when another user has the file open, the
+// backup copy is a plain copy and the database is not compacted. A file held
+// by another user is passed over without a message.
+void CompactDatabase();
+
+// Deletes the journal files SQLite keeps beside a database file ("-wal",
+// "-shm", "-journal") before another file is copied over it: a journal left
+// from the old file would otherwise be applied to the new one. One that
+// cannot be deleted raises 75.
+void removeJournalFiles(const QString& databasePath);
+
+// The backup copy and previous backup copy of a database file: its ".mdb"
+// extension (any letter case) replaced by ".bak" and ".bak2". A file with
+// another extension or none gets ".bak" and ".bak2" appended, so that a
+// backup name never equals the database's own path.
+struct BackupCopyNames
+{
+    QString backup;
+    QString previous;
+};
+BackupCopyNames backupCopyNames(const QString& databasePath);
+
+} // namespace pendrel

@@ -1,0 +1,76 @@
+#include "data/folders/databasefolders.h"
+
+#include "data/datastate.h"
+#include "foundation/errors/steps.h"
+#include "foundation/files/appfolders.h"
+#include "foundation/files/files.h"
+#include "foundation/files/folders.h"
+#include "foundation/options/options.h"
+#include "foundation/programstate.h"
+#include "platform/forms/forms.h"
+#include "platform/prompts/prompts.h"
+#include "platform/shellfolders/pathnames.h"
+#include "platform/shellfolders/shellfolders.h"
+
+namespace pendrel {
+
+namespace {
+
+// The text without leading and trailing blanks (spaces only, as a stored
+// option is trimmed).
+QString trimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+QString GetOfficeEditionDatabaseLocation()
+{
+    QString result;
+    runProcedure(u"GetOfficeEditionDatabaseLocation", u"MISC", [&](Steps& step) {
+        QString location;
+        step(10, [&] { location = trimBlanks(GetSOption(kDatabaseLocationOption)); });
+        step(20, [&] {
+            if (location.isEmpty())
+                location = DataFolder;
+        });
+        step(30, [&] {
+            location.replace(kAllUserAppDataPlaceholder, AllUserAppData, Qt::CaseSensitive);
+        });
+        step(40, [&] { result = normalizeSeparators(location); });
+    });
+    return result;
+}
+
+QString GetImagesDatabase()
+{
+    const QString path = ParseDir(MainDatabasePath, QStringLiteral("dir")) + kImagesDatabaseName;
+    if (FileExists(path))
+        return resolvePathCase(path);
+
+    QWidget* owner = Forms::find(QStringLiteral("frmMDI"));
+    QString source = GetSpecialFolder(owner, CSIDL_APPDATA) + AppSubFolder
+                     + QStringLiteral("/Backups/images.mdb");
+    if (!FileExists(source)) {
+        source = programFolder() + QStringLiteral("/data/images.mdb");
+        if (!FileExists(source)) {
+            MsgBox(QStringLiteral("The Images.mdb file could not be located.  Please re-install "
+                                  "Korvex Pendrel."),
+                   vbOKOnly | vbCritical, QStringLiteral("Image Database not found"));
+            ShutDown();
+            // Reached only where the ending is taken over (tests): no path.
+            return QString();
+        }
+    }
+    CopyFile(source, path);
+    return resolvePathCase(path);
+}
+
+} // namespace pendrel

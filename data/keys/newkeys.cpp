@@ -1,0 +1,123 @@
+#include "data/keys/newkeys.h"
+
+#include "foundation/errors/steps.h"
+#include "foundation/options/databases.h"
+#include "foundation/options/options.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transactionguard.h"
+#include "platform/errors/apperror.h"
+
+#include <QVariant>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+// Where each kind of key comes from.
+struct KeySource
+{
+    QStringView procedure;
+    QString largestQuery;   // one row, one column "result"
+    int32_t counterOption;
+};
+
+const KeySource& roofNumbers()
+{
+    static const KeySource source{u"NextRoofNumber",
+                                  u"select max([RoofNumber]) as [result] from Roof"_s,
+                                  kRoofNumberCounterOption};
+    return source;
+}
+
+const KeySource& personNumbers()
+{
+    static const KeySource source{u"NextPerson",
+                                  u"select max([Personnumber]) as [result] from Person"_s,
+                                  kPersonNumberCounterOption};
+    return source;
+}
+
+const KeySource& roofTypeNumbers()
+{
+    static const KeySource source{u"NextRoofTypeNumber",
+                                  u"select max([rooftypenumber]) as [result] from RoofType"_s,
+                                  kRoofTypeNumberCounterOption};
+    return source;
+}
+
+// The largest key in use plus one; 1 for an empty table. A largest key that
+// has no successor within 32 bits raises 6 (Overflow).
+int32_t largestPlusOne(const QString& query)
+{
+    dao::Recordset rs = MainDatabase.openRecordset(query, dao::RecordsetType::Snapshot);
+    const dao::Value largest = rs.field(u"Result"_s);
+    if (largest.isNull())
+        return 1;
+    const qint64 value = largest.toLongLong();
+    if (value >= std::numeric_limits<int32_t>::max())
+        raiseError(6);
+    return int32_t(std::max<qint64>(value, 0) + 1);
+}
+
+// Takes a key and stores the caller's row with it in one write transaction
+// (a savepoint inside an open one); the whole attempt is one statement, so
+// a retry starts it afresh and a failure leaves nothing behind.
+int32_t nextKey(const KeySource& source, const StoreKeyedRow* storeRow)
+{
+    int32_t result = 0;
+    runProcedure(source.procedure, u"MISC", [&](Steps& step) {
+        step(10, [&] {
+            dao::TransactionGuard transaction(MainDatabase);
+            const int32_t key = largestPlusOne(source.largestQuery);
+            if (storeRow && *storeRow)
+                (*storeRow)(key);
+            SetNOption(source.counterOption, QVariant(key));
+            transaction.commit();
+            result = key;
+        });
+    });
+    return result;
+}
+
+} // namespace
+
+int32_t NextRoofNumber(const StoreKeyedRow& storeRow)
+{
+    return nextKey(roofNumbers(), &storeRow);
+}
+
+int32_t NextPerson(const StoreKeyedRow& storeRow)
+{
+    return nextKey(personNumbers(), &storeRow);
+}
+
+int32_t NextRoofTypeNumber(const StoreKeyedRow& storeRow)
+{
+    return nextKey(roofTypeNumbers(), &storeRow);
+}
+
+int32_t NextRoofNumber()
+{
+    return nextKey(roofNumbers(), nullptr);
+}
+
+int32_t NextPerson()
+{
+    return nextKey(personNumbers(), nullptr);
+}
+
+int32_t NextRoofTypeNumber()
+{
+    return nextKey(roofTypeNumbers(), nullptr);
+}
+
+QString FixApostrophes(const QString& text)
+{
+    return QString(text).replace(u'\'', u"''"_s);
+}
+
+} // namespace pendrel

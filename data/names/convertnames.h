@@ -1,0 +1,34 @@
+#pragma once
+
+namespace pendrel {
+
+// Which passes of the name conversion run.
+enum class NamePasses {
+    // Only the household pass: what the address-book listing runs, at most
+    // once per load, when it meets a household without name fields.
+    HouseholdOnly,
+    // The household pass and then the individuals (upgrade step 4 only).
+    All,
+};
+
+// Fills the name fields of the Office edition on MainDatabase (open) from
+// the texts that households and individuals held before them.
+//
+// Household pass: every household whose FirstName, LastName and Company are
+// blank gets its RoofName split into Title, FirstName, MiddleName and
+// LastName (names cut to 30 characters); a List By (sortName) that differs
+// from the name is kept in Custom1, on a new line after text already there.
+// A household whose name is blank too is deleted with its address-type
+// assignments, unless individuals still belong to it; one whose RoofName is
+// missing is skipped.
+//
+// Individual pass: every individual gets work as Custom1 and WorkPhone as
+// Office; one whose LastName is the empty text, in a household whose name
+// and List By differ, gets the List By (cut to 30 characters) as last name.
+//
+// All of it is one transaction (a savepoint inside an open one). Failures go
+// to the error handler under "ConvertNamestoOE", module "MISC"; an answer
+// that leaves the conversion undoes it. Returns true when it ran to its end.
+bool ConvertNamestoOE(NamePasses passes);
+
+} // namespace pendrel

@@ -1,0 +1,418 @@
+#include "data/startup/setup.h"
+
+#include "data/compaction/compaction.h"
+#include "data/datastate.h"
+#include "data/folders/databasefolders.h"
+#include "data/legacy/jetconversion.h"
+#include "data/opening/openmaindb.h"
+#include "data/startup/messagestyles.h"
+#include "foundation/debuglog/debuglog.h"
+#include "foundation/edition/edition.h"
+#include "foundation/errors/steps.h"
+#include "foundation/files/appfolders.h"
+#include "foundation/files/files.h"
+#include "foundation/files/folders.h"
+#include "foundation/options/options.h"
+#include "foundation/programstate.h"
+#include "platform/dao/database.h"
+#include "platform/errors/apperror.h"
+#include "platform/errors/programend.h"
+#include "platform/forms/forms.h"
+#include "platform/prompts/prompts.h"
+#include "platform/runtime/numbers.h"
+#include "platform/shellfolders/pathnames.h"
+#include "platform/shellfolders/shellfolders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace pendrel {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The folder other installations keep their databases in, below a shell folder.
+const QString kVendorFolder = QStringLiteral("Quillon Software/");
+
+// The label stock that is never taken up as the current stock at start-up.
+const QString kBadgeStock = QStringLiteral("5843 - Badge Mtg");
+
+// The sample household's name fragment that marks an untouched first-run
+// database.
+const QString kFirstRunMark = QStringLiteral("Smith");
+
+// The runtime error the set-up acts on itself: path not found.
+constexpr int kPathNotFound = 76;
+
+// The window that asks for the shell folders.
+QWidget* mainWindow()
+{
+    return Forms::find(QStringLiteral("frmMDI"));
+}
+
+// The program folder as the platform gives it, without a trailing "/".
+QString runningProgramFolder()
+{
+    QString folder = programFolder();
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+// Where a missing options database is taken from, in the order tried.
+QStringList optionsDatabaseSources()
+{
+    QWidget* owner = mainWindow();
+    return {
+        GetSpecialFolder(owner, CSIDL_COMMON_DOCUMENTS) + kVendorFolder + AppSubFolder
+            + QStringLiteral("/Data/options.mdb"),
+        GetSpecialFolder(owner, CSIDL_COMMON_APPDATA) + kVendorFolder + AppSubFolder
+            + QStringLiteral("/data/options.mdb"),
+        GetSpecialFolder(owner, CSIDL_PROGRAM_FILES) + kVendorFolder + AppSubFolder
+            + QStringLiteral("/Data/options.mdb"),
+        runningProgramFolder() + QStringLiteral("/data/options.shell"),
+    };
+}
+
+// Where a missing main database is taken from, in the order tried: the
+// automatic backup's first copy, other installations, the program's data
+// folder and the shipped starting copy.
+QStringList mainDatabaseSources()
+{
+    QWidget* owner = mainWindow();
+    return {
+        GetSpecialFolder(owner, CSIDL_APPDATA) + AppSubFolder + QStringLiteral("/Backups/backup1.pnd"),
+        GetSpecialFolder(owner, CSIDL_COMMON_DOCUMENTS) + kVendorFolder + AppSubFolder
+            + QStringLiteral("/Data/qlnpnd.mdb"),
+        GetSpecialFolder(owner, CSIDL_COMMON_APPDATA) + kVendorFolder + AppSubFolder
+            + QStringLiteral("/data/qlnpnd.mdb"),
+        runningProgramFolder() + QStringLiteral("/data/qlnpnd.mdb"),
+        runningProgramFolder() + QStringLiteral("/data/pnd10db.shell"),
+    };
+}
+
+// The first of the paths that names an existing file, or "".
+QString firstExisting(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (FileExists(path))
+            return path;
+    }
+    return QString();
+}
+
+// Copies a file over the destination and raises on failure: 53 when the
+// source is missing, 76 when the destination's folder is, 75 when the copy
+// cannot be written. The destination is replaced only once the copy is whole.
+void copyFileOrRaise(const QString& source, const QString& destination)
+{
+    QFile in(resolvePathCase(source));
+    if (!in.exists())
+        raiseError(53);
+    const QString target = resolvePathCase(destination);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        raiseError(kPathNotFound);
+    if (!in.open(QIODevice::ReadOnly))
+        raiseError(75);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        raiseError(75);
+    constexpr qint64 chunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray bytes = in.read(chunk);
+        if ((bytes.isEmpty() && in.error() != QFileDevice::NoError)
+            || out.write(bytes) != bytes.size()) {
+            out.cancelWriting();
+            raiseError(75);
+        }
+    }
+    if (!out.commit())
+        raiseError(75);
+}
+
+// The main database path in the Office edition: the stored location, with the
+// file name added when the location names only a folder.
+QString officeDatabasePath(const QString& location)
+{
+    // A location whose last name is the main database's (in any letter case)
+    // names the file itself; anything else is a folder, which gets its
+    // separator before the file name.
+    if (ParseDir(location, QStringLiteral("name")).compare(kMainDatabaseName, Qt::CaseInsensitive) == 0)
+        return location;
+    QString path = location;
+    if (!path.isEmpty() && !path.endsWith(u'/'))
+        path += u'/';
+    return path + kMainDatabaseName;
+}
+
+// The older database that replaces an untouched first-run database in the
+// Office edition: the Home edition's database of the same user, else the one
+// of the folder all users share (its existence is tested when it is used).
+QString officeFirstRunCandidate()
+{
+    const QString home = GetSpecialFolder(mainWindow(), CSIDL_PERSONAL) + ProductName
+                         + QStringLiteral("/Data/qlnpnd.mdb");
+    if (FileExists(home))
+        return home;
+    return normalizeSeparators(AllUserAppData + QStringLiteral("/") + kVendorFolder + ProductName
+                               + QStringLiteral("/Data/qlnpnd.mdb"));
+}
+
+// Whether the open main database is the untouched first-run database: a
+// first household whose name holds "Smith" after its first character, and no
+// other household.
+bool isUntouchedFirstRunDatabase()
+{
+    dao::Recordset rs = MainDatabase.openRecordset(QStringLiteral("select * from roof"));
+    if (rs.eof())
+        return false;
+    const dao::Value name = rs.field(QStringLiteral("RoofName"));
+    if (name.isNull() || name.toString().indexOf(kFirstRunMark, 0, Qt::CaseSensitive) < 1)
+        return false;
+    rs.moveLast();
+    const bool single = rs.recordCount() == 1;
+    rs.close();
+    return single;
+}
+
+// Replaces the open main database by a copy of the older database and opens it.
+void replaceMainDatabase(const QString& older)
+{
+    CloseMainDB();
+    DoEvents();
+    copyFileOrRaise(older, MainDatabasePath);
+    OpenMainDB();
+}
+
+// Opens the options database. A legacy Jet file left by an older version is
+// first converted in place; the legacy file stays beside it as "options.jet".
+dao::Database openOptionsDatabase(const QString& path)
+{
+    if (isJetDatabaseFile(path)) {
+        const QString folder = ParseDir(path, QStringLiteral("dir"));
+        const QString converted = folder + QStringLiteral("optionsconversion.mdb");
+        const QString legacy = folder + QStringLiteral("options.jet");
+        // A conversion left half done by an earlier run is dropped.
+        QFile::remove(converted);
+        convertJetDatabase(path, converted);
+        QFile::remove(legacy);
+        if (!QFile::rename(path, legacy))
+            raiseError(75);
+        if (!QFile::rename(converted, path)) {
+            QFile::rename(legacy, path);
+            raiseError(75);
+        }
+    }
+    return dao::Database(path);
+}
+
+// Tells the user that the database folder can no longer be reached and ends
+// the program.
+void reportDatabaseUnavailable()
+{
+    MsgBox(QStringLiteral("It appears your database is no longer available.  This is usually "
+                          "because your data was stored on  a network drive which is no longer "
+                          "available.")
+               + kCrLf + kCrLf + QStringLiteral("Attempting to open database in the folder: ")
+               + MainDatabasePath + kCrLf + kCrLf
+               + QStringLiteral("Reconnect to the network drive and restart Korvex Pendrel."),
+           vbOKOnly, QString());
+    ShutDown();
+}
+
+// Runs one numbered statement of Setup. A folder that can no longer be
+// reached (76, as a disconnected network drive) ends the program with its own
+// message instead of reaching the error handler.
+//
+// No statement meets a password: the database layer has none, and a legacy
+// file's fixed password is ignored when OpenMainDB converts the file.
+template <class Statement>
+void setupStep(Steps& step, int line, Statement&& statement)
+{
+    step(line, [&] {
+        try {
+            statement();
+        } catch (const AppError& error) {
+            if (error.number() != kPathNotFound)
+                throw;
+            reportDatabaseUnavailable();
+            step.leave();
+        }
+    });
+}
+
+} // namespace
+
+void Setup()
+{
+    runProcedure(u"Setup", u"MISC", [&](Steps& step) {
+        QWidget* owner = mainWindow();
+
+        setupStep(step, 10, [&] { message(QStringLiteral("Setup Subroutine")); });
+
+        setupStep(step, 20, [&] {
+            ProgramFolder = runningProgramFolder();
+            if (!ProgramFolder.endsWith(u'/'))
+                ProgramFolder += u'/';
+        });
+
+        setupStep(step, 30, [&] {
+            StyleYesNo = vbYesNo | vbQuestion | vbDefaultButton2;
+            StyleWarning = vbExclamation;
+            StyleOkCancel = vbOKCancel | vbExclamation | vbDefaultButton2;
+        });
+
+        // The per-user data folder and its "Backup" folder.
+        setupStep(step, 40, [&] { DataFolder = GetAppFolder(owner) + kDataFolderName + u'/'; });
+        setupStep(step, 50, [&] {
+            if (!DirExists(DataFolder))
+                MkDir(DataFolder);
+        });
+        setupStep(step, 60, [&] {
+            if (!DirExists(DataFolder + kBackupFolderName + u'/'))
+                MkDir(DataFolder + kBackupFolderName);
+        });
+
+        // The options database, put in place when missing.
+        if (step.test(70, [&] { return !FileExists(DataFolder + kOptionsDatabaseName); })) {
+            QString source;
+            setupStep(step, 80, [&] { source = firstExisting(optionsDatabaseSources()); });
+            if (source.isEmpty()) {
+                setupStep(step, 90, [&] {
+                    MsgBox(QStringLiteral("Neither the options database or options shell exist:")
+                               + kCrLf + kCrLf + DataFolder + kOptionsDatabaseName + kCrLf
+                               + DataFolder + QStringLiteral("options.shell") + kCrLf
+                               + ProgramFolder + QStringLiteral("data/options.shell") + kCrLf
+                               + kCrLf + QStringLiteral("Reinstall Korvex or restore from backup!"),
+                           vbOKOnly | vbCritical, QStringLiteral("Options Database not found"));
+                    ShutDown();
+                });
+                step.leave();
+            }
+            setupStep(step, 100, [&] { CopyFile(source, DataFolder + kOptionsDatabaseName); });
+        }
+
+        setupStep(step, 110, [&] {
+            message(QStringLiteral("DataPath: ") + DataFolder);
+            message(QStringLiteral("Program Path: ") + ProgramFolder);
+        });
+
+        // Opened anew at every run; the handle it replaces is closed.
+        setupStep(step, 120, [&] {
+            OptionsDatabase = openOptionsDatabase(resolvePathCase(DataFolder + QStringLiteral("OPTIONS.MDB")));
+        });
+
+        // Where the main database lies.
+        const bool office = IsThisOfficeEdition();
+        if (office) {
+            setupStep(step, 130, [&] {
+                MainDatabasePath = resolvePathCase(officeDatabasePath(GetOfficeEditionDatabaseLocation()));
+            });
+            setupStep(step, 140, [&] { DataFolder = ParseDir(MainDatabasePath, QStringLiteral("dir")); });
+            if (DataFolder.isEmpty()) {
+                MsgBox(QStringLiteral("Invalid database location."), StyleWarning,
+                       QStringLiteral("Invalid Database Location"));
+                endProgram();
+            }
+        } else {
+            setupStep(step, 150, [&] {
+                MainDatabasePath = resolvePathCase(GetSpecialFolder(owner, CSIDL_PERSONAL) + AppSubFolder
+                                                   + u'/' + kDataFolderName + u'/' + kMainDatabaseName);
+            });
+        }
+
+        // The main database, put in place when missing.
+        if (step.test(160, [&] { return !FileExists(MainDatabasePath); })) {
+            QString source;
+            setupStep(step, 170, [&] { source = firstExisting(mainDatabaseSources()); });
+            if (source.isEmpty()) {
+                setupStep(step, 180, [&] {
+                    MsgBox(QStringLiteral("Neither the main database or shell database was found:")
+                               + kCrLf + kCrLf + MainDatabasePath + kCrLf + ProgramFolder
+                               + QStringLiteral("data/pnd10db.shell") + kCrLf + kCrLf
+                               + QStringLiteral("Reinstall Korvex or restore from backup!"),
+                           vbOKOnly | vbCritical, QStringLiteral("Database not found"));
+                    ShutDown();
+                });
+                step.leave();
+            }
+            setupStep(step, 190, [&] { CopyFile(source, MainDatabasePath); });
+        }
+
+        // The main database's folder and its "Backup" folder.
+        QString folder;
+        setupStep(step, 200, [&] {
+            folder = ParseDir(MainDatabasePath, QStringLiteral("dir"));
+            if (folder.endsWith(u'/'))
+                folder.chop(1);
+        });
+        setupStep(step, 210, [&] {
+            if (!DirExists(folder))
+                MkDir(folder);
+        });
+        setupStep(step, 220, [&] {
+            if (!DirExists(folder + u'/' + kBackupFolderName))
+                MkDir(folder + u'/' + kBackupFolderName);
+        });
+
+        // The older database that may replace an untouched first-run one.
+        QString candidate;
+        if (office) {
+            setupStep(step, 230, [&] { candidate = officeFirstRunCandidate(); });
+        } else {
+            setupStep(step, 240, [&] { MainDatabasePath = resolvePathCase(DataFolder + kMainDatabaseName); });
+        }
+
+        setupStep(step, 250, [&] {
+            DoEvents();
+            message(QStringLiteral("Calling Open Database"));
+        });
+        setupStep(step, 260, [&] { OpenMainDB(); });
+        setupStep(step, 270, [&] { message(QStringLiteral("After Open Database")); });
+
+        // The first-run replacement.
+        if (step.test(280, [&] { return isUntouchedFirstRunDatabase(); })) {
+            if (office) {
+                if (step.test(290, [&] { return FileExists(candidate); })) {
+                    int answer = vbNo;
+                    setupStep(step, 300, [&] {
+                        answer = MsgBox(
+                            QStringLiteral("It appears this is the first time you have run the Office "
+                                           "Edition of the software and an existing Home Edition "
+                                           "database exists.  Would you like to copy the Home "
+                                           "Edition records to the Office Edition?"),
+                            vbYesNo, QStringLiteral("Confirm Database Copy"));
+                    });
+                    if (answer == vbYes)
+                        setupStep(step, 310, [&] { replaceMainDatabase(candidate); });
+                }
+            }
+            // The Home edition's older databases lay in the folders another
+            // system redirected its writes to; no such folders exist here.
+        }
+
+        // A database of an older format is converted.
+        setupStep(step, 320, [&] {
+            if (Val(MainDatabase.version().left(1)) < 4)
+                ConvertTo2K(MainDatabase);
+        });
+
+        setupStep(step, 330, [&] {
+            CurrentStock = GetSOption(1);
+            if (CurrentStock == kBadgeStock)
+                CurrentStock.clear();
+        });
+
+        // A household with a real address type loses its "no type" row.
+        setupStep(step, 340, [&] {
+            MainDatabase.execute(QStringLiteral(
+                "delete from rooftypeassignment where roofnumber in  (select roofnumber from "
+                "rooftypeassignment where rooftype > 0)  and rooftype = 0"));
+        });
+    });
+}
+
+} // namespace pendrel

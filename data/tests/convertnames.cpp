@@ -1,0 +1,296 @@
+// The name conversion: households split into their name fields, List By kept
+// in Custom1, nameless households, the individuals' work fields and last
+// names, the household-only run of the address-book listing, and a
+// conversion that is left or goes on after a failure.
+
+#include "data/names/convertnames.h"
+#include "data/schema/schema.h"
+#include "foundation/debuglog/debuglog.h"
+#include "foundation/options/databases.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/schemaeditor.h"
+#include "tests/support/printers.h"
+#include "tests/support/scriptedprompts.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+namespace {
+
+using test::scriptedPrompts;
+using Text = std::optional<QString>;   // nullopt stands for a missing value
+
+dao::Value valueOf(const Text& text)
+{
+    return text ? dao::Value(*text) : dao::Value();
+}
+
+Text textOf(const dao::Value& value)
+{
+    return value.isNull() ? Text() : Text(value.toString());
+}
+
+// A main database at the current layout, open as MainDatabase. Person's
+// LastName takes the empty text here, as in databases whose individuals were
+// entered with an empty last name.
+class NameConversion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.isValid());
+        MainDatabase = dao::Database::create(mFolder.filePath(u"qlnpnd.mdb"_s));
+        dao::SchemaEditor editor(MainDatabase);
+        for (dao::TableDef table : schema::mainTables()) {
+            for (dao::FieldDef& field : table.fields)
+                if (table.name == u"Person" && field.name == u"LastName")
+                    field.allowZeroLength = true;
+            editor.createTable(table);
+        }
+        schema::addVersionRow(MainDatabase, 4.0, QDate(2007, 12, 15));
+        DebugLog::setText(QString());
+    }
+    void TearDown() override { MainDatabase.close(); }
+
+    static void addHousehold(int number, const Text& roofName, const Text& sortName,
+                             const Text& custom1 = {}, const Text& firstName = {},
+                             const Text& company = {})
+    {
+        dao::Recordset rs = MainDatabase.openRecordset(u"Roof"_s);
+        rs.addNew();
+        rs.setField(u"RoofNumber"_s, dao::Value(number));
+        rs.setField(u"RoofName"_s, valueOf(roofName));
+        rs.setField(u"sortName"_s, valueOf(sortName));
+        rs.setField(u"Custom1"_s, valueOf(custom1));
+        rs.setField(u"FirstName"_s, valueOf(firstName));
+        rs.setField(u"Company"_s, valueOf(company));
+        rs.update();
+        MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s,
+                             {dao::Value(number)});
+    }
+    static void addIndividual(int roofNumber, int personNumber, const Text& lastName,
+                              const Text& work = {}, const Text& workPhone = {})
+    {
+        dao::Recordset rs = MainDatabase.openRecordset(u"Person"_s);
+        rs.addNew();
+        rs.setField(u"RoofNumber"_s, dao::Value(roofNumber));
+        rs.setField(u"PersonNumber"_s, dao::Value(personNumber));
+        rs.setField(u"LastName"_s, valueOf(lastName));
+        rs.setField(u"work"_s, valueOf(work));
+        rs.setField(u"WorkPhone"_s, valueOf(workPhone));
+        rs.update();
+    }
+
+    // The households' (or individuals') values of one field, in table order.
+    static QList<Text> column(const QString& table, const QString& field)
+    {
+        QList<Text> values;
+        dao::Recordset rs = MainDatabase.openRecordset(table, dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            values.append(textOf(rs.field(field)));
+        return values;
+    }
+    static int count(const QString& sql)
+    {
+        dao::Recordset rs = MainDatabase.openRecordset(sql, dao::RecordsetType::Snapshot);
+        return int(rs.field(u"n"_s).toLongLong());
+    }
+
+    QTemporaryDir mFolder;
+};
+
+// --- Household pass --------------------------------------------------------
+
+struct HouseholdCase
+{
+    const char* name;
+    Text roofName;
+    Text sortName;
+    Text custom1;
+    Text firstName;
+    Text company;
+    bool withIndividual;
+    // Expected afterwards; a deleted household has no row left.
+    bool deleted;
+    Text title;
+    Text first;
+    Text middle;
+    Text last;
+    Text custom1After;
+};
+
+class Households : public NameConversion, public ::testing::WithParamInterface<HouseholdCase>
+{
+};
+
+TEST_P(Households, SplitIntoNameFieldsOrLeftAlone)
+{
+    const HouseholdCase& c = GetParam();
+    addHousehold(1, c.roofName, c.sortName, c.custom1, c.firstName, c.company);
+    if (c.withIndividual)
+        addIndividual(1, 1, u"Lee"_s);
+
+    // The second run finds the household named already and changes nothing.
+    for (const NamePasses passes : {NamePasses::HouseholdOnly, NamePasses::All}) {
+        ASSERT_TRUE(ConvertNamestoOE(passes));
+        EXPECT_EQ(scriptedPrompts().asked.size(), 0);
+        if (c.deleted) {
+            EXPECT_EQ(count(u"select count(*) as n from Roof"_s), 0);
+            EXPECT_EQ(count(u"select count(*) as n from RoofTypeAssignment"_s), 0);
+            continue;
+        }
+        ASSERT_EQ(count(u"select count(*) as n from Roof"_s), 1);
+        EXPECT_EQ(column(u"Roof"_s, u"Title"_s)[0], c.title);
+        EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s)[0], c.first);
+        EXPECT_EQ(column(u"Roof"_s, u"MiddleName"_s)[0], c.middle);
+        EXPECT_EQ(column(u"Roof"_s, u"LastName"_s)[0], c.last);
+        EXPECT_EQ(column(u"Roof"_s, u"Custom1"_s)[0], c.custom1After);
+        EXPECT_EQ(column(u"Roof"_s, u"RoofName"_s)[0], c.roofName);
+        EXPECT_EQ(column(u"Roof"_s, u"sortName"_s)[0], c.sortName);
+    }
+}
+
+const Text none;
+const Text empty = u""_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    HouseholdPass, Households,
+    ::testing::Values(
+        HouseholdCase{"CoupleTitleParticleAndSuffix", u"Mr. and Mrs. John Van Dyke Jr."_s,
+                      u"Van Dyke"_s, none, none, none, false, false, u"Mr. and Mrs."_s,
+                      u"John"_s, empty, u"Van Dyke Jr."_s, u"Van Dyke"_s},
+        HouseholdCase{"LastNameCommaFirstName", u"Smith, John"_s, u"Smith, John"_s, none, none,
+                      none, false, false, empty, u"John"_s, empty, u"Smith"_s, none},
+        HouseholdCase{"ListByAfterCustom1OnANewLine", u"Ann Lee"_s, u"Lee"_s, u"Aunt"_s, none,
+                      none, false, false, empty, u"Ann"_s, empty, u"Lee"_s, u"Aunt\r\nLee"_s},
+        HouseholdCase{"ListBySameOnceTrimmed", u" Ann Lee "_s, u"Ann Lee"_s, none, none, none,
+                      false, false, empty, u"Ann"_s, empty, u"Lee"_s, none},
+        HouseholdCase{"NoListBy", u"Ann Q Lee"_s, none, none, none, none, false, false, empty,
+                      u"Ann"_s, u"Q"_s, u"Lee"_s, none},
+        HouseholdCase{"WithCompanyUnchanged", u"Ann Lee"_s, u"Lee"_s, none, none, u"Acme"_s,
+                      false, false, none, none, none, none, none},
+        HouseholdCase{"WithFirstNameUnchanged", u"Ann Lee"_s, u"Lee"_s, none, u"Bo"_s, none,
+                      false, false, none, u"Bo"_s, none, none, none},
+        HouseholdCase{"LongFirstNameCut", u"Abcdefghijklmnopqrstuvwxyzabcdefgh Lee"_s, u"Lee"_s,
+                      none, none, none, false, false, empty, u"Abcdefghijklmnopqrstuvwxyzabcd"_s,
+                      empty, u"Lee"_s, u"Lee"_s},
+        HouseholdCase{"LongLastNameCut", u"Al Abcdefghijklmnopqrstuvwxyzabcdefghij"_s, u"A"_s,
+                      none, none, none, false, false, empty, u"Al"_s, empty,
+                      u"Abcdefghijklmnopqrstuvwxyzabcd"_s, u"A"_s},
+        HouseholdCase{"NamelessDeletedWithItsTypes", u"   "_s, u"X"_s, none, none, none, false,
+                      true, none, none, none, none, none},
+        HouseholdCase{"NamelessKeptWhileIndividualsBelong", u"   "_s, u"X"_s, none, none, none,
+                      true, false, none, none, none, none, none},
+        HouseholdCase{"MissingNameSkipped", none, u"X"_s, none, none, none, false, false, none,
+                      none, none, none, none}),
+    [](const ::testing::TestParamInfo<HouseholdCase>& info) { return info.param.name; });
+
+// --- Individuals -----------------------------------------------------------
+
+// Households 1 ("Ann Lee", List By "Lee"), 2 (name and List By alike) and 3
+// (a List By longer than a last name); individuals in them and one whose
+// household is missing.
+class Individuals : public NameConversion
+{
+protected:
+    void SetUp() override
+    {
+        NameConversion::SetUp();
+        // Before the upgrade's renumbering individuals may share a number.
+        dao::SchemaEditor editor(MainDatabase);
+        editor.deleteIndex(u"Person"_s, u"PersonNumber"_s);
+        editor.createIndex(u"Person"_s, {u"PersonNumber"_s, {u"PersonNumber"_s}});
+        addHousehold(1, u"Ann Lee"_s, u"Lee"_s);
+        addHousehold(2, u"Bo Kim"_s, u"Bo Kim"_s);
+        addHousehold(3, u"Cy Day"_s, u"Day-Abcdefghijklmnopqrstuvwxyzabc"_s);
+        addIndividual(1, 1, u""_s, u"Acme"_s, u"555-0101"_s);
+        addIndividual(1, 2, none, none, none);
+        addIndividual(1, 3, u"Smith"_s, u"Zeta"_s, none);
+        addIndividual(2, 4, u""_s);
+        addIndividual(3, 5, u""_s);
+        addIndividual(2, 6, u"Kim"_s);   // shares its number with the next
+        addIndividual(1, 6, u""_s);
+        addIndividual(99, 8, u""_s);     // no such household
+    }
+};
+
+TEST_F(Individuals, WorkFieldsCopiedAndEmptyLastNamesTakeTheListBy)
+{
+    ASSERT_TRUE(ConvertNamestoOE(NamePasses::All));
+    EXPECT_EQ(scriptedPrompts().asked.size(), 0);
+    EXPECT_EQ(column(u"Person"_s, u"Custom1"_s),
+              (QList<Text>{u"Acme"_s, empty, u"Zeta"_s, empty, empty, empty, empty, empty}));
+    EXPECT_EQ(column(u"Person"_s, u"Office"_s),
+              (QList<Text>{u"555-0101"_s, none, none, none, none, none, none, none}));
+    EXPECT_EQ(column(u"Person"_s, u"LastName"_s),
+              (QList<Text>{u"Lee"_s, none, u"Smith"_s, empty, u"Day-Abcdefghijklmnopqrstuvwxyz"_s,
+                           u"Kim"_s, u"Lee"_s, empty}));
+    EXPECT_EQ(column(u"Person"_s, u"work"_s),
+              (QList<Text>{u"Acme"_s, none, u"Zeta"_s, none, none, none, none, none}));
+
+    const QString log = DebugLog::text();
+    const qsizetype entered = log.indexOf(u": Entered ConvertNamestoOE:  \r\n"_s);
+    const qsizetype exited = log.indexOf(u": Exited ConvertNamestoOE\r\n"_s);
+    ASSERT_GE(entered, 0);
+    ASSERT_GE(exited, 0);
+    EXPECT_LT(exited, entered);   // newest first
+}
+
+TEST_F(Individuals, HouseholdOnlyRunLeavesIndividualsAlone)
+{
+    ASSERT_TRUE(ConvertNamestoOE(NamePasses::HouseholdOnly));
+    EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s), (QList<Text>{u"Ann"_s, u"Bo"_s, u"Cy"_s}));
+    EXPECT_EQ(column(u"Person"_s, u"Custom1"_s), QList<Text>(8, none));
+    EXPECT_EQ(column(u"Person"_s, u"Office"_s), QList<Text>(8, none));
+    EXPECT_EQ(column(u"Person"_s, u"LastName"_s),
+              (QList<Text>{empty, none, u"Smith"_s, empty, empty, u"Kim"_s, empty, empty}));
+}
+
+// --- Failures --------------------------------------------------------------
+
+struct FailureCase
+{
+    const char* name;
+    const char* answer;
+    bool completes;
+};
+
+class Failures : public NameConversion, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+// The second household's List By no longer fits behind its Custom1.
+TEST_P(Failures, LeftConversionIsUndoneIgnoredRowIsSkipped)
+{
+    const FailureCase& c = GetParam();
+    addHousehold(1, u"Ann Lee"_s, u"Lee"_s);
+    addHousehold(2, u"Bo Kim"_s, u"Kim"_s, QString(48, u'x'));
+    addIndividual(1, 1, none, u"Acme"_s);
+    scriptedPrompts().answer(QString::fromLatin1(c.answer));
+
+    EXPECT_EQ(ConvertNamestoOE(NamePasses::All), c.completes);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Error 3163 in ConvertNamestoOE"_s);
+    EXPECT_EQ(MainDatabase.transactionDepth(), 0);
+    if (c.completes) {
+        EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s), (QList<Text>{u"Ann"_s, none}));
+        EXPECT_EQ(column(u"Person"_s, u"Custom1"_s), QList<Text>{u"Acme"_s});
+    } else {
+        EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s), (QList<Text>{none, none}));
+        EXPECT_EQ(column(u"Person"_s, u"Custom1"_s), QList<Text>{none});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Failures,
+    ::testing::Values(FailureCase{"Leave", "", false}, FailureCase{"Ignore", "Ignore", true}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace pendrel

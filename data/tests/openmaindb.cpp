@@ -1,0 +1,438 @@
+// Opening the main database: a current file, a file held by another user, a
+// damaged file rebuilt, files that are no database, ten failed attempts, a
+// legacy Jet file converted on the way, and closing.
+
+#include "data/datastate.h"
+#include "data/opening/openmaindb.h"
+#include "data/schema/schema.h"
+#include "foundation/debuglog/debuglog.h"
+#include "foundation/options/databases.h"
+#include "foundation/programstate.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/dao/statement.h"
+#include "platform/errors/apperror.h"
+#include "tests/support/scriptedprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace pendrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kJet3File = QStringLiteral(PENDREL_TESTDATA "/jet/jackcess-testV1997.mdb");
+const QString kJet4File = QStringLiteral(PENDREL_TESTDATA "/jet/node-adodb.mdb");
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A main database at the current layout holding `households` households,
+// its stored version set to `version`.
+void makeMainDatabase(const QString& path, double version = 5.0, int households = 3)
+{
+    dao::Database db = dao::Database::create(path);
+    schema::createMainDatabase(db);
+    db.execute(u"UPDATE ProgramVersion SET ProgramVersion = ?"_s, {version});
+    db.beginTrans();
+    for (int i = 1; i <= households; ++i)
+        db.execute(u"INSERT INTO Roof (RoofNumber, RoofName, sortName) VALUES (?, ?, ?)"_s,
+                   {i, u"Household %1"_s.arg(i), u"Sort %1"_s.arg(i, 5, 10, QChar(u'0'))});
+    db.commitTrans();
+    db.close();
+}
+
+// Overwrites the first page of one of Roof's indexes with noise: the rows
+// stay readable, the file fails its integrity check.
+void damageAnIndex(const QString& path)
+{
+    int rootPage = 0;
+    {
+        dao::Database db(path);
+        dao::Statement query(db.connection()->handle(),
+                             u"SELECT rootpage FROM sqlite_schema WHERE type = 'index' "
+                             "AND tbl_name = 'Roof' AND rootpage > 1 ORDER BY rootpage DESC"_s,
+                             dao::SqlContext::Read);
+        ASSERT_TRUE(query.step());
+        rootPage = int(query.value(0).toLongLong());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(100);
+    int pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    ASSERT_TRUE(file.seek(qint64(rootPage - 1) * pageSize));
+    file.write(QByteArray(pageSize, '\x5A'));
+}
+
+int countRows(dao::Database& db, const QString& table)
+{
+    dao::Recordset rs = db.openRecordset(u"select count(*) as n from "_s + table,
+                                         dao::RecordsetType::Snapshot);
+    return int(rs.field(u"n"_s).toLongLong());
+}
+
+// Lines of the debug log that report a failed attempt.
+QStringList attemptErrorLines()
+{
+    QStringList lines;
+    for (const QString& line : DebugLog::text().split(u"\r\n"_s))
+        if (line.contains(u":OpenMainDB Error hit: "_s))
+            lines.prepend(line.section(u": "_s, 1));   // oldest first, time stamp dropped
+    return lines;
+}
+
+class OpenMainDBTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DebugLog::setText(QString());
+        MainDatabase.close();
+        DatabaseVersion = 0.0f;
+        DataFolder = mDir.path() + u'/';
+        MainDatabasePath = DataFolder + u"qlnpnd.mdb"_s;
+        setOpenMainDBSleeper([this](int ms) {
+            mWaits.append(ms);
+            if (mOnWait)
+                mOnWait();
+        });
+        setSplashCaptionHook([this](const QString& caption) { mCaptions.append(caption); });
+        setShutDownHook([this] { ++mShutDowns; });
+    }
+
+    void TearDown() override
+    {
+        MainDatabase.close();
+        setOpenMainDBSleeper({});
+        setSplashCaptionHook({});
+        setShutDownHook({});
+        ShuttingDown = false;
+    }
+
+    QString at(const QString& name) const { return DataFolder + name; }
+    test::ScriptedPrompts& prompts() { return test::scriptedPrompts(); }
+
+    QTemporaryDir mDir;
+    QList<int> mWaits;
+    QStringList mCaptions;
+    std::function<void()> mOnWait;
+    int mShutDowns = 0;
+};
+
+TEST_F(OpenMainDBTest, CurrentFileOpensAtOnceAndReplacesTheEarlierDatabase)
+{
+    makeMainDatabase(MainDatabasePath, 5.0);
+    makeMainDatabase(at(u"earlier.mdb"_s));
+    MainDatabase = dao::Database(at(u"earlier.mdb"_s));
+    const dao::ConnectionPtr earlier = MainDatabase.connection();
+
+    OpenMainDB();
+
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(QFileInfo(MainDatabase.path()).fileName(), u"qlnpnd.mdb"_s);
+    EXPECT_EQ(earlier->db, nullptr) << "the earlier database is closed";
+    EXPECT_EQ(DatabaseVersion, 5.0f);
+    EXPECT_TRUE(prompts().asked.isEmpty());
+    EXPECT_TRUE(mWaits.isEmpty());
+    EXPECT_EQ(mCaptions, QStringList{u"Opening Database"_s});
+    EXPECT_TRUE(attemptErrorLines().isEmpty());
+    EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
+}
+
+TEST_F(OpenMainDBTest, StoredVersionIsReadAndAnEmptyRowKeepsIt)
+{
+    for (double stored : {5.0, 5.5}) {
+        makeMainDatabase(MainDatabasePath, stored);
+        OpenMainDB();
+        EXPECT_EQ(DatabaseVersion, float(stored));
+        MainDatabase.close();
+        QFile::remove(MainDatabasePath);
+    }
+    // An empty version row leaves the version as it was.
+    makeMainDatabase(MainDatabasePath, 5.0);
+    {
+        dao::Database db(MainDatabasePath);
+        db.execute(u"DELETE FROM ProgramVersion"_s);
+    }
+    DatabaseVersion = 7.25f;
+    OpenMainDB();
+    EXPECT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(DatabaseVersion, 7.25f);
+}
+
+const QString kRepairText =
+    u"The database must be repaired.  In order to do this all users must exit Korvex Pendrel. "
+    "\r\nAfter the users exit the software press OK to try again."_s;
+
+TEST_F(OpenMainDBTest, HeldFileCancelEndsTheProgram)
+{
+    makeMainDatabase(MainDatabasePath);
+    const QByteArray before = contents(MainDatabasePath);
+    dao::OpenOptions exclusive;
+    exclusive.exclusive = true;
+    dao::Database holder(MainDatabasePath, exclusive);   // another user's exclusive hold
+
+    prompts().answer(vbCancel);
+    OpenMainDB();
+
+    ASSERT_EQ(prompts().asked.size(), 1);
+    EXPECT_EQ(prompts().asked[0].title, u"Database Repair"_s);
+    EXPECT_EQ(prompts().asked[0].text, kRepairText);
+    EXPECT_EQ(prompts().asked[0].style, int(vbOKCancel));
+    EXPECT_EQ(mShutDowns, 1);
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_TRUE(mWaits.isEmpty());
+    EXPECT_EQ(mCaptions, (QStringList{u"Opening Database"_s, u"Compacting Database"_s}));
+    EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb"_s)));
+    holder.close();
+    EXPECT_EQ(contents(MainDatabasePath), before);
+}
+
+TEST_F(OpenMainDBTest, HeldFileOkTriesAgainAfterTheWait)
+{
+    makeMainDatabase(MainDatabasePath);
+    dao::OpenOptions exclusive;
+    exclusive.exclusive = true;
+    dao::Database holder(MainDatabasePath, exclusive);
+    mOnWait = [&] { holder.close(); };   // the other user leaves meanwhile
+
+    prompts().answer(vbOK);
+    OpenMainDB();
+
+    EXPECT_EQ(mShutDowns, 0);
+    EXPECT_EQ(mWaits, QList<int>{1000});
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
+    const QStringList errors = attemptErrorLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(u"1:OpenMainDB Error hit: 3356 Desc: "_s)) << qPrintable(errors[0]);
+}
+
+TEST_F(OpenMainDBTest, DamagedFileIsRebuiltWithItsRows)
+{
+    makeMainDatabase(MainDatabasePath, 5.0, 600);
+    damageAnIndex(MainDatabasePath);
+    {
+        dao::Database check(MainDatabasePath);
+        ASSERT_FALSE(check.integrityCheck());
+    }
+
+    prompts().answer(vbOK);
+    OpenMainDB();
+
+    ASSERT_EQ(prompts().asked.size(), 1);
+    EXPECT_EQ(prompts().asked[0].title, u"Repair Complete"_s);
+    EXPECT_EQ(prompts().asked[0].text, u"Database was successfully repaired"_s);
+    EXPECT_EQ(mWaits, QList<int>{1000}) << "the repaired file opens in the next attempt";
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_TRUE(MainDatabase.integrityCheck());
+    EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 600);
+    EXPECT_EQ(DatabaseVersion, 5.0f);
+    EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb"_s)));
+    // The database layer's tables, indexes and checks came back with the rows.
+    makeMainDatabase(at(u"fresh.mdb"_s));
+    dao::Database fresh(at(u"fresh.mdb"_s));
+    dao::SchemaEditor editor(MainDatabase);
+    dao::SchemaEditor freshEditor(fresh);
+    EXPECT_EQ(editor.tables(), freshEditor.tables());
+    for (const QString& table : freshEditor.tables())
+        EXPECT_EQ(editor.indexes(table).size(), freshEditor.indexes(table).size())
+            << qPrintable(table);
+    try {
+        MainDatabase.execute(u"INSERT INTO Roof (RoofNumber, RoofName) VALUES (1, ?)"_s,
+                             {QString(60, u'x')});
+        ADD_FAILURE() << "a name longer than its field was stored";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.number(), 3163);
+    }
+}
+
+TEST_F(OpenMainDBTest, FilesThatAreNoDatabaseAreReportedInvalid)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;   // empty name: no file at all
+        bool exists;
+    } cases[] = {
+        {"text", "Name,Address\r\nSmith,Main Street\r\n", true},
+        {"empty", QByteArray(), true},
+        {"missing", QByteArray(), false},
+        {"newer legacy format", QByteArray("\x00\x01\x00\x00Standard ACE DB\x00\x02", 21)
+                                    + QByteArray(8192, '\0'),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(at(u"qlnpnd.mdb"_s));
+        MainDatabasePath = at(u"qlnpnd.mdb"_s);
+        if (c.exists)
+            writeFile(MainDatabasePath, c.bytes);
+        prompts().asked.clear();
+        prompts().answer(vbOK);
+
+        OpenMainDB();
+
+        ASSERT_EQ(prompts().asked.size(), 1);
+        EXPECT_EQ(prompts().asked[0].title, u"Invalid Database"_s);
+        EXPECT_EQ(prompts().asked[0].style, int(vbCritical));
+        EXPECT_EQ(prompts().asked[0].text,
+                  u"The database you are trying to open: \r\n\r\n"_s + at(u"qlnpnd.mdb"_s)
+                      + u"\r\n\r\nis invalid.  Please try a different file"_s);
+        EXPECT_TRUE(MainDatabasePath.isEmpty());
+        EXPECT_FALSE(MainDatabase.isOpen());
+        EXPECT_EQ(QFile::exists(at(u"qlnpnd.mdb"_s)), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(contents(at(u"qlnpnd.mdb"_s)), c.bytes) << "the file is left as it was";
+        }
+        EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).size(), c.exists ? 1 : 0);
+    }
+    EXPECT_TRUE(mWaits.isEmpty());
+}
+
+TEST_F(OpenMainDBTest, TenFailedAttemptsLogNineAndAskOnTheTenth)
+{
+    makeMainDatabase(MainDatabasePath);
+    dao::OpenOptions exclusive;
+    exclusive.exclusive = true;
+    dao::Database holder(MainDatabasePath, exclusive);   // never let go
+
+    for (int attempt = 1; attempt <= 9; ++attempt)
+        prompts().answer(vbOK);
+    prompts().answer(u"Ignore"_s);   // the tenth failure, in the error report
+    prompts().answer(vbOK);
+
+    OpenMainDB();
+
+    EXPECT_EQ(mWaits, QList<int>(9, 1000));
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_EQ(MainDatabasePath, at(u"qlnpnd.mdb"_s));
+    const QStringList errors = attemptErrorLines();
+    ASSERT_EQ(errors.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_TRUE(errors[i].startsWith(u"%1:OpenMainDB Error hit: 3356 Desc: "_s.arg(i + 1)))
+            << qPrintable(errors[i]);
+        EXPECT_TRUE(errors[i].endsWith(u" Line: 80"_s)) << qPrintable(errors[i]);
+    }
+    // The tenth failure reached the error report after the nine waits, and
+    // was not taken for a successful repair.
+    ASSERT_EQ(prompts().asked.size(), 11);
+    EXPECT_TRUE(prompts().asked[9].isMsgBox2);
+    EXPECT_EQ(prompts().asked[9].title, u"Error 3356 in OpenMainDB"_s);
+    EXPECT_EQ(prompts().asked[10].title, u"Database Repair"_s);
+    for (const auto& asked : prompts().asked)
+        EXPECT_NE(asked.title, u"Repair Complete"_s);
+    EXPECT_EQ(mShutDowns, 0);
+}
+
+TEST_F(OpenMainDBTest, LegacyJetFileIsConvertedOnTheWay)
+{
+    const QByteArray original = contents(kJet4File);
+    writeFile(MainDatabasePath, original);
+    DatabaseVersion = 5.0f;   // the sample has no version row: no upgrade step runs
+
+    OpenMainDB();
+
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(dao::SchemaEditor(MainDatabase).tables(), QStringList{u"Users"_s});
+    EXPECT_EQ(countRows(MainDatabase, u"Users"_s), 3);
+    EXPECT_EQ(contents(at(u"conversionbackup.mdb"_s)), original);
+    ASSERT_TRUE(QFile::exists(at(u"convertedfile.mdb"_s)));
+    {
+        dao::Database converted(at(u"convertedfile.mdb"_s));
+        EXPECT_EQ(countRows(converted, u"Users"_s), 3);
+    }
+    EXPECT_TRUE(prompts().asked.isEmpty());
+    EXPECT_TRUE(mWaits.isEmpty());
+    // Only the missing version table was noted.
+    const QStringList errors = attemptErrorLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(u"1:OpenMainDB Error hit: 3078 "_s)) << qPrintable(errors[0]);
+}
+
+TEST_F(OpenMainDBTest, OldDatabaseIsUpgradedToTheCurrentVersion)
+{
+    {
+        dao::Database db = dao::Database::create(MainDatabasePath);
+        schema::createBaseMainDatabase(db, 1.0);
+    }
+    OptionsDatabase = dao::Database::create(at(u"options.mdb"_s));
+    schema::createOptionsDatabase(OptionsDatabase);
+
+    OpenMainDB();
+    OptionsDatabase.close();
+
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(DatabaseVersion, 1.0f) << "the version as it was read before the steps";
+    dao::Recordset rs = MainDatabase.openRecordset(u"ProgramVersion"_s,
+                                                   dao::RecordsetType::Snapshot);
+    EXPECT_EQ(float(rs.field(u"ProgramVersion"_s).toDouble()), 5.0f);
+    EXPECT_TRUE(dao::SchemaEditor(MainDatabase).tableExists(u"PersonSelections"_s));
+    EXPECT_TRUE(prompts().asked.isEmpty());
+    EXPECT_TRUE(attemptErrorLines().isEmpty());
+}
+
+TEST_F(OpenMainDBTest, DatabaseVersionOfEachKindOfFile)
+{
+    makeMainDatabase(at(u"current.mdb"_s));
+    makeMainDatabase(at(u"damaged.mdb"_s), 5.0, 600);
+    damageAnIndex(at(u"damaged.mdb"_s));
+    makeMainDatabase(at(u"held.mdb"_s));
+    dao::OpenOptions exclusive;
+    exclusive.exclusive = true;
+    dao::Database holder(at(u"held.mdb"_s), exclusive);
+    writeFile(at(u"text.mdb"_s), "not a database");
+
+    const struct
+    {
+        QString path;
+        int32_t version;
+    } cases[] = {
+        {at(u"current.mdb"_s), 4},
+        {at(u"CURRENT.MDB"_s), 4},   // names are found without regard to case
+        {kJet3File, 3},
+        {kJet4File, 3},
+        {at(u"missing.mdb"_s), -3024},
+        {at(u"text.mdb"_s), -3343},
+        {at(u"damaged.mdb"_s), -3343},
+        {at(u"held.mdb"_s), -3356},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetDatabaseVersion(c.path), c.version) << qPrintable(c.path);
+}
+
+TEST_F(OpenMainDBTest, CloseMainDBClosesAndReportsWhenNothingIsOpen)
+{
+    makeMainDatabase(MainDatabasePath);
+    OpenMainDB();
+    ASSERT_TRUE(MainDatabase.isOpen());
+    CloseMainDB();
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_TRUE(prompts().asked.isEmpty());
+
+    prompts().answer(u"Ignore"_s);
+    CloseMainDB();
+    ASSERT_EQ(prompts().asked.size(), 1);
+    EXPECT_EQ(prompts().asked[0].title, u"Error 3420 in CloseMainDB"_s);
+    EXPECT_FALSE(MainDatabase.isOpen());
+}
+
+} // namespace
