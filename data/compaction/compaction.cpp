@@ -130,23 +130,18 @@ void CompactDatabase()
         // is passed over without a message.
         int recorded = 0;
         auto guarded = [&](int line, const std::function<void()>& statement) {
-            bool failed = false;
-            int number = 0;
+            step.clearError();
             step(line, [&] {
-                failed = false;
                 try {
                     statement();
                 } catch (const AppError& error) {
-                    failed = true;
-                    number = error.number() == dao::FileInUse ? int(dao::ExclusivelyOpened)
-                                                              : error.number();
-                    if (number == dao::ExclusivelyOpened)
-                        return;
-                    throw;
+                    if (error.number() != dao::FileInUse && error.number() != dao::ExclusivelyOpened)
+                        throw;
+                    recorded = dao::ExclusivelyOpened;
                 }
             });
-            if (failed)
-                recorded = number;
+            if (step.errorNumber() != 0)
+                recorded = step.errorNumber();
         };
 
         const bool office = IsThisOfficeEdition();

@@ -142,20 +142,10 @@ void OpenMainDB()
                 }
                 return;
             }
-            bool failed = false;
-            int number = 0;
-            step(line, [&] {
-                failed = false;
-                try {
-                    statement();
-                } catch (const AppError& error) {
-                    failed = true;
-                    number = error.number();
-                    throw;
-                }
-            });
-            if (failed)
-                lastError = number;
+            step.clearError();
+            step(line, statement);
+            if (step.errorNumber() != 0)
+                lastError = step.errorNumber();
         };
 
         for (attempt = 1; attempt <= kAttempts; ++attempt) {

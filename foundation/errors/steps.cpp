@@ -45,6 +45,7 @@ int16_t ask(const Steps& steps, int line, const std::pair<int, QString>& failure
 bool Steps::retryAfter(int line, std::exception_ptr failure)
 {
     const auto described = describe(failure);  // rethrows a leave or the program's end
+    mErrorNumber = described.first;
     if (mQuietWhileShuttingDown && ShuttingDown)
         leave();
     switch (ask(*this, line, described)) {

@@ -59,6 +59,12 @@ public:
     // procedure silently instead of reaching ErrorProc.
     void quietWhileShuttingDown() { mQuietWhileShuttingDown = true; }
 
+    // The number of the last failure handed to ErrorProc, kept after the
+    // procedure went on or retried (as the runtime's error object keeps it)
+    // until cleared; 0 when none.
+    int errorNumber() const { return mErrorNumber; }
+    void clearError() { mErrorNumber = 0; }
+
     QStringView procedure() const { return mProcedure; }
     QStringView module() const { return mModule; }
 
@@ -71,6 +77,7 @@ private:
     QStringView mProcedure;
     QStringView mModule;
     bool mQuietWhileShuttingDown = false;
+    int mErrorNumber = 0;
 };
 
 namespace detail {

@@ -174,6 +174,21 @@ TEST_F(ErrorRunner, LeavingReturnsWhatWasSetAndSparesTheCaller)
     EXPECT_EQ(scriptedPrompts().asked.first().title, QStringLiteral("Error 9 in Inner"));
 }
 
+TEST_F(ErrorRunner, TheLastFailureIsKeptUntilCleared)
+{
+    QList<int> seen;
+    scriptedPrompts().answer(QStringLiteral("Ignore"));
+    runProcedure(u"P", u"M", [&](Steps& step) {
+        step(10, [&] { raiseError(76); });
+        seen.append(step.errorNumber());
+        step(20, [] {});
+        seen.append(step.errorNumber());   // a later success does not clear it
+        step.clearError();
+        seen.append(step.errorNumber());
+    });
+    EXPECT_EQ(seen, (QList<int>{76, 76, 0}));
+}
+
 TEST_F(ErrorRunner, ForeignExceptionsAreReportedAsInternalErrors)
 {
     scriptedPrompts().answer(QStringLiteral("Ignore"));
