@@ -1,0 +1,96 @@
+#pragma once
+
+#include "addressbook/find/findresults.h"
+#include "addressbook/find/findterms.h"
+#include "platform/forms/form.h"
+
+#include <QList>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace pendrel {
+
+// What the two Find windows share: the search text, the level boxes, the
+// field boxes of the edition, the sorted result list and its buttons. Each
+// edition's window adds its layout, its checks and its hand-over.
+class FindWindow : public Form
+{
+    Q_OBJECT
+
+public:
+    // The search text box takes at most this many characters.
+    static constexpr int kMaxSearchText = 20;
+
+    // Event procedures, named as the window's controls raise them.
+    void cmdSearch_Click();
+    void cmdAll_Click();
+    void cmdClear_Click();
+    virtual void cmdSelect_Click() = 0;
+    void lstFind_DblClick();
+    virtual void cmdClose_Click() = 0;
+    void cmdHelp_Click();
+
+    FindEdition edition() const { return mEdition; }
+
+    // The result lines as the list shows them, item data included.
+    QList<FindRow> resultRows() const;
+
+protected:
+    FindWindow(const QString& name, FindEdition edition);
+
+    void Form_Load() override;
+
+    // Builds the controls common to both windows; the subclass places them.
+    void buildControls(const QString& householdCaption, const QString& fieldFrameName);
+    // Places a control at twips relative to its container.
+    static void place(QWidget* control, int left, int top, int width, int height);
+
+    // Checks beyond the text and the level; false refuses the search.
+    virtual bool checkFields() { return true; }
+
+    // The line chosen in the list; false (with the message shown) when none.
+    bool chosenRow(FindRow& row);
+
+    // The ticked field boxes, by object name.
+    QSet<QString> tickedFields() const;
+    QCheckBox* fieldBox(const QString& name) const;
+
+    QString moduleName() const { return objectName(); }
+
+    QLabel* mLblShowTypes = nullptr;
+    QLineEdit* mTxtSearchText = nullptr;
+    QPushButton* mCmdSearch = nullptr;
+    QGroupBox* mLevelFrame = nullptr;
+    QCheckBox* mChkHouseholds = nullptr;
+    QCheckBox* mChkIndividuals = nullptr;
+    QGroupBox* mFieldFrame = nullptr;
+    QList<QCheckBox*> mFieldBoxes;   // in the order of the edition's term table
+    QPushButton* mCmdAll = nullptr;
+    QPushButton* mCmdClear = nullptr;
+    QLabel* mLabel1 = nullptr;
+    QListWidget* mLstFind = nullptr;
+    QPushButton* mCmdSelect = nullptr;
+    QPushButton* mCmdClose = nullptr;
+    QPushButton* mCmdHelp = nullptr;
+
+private:
+    FindEdition mEdition;
+};
+
+// Shows the hourglass on the whole program while it lives.
+class WaitPointer
+{
+public:
+    WaitPointer();
+    ~WaitPointer();
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
+
+} // namespace pendrel
