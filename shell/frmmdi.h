@@ -1,29 +1,124 @@
 #pragma once
 
+#include "foundation/fonts/fonttools.h"
 #include "platform/forms/form.h"
 
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
 class QMdiArea;
+class QMenu;
+class QToolBar;
 
 namespace pendrel {
 
 // The program's main window: the first window loaded and the last unloaded.
-// Closing it ends the program.
-class frmMDI : public Form
+// Its load runs the program's start-up, its unload the end of the run; it
+// holds the menus, the toolbar with the font boxes and, in its MDI area, the
+// working windows.
+class frmMDI : public Form, public FontTools
 {
     Q_OBJECT
 
 public:
     frmMDI();
+    ~frmMDI() override;
+
+    // The loaded main window, or nullptr.
+    static frmMDI* instance();
 
     QMdiArea* mdiArea() const { return mMdiArea; }
+    QToolBar* PNOToolbar = nullptr;
+    QComboBox* cmbFonts = nullptr;
+    QComboBox* cmbFontSize = nullptr;
 
-    void mnuFileExit_Click();
+    // A menu item by name (mnuPrint), a menu by name (mnuHelp), a toolbar
+    // button by key ("find"); nullptr when there is none.
+    QAction* menuItem(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    QAction* button(const QString& key) const;
+
+    // Puts a working window into the MDI area and shows or hides it there.
+    void setChildVisible(Form* child, bool visible);
+
+    // The start-up's repair of the address-type assignments.
+    void FixRoofTypes();
+    // Selects every household and individual for the reports.
+    void LoadSelections();
+
+    // The menu and toolbar state of a screen mode: "Report" for report mode,
+    // anything else for the address book.
+    void SetMenuOptions(const QString& mode);
+
+    // Commands of the menus and the toolbar.
+    void mnuExitProgram_Click();
+    void mnu_Reminders_Click();
+    void mnu_Options_Click();
+    void mnuGettingStarted_Click();
+    void mnuFAQ_Click();
+    void mnuQuickStartGuide_Click();
+    void mn_techsupport_Click();
+    void mnuAbout_Click();
+    void mnuSearch_Click();
+    void mnuAutoDial_Click();
+    void mnuEditCustom_Click();
+    void PNOToolbar_ButtonClick(const QString& key);
+
+    // Keeps the address-book window inside the client area and the active
+    // working window in view; nothing while the start-up runs.
+    void MDIForm_Resize();
+
+    // The desktop session ends: the window is closed as when Windows logs off.
+    void sessionEnding();
+
+    // Commands that other subsystems provide, by menu item name ("mnuSearch",
+    // "mnuAutoDial", "mnuEditCustom", "mnuPrint", ...). A command without one
+    // does nothing. An empty function removes it.
+    static void setCommand(const QString& itemName, std::function<void()> command);
+
+    // FontTools: what the font routines reach of the toolbar.
+    void setToolbarButtonValue(const QString& key, int value) override;
+    QStringList fontNameEntries() const override;
+    void selectFontNameEntry(int index) override;
+    void setFontSizeText(const QString& text) override;
+    void RefreshOEReport() override;
+    void LoadEnvix() override;
+    void RefreshReport() override;
+
+    // The 25 sizes the size box offers.
+    static QStringList fontSizeEntries();
 
 protected:
+    void Form_Load() override;
+    void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload(bool& cancel) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QMdiArea* mMdiArea;
+    void buildMenus();
+    void buildToolbar();
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption,
+                     const QKeySequence& shortcut = {});
+    void runCommand(const QString& itemName);
+    void placeAtStartUp();
+    void showAddressBook();
+    void saveGeometryOptions(bool maximized, bool minimized);
+
+    QMdiArea* mMdiArea = nullptr;
+    QHash<QString, QAction*> mItems;
+    QHash<QString, QMenu*> mMenus;
+    QHash<QString, QAction*> mButtons;
+    bool mResizeInProgress = false;
+    bool mStartedMinimized = false;
 };
+
+// SetMenuOptions on the loaded main window; nothing without one.
+void SetMenuOptions(const QString& mode);
 
 } // namespace pendrel

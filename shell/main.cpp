@@ -1,9 +1,64 @@
 // The program: a thin start over the rooms.
 
+#include "addressbook/find/findtarget.h"
+#include "addressbook/find/frmsearch.h"
+#include "addressbook/find/frmsearchoe.h"
+#include "addressbook/home/addressbook.h"
+#include "addressbook/office/addressbookoe.h"
+#include "addressbook/office/frmcustomfields.h"
+#include "foundation/edition/edition.h"
 #include "foundation/msgbox/msgbox2.h"
+#include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
+#include "shell/addressbookhost.h"
 #include "shell/frmmdi.h"
+#include "shell/shellglobals.h"
+
+#include <QListView>
+#include <QSessionManager>
+#include <QStringList>
+
+namespace {
+
+using namespace pendrel;
+
+// The address-book windows and the commands the address-book room provides.
+void registerAddressBookRoom()
+{
+    registerAddressBook(true, {
+        [] { return static_cast<Form*>(createOfficeAddressBook()); },
+        [](Form* window) { static_cast<AddressBookOE*>(window)->InitializePage(); },
+        [](Form* window) { static_cast<AddressBookOE*>(window)->LoadListings(); },
+        [](Form* window) -> QWidget* {
+            return static_cast<AddressBookOE*>(window)->lstAddressBook;
+        },
+    });
+    registerAddressBook(false, {
+        [] { return static_cast<Form*>(createHomeAddressBook()); },
+        [](Form* window) { static_cast<AddressBook*>(window)->InitializePage(); },
+        [](Form* window) { static_cast<AddressBook*>(window)->LoadListings(); },
+        [](Form* window) -> QWidget* { return static_cast<AddressBook*>(window)->lstAddressBook; },
+    });
+    // The Home book's type windows; its Find target is the shell's window.
+    registerHomeAddressBook();
+    setFindTarget(FindEdition::Office, []() -> FindTarget* {
+        return dynamic_cast<AddressBookOE*>(addressBook());
+    });
+    setFindTarget(FindEdition::Home, []() -> FindTarget* {
+        return dynamic_cast<AddressBook*>(addressBook());
+    });
+    setFindMenuHook([](const QString& mode) { SetMenuOptions(mode); });
+    frmMDI::setCommand(QStringLiteral("mnuSearch"), [] {
+        Form* find = IsThisOfficeEdition() ? static_cast<Form*>(Forms::create<frmSearchOE>())
+                                           : static_cast<Form*>(Forms::create<frmSearch>());
+        find->show();
+        find->raise();
+    });
+    frmMDI::setCommand(QStringLiteral("mnuEditCustom"), [] { pendrel::mnuEditCustom_Click(); });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,9 +66,26 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Korvex Pendrel"));
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    pendrel::installWindowPrompts();
+    installWindowPrompts();
+    registerAddressBookRoom();
 
-    auto* main = pendrel::Forms::create<pendrel::frmMDI>();
-    main->show();
+    // The command line names a database file to view.
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    CommandLineText = arguments.join(u' ');
+
+    // The desktop session ends: the main window closes as from its close box.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
+        if (auto* main = frmMDI::instance())
+            main->sessionEnding();
+    });
+
+    try {
+        Forms::create<frmMDI>();
+    } catch (const ProgramEnd&) {
+        return 0;
+    }
+    if (programEnding() || frmMDI::instance() == nullptr)
+        return 0;
     return app.exec();
 }

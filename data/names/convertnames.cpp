@@ -160,7 +160,8 @@ bool ConvertNamestoOE(NamePasses passes)
                     if (roofName.isNull())
                         return;   // nothing to name it from
                     if (trimSpaces(roofName.toString()).isEmpty()) {
-                        if (!hasIndividuals(roof.field(u"RoofNumber"_s)))
+                        // Only the upgrade removes them: the listing's pass deletes nothing.
+                        if (passes == NamePasses::All && !hasIndividuals(roof.field(u"RoofNumber"_s)))
                             deleteHousehold(roof);
                         return;
                     }

@@ -19,8 +19,9 @@ enum class NamePasses {
 // LastName (names cut to 30 characters); a List By (sortName) that differs
 // from the name is kept in Custom1, on a new line after text already there.
 // A household whose name is blank too is deleted with its address-type
-// assignments, unless individuals still belong to it; one whose RoofName is
-// missing is skipped.
+// assignments, unless individuals still belong to it (and only with All: the
+// listing's household pass deletes nothing); one whose RoofName is missing
+// is skipped.
 //
 // Individual pass: every individual gets work as Custom1 and WorkPhone as
 // Office; one whose LastName is the empty text, in a household whose name

@@ -141,8 +141,10 @@ TEST_P(Households, SplitIntoNameFieldsOrLeftAlone)
         ASSERT_TRUE(ConvertNamestoOE(passes));
         EXPECT_EQ(scriptedPrompts().asked.size(), 0);
         if (c.deleted) {
-            EXPECT_EQ(count(u"select count(*) as n from Roof"_s), 0);
-            EXPECT_EQ(count(u"select count(*) as n from RoofTypeAssignment"_s), 0);
+            // Only the upgrade's run removes it; the listing's pass deletes nothing.
+            const int left = passes == NamePasses::All ? 0 : 1;
+            EXPECT_EQ(count(u"select count(*) as n from Roof"_s), left);
+            EXPECT_EQ(count(u"select count(*) as n from RoofTypeAssignment"_s), left);
             continue;
         }
         ASSERT_EQ(count(u"select count(*) as n from Roof"_s), 1);

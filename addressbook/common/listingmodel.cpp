@@ -1,0 +1,154 @@
+#include "addressbook/common/listingmodel.h"
+
+#include "platform/dao/textcompare.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The number of leading characters that a line's place key holds.
+constexpr int kPrefixLength = 24;
+using PrefixKey = std::array<quint64, kPrefixLength / 8>;
+
+// A line's place key: its first lower-case ASCII characters packed
+// big-endian, so that most comparisons are a few integer comparisons.
+static PrefixKey prefixKey(const QString& text)
+{
+    PrefixKey key{};
+    for (int i = 0; i < kPrefixLength; ++i) {
+        char16_t c = i < text.size() ? text.at(i).unicode() : 0;
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        key[i / 8] = (key[i / 8] << 8) | c;
+    }
+    return key;
+}
+
+void sortListing(QList<ListingEntry>& entries)
+{
+    // Plain ASCII lines compare as their lower-case forms do, so a large
+    // listing sorts on keys made once instead of folding at each comparison.
+    bool ascii = true;
+    for (const ListingEntry& entry : std::as_const(entries))
+        if (!isAscii(entry.text)) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        struct Key
+        {
+            PrefixKey prefix;
+            qsizetype index;
+        };
+        QList<Key> keys;
+        keys.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            keys.append({prefixKey(entries.at(i).text), i});
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            const QString& textA = entries.at(a.index).text;
+            const QString& textB = entries.at(b.index).text;
+            const int byText =
+                QStringView(textA)
+                    .sliced(std::min<qsizetype>(kPrefixLength, textA.size()))
+                    .compare(QStringView(textB).sliced(
+                                 std::min<qsizetype>(kPrefixLength, textB.size())),
+                             Qt::CaseInsensitive);
+            return byText != 0 ? byText < 0 : a.index < b.index;
+        });
+        QList<ListingEntry> sorted;
+        sorted.reserve(entries.size());
+        for (const Key& key : std::as_const(keys))
+            sorted.append(std::move(entries[key.index]));
+        entries = std::move(sorted);
+        return;
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ListingEntry& a, const ListingEntry& b) {
+                         return dao::compareText(a.text, b.text) < 0;
+                     });
+}
+
+void ListingModel::setEntries(QList<ListingEntry> entries, bool sorted)
+{
+    if (!sorted)
+        sortListing(entries);
+    beginResetModel();
+    mEntries = std::move(entries);
+    endResetModel();
+}
+
+void ListingModel::clear()
+{
+    beginResetModel();
+    mEntries.clear();
+    endResetModel();
+}
+
+int ListingModel::rowOfRoof(int32_t roofNumber) const
+{
+    for (int row = 0; row < mEntries.size(); ++row)
+        if (mEntries.at(row).roofNumber == roofNumber)
+            return row;
+    return -1;
+}
+
+int ListingModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(mEntries.size());
+}
+
+QVariant ListingModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= mEntries.size())
+        return {};
+    const ListingEntry& line = mEntries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return line.text;
+    case RoofNumberRole:
+        return line.roofNumber;
+    default:
+        return {};
+    }
+}
+
+int letterJumpRow(const ListingModel& model, QChar letter)
+{
+    const int count = model.count();
+    if (count == 0)
+        return -1;
+    const QString wanted(letter.toUpper());
+    for (int row = 0; row < count; ++row) {
+        const QString first = model.entry(row).text.left(1).toUpper();
+        if (!first.isEmpty() && QString::compare(first, wanted, Qt::CaseSensitive) >= 0)
+            return row;
+    }
+    return count - 1;
+}
+
+QString listingsCountCaption(int count)
+{
+    if (count == 1)
+        return u"1 Total Listing"_s;
+    return QString::number(count) + u" Total Listings"_s;
+}
+
+} // namespace pendrel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace pendrel {
+
+// One line of an address-book listing: its text and the household it stands
+// for.
+struct ListingEntry
+{
+    QString text;
+    int32_t roofNumber = 0;
+};
+
+// The lines of an address-book listing, kept in the order of their whole
+// texts under the program's one text comparison (letter case ignored); equal
+// texts keep the order in which they were given. A view shows it without one
+// widget item per household.
+class ListingModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    // The role under which a line gives its RoofNumber.
+    static constexpr int RoofNumberRole = Qt::UserRole;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Replaces every line; the lines are sorted here unless the caller says
+    // they come sorted already (by sortListing).
+    void setEntries(QList<ListingEntry> entries, bool sorted = false);
+    void clear();
+
+    int count() const { return int(mEntries.size()); }
+    const ListingEntry& entry(int row) const { return mEntries.at(row); }
+    // The row of the first line of that household, or -1.
+    int rowOfRoof(int32_t roofNumber) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<ListingEntry> mEntries;
+};
+
+// Sorts lines as the listing keeps them.
+void sortListing(QList<ListingEntry>& entries);
+
+// The row that a letter button jumps to: the first line whose first
+// character, in upper case, has a code at or above the letter's, else the
+// last line; -1 for an empty listing. An empty line never matches.
+int letterJumpRow(const ListingModel& model, QChar letter);
+
+// The count caption above a listing: "1 Total Listing", else the number and
+// " Total Listings" (also for none).
+QString listingsCountCaption(int count);
+
+} // namespace pendrel

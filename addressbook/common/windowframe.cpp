@@ -1,0 +1,137 @@
+#include "addressbook/common/windowframe.h"
+
+#include "foundation/debuglog/debuglog.h"
+#include "platform/forms/forms.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScreen>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+QRect constrainedGeometry(const QRect& window, const QSize& client, bool startupInProgress)
+{
+    QRect box = window;
+    if (box.height() < AddressBookMinHeight)
+        box.setHeight(AddressBookMinHeight);
+    if (box.width() < AddressBookMinWidth)
+        box.setWidth(AddressBookMinWidth);
+    if (!startupInProgress && client.isValid()) {
+        if (box.width() > client.width()) {
+            box.setWidth(client.width());
+            box.moveLeft(0);
+        }
+        if (box.height() > client.height()) {
+            box.setHeight(client.height());
+            box.moveTop(0);
+        }
+    }
+    return box;
+}
+
+bool refusesUnload(UnloadMode mode)
+{
+    return mode == UnloadMode::ControlMenu;
+}
+
+bool isDebugWindowKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_Z && (modifiers & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+void showDebugWindow()
+{
+    frmDebug* debug = frmDebug::instance();
+    debug->refresh();
+    debug->show();
+    debug->raise();
+}
+
+QWidget* addressBookMainWindow(const QWidget* self)
+{
+    if (Form* mdi = Forms::find(u"frmMDI"_s); mdi && mdi != self)
+        return mdi;
+    for (Form* form : Forms::loaded())
+        if (form != self && form->objectName().compare(u"frmDebug"_s, Qt::CaseInsensitive) != 0)
+            return form;
+    return nullptr;
+}
+
+QSize mainClientSize(const QWidget* self)
+{
+    if (QWidget* main = addressBookMainWindow(self)) {
+        if (auto* window = qobject_cast<QMainWindow*>(main); window && window->centralWidget()) {
+            if (auto* area = qobject_cast<QMdiArea*>(window->centralWidget()))
+                return area->viewport()->size();
+            return window->centralWidget()->size();
+        }
+        return main->size();
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry().size();
+    return {1024, 768};
+}
+
+bool mainWindowMinimised(const QWidget* self)
+{
+    QWidget* main = addressBookMainWindow(self);
+    return main && main->isMinimized();
+}
+
+ResizeTimer::ResizeTimer(std::function<void()> pass, QObject* parent)
+    : QObject(parent), mPass(std::move(pass))
+{
+    mTimer.setSingleShot(true);
+    mTimer.setInterval(IntervalMs);
+    connect(&mTimer, &QTimer::timeout, this, &ResizeTimer::fire);
+}
+
+void ResizeTimer::resized()
+{
+    if (!mTimer.isActive())
+        mTimer.start();
+}
+
+void ResizeTimer::fire()
+{
+    if (mPass)
+        mPass();
+    mTimer.stop();
+}
+
+KeyPreview::KeyPreview(QWidget* window, std::function<void(int, Qt::KeyboardModifiers)> handler)
+    : QObject(window), mWindow(window), mHandler(std::move(handler))
+{
+    qApp->installEventFilter(this);
+}
+
+KeyPreview::~KeyPreview()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease && mWindow) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // A key the control leaves travels up its parents: handle it once.
+        const bool passedOn = event == mLast && mLastWidget && widget
+                              && widget != mLastWidget && widget->isAncestorOf(mLastWidget);
+        if (widget && !passedOn && (widget == mWindow || mWindow->isAncestorOf(widget))) {
+            mLast = event;
+            mLastWidget = widget;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                mHandler(key->key(), key->modifiers());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace pendrel

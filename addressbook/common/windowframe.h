@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/forms/form.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+namespace pendrel {
+
+// The behaviour of an address-book window's frame that both editions share:
+// its smallest size, the deferred resize, the refused close, the debug key
+// and the area of the main window that bounds it.
+
+// The smallest size of an address-book window, in pixels.
+inline constexpr int AddressBookMinWidth = 500;
+inline constexpr int AddressBookMinHeight = 400;
+
+// A window's place and size after the deferred resize: raised to the
+// smallest size (height first, then width); after start-up also cut to the
+// main window's client area, moving to the left or top edge when cut. All in
+// pixels.
+QRect constrainedGeometry(const QRect& window, const QSize& client, bool startupInProgress);
+
+// True when a query-unload of that mode must be refused: only the user's
+// close from the window's own control menu is.
+bool refusesUnload(UnloadMode mode);
+
+// True for the key that shows the debug window: Z released with Alt alone.
+bool isDebugWindowKey(int key, Qt::KeyboardModifiers modifiers);
+
+// Shows the debug log window modeless.
+void showDebugWindow();
+
+// The main window that an address-book window sits in: frmMDI when loaded,
+// else the first loaded window other than `self`; nullptr when there is none.
+QWidget* addressBookMainWindow(const QWidget* self);
+
+// The client area of the main window in pixels, or the screen's available
+// area when there is no main window.
+QSize mainClientSize(const QWidget* self);
+
+// True while the main window is minimised.
+bool mainWindowMinimised(const QWidget* self);
+
+// The one-shot resize timer: a resize starts it unless it is running
+// already; when it fires it runs the pass, then is stopped, so a pass runs
+// at most once per interval while the user keeps resizing.
+class ResizeTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IntervalMs = 250;
+
+    explicit ResizeTimer(std::function<void()> pass, QObject* parent = nullptr);
+
+    // Starts the timer unless it runs already.
+    void resized();
+    bool isActive() const { return mTimer.isActive(); }
+    // Runs the pass now, as the timer would.
+    void fire();
+
+private:
+    std::function<void()> mPass;
+    QTimer mTimer;
+};
+
+// Hands every key released anywhere in a window to it before the control
+// with the focus sees it (the window's key preview).
+class KeyPreview : public QObject
+{
+    Q_OBJECT
+
+public:
+    KeyPreview(QWidget* window, std::function<void(int key, Qt::KeyboardModifiers)> handler);
+    ~KeyPreview() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> mWindow;
+    std::function<void(int, Qt::KeyboardModifiers)> mHandler;
+    const QEvent* mLast = nullptr;
+    QPointer<QWidget> mLastWidget;
+};
+
+} // namespace pendrel

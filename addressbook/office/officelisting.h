@@ -1,0 +1,105 @@
+#pragma once
+
+#include "addressbook/common/listingmodel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace pendrel {
+
+namespace dao {
+class Database;
+}
+
+// What the Office address-book listing reads and shows, without a screen.
+
+// The sort fields of the listing, in the order of the sort combo (index 0
+// to 7); the index is kept as number option 525, "Name" (5) by default.
+QStringList listingSortFields();
+inline constexpr int DefaultSortIndex = 5;
+
+// The type filter's value for every household.
+inline constexpr int32_t AllAddressTypes = -1;
+
+// The query of a listing under the type filter: every household for -1,
+// else the households carrying that type (0: "No Types Assigned"); the type
+// is the query's one parameter.
+QString listingQuery(int32_t filter);
+
+// True when a household under the filter has no first name, last name or
+// company but a RoofName to take them from (what the naming pass of the
+// name conversion fills).
+bool listingNeedsNaming(dao::Database& db, int32_t filter);
+
+// The lines of the listing under the filter and sort field, sorted. A line
+// under a sort field (compared without regard to case; any other text, the
+// empty one included, means "Name"): the field's value, "..." and the sort
+// form of the name; "Company" gives the company, else the sort form of the
+// name; "Name" the sort form of the name, else the company. The name forms
+// are FormatName's (modes 1 and 3) for a household; Null counts as empty.
+QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField);
+
+// The households of the last listing query with what their lines are made
+// of. A listing in another sort order is made from them without asking the
+// database again, as long as the database has not changed since (no write
+// through this connection, no commit by another) and the filter is the same.
+class ListingSource
+{
+public:
+    // The sorted lines under the filter and sort field.
+    QList<ListingEntry> entries(dao::Database& db, int32_t filter, const QString& sortField);
+    // The titles in use (titlesInUse), read again only after a change.
+    QStringList titles(dao::Database& db);
+    // True when the rows at hand are those the database would give now.
+    bool isCurrent(dao::Database& db, int32_t filter);
+    // Forgets the rows, so the next call reads the database.
+    void invalidate()
+    {
+        mValid = false;
+        mRows.clear();
+        mFieldText.clear();
+        mLastSort.clear();
+        mLastLines.clear();
+    }
+
+private:
+    struct Household
+    {
+        int32_t roofNumber = 0;
+        QString name;          // sort form of the name
+        QString companyForm;   // the company, else the sort form of the name
+        // Address1, City, Country, JobTitle, State and Zip as UTF-8, one
+        // after the other in mFieldText from fieldStart on: decoded only
+        // when a sort by one of them needs it.
+        qsizetype fieldStart = 0;
+        quint16 fieldLength[6] = {};
+    };
+    // The database's change marks: its data version and this connection's
+    // count of changes.
+    static std::pair<qint64, qint64> changeMarks(dao::Database& db);
+    void read(dao::Database& db, int32_t filter);
+
+    QList<Household> mRows;
+    QByteArray mFieldText;
+    QString mLastSort;                // the sort field of the lines made last
+    QList<ListingEntry> mLastLines;   // and those lines
+    bool mValid = false;
+    int32_t mFilter = 0;
+    std::pair<qint64, qint64> mMarks{-1, -1};
+    std::weak_ptr<const void> mConnection;   // the connection the rows came from
+    QStringList mTitles;
+    std::pair<qint64, qint64> mTitleMarks{-1, -1};
+    std::weak_ptr<const void> mTitleConnection;
+};
+
+// The titles in use by households and individuals, each once, none empty,
+// in the order of the shared text comparison.
+QStringList titlesInUse(dao::Database& db);
+
+} // namespace pendrel

@@ -1,0 +1,124 @@
+// What both address-book windows share: the sorted listing model, the letter
+// jump, the count caption, the smallest size and bounds of the deferred
+// resize, the refused close and the debug key.
+
+#include "addressbook/common/listingmodel.h"
+#include "addressbook/common/windowframe.h"
+#include "tests/support/printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+namespace {
+
+void fill(ListingModel& model, const QStringList& texts)
+{
+    QList<ListingEntry> entries;
+    for (int i = 0; i < texts.size(); ++i)
+        entries.append({texts.at(i), i + 1});
+    model.setEntries(entries);
+}
+
+TEST(ListingModel, SortsWholeLinesIgnoringCaseAndKeepsKeys)
+{
+    ListingModel model;
+    model.setEntries({{u"smith, Ann"_s, 1}, {u"...Zed"_s, 2}, {u"Adams"_s, 3},
+                      {u"Émile"_s, 4}, {u"Baker"_s, 5}, {u"Emile"_s, 6}});
+    QStringList texts;
+    for (int row = 0; row < model.count(); ++row)
+        texts.append(model.data(model.index(row)).toString());
+    EXPECT_EQ(texts, (QStringList{u"...Zed"_s, u"Adams"_s, u"Baker"_s, u"Emile"_s, u"Émile"_s,
+                                  u"smith, Ann"_s}));
+    EXPECT_EQ(model.data(model.index(5), ListingModel::RoofNumberRole).toInt(), 1);
+    EXPECT_EQ(model.rowOfRoof(3), 1);
+    EXPECT_EQ(model.rowOfRoof(99), -1);
+}
+
+TEST(LetterJump, FindsFirstLineAtOrAfterTheLetter)
+{
+    struct Case
+    {
+        QStringList lines;
+        QChar letter;
+        int row;
+    };
+    const Case cases[] = {
+        // lower case counts as its capital; digits, full stops and symbols
+        // lie before every letter
+        {{u"1st Street"_s, u"...Smith"_s, u"&Co"_s, u"adams"_s, u"miller"_s, u"Nolan"_s}, u'M', 4},
+        {{u"Adams"_s, u"Nolan"_s}, u'M', 1},
+        {{u"Adams"_s, u"Baker"_s}, u'M', 1},       // none: the last line
+        {{u"...Zed"_s, u"9 Elm"_s}, u'A', 1},        // none: the last line
+        {{u"Adams"_s}, u'A', 0},
+        {{}, u'M', -1},
+    };
+    for (const Case& c : cases) {
+        ListingModel model;
+        fill(model, c.lines);
+        EXPECT_EQ(letterJumpRow(model, c.letter), c.row) << c.lines.join(u'|').toStdString();
+    }
+}
+
+TEST(CountCaption, OneSeveralNone)
+{
+    EXPECT_EQ(listingsCountCaption(1), u"1 Total Listing"_s);
+    EXPECT_EQ(listingsCountCaption(2), u"2 Total Listings"_s);
+    EXPECT_EQ(listingsCountCaption(0), u"0 Total Listings"_s);
+    EXPECT_EQ(listingsCountCaption(100000), u"100000 Total Listings"_s);
+}
+
+TEST(DeferredResize, KeepsSmallestSizeAndMainWindowBounds)
+{
+    struct Case
+    {
+        QRect window;
+        bool startup;
+        QRect expected;
+    };
+    const QSize client(1000, 700);
+    const Case cases[] = {
+        {{10, 20, 300, 200}, false, {10, 20, 500, 400}},
+        {{10, 20, 600, 450}, false, {10, 20, 600, 450}},
+        {{50, 20, 1200, 450}, false, {0, 20, 1000, 450}},
+        {{50, 60, 600, 900}, false, {50, 0, 600, 700}},
+        {{50, 60, 1200, 900}, true, {50, 60, 1200, 900}},   // no bounds during start-up
+        {{50, 60, 100, 100}, true, {50, 60, 500, 400}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(constrainedGeometry(c.window, client, c.startup), c.expected);
+}
+
+TEST(WindowFrame, OnlyTheControlMenuCloseIsRefused)
+{
+    EXPECT_TRUE(refusesUnload(UnloadMode::ControlMenu));
+    for (UnloadMode mode : {UnloadMode::Code, UnloadMode::AppWindows, UnloadMode::TaskManager,
+                            UnloadMode::MdiParent, UnloadMode::OwnerForm})
+        EXPECT_FALSE(refusesUnload(mode));
+}
+
+TEST(WindowFrame, DebugKeyIsZWithAltAlone)
+{
+    EXPECT_TRUE(isDebugWindowKey(Qt::Key_Z, Qt::AltModifier));
+    EXPECT_FALSE(isDebugWindowKey(Qt::Key_Z, Qt::NoModifier));
+    EXPECT_FALSE(isDebugWindowKey(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_FALSE(isDebugWindowKey(Qt::Key_Z, Qt::ShiftModifier));
+    EXPECT_FALSE(isDebugWindowKey(Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(isDebugWindowKey(Qt::Key_Y, Qt::AltModifier));
+}
+
+TEST(ResizeTimer, ARunningTimerIsNotRestartedAndStopsAfterItsPass)
+{
+    int passes = 0;
+    ResizeTimer timer([&] { ++passes; });
+    timer.resized();
+    EXPECT_TRUE(timer.isActive());
+    timer.resized();
+    timer.fire();
+    EXPECT_EQ(passes, 1);
+    EXPECT_FALSE(timer.isActive());
+}
+
+} // namespace
+} // namespace pendrel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace pendrel {
+
+namespace dao {
+class Database;
+}
+
+// The address types of households as stored in the main database: the types
+// (RoofType) and each household's assignments (RoofTypeAssignment). Every
+// change here keeps the rule that every household has at least one
+// assignment row and that type 0 ("No Types Assigned") stands only alone.
+// Failures are thrown (AppError, database errors) for the caller's error
+// handling; every multi-row change is one transaction.
+
+// The type numbers of a household's rows, in the order the rows come.
+QList<int32_t> storedTypes(dao::Database& db, int32_t roofNumber);
+
+// The household's type numbers separated by commas ("0" for the single
+// type-0 row, empty without rows).
+QString currentTypesText(dao::Database& db, int32_t roofNumber);
+
+// Replaces the household's rows by one row per type (repeats and 0 left
+// out), or by the single type-0 row when none is given, in one transaction.
+void replaceHouseholdTypes(dao::Database& db, int32_t roofNumber, const QList<int32_t>& types);
+
+// Gives every household of the list that has no row the type-0 row and
+// drops the type-0 row of those that also carry a real type. Joins the
+// caller's transaction.
+void repairHouseholdTypes(dao::Database& db, const QList<int32_t>& roofNumbers);
+
+// The number of households that carry the type.
+int32_t countAssignments(dao::Database& db, int32_t typeNumber);
+
+// Adds a type with the next free number (taken and stored in one
+// transaction); the description is trimmed. Returns the number, 0 when
+// nothing was stored.
+int32_t addRoofType(const QString& description);
+
+// Changes a type's description (trimmed); the number stays. A type that no
+// longer exists raises 3021 (no current record).
+void renameRoofType(dao::Database& db, int32_t typeNumber, const QString& description);
+
+// Deletes a type and every assignment of it in one transaction; a household
+// left without rows gets the type-0 row. A type row already gone is passed
+// over.
+void deleteRoofType(dao::Database& db, int32_t typeNumber);
+
+// Assigns (assign = true) or removes every type to or from every household
+// of the lists, in one transaction: a missing pair is added, a present one
+// deleted, others left alone; the households touched are then repaired as
+// repairHouseholdTypes does.
+void applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
+                          const QList<int32_t>& typeNumbers, bool assign);
+
+// The question before deleting a type that `count` households carry.
+QString deleteTypePrompt(int32_t count);
+
+} // namespace pendrel

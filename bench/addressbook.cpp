@@ -1,0 +1,119 @@
+// The Office address book's listing on 100,000 households: the window's
+// first screen, a change of the sort order and a jump by letter.
+
+#include "addressbook/office/addressbookoe.h"
+#include "data/schema/schema.h"
+#include "foundation/edition/edition.h"
+#include "foundation/options/databases.h"
+#include "platform/dao/database.h"
+#include "platform/forms/forms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+using namespace pendrel;
+
+namespace {
+
+constexpr int kHouseholds = 100000;
+
+// A main and an options database with the households, open once for all runs.
+void prepare(QTemporaryDir& folder)
+{
+    CachedOfficeEdition = true;
+    MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
+    schema::createMainDatabase(MainDatabase);
+    OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
+    schema::createOptionsDatabase(OptionsDatabase);
+    static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
+                                  u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
+    static const QStringList cities{u"Boston"_s, u"Austin"_s, u"Denver"_s, u"Tampa"_s};
+    MainDatabase.beginTrans();
+    for (int i = 1; i <= kHouseholds; ++i) {
+        // Households with the fields of a filled address book; every seventh
+        // is a company.
+        const bool company = i % 7 == 0;
+        MainDatabase.execute(
+            u"insert into Roof (RoofNumber, FirstName, MiddleName, LastName, Company, Address1,"
+            u" City, State, Zip, Country, JobTitle) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {dao::Value(i), company ? dao::Value() : dao::Value(u"Ann%1"_s.arg(i)),
+             dao::Value(u"Q"_s), company ? dao::Value() : dao::Value(last.at(i % last.size())),
+             company ? dao::Value(u"Acme %1"_s.arg(i)) : dao::Value(),
+             dao::Value(u"%1 Elm Street"_s.arg(i % 997)), dao::Value(cities.at(i % cities.size())),
+             dao::Value(u"MA"_s), dao::Value(QString::number(10000 + i % 9000)),
+             dao::Value(u"USA"_s), dao::Value(u"Engineer"_s)});
+        MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s,
+                             {dao::Value(i)});
+    }
+    MainDatabase.commitTrans();
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    static bool ready = (prepare(dir), true);
+    (void)ready;
+    return dir;
+}
+
+// Loading the window up to its first screen: types, listing, first page.
+void BM_OpenListing(benchmark::State& state)
+{
+    folder();
+    for (auto _ : state) {
+        auto* book = Forms::create<AddressBookOE>();
+        benchmark::DoNotOptimize(book->listing->count());
+        state.PauseTiming();
+        Forms::unload(book);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenListing)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ChangeSortOrder(benchmark::State& state)
+{
+    folder();
+    auto* book = Forms::create<AddressBookOE>();
+    int index = 0;
+    for (auto _ : state) {
+        index = index == 1 ? 5 : 1;   // City and Name in turn
+        book->cmbSortBy->setCurrentIndex(index);
+        benchmark::DoNotOptimize(book->listing->count());
+    }
+    Forms::unload(book);
+    QApplication::processEvents();
+}
+BENCHMARK(BM_ChangeSortOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_JumpByLetter(benchmark::State& state)
+{
+    folder();
+    auto* book = Forms::create<AddressBookOE>();
+    int letter = 0;
+    for (auto _ : state) {
+        book->cmdAtoZ_Click(letter);
+        letter = (letter + 7) % 26;
+    }
+    Forms::unload(book);
+    QApplication::processEvents();
+}
+BENCHMARK(BM_JumpByLetter)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MainDatabase.close();
+    OptionsDatabase.close();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/forms/form.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace pendrel {
+
+// The modal "List By Warning": may a household be saved without its List By
+// name? The answer is the window's Tag, "yes" or "no"; the tick "Don't ask
+// this again" is stored as number option 51. Enter and Esc answer No.
+class frmNoListby : public Form
+{
+    Q_OBJECT
+
+public:
+    frmNoListby();
+
+    QLabel* Label1;
+    QCheckBox* CheckDontAsk;
+    QPushButton* CommandYes;
+    QPushButton* CommandNo;
+
+    void CommandYes_Click();
+    void CommandNo_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void answer(const QString& tag);
+};
+
+} // namespace pendrel

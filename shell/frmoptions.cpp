@@ -1,0 +1,371 @@
+#include "shell/frmoptions.h"
+
+#include "data/datastate.h"
+#include "data/folders/databasefolders.h"
+#include "data/opening/openmaindb.h"
+#include "data/startup/setup.h"
+#include "foundation/common/isloaded.h"
+#include "foundation/edition/edition.h"
+#include "foundation/errors/steps.h"
+#include "foundation/files/files.h"
+#include "foundation/files/folders.h"
+#include "foundation/help/helphook.h"
+#include "foundation/options/options.h"
+#include "foundation/programstate.h"
+#include "foundation/shellstate.h"
+#include "platform/forms/forms.h"
+#include "platform/prompts/prompts.h"
+#include "platform/runtime/twips.h"
+#include "shell/addressbookhost.h"
+#include "shell/frmmdi.h"
+#include "shell/optionsrules.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace pendrel {
+
+namespace {
+
+// Sets a widget's place and size in twips.
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                        twipsToPixels(height));
+}
+
+QString withTrailingSlash(const QString& folder)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+} // namespace
+
+frmOptions::frmOptions() : Form(QStringLiteral("frmOptions"))
+{
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    auto* body = new QWidget(this);
+    setCentralWidget(body);
+
+    fraDatabase = new QGroupBox(QStringLiteral("Database Location"), body);
+    fraDatabase->setObjectName(QStringLiteral("fraDatabase"));
+    lblDatabaseLocation = new QLabel(fraDatabase);
+    lblDatabaseLocation->setObjectName(QStringLiteral("lblDatabaseLocation"));
+    lblDatabaseLocation->setAlignment(Qt::AlignCenter);
+    lblDatabaseLocation->setWordWrap(true);
+    btnBrowse = new QPushButton(QStringLiteral("Browse for new Database Location"), fraDatabase);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    btnBrowse->setAutoDefault(false);
+
+    fraReminders = new QGroupBox(QStringLiteral("Reminders"), body);
+    fraReminders->setObjectName(QStringLiteral("fraReminders"));
+    chkDisplayReminders = new QCheckBox(QStringLiteral("Display Reminders for"), fraReminders);
+    chkDisplayReminders->setObjectName(QStringLiteral("chkDisplayReminders"));
+    cmbReminderType = new QComboBox(fraReminders);
+    cmbReminderType->setObjectName(QStringLiteral("cmbReminderType"));
+    cmbReminderType->setEditable(true);
+    cmbReminderType->setInsertPolicy(QComboBox::NoInsert);
+    lblUpTo = new QLabel(QStringLiteral("Include reminders up to"), fraReminders);
+    lblUpTo->setObjectName(QStringLiteral("lblUpTo"));
+    txtDays = new QLineEdit(fraReminders);
+    txtDays->setObjectName(QStringLiteral("txtDays"));
+    lblFuture = new QLabel(QStringLiteral("days in the future"), fraReminders);
+    lblFuture->setObjectName(QStringLiteral("lblFuture"));
+    lblAnd = new QLabel(QStringLiteral("and"), fraReminders);
+    lblAnd->setObjectName(QStringLiteral("lblAnd"));
+    txtDaysPast = new QLineEdit(fraReminders);
+    txtDaysPast->setObjectName(QStringLiteral("txtDaysPast"));
+    lblPast = new QLabel(QStringLiteral("days in the past"), fraReminders);
+    lblPast->setObjectName(QStringLiteral("lblPast"));
+    for (QLineEdit* box : {txtDays, txtDaysPast}) {
+        box->setMaxLength(2);
+        box->setAlignment(Qt::AlignRight);
+    }
+
+    CheckAddressRecall = new QCheckBox(QStringLiteral("Address Quick Recall"), body);
+    CheckAddressRecall->setObjectName(QStringLiteral("CheckAddressRecall"));
+    chkMaximized = new QCheckBox(QStringLiteral("Start Full Screen"), body);
+    chkMaximized->setObjectName(QStringLiteral("chkMaximized"));
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), body);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), body);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdHelp = new QPushButton(QStringLiteral("&Help"), body);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp->setAutoDefault(false);
+
+    connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowse_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(chkDisplayReminders, &QCheckBox::toggled, this, [this] { chkDisplayReminders_Click(); });
+}
+
+void frmOptions::placeControls(bool office)
+{
+    int top = 120;
+    fraDatabase->setVisible(office);
+    if (office) {
+        place(fraDatabase, 180, 120, 5175, 1695);
+        place(lblDatabaseLocation, 120, 360, 4935, 495);
+        place(btnBrowse, 1080, 960, 2895, 495);
+        top = 120 + 1695 + 150;
+    }
+    place(fraReminders, 180, top, 5175, 1815);
+    place(chkDisplayReminders, 120, 360, 2300, 315);
+    place(cmbReminderType, 2520, 330, 2400, 345);
+    place(lblUpTo, 120, 840, 2000, 285);
+    place(txtDays, 2160, 810, 450, 315);
+    place(lblFuture, 2700, 840, 2200, 285);
+    place(lblAnd, 1560, 1320, 500, 285);
+    place(txtDaysPast, 2160, 1290, 450, 315);
+    place(lblPast, 2700, 1320, 2200, 285);
+    const int rowTop = top + 1815 + 150;
+    place(CheckAddressRecall, 240, rowTop, 2500, 315);
+    place(chkMaximized, 2880, rowTop, 2500, 315);
+    const int buttonsTop = rowTop + 315 + 300;
+    const int lefts[2][3] = {{240, 1440, 2640}, {2160, 3240, 4320}};
+    QPushButton* buttons[] = {cmdOK, cmdCancel, cmdHelp};
+    for (int i = 0; i < 3; ++i)
+        place(buttons[i], lefts[office ? 1 : 0][i], buttonsTop, 975, 375);
+    setFixedSize(twipsToPixels(5565), twipsToPixels(buttonsTop + 375 + 150));
+}
+
+void frmOptions::Form_Load()
+{
+    const bool office = IsThisOfficeEdition();
+    runProcedure(u"Form_Load", u"frmOptions", [&](Steps& step) {
+        step(10, [&] { CheckAddressRecall->setChecked(GetNOption(150, -1) == 1); });
+        step(20, [&] { chkMaximized->setChecked(GetNOption(704, 1) == 1); });
+        step(30, [&] {
+            cmbReminderType->clear();
+            cmbReminderType->addItems({QStringLiteral("Birthdays"),
+                                       office ? QStringLiteral("Anniversaries")
+                                              : QStringLiteral("Important Dates"),
+                                       QStringLiteral("Both")});
+        });
+        step(40, [&] {
+            const ReminderChoice choice =
+                reminderChoiceFromOptions(GetNOption(160, 0), GetNOption(161, 0));
+            chkDisplayReminders->setChecked(true);
+            cmbReminderType->setCurrentIndex(choice.entry);
+            chkDisplayReminders->setChecked(choice.ticked);
+            chkDisplayReminders_Click();
+        });
+        step(50, [&] {
+            txtDays->setText(QString::number(GetNOption(162, 30)));
+            txtDaysPast->setText(QString::number(GetNOption(163, 7)));
+        });
+        if (office)
+            step(60, [&] { lblDatabaseLocation->setText(GetOfficeEditionDatabaseLocation()); });
+        step(70, [&] { placeControls(office); });
+    });
+    if (QWidget* owner = frmMDI::instance())
+        move(owner->geometry().center() - rect().center());
+}
+
+void frmOptions::chkDisplayReminders_Click()
+{
+    const bool on = chkDisplayReminders->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{lblUpTo, lblAnd, lblFuture, lblPast, txtDays,
+                                                       txtDaysPast, cmbReminderType})
+        w->setEnabled(on);
+}
+
+void frmOptions::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    cmdOK->setEnabled(!busy);
+    cmdCancel->setEnabled(!busy);
+}
+
+void frmOptions::btnBrowse_Click()
+{
+    runProcedure(u"btnBrowse_Click", u"frmOptions", [&](Steps& step) {
+        QString folder;
+        step(10, [&] { folder = BrowseForFolder(this); });
+        if (folder.isEmpty())
+            return;
+        folder = withTrailingSlash(folder);
+        const QString newPath = folder + kMainDatabaseName;
+        if (newPath.trimmed().toLower() == MainDatabasePath.trimmed().toLower())
+            return;
+        step(20, [&] { setBusy(true); });
+        DoEvents();
+        if (FileExists(newPath)) {
+            step(30, [&] { CloseMainDB(); });
+            step(40, [&] {
+                DataFolder = folder;
+                MainDatabasePath = newPath;
+            });
+            step(50, [&] { OpenMainDB(); });
+        } else {
+            step(60, [&] { CloseMainDB(); });
+            step(70, [&] { CopyFile(MainDatabasePath, newPath); });
+            QString images;
+            step(80, [&] { images = GetImagesDatabase(); });
+            step(90, [&] { MainDatabasePath = folder + kMainDatabaseName; });
+            step(100, [&] {
+                const QString target = ParseDir(MainDatabasePath, QStringLiteral("dir")) + kImagesDatabaseName;
+                if (!FileExists(target))
+                    CopyFile(images, target);
+            });
+            step(110, [&] { DataFolder = folder; });
+            step(120, [&] { OpenMainDB(); });
+        }
+        step(130, [&] {
+            lblDatabaseLocation->setText(DataFolder);
+            mLocationChanged = true;
+        });
+        step(140, [&] { setBusy(false); });
+    });
+}
+
+void frmOptions::cmdOK_Click()
+{
+    const bool office = IsThisOfficeEdition();
+    runProcedure(u"cmdOK_Click", u"frmOptions", [&](Steps& step) {
+        if (!validReminderDays(txtDays->text())) {
+            MsgBox(QStringLiteral("You must enter a numeric number of days for reminders between 0 and 99"),
+                   vbOKOnly, QStringLiteral("Invalid Reminder Period"));
+            txtDays->setFocus();
+            return;
+        }
+        if (!validReminderDays(txtDaysPast->text())) {
+            MsgBox(QStringLiteral("You must enter a numeric number of days past for reminders between 0 and 99"),
+                   vbOKOnly, QStringLiteral("Invalid Reminder Period"));
+            txtDaysPast->setFocus();
+            return;
+        }
+        bool offScreen = false;
+        if (office && mLocationChanged) {
+            const QString folder = withTrailingSlash(lblDatabaseLocation->text());
+            if (!VerifyDatabase(folder + kMainDatabaseName, QStringLiteral("Roof"))) {
+                MsgBox(QStringLiteral("The file you are trying to open is not a valid Korvex Pendrel database file."),
+                       vbOKOnly);
+                return;
+            }
+            step(10, [&] { setBusy(true); });
+            DoEvents();
+            step(20, [&] { SetSOption(12, lblDatabaseLocation->text()); });
+            step(30, [&] { Setup(); });
+            mStored = true;
+            hide();
+            offScreen = true;
+            step(40, [&] {
+                if (Form* book = addressBook()) {
+                    if (frmMDI* main = frmMDI::instance())
+                        main->setChildVisible(book, true);
+                    DoEvents();
+                    LoadListings(book);
+                    InitializePage(book);
+                }
+            });
+            setBusy(false);
+        }
+        if (!offScreen)
+            hide();
+        DoEvents();
+        step(50, [&] { SetNOption(150, CheckAddressRecall->isChecked() ? 1 : 0); });
+        step(60, [&] { SetNOption(704, chkMaximized->isChecked() ? 1 : 0); });
+        step(70, [&] {
+            if (auto stored = reminderOptionsFromChoice(chkDisplayReminders->isChecked(),
+                                                         cmbReminderType->findText(cmbReminderType->currentText()))) {
+                SetNOption(160, stored->birthdays);
+                SetNOption(161, stored->anniversaries);
+            }
+        });
+        step(80, [&] { SetNOption(162, txtDays->text()); });
+        step(90, [&] { SetNOption(163, txtDaysPast->text()); });
+        mStored = true;
+        step(100, [&] {
+            if (IsLoaded(QStringLiteral("AddressBookOE")))
+                Forms::unload(Forms::find(QStringLiteral("AddressBookOE")));
+        });
+        if (office) {
+            step(110, [&] {
+                const QString activity = CurrentActivity;
+                frmMDI* main = frmMDI::instance();
+                if (activity == u"M" && main) {
+                    main->LoadEnvix();
+                } else if ((activity == u"A" || activity == u"D" || activity == u"P" || activity == u"C") && main) {
+                    ReturnToAddressBook = false;
+                    main->RefreshOEReport();
+                } else if ((activity == u"B" || activity == u"R") && main) {
+                    main->RefreshReport();
+                } else if (Form* book = addressBook()) {
+                    if (main)
+                        main->setChildVisible(book, true);
+                }
+            });
+        }
+        step(120, [&] { Forms::unload(this); });
+    });
+}
+
+void frmOptions::returnToStoredDatabase()
+{
+    // Browse moved the program onto another database that OK never stored:
+    // go back to the one option 12 still names, so that the listing and the
+    // next start agree with the database in use.
+    runProcedure(u"returnToStoredDatabase", u"frmOptions", [&](Steps& step) {
+        step(10, [&] { CloseMainDB(); });
+        step(20, [&] { Setup(); });
+        step(30, [&] {
+            if (Form* book = loadedAddressBook()) {
+                LoadListings(book);
+                InitializePage(book);
+            }
+        });
+    });
+}
+
+void frmOptions::Form_QueryUnload(bool& /*cancel*/, UnloadMode /*mode*/)
+{
+    if (mLocationChanged && !mStored && !ShuttingDown) {
+        mStored = true;
+        returnToStoredDatabase();
+    }
+}
+
+void frmOptions::cmdCancel_Click()
+{
+    Forms::unload(this);
+}
+
+void frmOptions::cmdHelp_Click()
+{
+    openHelpTopic(2320, this);
+}
+
+void frmOptions::keyPressEvent(QKeyEvent* event)
+{
+    // Help is the cancel button: Esc shows the help topic.
+    if (event->key() == Qt::Key_Escape) {
+        cmdHelp_Click();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        cmdOK_Click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+} // namespace pendrel

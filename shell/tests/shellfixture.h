@@ -1,0 +1,140 @@
+#pragma once
+
+// A sandboxed program folder and shell folders, and the main window started
+// on them through its own start-up.
+
+#include "data/datastate.h"
+#include "data/opening/openmaindb.h"
+#include "data/schema/startingfiles.h"
+#include "foundation/edition/edition.h"
+#include "foundation/files/appfolders.h"
+#include "foundation/help/help.h"
+#include "foundation/help/helphook.h"
+#include "foundation/options/databases.h"
+#include "foundation/programstate.h"
+#include "foundation/shellstate.h"
+#include "platform/errors/programend.h"
+#include "platform/forms/forms.h"
+#include "platform/shellfolders/shellfolders.h"
+#include "shell/frmmdi.h"
+#include "shell/shellglobals.h"
+#include "tests/support/printers.h"
+#include "tests/support/scriptedprompts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pendrel::test {
+
+// A stand-in address-book window of the running edition.
+class FakeBook : public Form
+{
+public:
+    explicit FakeBook(const QString& name) : Form(name)
+    {
+        list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("lstAddressBook"));
+        setCentralWidget(list);
+    }
+    QListWidget* list;
+};
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mRoot.isValid());
+        const struct { int folder; const char* name; } shellFolders[] = {
+            {CSIDL_PERSONAL, "documents"},       {CSIDL_APPDATA, "appdata"},
+            {CSIDL_COMMON_APPDATA, "allusers"},  {CSIDL_PROGRAM_FILES, "programfiles"},
+            {CSIDL_PROFILE, "home"},             {CSIDL_COMMON_DOCUMENTS, "commondocs"},
+        };
+        for (const auto& shell : shellFolders) {
+            const QString path = at(QString::fromLatin1(shell.name));
+            QDir().mkpath(path);
+            setShellFolderPath(shell.folder, path);
+        }
+        QDir().mkpath(at(QStringLiteral("program/data")));
+        schema::writeStartingMainDatabase(at(QStringLiteral("program/data/pnd10db.shell")));
+        schema::writeStartingOptionsDatabase(at(QStringLiteral("program/data/options.shell")));
+        setProgramFolder(at(QStringLiteral("program")));
+        setOpenMainDBSleeper([](int) {});
+        setHelpTopicHandler([this](int topic, QWidget*) { helpTopics.append(topic); });
+    }
+
+    void TearDown() override
+    {
+        // Leave no hooks pointing at a window that goes away.
+        setShutDownHook({});
+        setEditCustomMenuHook({});
+        setSplashCaptionHook({});
+        setFontTools(nullptr);
+        MainDatabase.close();
+        OptionsDatabase.close();
+        for (int folder : {CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROGRAM_FILES,
+                           CSIDL_PROFILE, CSIDL_COMMON_DOCUMENTS})
+            setShellFolderPath(folder, QString());
+        setProgramFolder(QString());
+        setOpenMainDBSleeper({});
+        setHelpTopicHandler({});
+        StartupInProgress = false;
+        CachedOfficeEdition = false;
+        ShuttingDown = false;
+        setProgramEnding(false);
+        AllUserAppData.clear();
+        AppSubFolder.clear();
+        ProgramFolder.clear();
+        DataFolder.clear();
+        MainDatabasePath.clear();
+        CurrentStock.clear();
+        HelpFilePath.clear();
+        EditionCode.clear();
+        CurrentActivity = QStringLiteral(" ");
+    }
+
+    QString at(const QString& relative) const { return mRoot.filePath(relative); }
+
+    // Puts the Office edition's marker in the program folder, or takes it away.
+    void useEdition(bool office)
+    {
+        const QString marker = at(QStringLiteral("program/oe.INI"));
+        if (office) {
+            QFile file(marker);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        } else {
+            QFile::remove(marker);
+        }
+    }
+
+    // Starts the program: loads the main window, which runs the start-up.
+    frmMDI* start()
+    {
+        auto* main = Forms::create<frmMDI>();
+        QCoreApplication::processEvents();
+        return main;
+    }
+
+    // Ends the program through ShutDown; true when it ended.
+    static bool shutDown()
+    {
+        try {
+            ShutDown();
+        } catch (const ProgramEnd&) {
+            return true;
+        }
+        return false;
+    }
+
+    QList<int> helpTopics;
+
+private:
+    QTemporaryDir mRoot;
+};
+
+} // namespace pendrel::test

@@ -1,0 +1,340 @@
+// The start-up of the main window in each edition, the address-type repair,
+// and every way the run ends: what is saved and closed.
+
+#include "shell/tests/shellfixture.h"
+
+#include "data/schema/schema.h"
+#include "foundation/common/isloaded.h"
+#include "foundation/errors/steps.h"
+#include "platform/errors/apperror.h"
+#include "shell/formunloading.h"
+#include "shell/shellhooks.h"
+#include "foundation/options/options.h"
+#include "foundation/windows/mainwindowlimits.h"
+#include "platform/dao/recordset.h"
+#include "shell/addressbookhost.h"
+#include "shell/programversion.h"
+#include "shell/startuprepair.h"
+
+#include <QAction>
+#include <QMdiArea>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+class StartUp : public ShellTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StartUp, SetsEditionNamesTitleAndOpensBothDatabases)
+{
+    const bool office = GetParam();
+    useEdition(office);
+    frmMDI* main = start();
+
+    ASSERT_TRUE(main->isFormLoaded());
+    EXPECT_FALSE(StartupInProgress);
+    EXPECT_EQ(AppSubFolder, office ? u"Korvex Pendrel OE"_s : u"Korvex Pendrel"_s);
+    EXPECT_EQ(EditionCode, office ? u"pno"_s : u"pnd"_s);
+    EXPECT_TRUE(HelpFilePath.endsWith(office ? u"help/pnohelp.idx"_s : u"help/pndhelp.idx"_s))
+        << HelpFilePath.toStdString();
+    EXPECT_EQ(main->windowTitle(),
+              (office ? u"Korvex Pendrel Office Edition "_s : u"Korvex Pendrel "_s) + u"5.2.35"_s);
+    EXPECT_TRUE(MainDatabase.isOpen());
+    EXPECT_TRUE(OptionsDatabase.isOpen());
+    EXPECT_EQ(main->menuItem(u"mnuEditCustom"_s)->isVisible(), office);
+    EXPECT_FALSE(main->menuItem(u"mnuReportHelp"_s)->isVisible());
+    EXPECT_TRUE(main->isVisible());
+    // First start, nothing stored: full screen.
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_FALSE(IsLoaded(u"frmInit"_s));
+    EXPECT_TRUE(IsLoaded(office ? u"frmAboutOE"_s : u"frmAbout"_s));
+    // Every household and individual is selected for the reports.
+    auto count = [](dao::Database& db, const QString& sql) {
+        dao::Recordset rs = db.openRecordset(sql, dao::RecordsetType::Snapshot);
+        return rs.field(u"n"_s).toLongLong();
+    };
+    EXPECT_GT(count(MainDatabase, u"select count(*) as n from Roof"_s), 0);
+    EXPECT_EQ(count(OptionsDatabase, u"select count(*) as n from RoofSelections"_s),
+              count(MainDatabase, u"select count(*) as n from Roof"_s));
+    EXPECT_EQ(count(OptionsDatabase, u"select count(*) as n from PersonSelections"_s),
+              count(MainDatabase, u"select count(*) as n from Person where PersonNumber > 0"_s));
+    EXPECT_TRUE(shutDown());
+}
+
+TEST_P(StartUp, ExitSavesStockAndGeometryAndClosesBothDatabases)
+{
+    const bool office = GetParam();
+    useEdition(office);
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    CurrentStock = u"5160 - Address"_s;
+    bool backedUp = false;
+    setAutoBackupHook([&] {
+        backedUp = true;
+        // The backup runs once both databases are closed.
+        EXPECT_FALSE(MainDatabase.isOpen());
+        EXPECT_FALSE(OptionsDatabase.isOpen());
+    });
+    const QString optionsPath = OptionsDatabase.path();
+    const QString mainPath = MainDatabase.path();
+
+    bool ended = false;
+    try {
+        main->mnuExitProgram_Click();
+    } catch (const ProgramEnd&) {
+        ended = true;
+    }
+    setAutoBackupHook({});
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ShuttingDown);
+    EXPECT_FALSE(ReturnToAddressBook);
+    EXPECT_TRUE(backedUp);
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_FALSE(OptionsDatabase.isOpen());
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+
+    // Reopen where the options live and read what the run left.
+    MainDatabase = dao::Database(mainPath);
+    OptionsDatabase = dao::Database(optionsPath);
+    EXPECT_EQ(GetSOption(1), u"5160 - Address"_s);
+    for (int option : {705, 706, 707, 708, 709})
+        EXPECT_NE(GetNOption(option, -99), -99) << option;
+    EXPECT_EQ(GetNOption(709, -99), 2);
+    EXPECT_GT(GetNOption(707, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Office" : "Home"; });
+
+class EndOfRun : public ShellTest
+{
+};
+
+// Closing the window, the session's end and an Abort answer take the same
+// unload sequence as Exit.
+TEST_F(EndOfRun, EveryEndingSavesAndCloses)
+{
+    const struct { const char* name; int way; } ways[] = {
+        {"close box", 0}, {"session end", 1}, {"error answer Abort", 2}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ShuttingDown = false;
+        setProgramEnding(false);
+        frmMDI* main = start();
+        ASSERT_TRUE(main->isFormLoaded());
+        CurrentStock = QString::fromLatin1(way.name);
+        const QString mainPath = MainDatabase.path();
+        try {
+            if (way.way == 0)
+                main->close();
+            else if (way.way == 1)
+                main->sessionEnding();
+            else {
+                scriptedPrompts().answer(u"Abort"_s);
+                runProcedure(u"failing", u"test", [](Steps& step) {
+                    step(10, [] { raiseError(5); });
+                });
+            }
+        } catch (const ProgramEnd&) {
+        }
+        EXPECT_TRUE(ShuttingDown);
+        EXPECT_FALSE(MainDatabase.isOpen());
+        EXPECT_FALSE(OptionsDatabase.isOpen());
+        EXPECT_TRUE(Forms::loaded().isEmpty());
+        MainDatabase = dao::Database(mainPath);
+        EXPECT_EQ(GetSOption(1), QString::fromLatin1(way.name));
+        EXPECT_EQ(GetNOption(709, -99), 2);
+        MainDatabase.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A window that will not close: named in the closing message when the main
+// window is closed, and an immediate end without saving under ShutDown.
+class Stubborn : public Form
+{
+public:
+    Stubborn() : Form(u"frmStubborn"_s) {}
+    bool refuse = true;
+
+protected:
+    void Form_QueryUnload(bool& cancel, UnloadMode) override { cancel = refuse; }
+};
+
+TEST_F(EndOfRun, WindowThatStaysIsNamedWhenTheMainWindowCloses)
+{
+    frmMDI* main = start();
+    auto* stubborn = Forms::create<Stubborn>();
+    scriptedPrompts().answer(vbOK);
+    main->close();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].text, u"Something made frmStubborn  not close correctly"_s);
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_FALSE(OptionsDatabase.isOpen());
+    stubborn->refuse = false;
+}
+
+TEST_F(EndOfRun, ShutDownWithAWindowThatStaysEndsAtOnceWithDatabasesClosed)
+{
+    frmMDI* main = start();
+    const QString mainPath = MainDatabase.path();
+    CurrentStock = u"unsaved"_s;
+    auto* stubborn = Forms::create<Stubborn>();
+    EXPECT_TRUE(shutDown());
+    EXPECT_TRUE(main->isFormLoaded());
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_FALSE(OptionsDatabase.isOpen());
+    MainDatabase = dao::Database(mainPath);
+    EXPECT_NE(GetSOption(1), u"unsaved"_s);
+    EXPECT_EQ(GetNOption(709, -99), -99);
+    stubborn->refuse = false;
+}
+
+TEST_F(EndOfRun, UnloadFormsKeepsMainAndKeptWindowAndHideFormsLoadsNothing)
+{
+    frmMDI* main = start();
+    auto* kept = Forms::create<Form>(u"frmKept"_s);
+    Forms::create<Form>(u"frmOther"_s);
+    ReturnToAddressBook = false;
+    ReturnActivity = u"L"_s;
+    UnloadForms(kept);
+    EXPECT_TRUE(main->isFormLoaded());
+    EXPECT_TRUE(kept->isFormLoaded());
+    EXPECT_FALSE(IsLoaded(u"frmOther"_s));
+    EXPECT_TRUE(ReturnToAddressBook);
+    EXPECT_TRUE(ReturnActivity.isEmpty());
+
+    auto* labels = Forms::create<Form>(u"frmLabels"_s);
+    main->setChildVisible(labels, true);
+    const int before = int(Forms::loaded().size());
+    HideForms();
+    EXPECT_TRUE(labels->isFormLoaded());
+    EXPECT_FALSE(labels->isVisible());
+    EXPECT_EQ(int(Forms::loaded().size()), before);
+    EXPECT_TRUE(shutDown());
+}
+
+TEST_F(EndOfRun, MainWindowCannotBeDraggedBelowItsMinimum)
+{
+    frmMDI* main = start();
+    main->showNormal();
+    main->resize(100, 100);
+    EXPECT_GE(main->frameGeometry().width(), MainWindowMinimumSize.width());
+    EXPECT_GE(main->frameGeometry().height(), MainWindowMinimumSize.height());
+    EXPECT_TRUE(shutDown());
+}
+
+// The address-type repair on a fixture database.
+class RoofTypeRepair : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        schema::writeStartingMainDatabase(at(u"fixture.mdb"_s));
+        MainDatabase = dao::Database(at(u"fixture.mdb"_s));
+        MainDatabase.execute(u"delete from RoofTypeAssignment"_s);
+        MainDatabase.execute(u"delete from Person"_s);
+        MainDatabase.execute(u"delete from Roof"_s);
+    }
+
+    void addRoof(int number, std::initializer_list<int> types)
+    {
+        MainDatabase.execute(u"insert into Roof (RoofNumber, LastName) values (?, ?)"_s,
+                             {number, u"R"_s + QString::number(number)});
+        for (int type : types)
+            MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, ?)"_s,
+                                 {number, type});
+    }
+
+    QList<int> typesOf(int number)
+    {
+        QList<int> types;
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select RoofType from RoofTypeAssignment where RoofNumber = ? order by RoofType"_s,
+            dao::RecordsetType::Snapshot, {number});
+        for (; !rs.eof(); rs.moveNext())
+            types << int(rs.field(u"RoofType"_s).toLongLong());
+        return types;
+    }
+
+    int assignmentCount()
+    {
+        dao::Recordset rs = MainDatabase.openRecordset(u"select count(*) as n from RoofTypeAssignment"_s,
+                                                       dao::RecordsetType::Snapshot);
+        return int(rs.field(u"n"_s).toLongLong());
+    }
+};
+
+TEST_F(RoofTypeRepair, EveryHouseholdKeepsOneRowAndTypeZeroOnlyAlone)
+{
+    addRoof(1, {});
+    addRoof(2, {0, 3});
+    addRoof(3, {0});
+    addRoof(4, {2, 3});
+    FixRoofTypes();
+    EXPECT_EQ(typesOf(1), QList<int>({0}));
+    EXPECT_EQ(typesOf(2), QList<int>({3}));
+    EXPECT_EQ(typesOf(3), QList<int>({0}));
+    EXPECT_EQ(typesOf(4), QList<int>({2, 3}));
+}
+
+TEST_F(RoofTypeRepair, EmptyRoofChangesNothing)
+{
+    FixRoofTypes();
+    EXPECT_EQ(assignmentCount(), 0);
+}
+
+} // namespace
+} // namespace pendrel::test
+
+namespace pendrel::test {
+namespace {
+
+TEST_F(EndOfRun, ResizeFitsTheAddressBookIntoTheClientArea)
+{
+    registerAddressBook(false, {[] { return new FakeBook(u"AddressBook"_s); }, {}, {},
+                                [](Form* f) -> QWidget* { return static_cast<FakeBook*>(f)->list; }});
+    frmMDI* main = start();
+    Form* book = Forms::find(u"AddressBook"_s);
+    ASSERT_NE(book, nullptr);
+    QWidget* frame = book->parentWidget();
+    ASSERT_NE(frame, nullptr);
+    const QSize inner = main->mdiArea()->viewport()->size();
+
+    frame->setGeometry(-40, -30, inner.width() + 200, inner.height() + 100);
+    main->MDIForm_Resize();
+    EXPECT_EQ(frame->width(), inner.width());
+    EXPECT_EQ(frame->height(), inner.height());
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+
+    // A narrower window is left as it is.
+    frame->resize(inner.width() / 2, inner.height() / 2);
+    main->MDIForm_Resize();
+    EXPECT_EQ(frame->size(), QSize(inner.width() / 2, inner.height() / 2));
+    registerAddressBook(false, {});
+    EXPECT_TRUE(shutDown());
+}
+
+} // namespace
+} // namespace pendrel::test
+
+namespace pendrel::test {
+namespace {
+
+TEST_F(EndOfRun, StartWhileEndingDoesNothing)
+{
+    ShuttingDown = true;
+    frmMDI* main = start();
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_FALSE(OptionsDatabase.isOpen());
+    EXPECT_FALSE(StartupInProgress);
+    EXPECT_FALSE(IsLoaded(u"frmInit"_s));
+    EXPECT_FALSE(main->isVisible());
+}
+
+} // namespace
+} // namespace pendrel::test
