@@ -1,6 +1,8 @@
 // Recording a window's control layout and rescaling it to the window's size.
 
 #include "foundation/windows/formcontrol.h"
+#include "foundation/windows/windowmetrics.h"
+#include "platform/forms/form.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -133,6 +135,23 @@ TEST(FormControlPlacement, ScalesAcrossByWidthAndDownByHeight)
     EXPECT_DOUBLE_EQ(place.top, 3000);
     EXPECT_DOUBLE_EQ(place.height, 600);
     EXPECT_DOUBLE_EQ(place.fontSize, 12.375);
+}
+
+} // namespace
+} // namespace pendrel
+
+namespace pendrel {
+namespace {
+
+// A window records its layout before it is first shown; its inner area must
+// already have the window's size then, or every later rescaling blows up.
+TEST(FormControlHiddenWindow, InnerSizeOfAWindowNotYetShown)
+{
+    Form window(QStringLiteral("frmHidden"));
+    window.setCentralWidget(new QWidget);
+    window.resize(783, 531);
+    ASSERT_FALSE(window.isVisible());
+    EXPECT_EQ(scaleSizeTwips(&window), QSize(783 * 15, 531 * 15));
 }
 
 } // namespace

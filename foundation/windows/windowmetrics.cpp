@@ -3,6 +3,7 @@
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
 
+#include <QLayout>
 #include <QMainWindow>
 
 namespace pendrel {
@@ -19,8 +20,13 @@ QSize scaleSizeTwips(const QWidget* window)
         return QSize(0, 0);
     QSize inner = window->size();
     if (const auto* main = qobject_cast<const QMainWindow*>(window)) {
-        if (const QWidget* central = main->centralWidget())
+        if (const QWidget* central = main->centralWidget()) {
+            // A window not shown yet has not laid out its inner area: lay it
+            // out now, so that its size follows the window's.
+            if (QLayout* layout = main->layout(); layout && !main->isVisible())
+                layout->activate();
             inner = central->size();
+        }
     }
     return QSize(pixelsToTwips(inner.width()), pixelsToTwips(inner.height()));
 }
