@@ -1,0 +1,116 @@
+// The Home address book on 100,000 households: opening the window, a click
+// in the listing and a jump by letter.
+//
+// Goals: opening within 300 ms, a click and a jump within 50 ms each.
+
+#include "addressbook/home/addressbook.h"
+#include "data/schema/schema.h"
+#include "foundation/edition/edition.h"
+#include "foundation/options/databases.h"
+#include "platform/dao/database.h"
+#include "platform/forms/forms.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+using namespace pendrel;
+
+namespace {
+
+constexpr int kHouseholds = 100000;
+
+// A main and an options database with the households, open once for all runs.
+void prepare(QTemporaryDir& folder)
+{
+    CachedOfficeEdition = false;
+    MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
+    schema::createMainDatabase(MainDatabase);
+    OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
+    schema::createOptionsDatabase(OptionsDatabase);
+    static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
+                                  u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
+    MainDatabase.beginTrans();
+    for (int i = 1; i <= kHouseholds; ++i) {
+        const QString name = last.at(i % last.size()) + QString::number(i % 997);
+        MainDatabase.execute(
+            u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, State, Zip)"
+            u" values (?, ?, ?, ?, ?, ?, ?)"_s,
+            {dao::Value(i), dao::Value(u"The "_s + name + u" Family"_s), dao::Value(name),
+             dao::Value(u"%1 Elm Street"_s.arg(i % 997)), dao::Value(u"Boston"_s),
+             dao::Value(u"MA"_s), dao::Value(QString::number(10000 + i % 9000))});
+        MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s,
+                             {dao::Value(i)});
+    }
+    MainDatabase.commitTrans();
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    static bool ready = (prepare(dir), true);
+    (void)ready;
+    return dir;
+}
+
+void BM_HomeOpenWindow(benchmark::State& state)
+{
+    folder();
+    for (auto _ : state) {
+        auto* book = Forms::create<AddressBook>();
+        benchmark::DoNotOptimize(book->listing->count());
+        state.PauseTiming();
+        Forms::unload(book);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HomeOpenWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_HomeClickInListing(benchmark::State& state)
+{
+    folder();
+    auto* book = Forms::create<AddressBook>();
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % book->listing->count();
+        book->lstAddressBook->selectionModel()->setCurrentIndex(
+            book->listing->index(row), QItemSelectionModel::ClearAndSelect);
+        book->lstAddressBook_Click();
+    }
+    Forms::unload(book);
+    QApplication::processEvents();
+}
+BENCHMARK(BM_HomeClickInListing)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_HomeJumpByLetter(benchmark::State& state)
+{
+    folder();
+    auto* book = Forms::create<AddressBook>();
+    int letter = 0;
+    for (auto _ : state) {
+        book->cmdAtoZ_Click(letter);
+        letter = (letter + 7) % 26;
+    }
+    Forms::unload(book);
+    QApplication::processEvents();
+}
+BENCHMARK(BM_HomeJumpByLetter)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MainDatabase.close();
+    OptionsDatabase.close();
+    return 0;
+}
