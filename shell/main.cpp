@@ -1,17 +1,23 @@
 // The program: a thin start over the rooms.
 
+#include "addressbook/fields/fieldbehaviour.h"
+#include "addressbook/fields/frmdial.h"
 #include "addressbook/find/findtarget.h"
 #include "addressbook/find/frmsearch.h"
 #include "addressbook/find/frmsearchoe.h"
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/frmcustomfields.h"
+#include "addressbook/types/frmnameyourown.h"
+#include "addressbook/types/frmtypemaintenance.h"
 #include "foundation/edition/edition.h"
 #include "foundation/msgbox/msgbox2.h"
+#include "foundation/shellstate.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
 #include "shell/addressbookhost.h"
+#include "shell/formunloading.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
 
@@ -27,7 +33,11 @@ using namespace pendrel;
 void registerAddressBookRoom()
 {
     registerAddressBook(true, {
-        [] { return static_cast<Form*>(createOfficeAddressBook()); },
+        [] {
+            AddressBookOE* book = createOfficeAddressBook();
+            installOfficeFieldBehaviour(*book);
+            return static_cast<Form*>(book);
+        },
         [](Form* window) { static_cast<AddressBookOE*>(window)->InitializePage(); },
         [](Form* window) { static_cast<AddressBookOE*>(window)->LoadListings(); },
         [](Form* window) -> QWidget* {
@@ -55,7 +65,19 @@ void registerAddressBookRoom()
         find->show();
         find->raise();
     });
+    frmMDI::setCommand(QStringLiteral("mnuAutoDial"), [] { showAutoDial(); });
     frmMDI::setCommand(QStringLiteral("mnuEditCustom"), [] { pendrel::mnuEditCustom_Click(); });
+    frmMDI::setCommand(QStringLiteral("mnAssignType"), [] { showTypeMaintenance(QStringLiteral("add")); });
+    frmMDI::setCommand(QStringLiteral("mnRemoveType"),
+                       [] { showTypeMaintenance(QStringLiteral("remove")); });
+    // Address Types: the editor alone on the screen, then the address book back.
+    frmMDI::setCommand(QStringLiteral("mnuNameYourOwn"), [] {
+        UnloadForms(nullptr);
+        showTypesEditor();
+        CurrentActivity = QStringLiteral(" ");
+        SetMenuOptions(QStringLiteral("Select"));
+        ReturnToAddressBook = true;
+    });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "addressbook/home/addressbook.h"
 
+#include "addressbook/fields/fieldbehaviour.h"
+
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/home/homelayout.h"
@@ -133,23 +135,6 @@ void setLinkPointer(QWidget* w, bool hand)
     w->setProperty("MousePointer", hand ? 99 : 0);
 }
 
-const QStringList& householdBoxes()
-{
-    static const QStringList names{
-        u"txtName"_s,     u"txtTypes"_s,  u"txtAddress1"_s, u"txtAddress2"_s,  u"txtCity"_s,
-        u"txtState"_s,    u"txtZip"_s,    u"txtCountry"_s,  u"txtPhone"_s,     u"TxtCell"_s,
-        u"txtFax"_s,      u"txtNameEmail"_s, u"txtNotes"_s, u"txtSortName"_s, u"txtAnniversary"_s};
-    return names;
-}
-
-const QStringList& personBoxes()
-{
-    static const QStringList names{u"txtFirstName"_s, u"txtLastName"_s, u"txtWork"_s,
-                                   u"txtWorkPhone"_s, u"txtEmail"_s,    u"txtIndNotes"_s,
-                                   u"txtBirthDate"_s};
-    return names;
-}
-
 } // namespace
 
 AddressBook::AddressBook(QWidget* parent) : Form(u"AddressBook"_s, parent)
@@ -163,6 +148,7 @@ AddressBook::AddressBook(QWidget* parent) : Form(u"AddressBook"_s, parent)
     mKeyPreview = new KeyPreview(this, [this](int key, Qt::KeyboardModifiers shift) {
         Form_KeyUp(key, shift);
     });
+    installHomeFieldBehaviour(*this);
 }
 
 AddressBook::~AddressBook() = default;
@@ -666,21 +652,6 @@ bool AddressBook::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == lstPersons->viewport()) {
             LBToolTip(lstPersons, float(pixelsToTwips(mouse->position().y())));
         }
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
-        // A double-click on a box starts the change of its record.
-        QObject* target = watched;
-        if (auto* viewport = qobject_cast<QWidget*>(watched);
-            viewport && qobject_cast<QPlainTextEdit*>(viewport->parentWidget()))
-            target = viewport->parentWidget();
-        const QString name = target->objectName();
-        if (householdBoxes().contains(name)) {
-            cmdChange_Click();
-            if (name != u"txtName"_s && name != u"txtTypes"_s)
-                static_cast<QWidget*>(target)->setFocus();
-        } else if (personBoxes().contains(name)) {
-            cmdIndChange_Click();
-            static_cast<QWidget*>(target)->setFocus();
-        }
     }
     return Form::eventFilter(watched, event);
 }
@@ -989,6 +960,16 @@ void AddressBook::setDefaultButton(QPushButton* button)
     mDefault = button;
     if (mDefault)
         mDefault->setDefault(true);
+}
+
+void AddressBook::setDefaultFlag(QPushButton* button, bool on)
+{
+    if (on)
+        setDefaultButton(button);
+    else if (button && button == mDefault)
+        setDefaultButton(nullptr);
+    else if (button)
+        button->setDefault(false);
 }
 
 void AddressBook::setCancelButton(QPushButton* button)

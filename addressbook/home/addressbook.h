@@ -126,6 +126,9 @@ public:
     // The button that Enter and Esc press, or nullptr.
     QPushButton* defaultButton() const { return mDefault; }
     QPushButton* cancelButton() const { return mCancel; }
+    // Makes the button the default button, or takes its default flag away
+    // (the notes boxes do, so that Enter starts a new line).
+    void setDefaultFlag(QPushButton* button, bool on);
     // The households selected in the listing, in listing order.
     QList<int32_t> selectedRoofNumbers() const override;
     // A fresh picker ticks nothing in the Home edition.

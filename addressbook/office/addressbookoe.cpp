@@ -4,8 +4,12 @@
 #include "addressbook/names/formatname.h"
 #include "addressbook/office/officedisplay.h"
 #include "addressbook/office/officelisting.h"
+#include "addressbook/office/officerecords.h"
 #include "addressbook/office/officeseams.h"
 #include "addressbook/records/row.h"
+#include "addressbook/types/frmtypesselection.h"
+#include "addressbook/types/officetypes.h"
+#include "addressbook/types/ticklist.h"
 #include "data/names/convertnames.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/edition/edition.h"
@@ -316,6 +320,7 @@ void AddressBookOE::buildControls()
     label(general, u"lblTitle"_s, u"Title:"_s, 120, row(1), 900);
     auto* title = combo(general, u"cmbTitle"_s, c1, row(1), 2055, true);
     title->setMaxCount(10000);
+    title->lineEdit()->setMaxLength(kTitleLength);
     box(general, u"txtTitle"_s, c1, row(1), 2015, 20)->hide();
     label(general, u"lblType"_s, u"Type:"_s, 3240, row(1), 700);
     cmbTypes = combo(general, u"cmbTypes"_s, c2, row(1), 3135, false);
@@ -390,12 +395,14 @@ void AddressBookOE::buildControls()
     lstPersons->setSelectionMode(QAbstractItemView::ExtendedSelection);
     place(lstPersons, 120, row(2), 3735, 1455);
     connect(lstPersons, &QListWidget::currentRowChanged, this, [this] { lstPersons_Click(); });
+    connect(lstPersons, &QListWidget::itemDoubleClicked, this, [this] { lstPersons_DblClick(); });
     label(individuals, u"lblIndNotes"_s, u"Notes:"_s, 3960, row(2) - 240, 900);
     notes(individuals, u"txtIndNotes"_s, 3960, row(2), 3855, 1455);
     const int ir = row(6);
     label(individuals, u"lblIndTitle"_s, u"Title:"_s, 120, ir, 900);
     auto* indTitle = combo(individuals, u"cmbIndTitle"_s, c1, ir, 2055, true);
     indTitle->setMaxCount(10000);
+    indTitle->lineEdit()->setMaxLength(kTitleLength);
     box(individuals, u"txtIndTitle"_s, c1, ir, 2015, 20)->hide();
     label(individuals, u"lblIndJobTitle"_s, u"Job Title:"_s, 3240, ir, 900);
     box(individuals, u"txtIndJobTitle"_s, 4200, ir, 2535, 30);
@@ -670,6 +677,7 @@ void AddressBookOE::Form_QueryUnload(bool& cancel, UnloadMode mode)
 
 void AddressBookOE::Form_Unload(bool& cancel)
 {
+    releaseEditLock();
     (void)cancel;
     runProcedure(u"Form_Unload", kModule, [&](Steps& step) {
         step(10, [&] { saveGeometryOptions(); });
@@ -1011,17 +1019,32 @@ void AddressBookOE::cmbShowTypes_Click()
 {
     if (cmbShowTypes->currentIndex() < 0)
         return;
-    officeCommands().typeFilterClicked(*this);
+    OfficeTypes::cmbShowTypes_Click(*this);
 }
 
 void AddressBookOE::cmbTypes_Click()
 {
-    officeCommands().typeComboClicked(*this);
+    OfficeTypes::cmbTypes_Click(*this);
 }
 
 void AddressBookOE::CommandMultiTypes_Click()
 {
-    officeCommands().multiTypesClicked(*this);
+    OfficeTypes::CommandMultiTypes_Click(*this);
+}
+
+void AddressBookOE::InitializeTypes()
+{
+    OfficeTypes::InitializeTypes(*this);
+}
+
+QString AddressBookOE::CurrentTypes()
+{
+    return OfficeTypes::CurrentTypes(*this);
+}
+
+void AddressBookOE::UpdateTypes()
+{
+    OfficeTypes::UpdateTypes(*this);
 }
 
 void AddressBookOE::cmdAtoZ_Click(int index)
@@ -1338,6 +1361,13 @@ void AddressBookOE::lstPersons_Click()
 
 // ---- Modes and pages -----------------------------------------------------
 
+// Starts the change of the individual double-clicked.
+void AddressBookOE::lstPersons_DblClick()
+{
+    cmdIndChange_Click();
+    lstPersons->setFocus();
+}
+
 void AddressBookOE::setDefaultButton(const QString& name)
 {
     for (QWidget* w : std::as_const(mOrdered))
@@ -1352,6 +1382,7 @@ void AddressBookOE::Configure(const QString& mode)
             const std::optional<ModeLook> look = modeLook(mode);
             if (!look)
                 return;
+            Mode = mode;
             control(u"frAddressListings"_s)->setVisible(look->listingShown);
             control(u"Label12"_s)->setVisible(!look->listingShown);
             for (int index : {0, 1}) {
@@ -1437,7 +1468,17 @@ void AddressBookOE::ModifyControls(const QString& frameCaption, bool lockFlag, b
                 palette.setColor(QPalette::Text, Qt::black);
             w->setPalette(palette);
             if (clearFlag && combo && combo->count() > 0) {
-                combo->setCurrentIndex(0);
+                if (combo == cmbTypes && !lockFlag) {
+                    // In an edit the type combo's choice becomes the picker's
+                    // ticks; a locked page loads no picker.
+                    {
+                        const QSignalBlocker block(combo);
+                        combo->setCurrentIndex(0);
+                    }
+                    cmbTypes_Click();
+                } else {
+                    combo->setCurrentIndex(0);
+                }
                 if (combo->isEditable())
                     combo->setEditText(QString());
             }
@@ -1584,8 +1625,25 @@ void AddressBookOE::cmdHelp_Click(int index)
 
 // ---- Creation ------------------------------------------------------------
 
+namespace {
+
+// Installs the type picker's host and the record commands, once, before the
+// first window is made.
+void registerOfficeRoom()
+{
+    static const bool registered = [] {
+        registerOfficeTypes();
+        installOfficeRecordCommands();
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
 AddressBookOE* createOfficeAddressBook()
 {
+    registerOfficeRoom();
     return new AddressBookOE();
 }
 
@@ -1598,6 +1656,7 @@ AddressBookOE* registerOfficeAddressBook()
     });
     if (auto* loaded = qobject_cast<AddressBookOE*>(Forms::find(u"AddressBookOE"_s)))
         return loaded;
+    registerOfficeRoom();
     return Forms::create<AddressBookOE>();
 }
 

@@ -66,6 +66,11 @@ public:
     void SetTabFocus();
     bool RoofChanged();
 
+    // Address types of the household being edited (the hidden type picker).
+    void InitializeTypes();
+    QString CurrentTypes();
+    void UpdateTypes();
+
     // Frame.
     void Form_Resize();
     void TimerResize_Timer();
@@ -80,6 +85,7 @@ public:
     void lstAddressBook_DblClick();
     void lstAddressBook_KeyUp(int keyCode, Qt::KeyboardModifiers shift);
     void lstPersons_Click();
+    void lstPersons_DblClick();
     void tabMain_Click();
     void cmdHelp_Click(int index);
     void cmdAdd_Click(int index);
@@ -104,7 +110,10 @@ public:
 
     // The window's state.
     int HelpContextID = 0;
+    // True while the household or the individual OK saves.
     bool SaveInProgress = false;
+    // The mode word last given to Configure.
+    QString Mode = QStringLiteral("Normal");
     bool ClearingSelection = false;
     bool TypeFilterLoaded = false;
     // The 31 household controls that the change test compares.
