@@ -25,16 +25,12 @@ std::unique_ptr<TickedTypes> installTickedTypes(std::unique_ptr<TickedTypes> sou
 // The ticked types of the installed picker; none without one.
 QList<int32_t> currentTickedTypes();
 
-// The type filter's own click handling (the listing reload and the stored
-// shown type) and the record commands of the Office window, supplied by the
-// rooms that own them. Each defaults to doing nothing.
+// The record commands of the Office window, supplied by the room that owns
+// them. Each defaults to doing nothing.
 class OfficeCommands
 {
 public:
     virtual ~OfficeCommands() = default;
-    virtual void typeFilterClicked(AddressBookOE& window) { (void)window; }
-    virtual void typeComboClicked(AddressBookOE& window) { (void)window; }
-    virtual void multiTypesClicked(AddressBookOE& window) { (void)window; }
     virtual void add(AddressBookOE& window, int index) { (void)window; (void)index; }
     virtual void change(AddressBookOE& window, int index) { (void)window; (void)index; }
     virtual void remove(AddressBookOE& window, int index) { (void)window; (void)index; }

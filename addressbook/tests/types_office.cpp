@@ -30,20 +30,13 @@ namespace {
 
 using test::scriptedPrompts;
 
-// The window's type handling as the program wires it.
-struct TypeCommands : OfficeCommands
-{
-    void typeFilterClicked(AddressBookOE& window) override { OfficeTypes::cmbShowTypes_Click(window); }
-    void typeComboClicked(AddressBookOE& window) override { OfficeTypes::cmbTypes_Click(window); }
-};
-
 class OfficeTypesTest : public test::TypesDatabase
 {
 protected:
     void SetUp() override
     {
         TypesDatabase::SetUp();
-        installOfficeCommands(std::make_unique<TypeCommands>());
+        installOfficeCommands(std::make_unique<OfficeCommands>());
         registerOfficeTypes();
         addType(3, u"Friends"_s);
         addType(7, u"Work"_s);
