@@ -3,7 +3,7 @@
 // type-ahead, the number to dial, the notes boxes' Enter key and the mail
 // links.
 
-#include "homefixture.h"
+#include "addressbookfixture.h"
 
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/fields/fieldactions.h"
@@ -35,7 +35,7 @@ class HomeFields : public test::HomeDatabase
 protected:
     void SetUp() override
     {
-        HomeDatabase::SetUp();
+        test::HomeDatabase::SetUp();
         installHomeTypePicker(nullptr);
         AddressBook::setListByWarning({});
         setUrlOpener([this](const QUrl& url) {
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        HomeDatabase::TearDown();
+        test::HomeDatabase::TearDown();
         setUrlOpener({});
         installHomeTypePicker(nullptr);
         DialNumber.clear();

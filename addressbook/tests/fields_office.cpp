@@ -2,7 +2,7 @@
 // tables on a loaded window whose record commands are stand-ins: they open
 // all three pages when a change starts and do nothing during an edit.
 
-#include "officefixture.h"
+#include "addressbookfixture.h"
 
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/fields/fieldactions.h"
@@ -62,7 +62,7 @@ class OfficeFields : public test::OfficeDatabase
 protected:
     void SetUp() override
     {
-        OfficeDatabase::SetUp();
+        test::OfficeDatabase::SetUp();
         installOfficeCommands(std::make_unique<StandInCommands>(&calls));
         installTickedTypes(nullptr);
         setUrlOpener([this](const QUrl& url) {
@@ -82,7 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        OfficeDatabase::TearDown();
+        test::OfficeDatabase::TearDown();
         installOfficeCommands(nullptr);
         setUrlOpener({});
         DialNumber.clear();

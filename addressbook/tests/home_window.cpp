@@ -2,7 +2,7 @@
 // and frame, listing and navigation, modes and locking, display, the edit
 // states of households and individuals, address types and deletes.
 
-#include "homefixture.h"
+#include "addressbookfixture.h"
 
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/common/windowframe.h"
@@ -39,7 +39,7 @@ class HomeWindow : public test::HomeDatabase
 protected:
     void SetUp() override
     {
-        HomeDatabase::SetUp();
+        test::HomeDatabase::SetUp();
         installHomeTypePicker(nullptr);
         setStandInPickerDialog({});
         setAddressTypeEditor({});
@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        HomeDatabase::TearDown();
+        test::HomeDatabase::TearDown();
         setFindTarget(FindEdition::Home, {});
         setTypesHost(false, {});
         installHomeTypePicker(nullptr);

@@ -2,7 +2,7 @@
 // database: adding, changing, saving, cancelling and deleting households and
 // individuals, the checks before a save and the stored columns.
 
-#include "officefixture.h"
+#include "addressbookfixture.h"
 
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"
@@ -33,14 +33,14 @@ class OfficeRecords : public test::OfficeDatabase
 protected:
     void SetUp() override
     {
-        OfficeDatabase::SetUp();
+        test::OfficeDatabase::SetUp();
         registerOfficeTypes();
         installOfficeRecordCommands();
     }
     void TearDown() override
     {
         releaseEditLock();
-        OfficeDatabase::TearDown();
+        test::OfficeDatabase::TearDown();
         installOfficeCommands(nullptr);
         installTickedTypes(nullptr);
     }

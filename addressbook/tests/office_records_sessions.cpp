@@ -2,7 +2,7 @@
 // session (its own connection and row locks on the same file, or a child
 // process) changing, deleting and adding households and individuals.
 
-#include "officefixture.h"
+#include "addressbookfixture.h"
 
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"
@@ -78,7 +78,7 @@ class OfficeSessions : public test::OfficeDatabase
 protected:
     void SetUp() override
     {
-        OfficeDatabase::SetUp();
+        test::OfficeDatabase::SetUp();
         registerOfficeTypes();
         installOfficeRecordCommands();
         addRoof(1, {{u"FirstName"_s, text("Ann")}, {u"LastName"_s, text("Smith")},
@@ -100,7 +100,7 @@ protected:
         otherLocks.reset();
         other.close();
         releaseEditLock();
-        OfficeDatabase::TearDown();
+        test::OfficeDatabase::TearDown();
         installOfficeCommands(nullptr);
         installTickedTypes(nullptr);
     }

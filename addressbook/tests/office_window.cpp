@@ -2,7 +2,7 @@
 // load and frame, listing and navigation, display of a household and its
 // individuals, modes and pages, custom field headings.
 
-#include "officefixture.h"
+#include "addressbookfixture.h"
 
 #include "addressbook/common/windowframe.h"
 #include "addressbook/names/formatname.h"
@@ -50,13 +50,13 @@ class OfficeWindow : public test::OfficeDatabase
 protected:
     void SetUp() override
     {
-        OfficeDatabase::SetUp();
+        test::OfficeDatabase::SetUp();
         installOfficeCommands(std::make_unique<RecordingCommands>(&calls));
         installTickedTypes(nullptr);
     }
     void TearDown() override
     {
-        OfficeDatabase::TearDown();
+        test::OfficeDatabase::TearDown();
         installOfficeCommands(nullptr);
     }
 

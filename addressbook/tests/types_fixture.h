@@ -4,7 +4,7 @@
 // that start-up sets and a check of the rule every household's type rows
 // keep.
 
-#include "officefixture.h"
+#include "addressbookfixture.h"
 
 #include "addressbook/types/typestore.h"
 #include "data/startup/messagestyles.h"
@@ -17,14 +17,14 @@ class TypesDatabase : public OfficeDatabase
 protected:
     void SetUp() override
     {
-        OfficeDatabase::SetUp();
+        test::OfficeDatabase::SetUp();
         StyleWarning = 48;
         StyleOkCancel = 305;
     }
     void TearDown() override
     {
         closeHelpWindow();
-        OfficeDatabase::TearDown();
+        test::OfficeDatabase::TearDown();
     }
 
     // Every household has at least one type row and type 0 stands alone.

@@ -1,7 +1,7 @@
 #pragma once
 
-// A main and an options database for the Office address-book tests, open as
-// MainDatabase and OptionsDatabase, with the Office edition set.
+// A main and an options database for the address-book tests, open as
+// MainDatabase and OptionsDatabase, with the edition set.
 
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
@@ -23,14 +23,15 @@ namespace pendrel::test {
 
 using Columns = QList<std::pair<QString, dao::Value>>;
 
-class OfficeDatabase : public ::testing::Test
+template <bool Office>
+class AddressBookDatabase : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(mFolder.isValid());
         StartupInProgress = false;
-        CachedOfficeEdition = true;
+        CachedOfficeEdition = Office;
         MainDatabase = dao::Database::create(mFolder.filePath(QStringLiteral("qlnpnd.mdb")));
         schema::createMainDatabase(MainDatabase);
         OptionsDatabase = dao::Database::create(mFolder.filePath(QStringLiteral("options.mdb")));
@@ -97,5 +98,8 @@ protected:
 
     QTemporaryDir mFolder;
 };
+
+using OfficeDatabase = AddressBookDatabase<true>;
+using HomeDatabase = AddressBookDatabase<false>;
 
 } // namespace pendrel::test
