@@ -3,6 +3,7 @@
 #include "foundation/errors/steps.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/twips.h"
 
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -69,7 +70,7 @@ frmDebug::frmDebug() : Form(QStringLiteral("frmDebug"))
     TextDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The text box fills the window's inner area.
     setCentralWidget(TextDebug);
-    resize(480, 360);
+    resize(twipsToPixels(4680), twipsToPixels(3090));
 }
 
 frmDebug* frmDebug::instance()
