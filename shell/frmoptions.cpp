@@ -34,11 +34,6 @@ namespace pendrel {
 namespace {
 
 // Sets a widget's place and size in twips.
-void place(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                        twipsToPixels(height));
-}
 
 QString withTrailingSlash(const QString& folder)
 {
@@ -119,28 +114,28 @@ void frmOptions::placeControls(bool office)
     int top = 120;
     fraDatabase->setVisible(office);
     if (office) {
-        place(fraDatabase, 180, 120, 5175, 1695);
-        place(lblDatabaseLocation, 120, 360, 4935, 495);
-        place(btnBrowse, 1080, 960, 2895, 495);
+        setGeometryTwips(fraDatabase, 180, 120, 5175, 1695);
+        setGeometryTwips(lblDatabaseLocation, 120, 360, 4935, 495);
+        setGeometryTwips(btnBrowse, 1080, 960, 2895, 495);
         top = 120 + 1695 + 150;
     }
-    place(fraReminders, 180, top, 5175, 1815);
-    place(chkDisplayReminders, 120, 360, 2300, 315);
-    place(cmbReminderType, 2520, 330, 2400, 345);
-    place(lblUpTo, 120, 840, 2000, 285);
-    place(txtDays, 2160, 810, 450, 315);
-    place(lblFuture, 2700, 840, 2200, 285);
-    place(lblAnd, 1560, 1320, 500, 285);
-    place(txtDaysPast, 2160, 1290, 450, 315);
-    place(lblPast, 2700, 1320, 2200, 285);
+    setGeometryTwips(fraReminders, 180, top, 5175, 1815);
+    setGeometryTwips(chkDisplayReminders, 120, 360, 2300, 315);
+    setGeometryTwips(cmbReminderType, 2520, 330, 2400, 345);
+    setGeometryTwips(lblUpTo, 120, 840, 2000, 285);
+    setGeometryTwips(txtDays, 2160, 810, 450, 315);
+    setGeometryTwips(lblFuture, 2700, 840, 2200, 285);
+    setGeometryTwips(lblAnd, 1560, 1320, 500, 285);
+    setGeometryTwips(txtDaysPast, 2160, 1290, 450, 315);
+    setGeometryTwips(lblPast, 2700, 1320, 2200, 285);
     const int rowTop = top + 1815 + 150;
-    place(CheckAddressRecall, 240, rowTop, 2500, 315);
-    place(chkMaximized, 2880, rowTop, 2500, 315);
+    setGeometryTwips(CheckAddressRecall, 240, rowTop, 2500, 315);
+    setGeometryTwips(chkMaximized, 2880, rowTop, 2500, 315);
     const int buttonsTop = rowTop + 315 + 300;
     const int lefts[2][3] = {{240, 1440, 2640}, {2160, 3240, 4320}};
     QPushButton* buttons[] = {cmdOK, cmdCancel, cmdHelp};
     for (int i = 0; i < 3; ++i)
-        place(buttons[i], lefts[office ? 1 : 0][i], buttonsTop, 975, 375);
+        setGeometryTwips(buttons[i], lefts[office ? 1 : 0][i], buttonsTop, 975, 375);
     setFixedSize(twipsToPixels(5565), twipsToPixels(buttonsTop + 375 + 150));
 }
 

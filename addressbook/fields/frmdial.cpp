@@ -25,11 +25,6 @@ namespace {
 
 const QString kModule = u"frmDial"_s;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 // The text without its trailing blanks.
 QString withoutTrailingBlanks(const QString& text)
@@ -54,13 +49,13 @@ frmDial::frmDial(QWidget* parent) : Form(u"frmDial"_s, parent)
     // The keypad comes first in the tab order, so key "1" holds the focus first.
     auto* keypad = new QGroupBox(central);
     keypad->setObjectName(u"fraKeypad"_s);
-    place(keypad, 2280, 240, 2535, 3255);
+    setGeometryTwips(keypad, 2280, 240, 2535, 3255);
     QList<QWidget*> order;
     auto key = [&](int index, const QString& caption, int left, int top, int width) {
         auto* b = new QPushButton(caption, keypad);
         b->setObjectName(u"cmdNumber(%1)"_s.arg(index));
         b->setAutoDefault(false);
-        place(b, left, top, width, 495);
+        setGeometryTwips(b, left, top, width, 495);
         connect(b, &QPushButton::clicked, this, [this, index] { cmdNumber_Click(index); });
         return b;
     };
@@ -83,10 +78,10 @@ frmDial::frmDial(QWidget* parent) : Form(u"frmDial"_s, parent)
 
     auto* label = new QLabel(u"Phone Number:"_s, central);
     label->setObjectName(u"lblPhoneNumber"_s);
-    place(label, 240, 360, 1215, 255);
+    setGeometryTwips(label, 240, 360, 1215, 255);
     txtPhoneNumber = new QLineEdit(central);
     txtPhoneNumber->setObjectName(u"txtPhoneNumber"_s);
-    place(txtPhoneNumber, 240, 600, 1815, 285);
+    setGeometryTwips(txtPhoneNumber, 240, 600, 1815, 285);
     txtPhoneNumber->installEventFilter(this);
     order.append(txtPhoneNumber);
 
@@ -95,7 +90,7 @@ frmDial::frmDial(QWidget* parent) : Form(u"frmDial"_s, parent)
         auto* b = new QPushButton(caption, central);
         b->setObjectName(name);
         b->setAutoDefault(false);
-        place(b, left, top, 1095, 375);
+        setGeometryTwips(b, left, top, 1095, 375);
         connect(b, &QPushButton::clicked, this, handler);
         order.append(b);
         return b;
@@ -109,7 +104,7 @@ frmDial::frmDial(QWidget* parent) : Form(u"frmDial"_s, parent)
     auto* control = new QLabel(QString(QChar(0x260E)), central);
     control->setObjectName(u"DDialCtl1"_s);
     control->setAlignment(Qt::AlignCenter);
-    place(control, 960, 2160, 375, 375);
+    setGeometryTwips(control, 960, 2160, 375, 375);
     button(u"cmdDialProperties"_s, u"&Properties"_s, 240, 3120, &frmDial::cmdDialProperties_Click);
     button(u"cmdDialUsing"_s, u"Dial U&sing"_s, 240, 3720, &frmDial::cmdDialUsing_Click);
     button(u"cmdClose"_s, u"&Close"_s, 3720, 3720, &frmDial::cmdClose_Click);

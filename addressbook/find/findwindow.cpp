@@ -75,10 +75,14 @@ FindWindow::FindWindow(const QString& name, FindEdition edition)
     setFont(small);
 }
 
-void FindWindow::place(QWidget* control, int left, int top, int width, int height)
+void FindWindow::placeSearchControls()
 {
-    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                         twipsToPixels(height));
+    setGeometryTwips(mLblShowTypes, 240, 280, 975, 255);
+    setGeometryTwips(mTxtSearchText, 1200, 240, 2115, 285);
+    setGeometryTwips(mCmdSearch, 2230, 600, 1080, 375);
+    setGeometryTwips(mLevelFrame, 240, 1080, 3080, 910);
+    setGeometryTwips(mChkHouseholds, 240, 250, 2535, 255);
+    setGeometryTwips(mChkIndividuals, 240, 550, 1335, 255);
 }
 
 void FindWindow::buildControls(const QString& householdCaption, const QString& fieldFrameName)

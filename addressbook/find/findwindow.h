@@ -46,10 +46,12 @@ protected:
 
     void Form_Load() override;
 
+    // Places the search text, its button and the level frame, where both
+    // windows have them.
+    void placeSearchControls();
+
     // Builds the controls common to both windows; the subclass places them.
     void buildControls(const QString& householdCaption, const QString& fieldFrameName);
-    // Places a control at twips relative to its container.
-    static void place(QWidget* control, int left, int top, int width, int height);
 
     // Checks beyond the text and the level; false refuses the search.
     virtual bool checkFields() { return true; }

@@ -25,13 +25,8 @@ frmSearch::frmSearch() : FindWindow(u"frmSearch"_s, FindEdition::Home)
     buildControls(u"Households, Businesses, etc."_s, u"fraFields"_s);
     setFixedSize(twipsToPixels(7455), twipsToPixels(5250));
 
-    place(mLblShowTypes, 240, 280, 975, 255);
-    place(mTxtSearchText, 1200, 240, 2115, 285);
-    place(mCmdSearch, 2230, 600, 1080, 375);
-    place(mLevelFrame, 240, 1080, 3080, 910);
-    place(mChkHouseholds, 240, 250, 2535, 255);
-    place(mChkIndividuals, 240, 550, 1335, 255);
-    place(mFieldFrame, 3600, 120, 3615, 1875);
+    placeSearchControls();
+    setGeometryTwips(mFieldFrame, 3600, 120, 3615, 1875);
     struct Spot { const char16_t* name; int left, top, width; };
     const Spot spots[] = {
         {u"chkName", 240, 300, 975},     {u"chkAddress", 240, 600, 975},
@@ -42,17 +37,17 @@ frmSearch::frmSearch() : FindWindow(u"frmSearch"_s, FindEdition::Home)
         {u"chkNotes", 2520, 300, 735},   {u"chkWork", 2520, 600, 855},
     };
     for (const Spot& spot : spots)
-        place(fieldBox(QString::fromUtf16(spot.name)), spot.left, spot.top, spot.width, 255);
+        setGeometryTwips(fieldBox(QString::fromUtf16(spot.name)), spot.left, spot.top, spot.width, 255);
     // "All" lies on the window over the frame's right-hand column, above
     // "Clear".
-    place(mCmdAll, 6120, 1080, 840, 300);
+    setGeometryTwips(mCmdAll, 6120, 1080, 840, 300);
     mCmdAll->raise();
-    place(mCmdClear, 2520, 1440, 840, 300);
-    place(mLabel1, 240, 2160, 1335, 255);
-    place(mLstFind, 240, 2400, 5535, 2400);
-    place(mCmdSelect, 6120, 3720, 1080, 375);
-    place(mCmdClose, 6120, 4200, 1080, 375);
-    place(mCmdHelp, 6120, 4680, 1080, 375);
+    setGeometryTwips(mCmdClear, 2520, 1440, 840, 300);
+    setGeometryTwips(mLabel1, 240, 2160, 1335, 255);
+    setGeometryTwips(mLstFind, 240, 2400, 5535, 2400);
+    setGeometryTwips(mCmdSelect, 6120, 3720, 1080, 375);
+    setGeometryTwips(mCmdClose, 6120, 4200, 1080, 375);
+    setGeometryTwips(mCmdHelp, 6120, 4680, 1080, 375);
 
     QList<QWidget*> order{mTxtSearchText};
     for (const char16_t* name : {u"chkName", u"chkCountry", u"chkNotes", u"chkAddress",

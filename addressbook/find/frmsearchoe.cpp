@@ -25,13 +25,8 @@ frmSearchOE::frmSearchOE() : FindWindow(u"frmSearchOE"_s, FindEdition::Office)
     buildControls(u"Main Listings"_s, u"fraSelect"_s);
     setFixedSize(twipsToPixels(7980), twipsToPixels(6570));
 
-    place(mLblShowTypes, 240, 280, 975, 255);
-    place(mTxtSearchText, 1200, 240, 2115, 285);
-    place(mCmdSearch, 2230, 600, 1080, 375);
-    place(mLevelFrame, 240, 1080, 3080, 910);
-    place(mChkHouseholds, 240, 250, 2535, 255);
-    place(mChkIndividuals, 240, 550, 1335, 255);
-    place(mFieldFrame, 3600, 120, 4095, 3135);
+    placeSearchControls();
+    setGeometryTwips(mFieldFrame, 3600, 120, 4095, 3135);
     struct Spot { const char16_t* name; int left, top, width; };
     const Spot spots[] = {
         {u"chkName", 240, 300, 975},       {u"chkPhone", 1440, 300, 855},
@@ -47,15 +42,15 @@ frmSearchOE::frmSearchOE() : FindWindow(u"frmSearchOE"_s, FindEdition::Office)
         {u"chkCountry", 240, 2520, 855},   {u"chkWebsite", 1440, 2520, 975},
     };
     for (const Spot& spot : spots)
-        place(fieldBox(QString::fromUtf16(spot.name)), spot.left, spot.top, spot.width, 255);
-    place(mCmdClear, 2760, 2640, 840, 300);
-    place(mCmdAll, 6360, 2400, 840, 300);
+        setGeometryTwips(fieldBox(QString::fromUtf16(spot.name)), spot.left, spot.top, spot.width, 255);
+    setGeometryTwips(mCmdClear, 2760, 2640, 840, 300);
+    setGeometryTwips(mCmdAll, 6360, 2400, 840, 300);
     mCmdAll->raise();   // on the window, over the frame, just above "Clear"
-    place(mLabel1, 240, 3120, 1335, 255);
-    place(mLstFind, 240, 3360, 6015, 2790);
-    place(mCmdSelect, 6600, 5040, 1080, 375);
-    place(mCmdClose, 6600, 5520, 1080, 375);
-    place(mCmdHelp, 6600, 6000, 1080, 375);
+    setGeometryTwips(mLabel1, 240, 3120, 1335, 255);
+    setGeometryTwips(mLstFind, 240, 3360, 6015, 2790);
+    setGeometryTwips(mCmdSelect, 6600, 5040, 1080, 375);
+    setGeometryTwips(mCmdClose, 6600, 5520, 1080, 375);
+    setGeometryTwips(mCmdHelp, 6600, 6000, 1080, 375);
 
     QList<QWidget*> order{mTxtSearchText};
     auto boxes = [&](std::initializer_list<const char16_t*> names) {

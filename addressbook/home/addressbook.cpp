@@ -62,10 +62,6 @@ int px(double twips)
     return twipsToPixels(twips);
 }
 
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
 
 QString widgetText(const QWidget* w)
 {
@@ -225,14 +221,14 @@ void AddressBook::buildControls()
         auto* f = new QGroupBox(caption, central);
         f->setProperty("Caption", caption);
         named(f, name);
-        place(f, left, top, width, height);
+        setGeometryTwips(f, left, top, width, height);
         return f;
     };
     auto label = [&](QWidget* parent, const QString& name, const QString& caption, int left,
                      int top, int width, int height = 255) {
         auto* l = new QLabel(caption, parent);
         named(l, name);
-        place(l, left, top, width, height);
+        setGeometryTwips(l, left, top, width, height);
         return l;
     };
     auto box = [&](QWidget* parent, const QString& name, int left, int top, int width,
@@ -241,7 +237,7 @@ void AddressBook::buildControls()
         named(e, name);
         if (maxLength > 0)
             e->setMaxLength(maxLength);
-        place(e, left, top, width, 360);
+        setGeometryTwips(e, left, top, width, 360);
         e->installEventFilter(this);
         return e;
     };
@@ -250,7 +246,7 @@ void AddressBook::buildControls()
         auto* e = new QPlainTextEdit(parent);
         named(e, name);
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        place(e, left, top, width, height);
+        setGeometryTwips(e, left, top, width, height);
         e->viewport()->installEventFilter(this);
         e->installEventFilter(this);
         return e;
@@ -262,7 +258,7 @@ void AddressBook::buildControls()
         named(b, name);
         b->setToolTip(tip);
         b->setAutoDefault(false);
-        place(b, left, top, width, 375);
+        setGeometryTwips(b, left, top, width, 375);
         if (handler)
             connect(b, &QPushButton::clicked, this, handler);
         return static_cast<QPushButton*>(b);
@@ -289,7 +285,7 @@ void AddressBook::buildControls()
     cmbShowTypes = new QComboBox(listings);
     named(cmbShowTypes, u"cmbShowTypes"_s);
     listFont(cmbShowTypes);
-    place(cmbShowTypes, 120, 405, 3330, 360);
+    setGeometryTwips(cmbShowTypes, 120, 405, 3330, 360);
     auto* count = label(listings, u"lblAddressListings"_s, u"Address Listings"_s, 405, 960, 2670);
     count->setAlignment(Qt::AlignCenter);
     lstAddressBook = new QListView(listings);
@@ -301,7 +297,7 @@ void AddressBook::buildControls()
     lstAddressBook->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstAddressBook->setMouseTracking(true);
     listFont(lstAddressBook);
-    place(lstAddressBook, 405, 1200, 2745, 5100);
+    setGeometryTwips(lstAddressBook, 405, 1200, 2745, 5100);
     lstAddressBook->installEventFilter(this);
     lstAddressBook->viewport()->installEventFilter(this);
     connect(lstAddressBook->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -314,7 +310,7 @@ void AddressBook::buildControls()
         auto* b = new QPushButton(QString(QChar(u'A' + i)), listings);
         named(b, u"cmdAtoZ(%1)"_s.arg(i));
         b->setAutoDefault(false);
-        place(b, i < 13 ? 165 : 3165, 1200 + (i % 13) * 265, 255, 255);
+        setGeometryTwips(b, i < 13 ? 165 : 3165, 1200 + (i % 13) * 265, 255, 255);
         connect(b, &QPushButton::clicked, this, [this, i] { cmdAtoZ_Click(i); });
     }
     button(listings, u"cmdAdd"_s, u"&Add"_s, u"Add Address"_s, 405, 6675, 840,
@@ -339,7 +335,7 @@ void AddressBook::buildControls()
     cmbTypes = new QComboBox(details);
     named(cmbTypes, u"cmbTypes"_s);
     listFont(cmbTypes);
-    place(cmbTypes, 5040, 240, 1935, 360);
+    setGeometryTwips(cmbTypes, 5040, 240, 1935, 360);
     box(details, u"txtTypes"_s, 4320, 240, 255, 0)->setText(u"Text1"_s);
     auto* multi = button(details, u"CommandMultiTypes"_s, u"..."_s, u"Assign Multiple Types"_s,
                          6960, 240, 375, &AddressBook::CommandMultiTypes_Click);
@@ -388,7 +384,7 @@ void AddressBook::buildControls()
     lstPersons->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstPersons->setMouseTracking(true);
     listFont(lstPersons);
-    place(lstPersons, 120, 285, 1815, 1740);
+    setGeometryTwips(lstPersons, 120, 285, 1815, 1740);
     lstPersons->viewport()->installEventFilter(this);
     connect(lstPersons, &QListWidget::currentRowChanged, this, [this] {
         if (!mSettingPersons)
@@ -520,7 +516,7 @@ void AddressBook::layoutLetterButtons()
         letterButtonLayout(pixelsToTwips(list.top()), pixelsToTwips(list.height()));
     for (int i = 0; i < 26; ++i) {
         QWidget* b = control(u"cmdAtoZ(%1)"_s.arg(i));
-        place(b, pixelsToTwips(b->x()), layout.tops.at(i % 13), 255, layout.height);
+        setGeometryTwips(b, pixelsToTwips(b->x()), layout.tops.at(i % 13), 255, layout.height);
     }
 }
 

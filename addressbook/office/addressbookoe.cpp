@@ -61,10 +61,6 @@ int px(int twips)
     return twipsToPixels(twips);
 }
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
 
 const QStringList& linkBoxes()
 {
@@ -220,7 +216,7 @@ void AddressBookOE::buildControls()
                      int top, int width) {
         auto* l = new QLabel(caption, parent);
         named(l, name);
-        place(l, left, top, width, 285);
+        setGeometryTwips(l, left, top, width, 285);
         return l;
     };
     auto box = [&](QWidget* parent, const QString& name, int left, int top, int width,
@@ -228,7 +224,7 @@ void AddressBookOE::buildControls()
         auto* e = new QLineEdit(parent);
         named(e, name);
         e->setMaxLength(maxLength);
-        place(e, left, top, width, 315);
+        setGeometryTwips(e, left, top, width, 315);
         return e;
     };
     auto notes = [&](QWidget* parent, const QString& name, int left, int top, int width,
@@ -236,7 +232,7 @@ void AddressBookOE::buildControls()
         auto* e = new QPlainTextEdit(parent);
         named(e, name);
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        place(e, left, top, width, height);
+        setGeometryTwips(e, left, top, width, height);
         return e;
     };
     auto combo = [&](QWidget* parent, const QString& name, int left, int top, int width,
@@ -246,7 +242,7 @@ void AddressBookOE::buildControls()
         c->setEditable(editable);
         if (editable)
             c->setInsertPolicy(QComboBox::NoInsert);
-        place(c, left, top, width, 315);
+        setGeometryTwips(c, left, top, width, 315);
         return c;
     };
     auto button = [&](QWidget* parent, const QString& name, const QString& caption,
@@ -254,7 +250,7 @@ void AddressBookOE::buildControls()
         auto* b = new QPushButton(caption, parent);
         named(b, name);
         b->setToolTip(tip);
-        place(b, left, top, 1200, 375);
+        setGeometryTwips(b, left, top, 1200, 375);
         return b;
     };
 
@@ -267,7 +263,7 @@ void AddressBookOE::buildControls()
 
     // Listing frame.
     QWidget* listings = frame(central, u"frAddressListings"_s, u"Address Listings"_s);
-    place(listings, 60, 60, 3495, 7155);
+    setGeometryTwips(listings, 60, 60, 3495, 7155);
     listings->setAutoFillBackground(true);
     label(listings, u"lblShowTypes"_s, u"Show Address Type:"_s, 120, 60, 3000);
     cmbShowTypes = combo(listings, u"cmbShowTypes"_s, 120, 330, 3255, false);
@@ -276,7 +272,7 @@ void AddressBookOE::buildControls()
     for (int i = 0; i < 26; ++i) {
         auto* b = new QPushButton(QString(QChar(u'A' + i)), listings);
         named(b, u"cmdAtoZ(%1)"_s.arg(i));
-        place(b, i < 13 ? 120 : 3120, 1200 + (i % 13) * 375, 255, 255);
+        setGeometryTwips(b, i < 13 ? 120 : 3120, 1200 + (i % 13) * 375, 255, 255);
         connect(b, &QPushButton::clicked, this, [this, i] { cmdAtoZ_Click(i); });
     }
     lstAddressBook = new QListView(listings);
@@ -286,7 +282,7 @@ void AddressBookOE::buildControls()
     lstAddressBook->setUniformItemSizes(true);
     lstAddressBook->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstAddressBook->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    place(lstAddressBook, 360, 1200, 2745, 4860);
+    setGeometryTwips(lstAddressBook, 360, 1200, 2745, 4860);
     lstAddressBook->installEventFilter(this);
     connect(lstAddressBook->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] {
@@ -305,14 +301,14 @@ void AddressBookOE::buildControls()
     tabMain->addTab(u"   Main   "_s);
     tabMain->addTab(u"  Details  "_s);
     tabMain->addTab(u"Individuals"_s);
-    place(tabMain, 3630, 120, 8175, 360);
+    setGeometryTwips(tabMain, 3630, 120, 8175, 360);
     connect(tabMain, &QTabBar::currentChanged, this, [this] { tabMain_Click(); });
 
     QWidget* general = frame(central, u"frAddressDetails"_s, GeneralPage);
     QWidget* details = frame(central, u"frDetails"_s, DetailsPage);
     QWidget* individuals = frame(central, u"frIndividuals"_s, IndividualsPage);
     for (QWidget* page : {general, details, individuals})
-        place(page, 3720, 480, 8000, 6700);
+        setGeometryTwips(page, 3720, 480, 8000, 6700);
 
     // Main page.
     const int c1 = 1080, c2 = 3960, c3 = 5880;
@@ -329,7 +325,7 @@ void AddressBookOE::buildControls()
     named(multi, u"CommandMultiTypes"_s);
     multi->setToolTip(u"Assign Multiple Types"_s);
     connect(multi, &QPushButton::clicked, this, [this] { CommandMultiTypes_Click(); });
-    place(multi, 7140, row(1), 375, 315);
+    setGeometryTwips(multi, 7140, row(1), 375, 315);
     label(general, u"lblFirst"_s, u"First:"_s, 120, row(2), 900);
     box(general, u"txtName"_s, c1, row(2), 2055, 30);
     label(general, u"lblMI"_s, u"M:"_s, 3240, row(2), 700);
@@ -393,7 +389,7 @@ void AddressBookOE::buildControls()
     lstPersons = new QListWidget(individuals);
     named(lstPersons, u"lstPersons"_s);
     lstPersons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    place(lstPersons, 120, row(2), 3735, 1455);
+    setGeometryTwips(lstPersons, 120, row(2), 3735, 1455);
     connect(lstPersons, &QListWidget::currentRowChanged, this, [this] { lstPersons_Click(); });
     connect(lstPersons, &QListWidget::itemDoubleClicked, this, [this] { lstPersons_DblClick(); });
     label(individuals, u"lblIndNotes"_s, u"Notes:"_s, 3960, row(2) - 240, 900);
@@ -467,7 +463,7 @@ void AddressBookOE::buildControls()
              u"Accept Changes"_s, u"Cancel Changes"_s, u"Help"_s});
     // The Help buttons sit at the right end of their rows.
     for (const QString& name : {u"cmdHelp(0)"_s, u"cmdHelp(1)"_s, u"cmdHelp(2)"_s})
-        place(control(name), 6600, by, 1200, 375);
+        setGeometryTwips(control(name), 6600, by, 1200, 375);
     for (int index : {0, 1}) {
         auto* add = static_cast<QPushButton*>(control(u"cmdAdd(%1)"_s.arg(index)));
         connect(add, &QPushButton::clicked, this, [this, index] { cmdAdd_Click(index); });
@@ -580,7 +576,7 @@ void AddressBookOE::Form_Load()
         step(120, [&] {
             resize(px(11980), px(7765));
             for (const QString& name : {u"frAddressDetails"_s, u"frDetails"_s, u"frIndividuals"_s})
-                place(control(name), 3720, 480, 8000, 6700);
+                setGeometryTwips(control(name), 3720, 480, 8000, 6700);
             control(u"frAddressDetails"_s)->show();
             control(u"frDetails"_s)->hide();
             control(u"frIndividuals"_s)->hide();
@@ -602,7 +598,7 @@ void AddressBookOE::Form_Load()
             for (int i = 0; i < 26; ++i) {
                 QWidget* b = control(u"cmdAtoZ(%1)"_s.arg(i));
                 const int top = listTop + (i % 13) * (height + 10);
-                place(b, i < 13 ? 120 : 3120, top, 255, height);
+                setGeometryTwips(b, i < 13 ? 120 : 3120, top, 255, height);
             }
         });
         step(150, [&] {

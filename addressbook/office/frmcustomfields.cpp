@@ -22,11 +22,6 @@ namespace {
 
 constexpr auto kModule = u"frmCustomFields";
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 } // namespace
 
@@ -38,20 +33,20 @@ frmCustomFields::frmCustomFields() : Form(u"frmCustomFields"_s)
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* main = new QLabel(u"Main:"_s, central);
-    place(main, 1200, 120, 2175, 285);
+    setGeometryTwips(main, 1200, 120, 2175, 285);
     auto* individual = new QLabel(u"Individual:"_s, central);
-    place(individual, 3720, 120, 2175, 285);
+    setGeometryTwips(individual, 3720, 120, 2175, 285);
     for (int column = 0; column < 2; ++column) {
         for (int i = 0; i < 5; ++i) {
             const int top = 480 + i * 360;
             if (column == 0) {
                 auto* caption = new QLabel(u"Custom%1:"_s.arg(i + 1), central);
-                place(caption, 120, top + 40, 1000, 285);
+                setGeometryTwips(caption, 120, top + 40, 1000, 285);
             }
             auto* box = new QLineEdit(central);
             box->setObjectName((column == 0 ? u"txtMain%1"_s : u"txtInd%1"_s).arg(i + 1));
             box->setMaxLength(20);
-            place(box, column == 0 ? 1200 : 3720, top, 2175, 360);
+            setGeometryTwips(box, column == 0 ? 1200 : 3720, top, 2175, 360);
             boxes.append(box);
         }
     }
@@ -59,7 +54,7 @@ frmCustomFields::frmCustomFields() : Form(u"frmCustomFields"_s)
         auto* b = new QPushButton(caption, central);
         b->setObjectName(name);
         b->setAutoDefault(false);
-        place(b, left, 2520, 1080, 375);
+        setGeometryTwips(b, left, 2520, 1080, 375);
         return b;
     };
     QPushButton* ok = button(u"cmdOK"_s, u"&OK"_s, 2400);

@@ -27,11 +27,6 @@ namespace {
 
 constexpr auto kModule = u"frmNameYourOwn";
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 void noTypeSelected()
 {
@@ -49,7 +44,7 @@ frmNameYourOwn::frmNameYourOwn() : Form(u"frmNameYourOwn"_s)
     setCentralWidget(central);
     auto* frame = new QGroupBox(u"Address Types"_s, central);
     frame->setObjectName(u"Frame1"_s);
-    place(frame, 240, 120, 4215, 3855);
+    setGeometryTwips(frame, 240, 120, 4215, 3855);
     QFont large = font();
     large.setPointSizeF(9.75);
 
@@ -57,13 +52,13 @@ frmNameYourOwn::frmNameYourOwn() : Form(u"frmNameYourOwn"_s)
     lstRoofTypes->setObjectName(u"lstRoofTypes"_s);
     lstRoofTypes->setSelectionMode(QAbstractItemView::SingleSelection);
     lstRoofTypes->setFont(large);
-    place(lstRoofTypes, 240, 240, 3255, 1740);   // 480, 360 on the dialog
+    setGeometryTwips(lstRoofTypes, 240, 240, 3255, 1740);   // 480, 360 on the dialog
     auto button = [&](QWidget* parent, const QString& name, const QString& caption, int left,
                       int top, int width) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(name);
         b->setAutoDefault(false);
-        place(b, left, top, width, 375);
+        setGeometryTwips(b, left, top, width, 375);
         return b;
     };
     cmdAdd = button(frame, u"cmdAdd"_s, u"&Add"_s, 240, 2520, 855);
@@ -73,7 +68,7 @@ frmNameYourOwn::frmNameYourOwn() : Form(u"frmNameYourOwn"_s)
     txtRoofType->setObjectName(u"txtRoofType"_s);
     txtRoofType->setMaxLength(40);
     txtRoofType->setFont(large);
-    place(txtRoofType, 240, 2520, 3255, 405);
+    setGeometryTwips(txtRoofType, 240, 2520, 3255, 405);
     txtRoofType->hide();
     txtRoofType->installEventFilter(this);
     cmdOK = button(frame, u"cmdOK"_s, u"&OK"_s, 1080, 3120, 1080);

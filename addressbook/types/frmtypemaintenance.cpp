@@ -23,11 +23,6 @@ namespace {
 
 constexpr auto kModule = u"frmTypeMaintenance";
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 } // namespace
 
@@ -44,19 +39,19 @@ frmTypeMaintenance::frmTypeMaintenance() : Form(u"frmTypeMaintenance"_s)
     lblInstructions->setWordWrap(true);
     lblInstructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblInstructions->setFont(large);
-    place(lblInstructions, 120, 120, 3975, 855);
+    setGeometryTwips(lblInstructions, 120, 120, 3975, 855);
     lstAddressTypes = new TickList(central);
     lstAddressTypes->setObjectName(u"lstAddressTypes"_s);
     lstAddressTypes->setFont(large);
-    place(lstAddressTypes, 120, 1080, 3975, 3030);
+    setGeometryTwips(lstAddressTypes, 120, 1080, 3975, 3030);
     chkRemoveAll = new QCheckBox(u"Remove All Types"_s, central);
     chkRemoveAll->setObjectName(u"chkRemoveAll"_s);
-    place(chkRemoveAll, 465, 4440, 3015, 255);
+    setGeometryTwips(chkRemoveAll, 465, 4440, 3015, 255);
     auto button = [&](const QString& name, const QString& caption, int left, int width) {
         auto* b = new QPushButton(caption, central);
         b->setObjectName(name);
         b->setAutoDefault(false);
-        place(b, left, 4800, width, 375);
+        setGeometryTwips(b, left, 4800, width, 375);
         return b;
     };
     cmdOK = button(u"cmdOK"_s, u"&OK"_s, 960, 975);

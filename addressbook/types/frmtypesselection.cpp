@@ -21,11 +21,6 @@ namespace {
 
 const QString kName = u"frmTypesSelection"_s;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                   twipsToPixels(height));
-}
 
 // The type a freshly filled picker ticks.
 int32_t presetType()
@@ -47,18 +42,18 @@ frmTypesSelection::frmTypesSelection() : Form(kName)
     lblDName = new QLabel(central);
     lblDName->setObjectName(u"lblDName"_s);
     lblDName->setStyleSheet(u"color: #404040;"_s);
-    place(lblDName, 120, 120, 2955, 255);
+    setGeometryTwips(lblDName, 120, 120, 2955, 255);
     lstTypes = new TickList(central);
     lstTypes->setObjectName(u"lstTypes"_s);
-    place(lstTypes, 120, 480, 3015, 2760);
+    setGeometryTwips(lstTypes, 120, 480, 3015, 2760);
     OKButton = new QPushButton(u"&OK"_s, central);
     OKButton->setObjectName(u"OKButton"_s);
     OKButton->setDefault(true);
-    place(OKButton, 240, 3600, 1215, 375);
+    setGeometryTwips(OKButton, 240, 3600, 1215, 375);
     cmdEditTypes = new QPushButton(u"&Edit Address Types"_s, central);
     cmdEditTypes->setObjectName(u"cmdEditTypes"_s);
     cmdEditTypes->setAutoDefault(false);
-    place(cmdEditTypes, 1560, 3600, 1575, 375);
+    setGeometryTwips(cmdEditTypes, 1560, 3600, 1575, 375);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(cmdEditTypes, &QPushButton::clicked, this, [this] { cmdEditTypes_Click(); });
     setFixedSize(twipsToPixels(3405), twipsToPixels(4215));

@@ -2,6 +2,8 @@
 
 #include "platform/runtime/numbers.h"
 
+#include <QWidget>
+
 namespace pendrel {
 
 // Geometry is kept in twips: 1440 to the inch, 15 to a pixel at 96 dpi.
@@ -23,6 +25,14 @@ inline int pixelsToTwips(double pixels)
 inline int twipsToPixels(double twips)
 {
     return static_cast<int>(roundHalfEven(twips / TwipsPerPixel));
+}
+
+// Places a control by a rectangle in twips, as designed windows give it.
+inline void setGeometryTwips(QWidget* control, double left, double top, double width,
+                             double height)
+{
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                         twipsToPixels(height));
 }
 
 } // namespace pendrel
