@@ -2,66 +2,96 @@
 
 #include "foundation/errors/steps.h"
 #include "foundation/options/databases.h"
-#include "platform/dao/recordset.h"
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/transactionguard.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace pendrel {
+
+namespace {
+
+// The name under which the main database is attached to the options
+// connection while the selections are copied.
+constexpr auto kMainAlias = "pendrel_main";
+
+// The main database attached to the options connection for as long as this
+// lives, so that rows pass from one file to the other inside SQLite without
+// a round trip per row.
+class AttachedMainDatabase
+{
+public:
+    void attach()
+    {
+        if (!MainDatabase.isOpen())
+            dao::raiseDao(dao::ObjectInvalid);
+        OptionsDatabase.execute(u"ATTACH DATABASE ? AS "_s + QLatin1StringView(kMainAlias),
+                                {MainDatabase.path()});
+        mAttached = true;
+    }
+    ~AttachedMainDatabase()
+    {
+        if (!mAttached || !OptionsDatabase.isOpen())
+            return;
+        try {
+            OptionsDatabase.execute(u"DETACH DATABASE "_s + QLatin1StringView(kMainAlias));
+        } catch (...) {
+            // Closing the options database detaches it as well.
+        }
+    }
+
+private:
+    bool mAttached = false;
+};
+
+} // namespace
 
 void FixRoofTypes()
 {
     runProcedure(u"FixRoofTypes", u"frmMDI", [&](Steps& step) {
-        dao::Recordset missing;
-        step(10, [&] {
-            missing = MainDatabase.openRecordset(
-                QStringLiteral("select roofnumber from roof where roofnumber not in ")
-                + QStringLiteral(" (select roofnumber from rooftypeassignment)"));
+        // Both changes in one transaction: a household is never left with
+        // its type-0 row added and the duplicate not yet dropped.
+        std::optional<dao::TransactionGuard> transaction;
+        step(10, [&] { transaction.emplace(MainDatabase); });
+        step(20, [&] {
+            MainDatabase.execute(
+                u"insert into RoofTypeAssignment (RoofNumber, RoofType) "
+                "select roofnumber, 0 from roof where roofnumber not in "
+                "(select roofnumber from rooftypeassignment)"_s);
         });
-        dao::Recordset assignments;
-        step(20, [&] { assignments = MainDatabase.openRecordset(QStringLiteral("RoofTypeAssignment")); });
-        while (!step.test(30, [&] { return missing.eof(); })) {
-            step(40, [&] { assignments.addNew(); });
-            step(50, [&] { assignments.setField(QStringLiteral("RoofNumber"), missing.field(QStringLiteral("roofnumber"))); });
-            step(60, [&] { assignments.setField(QStringLiteral("RoofType"), dao::Value(0)); });
-            step(70, [&] { assignments.update(); });
-            step(80, [&] { missing.moveNext(); });
-        }
         step(90, [&] {
             MainDatabase.execute(
-                QStringLiteral("delete from rooftypeassignment where rooftype = 0")
-                + QStringLiteral(" and roofnumber in (select roofnumber from rooftypeassignment where rooftype > 0)"));
+                u"delete from rooftypeassignment where rooftype = 0"
+                " and roofnumber in (select roofnumber from rooftypeassignment where rooftype > 0)"_s);
         });
+        step(100, [&] { transaction->commit(); });
     });
 }
 
 void LoadSelections()
 {
     runProcedure(u"LoadSelections", u"frmMDI", [&](Steps& step) {
-        step(10, [&] { OptionsDatabase.execute(QStringLiteral("delete from roofselections")); });
-        step(20, [&] { OptionsDatabase.execute(QStringLiteral("delete from personselections")); });
-        dao::Recordset source;
-        dao::Recordset target;
-        step(30, [&] { source = MainDatabase.openRecordset(QStringLiteral("select roofnumber from roof")); });
-        step(40, [&] { target = OptionsDatabase.openRecordset(QStringLiteral("roofselections")); });
-        while (!step.test(50, [&] { return source.eof(); })) {
-            step(60, [&] {
-                target.addNew();
-                target.setField(QStringLiteral("RoofNumber"), source.field(QStringLiteral("roofnumber")));
-                target.update();
-            });
-            step(70, [&] { source.moveNext(); });
-        }
-        step(80, [&] { source = MainDatabase.openRecordset(QStringLiteral("select personnumber from person")); });
-        step(90, [&] { target = OptionsDatabase.openRecordset(QStringLiteral("personselections")); });
-        while (!step.test(100, [&] { return source.eof(); })) {
-            step(110, [&] {
-                const dao::Value number = source.field(QStringLiteral("personnumber"));
-                if (number.toDouble() > 0) {
-                    target.addNew();
-                    target.setField(QStringLiteral("PersonNumber"), number);
-                    target.update();
-                }
-            });
-            step(120, [&] { source.moveNext(); });
-        }
+        // The tables are emptied and refilled in one transaction: a failure
+        // that leaves the procedure rolls back to the earlier selections
+        // rather than leaving a half-filled table.
+        AttachedMainDatabase source;
+        step(5, [&] { source.attach(); });
+        std::optional<dao::TransactionGuard> transaction;
+        step(8, [&] { transaction.emplace(OptionsDatabase); });
+        step(10, [&] { OptionsDatabase.execute(u"delete from roofselections"_s); });
+        step(20, [&] { OptionsDatabase.execute(u"delete from personselections"_s); });
+        step(60, [&] {
+            OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) select roofnumber from "_s
+                                    + QLatin1StringView(kMainAlias) + u".roof"_s);
+        });
+        step(110, [&] {
+            OptionsDatabase.execute(
+                u"insert into PersonSelections (PersonNumber) select personnumber from "_s
+                + QLatin1StringView(kMainAlias) + u".person where personnumber > 0"_s);
+        });
+        step(130, [&] { transaction->commit(); });
     });
 }
 

@@ -74,6 +74,18 @@ void replaceWithRepairCopy(const QString& repairCopy, const QString& databasePat
         raiseError(kFileAccessError);
 }
 
+// Whether a run that ended without closing the file left its write-ahead log
+// or rollback journal beside it. The log of the main database this program
+// holds open itself does not count.
+bool leftOpenByEarlierRun(const QString& path)
+{
+    if (!QFileInfo::exists(path + u"-wal"_s) && !QFileInfo::exists(path + u"-journal"_s))
+        return false;
+    return !(MainDatabase.isOpen()
+             && QFileInfo(MainDatabase.path()).canonicalFilePath()
+                    == QFileInfo(path).canonicalFilePath());
+}
+
 // Reads the stored schema version; a table without rows leaves it as it was.
 void readStoredVersion()
 {
@@ -107,8 +119,12 @@ int32_t GetDatabaseVersion(const QString& path)
             const JetReader reader(actual);
             return 3;
         }
+        const bool leftOpen = leftOpenByEarlierRun(actual);
         dao::Database db(actual, mainDatabaseOpenOptions());
-        if (!db.integrityCheck())
+        // A whole pass over the file only after a run that ended without
+        // closing it; otherwise a check whose cost does not grow with the
+        // address book.
+        if (!(leftOpen ? db.integrityCheck() : db.rootPagesReadable()))
             return -int32_t(dao::UnrecognizedFormat);
         const int32_t version = db.version().left(1).toInt();
         db.close();

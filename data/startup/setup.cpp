@@ -166,16 +166,17 @@ QString officeFirstRunCandidate()
 // other household.
 bool isUntouchedFirstRunDatabase()
 {
-    dao::Recordset rs = MainDatabase.openRecordset(QStringLiteral("select * from roof"));
+    dao::Recordset count = MainDatabase.openRecordset(
+        QStringLiteral("select count(*) as n from roof"), dao::RecordsetType::Snapshot);
+    if (count.field(QStringLiteral("n")).toLongLong() != 1)
+        return false;
+    count.close();
+    dao::Recordset rs = MainDatabase.openRecordset(QStringLiteral("select RoofName from roof"),
+                                                   dao::RecordsetType::Snapshot);
     if (rs.eof())
         return false;
     const dao::Value name = rs.field(QStringLiteral("RoofName"));
-    if (name.isNull() || name.toString().indexOf(kFirstRunMark, 0, Qt::CaseSensitive) < 1)
-        return false;
-    rs.moveLast();
-    const bool single = rs.recordCount() == 1;
-    rs.close();
-    return single;
+    return !name.isNull() && name.toString().indexOf(kFirstRunMark, 0, Qt::CaseSensitive) >= 1;
 }
 
 // Replaces the open main database by a copy of the older database and opens it.

@@ -82,6 +82,22 @@ void damageAnIndex(const QString& path)
     file.write(QByteArray(pageSize, '\x5A'));
 }
 
+// Overwrites a page in the middle of the file, far from the first pages of
+// the tables and indexes: only a pass over the whole file finds it.
+void damageAPageDeepInside(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(100);
+    int pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GT(pages, 40);
+    ASSERT_TRUE(file.seek((pages * 2 / 3) * pageSize));
+    file.write(QByteArray(pageSize, '\x5A'));
+}
+
 int countRows(dao::Database& db, const QString& table)
 {
     dao::Recordset rs = db.openRecordset(u"select count(*) as n from "_s + table,
@@ -417,6 +433,37 @@ TEST_F(OpenMainDBTest, DatabaseVersionOfEachKindOfFile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetDatabaseVersion(c.path), c.version) << qPrintable(c.path);
+}
+
+// A normal start reads no more of the file than its first pages; after a run
+// that did not close the file (its log or journal left beside it) the whole
+// file is checked and damage found anywhere leads to repair.
+TEST_F(OpenMainDBTest, WholeFileIsCheckedOnlyAfterAnUncleanEnd)
+{
+    makeMainDatabase(MainDatabasePath, 5.0, 5000);
+    damageAPageDeepInside(MainDatabasePath);
+    {
+        dao::Database check(MainDatabasePath);
+        ASSERT_FALSE(check.integrityCheck());
+    }
+    EXPECT_EQ(GetDatabaseVersion(MainDatabasePath), 4);
+    ASSERT_FALSE(QFile::exists(MainDatabasePath + u"-wal"_s)) << "closing removes the log";
+
+    for (const QString& leftOver : {u"-wal"_s, u"-journal"_s}) {
+        writeFile(MainDatabasePath + leftOver, QByteArray());
+        EXPECT_EQ(GetDatabaseVersion(MainDatabasePath), -3343) << qPrintable(leftOver);
+        QFile::remove(MainDatabasePath + leftOver);
+    }
+
+    // The log of the database this program holds open is no sign of an
+    // unclean end.
+    makeMainDatabase(at(u"sound.mdb"_s), 5.0, 10);
+    MainDatabasePath = at(u"sound.mdb"_s);
+    OpenMainDB();
+    ASSERT_TRUE(MainDatabase.isOpen());
+    ASSERT_TRUE(QFile::exists(MainDatabasePath + u"-wal"_s));
+    EXPECT_EQ(GetDatabaseVersion(MainDatabasePath), 4);
+    EXPECT_TRUE(prompts().asked.isEmpty());
 }
 
 TEST_F(OpenMainDBTest, CloseMainDBClosesAndReportsWhenNothingIsOpen)

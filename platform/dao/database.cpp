@@ -214,6 +214,45 @@ bool Database::integrityCheck(QStringList* problems)
     return ok;
 }
 
+bool Database::rootPagesReadable()
+{
+    if (!isOpen())
+        raiseDao(ObjectInvalid);
+    sqlite3* db = mConnection->db;
+    QStringList probes;
+    try {
+        Statement objects(db,
+                          u"SELECT type, name, tbl_name FROM sqlite_schema "
+                          "WHERE type IN ('table', 'index') AND rootpage > 0"_s,
+                          SqlContext::Read);
+        while (objects.step()) {
+            const QString table = quoteName(objects.value(2).toStringOrEmpty());
+            if (objects.value(0).toStringOrEmpty() == u"table")
+                probes.append(u"SELECT 1 FROM %1 LIMIT 1"_s.arg(table));
+            else if (!objects.value(1).toStringOrEmpty().startsWith(u"sqlite_autoindex_"))
+                probes.append(u"SELECT 1 FROM %1 INDEXED BY %2 LIMIT 1"_s.arg(
+                    table, quoteName(objects.value(1).toStringOrEmpty())));
+        }
+        for (const QString& probe : probes) {
+            try {
+                Statement(db, probe, SqlContext::Read).run();
+            } catch (const AppError& error) {
+                // An index the planner cannot scan on its own (a partial
+                // one) is simply not probed.
+                if (error.number() == UnrecognizedFormat || error.number() == DiskError)
+                    throw;
+            }
+        }
+    } catch (const AppError& error) {
+        // Damage reads as an unrecognised or failing file; anything else
+        // (a lock, a missing collation) is no sign of damage.
+        if (error.number() == UnrecognizedFormat || error.number() == DiskError)
+            return false;
+        throw;
+    }
+    return true;
+}
+
 void Database::compactInto(const QString& target)
 {
     if (!isOpen())

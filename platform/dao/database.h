@@ -82,6 +82,10 @@ public:
     // Checks the file's structure; false when it is damaged. `problems`
     // receives what the check reports.
     bool integrityCheck(QStringList* problems = nullptr);
+    // A check whose cost does not grow with the rows: reads the first pages
+    // of every table and index, so that damage to the file's catalogue or to
+    // the root of any of them shows. False when one of them cannot be read.
+    bool rootPagesReadable();
 
     // Writes a compacted copy of the database to `target`, which must not
     // exist (3204) in an existing folder (3044). The copy is written under a

@@ -18,6 +18,8 @@ QString ScriptedPrompts::msgBox2(const QString& text, const QString& buttons,
                                  const QString& title, int helpContextId, bool& showAgain)
 {
     asked.append(Asked{true, text, buttons, title, helpContextId, showAgain, 0});
+    if (onAsk)
+        onAsk();
     if (mQueue.isEmpty() || !mQueue.first().isMsgBox2) {
         ADD_FAILURE() << "Unexpected message box: " << title.toStdString() << " / "
                       << text.left(200).toStdString();
@@ -31,6 +33,8 @@ QString ScriptedPrompts::msgBox2(const QString& text, const QString& buttons,
 int ScriptedPrompts::msgBox(const QString& text, int style, const QString& title)
 {
     asked.append(Asked{false, text, QString(), title, 0, false, style});
+    if (onAsk)
+        onAsk();
     if (mQueue.isEmpty() || mQueue.first().isMsgBox2) {
         ADD_FAILURE() << "Unexpected system message: " << title.toStdString() << " / "
                       << text.left(200).toStdString();

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace pendrel::test {
 
 // Answers every prompt from a queue and records what was asked. A prompt
@@ -34,6 +36,10 @@ public:
     int msgBox(const QString& text, int style, const QString& title) override;
 
     QList<Asked> asked;
+    // Runs as each prompt is asked, before it is answered: a test can change
+    // what the program meets when it goes on (the cause of a failure mended
+    // before Retry, say).
+    std::function<void()> onAsk;
     int pending() const { return int(mQueue.size()); }
 
 private:
