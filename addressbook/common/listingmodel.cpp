@@ -19,6 +19,27 @@ bool isAscii(const QString& text)
     return true;
 }
 
+// The text with each character case-folded alone, as the case-insensitive
+// comparison folds them: comparing two such texts unit by unit orders them as
+// that comparison orders the originals.
+QString foldedCase(const QString& text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t point =
+                QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            folded.append(QChar::fromUcs4(point));
+            ++i;
+        } else {
+            folded.append(c.toCaseFolded());
+        }
+    }
+    return folded;
+}
+
 } // namespace
 
 // The number of leading characters that a line's place key holds.
@@ -79,10 +100,36 @@ void sortListing(QList<ListingEntry>& entries)
         entries = std::move(sorted);
         return;
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const ListingEntry& a, const ListingEntry& b) {
-                         return dao::compareText(a.text, b.text) < 0;
-                     });
+    // Other lines sort on their bases (letters without accents) made and
+    // case-folded once, which is what the text comparison would do at every
+    // step; a tie on the bases falls back to the whole lines.
+    struct BaseKey
+    {
+        quint64 prefix;   // the first four folded units, for a quick decision
+        QString folded;
+        qsizetype index;
+    };
+    QList<BaseKey> keys;
+    keys.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        BaseKey key{0, foldedCase(dao::textBase(entries.at(i).text)), i};
+        for (qsizetype u = 0; u < 4; ++u)
+            key.prefix = (key.prefix << 16) | (u < key.folded.size() ? key.folded.at(u).unicode() : 0);
+        keys.append(std::move(key));
+    }
+    std::sort(keys.begin(), keys.end(), [&](const BaseKey& a, const BaseKey& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        int order = QStringView(a.folded).compare(QStringView(b.folded), Qt::CaseSensitive);
+        if (order == 0)
+            order = entries.at(a.index).text.compare(entries.at(b.index).text, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.index < b.index;
+    });
+    QList<ListingEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const BaseKey& key : std::as_const(keys))
+        sorted.append(std::move(entries[key.index]));
+    entries = std::move(sorted);
 }
 
 void ListingModel::setEntries(QList<ListingEntry> entries, bool sorted)

@@ -3,7 +3,9 @@
 #include "data/keys/newkeys.h"
 #include "foundation/dates/dates.h"
 #include "foundation/options/databases.h"
+#include "platform/dao/daoerrors.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/statement.h"
 #include "platform/dao/transactionguard.h"
 #include "platform/runtime/clock.h"
 
@@ -111,16 +113,24 @@ QList<ListingEntry> readHomeListing(int32_t filter)
     QList<dao::Value> params;
     if (filter != HomeAllTypes)
         params.append(filter);
-    dao::Recordset rs = MainDatabase.openRecordset(homeListingQuery(filter),
-                                                   dao::RecordsetType::Snapshot, params);
+    if (!MainDatabase.isOpen())
+        dao::raiseDao(dao::ObjectInvalid);
+    dao::Connection& connection = *MainDatabase.connection();
     QList<ListingEntry> entries;
-    entries.reserve(rs.recordCount());
-    while (!rs.eof()) {
-        entries.append({homeListingLineText(rs.field(u"sortName"_s), rs.field(u"RoofName"_s)),
-                        int32_t(rs.field(u"RoofNumber"_s).toLongLong())});
-        rs.moveNext();
+    {
+        // Room for every household at once: growing by copies is slow.
+        dao::Statement count(connection, u"select count(*) from Roof"_s, dao::SqlContext::Read);
+        if (count.step())
+            entries.reserve(qsizetype(count.value(0).toLongLong()));
     }
-    rs.close();
+    // One pass through the statement: the listing is the largest read of the
+    // window and needs nothing of a recordset's.
+    dao::Statement rows(connection, homeListingQuery(filter), dao::SqlContext::Read, params);
+    while (rows.step()) {
+        const dao::Value number = rows.value(0);
+        entries.append({homeListingLineText(rows.value(2), rows.value(1)),
+                        number.isNull() ? 0 : int32_t(number.toLongLong())});
+    }
     return entries;
 }
 

@@ -4,6 +4,7 @@
 
 #include "addressbook/common/listingmodel.h"
 #include "addressbook/common/windowframe.h"
+#include "platform/dao/textcompare.h"
 #include "tests/support/printers.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,31 @@ TEST(ListingModel, SortsWholeLinesIgnoringCaseAndKeepsKeys)
     EXPECT_EQ(model.data(model.index(5), ListingModel::RoofNumberRole).toInt(), 1);
     EXPECT_EQ(model.rowOfRoof(3), 1);
     EXPECT_EQ(model.rowOfRoof(99), -1);
+}
+
+// Lines with and without accents, in several scripts and cases, sort as the
+// text comparison orders them; equal lines keep the order they came in.
+TEST(ListingModel, SortAgreesWithTheTextComparisonOnEveryScript)
+{
+    const QStringList words{u"émile"_s, u"Emile"_s, u"EMILE"_s,  u"Émile"_s,  u"Zoë"_s,
+                            u"zoe"_s,   u"Øst"_s,   u"Ost"_s,    u"straße"_s, u"STRASSE"_s,
+                            u"Ärger"_s, u"arger"_s, u"Ängel"_s,  u"Ωmega"_s,  u"ωmega"_s,
+                            u"Борис"_s, u"борис"_s, u"東京"_s,   u"e\u0301mile"_s, u""_s,
+                            u"Łódź"_s,  u"Lodz"_s,  u"Smith"_s,  u"Smith Jr"_s, u"smith"_s};
+    QList<ListingEntry> entries;
+    for (int i = 0; i < 400; ++i)
+        entries.append({words.at((i * 7) % words.size()) + (i % 3 ? u""_s : u"...x"_s), i});
+    ListingModel model;
+    model.setEntries(entries);
+    ASSERT_EQ(model.count(), entries.size());
+    for (int row = 1; row < model.count(); ++row) {
+        const ListingEntry& before = model.entry(row - 1);
+        const ListingEntry& after = model.entry(row);
+        const int order = dao::compareText(before.text, after.text);
+        EXPECT_LE(order, 0) << qPrintable(before.text) << " / " << qPrintable(after.text);
+        if (order == 0)
+            EXPECT_LT(before.roofNumber, after.roofNumber) << qPrintable(after.text);
+    }
 }
 
 TEST(LetterJump, FindsFirstLineAtOrAfterTheLetter)

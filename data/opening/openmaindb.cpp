@@ -6,6 +6,7 @@
 #include "data/opening/mainopenoptions.h"
 #include "data/opening/repair.h"
 #include "data/opening/upgradechain.h"
+#include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
@@ -84,6 +85,17 @@ bool leftOpenByEarlierRun(const QString& path)
     return !(MainDatabase.isOpen()
              && QFileInfo(MainDatabase.path()).canonicalFilePath()
                     == QFileInfo(path).canonicalFilePath());
+}
+
+// Adds the indexes for speed that a file made by an earlier version lacks.
+// Only speed is at stake: a file that cannot take them now (read-only, or
+// busy with another user's write) is used as it is.
+void addMissingHelperIndexes()
+{
+    try {
+        schema::createHelperIndexes(MainDatabase);
+    } catch (const AppError&) {
+    }
 }
 
 // Reads the stored schema version; a table without rows leaves it as it was.
@@ -230,6 +242,7 @@ void OpenMainDB()
                 if (lastError == 0) {
                     guarded(140, [&] { readStoredVersion(); });
                     guarded(150, [&] { UpgradeChain(DatabaseVersion); });
+                    addMissingHelperIndexes();
                     return;
                 }
                 DoEvents();

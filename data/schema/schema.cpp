@@ -274,22 +274,24 @@ void createHelperIndexes(dao::Database& db)
     struct Helper
     {
         QString table;
-        QString field;
+        QStringList fields;
     };
     // Keys and links that lookups and the key routines' maximum go through,
-    // and the sort name of the listings. Person.PersonNumber needs none: its
-    // index PersonNumber stands in every layout.
+    // and the listing in sort-name order, whose index holds every column the
+    // listing shows so that it is read in order without a visit to each row.
+    // Person.PersonNumber needs none: its index PersonNumber stands in every
+    // layout.
     const Helper helpers[] = {
-        {u"Roof"_s, u"RoofNumber"_s},
-        {u"Roof"_s, u"sortName"_s},
-        {u"Person"_s, u"RoofNumber"_s},
-        {u"RoofType"_s, u"RoofTypeNumber"_s},
-        {u"RoofTypeAssignment"_s, u"RoofType"_s},
+        {u"Roof"_s, {u"RoofNumber"_s}},
+        {u"Roof"_s, {u"sortName"_s, u"RoofName"_s, u"RoofNumber"_s}},
+        {u"Person"_s, {u"RoofNumber"_s}},
+        {u"RoofType"_s, {u"RoofTypeNumber"_s}},
+        {u"RoofTypeAssignment"_s, {u"RoofType"_s}},
     };
     dao::SchemaEditor editor(db);
     for (const Helper& helper : helpers)
         if (editor.tableExists(helper.table))
-            editor.createHelperIndex(helper.table, {helper.field});
+            editor.createHelperIndex(helper.table, helper.fields);
 }
 
 void addVersionRow(dao::Database& db, double version, const QDate& versionDate)

@@ -40,6 +40,11 @@ int compareText(const QString& a, const QString& b)
     return byBase != 0 ? byBase : QString::compare(a, b, Qt::CaseInsensitive);
 }
 
+QString textBase(const QString& text)
+{
+    return isAscii(text) ? text : baseLetters(text);
+}
+
 namespace {
 
 // Matches folded code points; "%" may back-track to the last one seen.

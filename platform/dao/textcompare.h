@@ -13,6 +13,13 @@ namespace pendrel::dao {
 // user's locale (stored indexes stay valid). Returns < 0, 0 or > 0.
 int compareText(const QString& a, const QString& b);
 
+// The letters of a text without their accents, which decide its order
+// before anything else: compareText(a, b) is the case-insensitive comparison
+// of textBase(a) with textBase(b), and only when they are equal that of a
+// with b. A long sort makes each text's base once instead of at every
+// comparison.
+QString textBase(const QString& text);
+
 // True when `text` matches the SQL LIKE `pattern` ("%" any run of characters,
 // "_" one character), ignoring case as compareText does; `escape` (if not
 // null) makes the next pattern character literal.

@@ -1,0 +1,256 @@
+// The program's start on a large address book: the main window loaded
+// offscreen, through the whole start-up, until the event loop is first idle;
+// and the peak memory of that start.
+//
+// Goals: at 100,000 households within 1.0 s and within 5 times the start on
+// one household, at 1,000,000 within 8 s; peak memory at 100,000 within
+// 150 MiB.
+
+#include "data/datastate.h"
+#include "data/schema/startingfiles.h"
+#include "foundation/files/appfolders.h"
+#include "foundation/edition/edition.h"
+#include "foundation/options/databases.h"
+#include "foundation/programstate.h"
+#include "foundation/shellstate.h"
+#include "platform/dao/textcompare.h"
+#include "platform/errors/programend.h"
+#include "platform/forms/application.h"
+#include "platform/forms/forms.h"
+#include "platform/prompts/prompts.h"
+#include "platform/shellfolders/shellfolders.h"
+#include "shell/addressbookroom.h"
+#include "shell/frmmdi.h"
+#include "shell/shellglobals.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using namespace pendrel;
+
+namespace {
+
+// Answers every question with its first button and counts them: a start that
+// asks anything is not the start being measured.
+class FirstButton : public Prompts
+{
+public:
+    QString msgBox2(const QString&, const QString& buttons, const QString&, int,
+                    bool&) override
+    {
+        ++asked;
+        return buttons.section(u',', 0, 0);
+    }
+    int msgBox(const QString&, int, const QString&) override
+    {
+        ++asked;
+        return vbOK;
+    }
+    int asked = 0;
+};
+
+FirstButton* firstButton = nullptr;
+
+// Adds households numbered 1 to count, each with one or two individuals and
+// an address type, in one transaction, straight through SQLite.
+void addHouseholds(const QString& path, int count)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    dao::registerTextFunctions(db);
+    sqlite3_exec(db, "DELETE FROM Person; DELETE FROM RoofTypeAssignment; DELETE FROM Roof;"
+                     "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* roof = nullptr;
+    sqlite3_stmt* person = nullptr;
+    sqlite3_stmt* type = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Roof (RoofNumber, RoofName, sortName, FirstName, LastName, "
+                       "Address1, City, State, Zip) VALUES (?, ?, ?, ?, ?, ?, 'Springfield', "
+                       "'IL', '62704')",
+                       -1, &roof, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Person (RoofNumber, PersonNumber, FirstName, LastName) "
+                       "VALUES (?, ?, ?, ?)",
+                       -1, &person, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO RoofTypeAssignment (RoofNumber, RoofType) VALUES (?, 0)",
+                       -1, &type, nullptr);
+    static const char* const lastNames[] = {"Smith", "Jones", "Müller", "O'Brien", "Nguyen",
+                                            "Abbott", "Zimmer", "Larsen", "Young", "Évora"};
+    static const char* const firstNames[] = {"John", "Ann", "Maria", "Chris", "Émile", "Li"};
+    auto text = [](sqlite3_stmt* statement, int index, const std::string& value) {
+        sqlite3_bind_text(statement, index, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
+    };
+    int personNumber = 0;
+    for (int i = 1; i <= count; ++i) {
+        const std::string last = std::string(lastNames[i % 10]) + std::to_string(i % 997);
+        const std::string first = firstNames[i % 6];
+        sqlite3_bind_int(roof, 1, i);
+        text(roof, 2, first + ' ' + last);
+        text(roof, 3, last + ", " + first);
+        text(roof, 4, first);
+        text(roof, 5, last);
+        text(roof, 6, std::to_string(i) + " Oak Street");
+        sqlite3_step(roof);
+        sqlite3_reset(roof);
+        for (int p = 0; p < 1 + i % 2; ++p) {
+            sqlite3_bind_int(person, 1, i);
+            sqlite3_bind_int(person, 2, ++personNumber);
+            text(person, 3, first);
+            text(person, 4, last);
+            sqlite3_step(person);
+            sqlite3_reset(person);
+        }
+        sqlite3_bind_int(type, 1, i);
+        sqlite3_step(type);
+        sqlite3_reset(type);
+    }
+    sqlite3_finalize(roof);
+    sqlite3_finalize(person);
+    sqlite3_finalize(type);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The folders of one user with a main database of that many households.
+class UserFolders
+{
+public:
+    explicit UserFolders(int households)
+    {
+        for (const auto& shell : kShellFolders)
+            QDir().mkpath(mRoot.filePath(QString::fromLatin1(shell.second)));
+        QDir().mkpath(mRoot.filePath(u"program/data"_s));
+        schema::writeStartingMainDatabase(mRoot.filePath(u"program/data/pnd10db.shell"_s));
+        schema::writeStartingOptionsDatabase(mRoot.filePath(u"program/data/options.shell"_s));
+        const QString data = mRoot.filePath(u"documents/Korvex Pendrel/Data"_s);
+        QDir().mkpath(data);
+        schema::writeStartingMainDatabase(data + u"/qlnpnd.mdb"_s);
+        addHouseholds(data + u"/qlnpnd.mdb"_s, households);
+    }
+
+    // Points the program's folders here.
+    void use() const
+    {
+        for (const auto& shell : kShellFolders)
+            setShellFolderPath(shell.first, mRoot.filePath(QString::fromLatin1(shell.second)));
+        setProgramFolder(mRoot.filePath(u"program"_s));
+    }
+
+private:
+    static constexpr std::pair<int, const char*> kShellFolders[] = {
+        {CSIDL_PERSONAL, "documents"},       {CSIDL_APPDATA, "appdata"},
+        {CSIDL_COMMON_APPDATA, "allusers"},  {CSIDL_PROGRAM_FILES, "programfiles"},
+        {CSIDL_PROFILE, "home"},             {CSIDL_COMMON_DOCUMENTS, "commondocs"},
+    };
+    QTemporaryDir mRoot;
+};
+
+UserFolders& foldersFor(int households)
+{
+    static std::map<int, std::unique_ptr<UserFolders>> made;
+    auto& folders = made[households];
+    if (!folders)
+        folders = std::make_unique<UserFolders>(households);
+    return *folders;
+}
+
+// Forgets the state one run of the program leaves behind.
+void forgetRun()
+{
+    Forms::clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainDatabase.close();
+    OptionsDatabase.close();
+    setProgramEnding(false);
+    ShuttingDown = false;
+    StartupInProgress = false;
+    CachedOfficeEdition = false;
+    MainDatabasePath.clear();
+    DataFolder.clear();
+    AppSubFolder.clear();
+    CurrentActivity = u" "_s;
+}
+
+// The process's highest resident size since the mark was last reset.
+double peakMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_StartUp(benchmark::State& state)
+{
+    const int households = int(state.range(0));
+    foldersFor(households).use();
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetRun();
+        QCoreApplication::processEvents();
+        resetPeak();
+        state.ResumeTiming();
+        try {
+            Forms::create<frmMDI>();
+            QEventLoop idle;
+            QTimer::singleShot(0, &idle, &QEventLoop::quit);
+            idle.exec();
+        } catch (const ProgramEnd&) {
+            state.SkipWithError("the program ended during its start");
+        }
+        state.PauseTiming();
+        peak = std::max(peak, peakMiB());
+        try {
+            ShutDown();
+        } catch (const ProgramEnd&) {
+        }
+        state.ResumeTiming();
+    }
+    forgetRun();
+    state.counters["peak_MiB"] = peak;
+    state.counters["prompts"] = firstButton->asked;
+}
+BENCHMARK(BM_StartUp)->Arg(1)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u"config"_s)));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(u"share"_s)));
+    Application app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    auto prompts = std::make_unique<FirstButton>();
+    firstButton = prompts.get();
+    installPrompts(std::move(prompts));
+    registerAddressBookRoom();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
