@@ -1,15 +1,22 @@
 // The main database under a large address book: storing 100,000 households
 // with their individuals and address types in one transaction, reading the
-// whole listing in sort order, and jumping to the first name at a letter.
+// whole listing in sort order, jumping to the first name at a letter, and
+// the upgrade steps that go over every household (3.0 copies the address
+// types, 4 converts the names of households and individuals), each one
+// transaction.
 //
 // Goals: at least 100,000 rows stored per second, the listing within 300 ms,
 // a jump within 5 ms.
 
 #include "data/schema/schema.h"
+#include "data/upgrade/upgradesteps.h"
+#include "foundation/edition/edition.h"
+#include "foundation/options/databases.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transactionguard.h"
 
+#include <QApplication>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -206,11 +213,102 @@ void BM_JumpToLetter(benchmark::State& state)
     }
 }
 
+// A Home-edition main database at the layout before `step` with the
+// households (each with one or two individuals, the second of every
+// thousandth sharing its number with another) stored in the old layout,
+// open as MainDatabase beside an options database.
+struct UpgradeDatabase
+{
+    explicit UpgradeDatabase(bool (*step)())
+    {
+        CachedOfficeEdition = false;
+        MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
+        schema::createBaseMainDatabase(MainDatabase);
+        OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
+        schema::createOptionsDatabase(OptionsDatabase);
+        bool (*const before[])() = {&ConvertDatabase, &ConvertDatabase12, &ConvertDatabase20,
+                                    &ConvertDatabase30, &ConvertDatabase31};
+        for (bool (*earlier)() : before) {
+            if (earlier == step)
+                break;
+            earlier();
+        }
+        const bool typed = step == &ConvertDatabase30;
+        const QString roof = typed ? u"insert into Roof (RoofNumber, RoofName, sortName, "
+                                     "Address1, City, RoofType) values (?, ?, ?, ?, ?, ?)"_s
+                                   : u"insert into Roof (RoofNumber, RoofName, sortName, "
+                                     "Address1, City) values (?, ?, ?, ?, ?)"_s;
+        const QString person = u"insert into Person (RoofNumber, PersonNumber, FirstName, "
+                               "LastName, work, WorkPhone) values (?, ?, ?, ?, ?, ?)"_s;
+        int personNumber = 0;
+        dao::TransactionGuard transaction(MainDatabase);
+        for (int i = 1; i <= HouseholdCount; ++i) {
+            const QString last = QString::fromUtf8(kLastNames[i % 10]) + QString::number(i % 997);
+            const QString first = QString::fromUtf8(kFirstNames[i % 6]);
+            QList<dao::Value> values{i, first + u' ' + last, last + u", "_s + first,
+                                     QString::number(i) + u" Oak St"_s, u"Springfield"_s};
+            if (typed)
+                values.append(i % 5);
+            MainDatabase.execute(roof, values);
+            for (int p = 0; p < 1 + i % 2; ++p) {
+                const int number = p == 1 && i % 1000 == 1 ? personNumber : ++personNumber;
+                MainDatabase.execute(person, {i, number, first, last, u"Acme"_s, u"555-0101"_s});
+            }
+        }
+        transaction.commit();
+    }
+    ~UpgradeDatabase()
+    {
+        MainDatabase.close();
+        OptionsDatabase.close();
+    }
+    QTemporaryDir folder;
+};
+
+// One upgrade step over the households, timed alone.
+void runUpgradeStep(benchmark::State& state, bool (*step)())
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<UpgradeDatabase>(step);
+        state.ResumeTiming();
+        if (!step())
+            state.SkipWithError("the step did not complete");
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+    state.counters["households/s"] =
+        benchmark::Counter(double(HouseholdCount) * double(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_UpgradeStep30AddressTypes(benchmark::State& state)
+{
+    runUpgradeStep(state, &ConvertDatabase30);
+}
+
+void BM_UpgradeStep40Names(benchmark::State& state)
+{
+    runUpgradeStep(state, &ConvertDatabase40);
+}
+
 } // namespace
 
 BENCHMARK(BM_StoreHouseholds)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreHouseholdsPreparedOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListingInSortOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToLetter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpgradeStep30AddressTypes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UpgradeStep40Names)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+// The upgrade steps write to the debug window, which needs the application.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -139,11 +139,20 @@ bool ConvertNamestoOE(NamePasses passes)
         step(20, [&] { transaction.emplace(MainDatabase); });
         if (!transaction)
             step.leave();
+        // After a failure the engine answered by rolling everything back,
+        // going on would convert the rest row by row outside any transaction.
+        auto leaveWhenRolledBack = [&] {
+            if (!transaction->holds()) {
+                message(u"ConvertNamestoOE: the conversion was rolled back by a failure"_s);
+                step.leave();
+            }
+        };
 
         // Household pass.
         dao::Recordset roof;
         step(30, [&] { roof = MainDatabase.openRecordset(u"select * from roof"_s); });
         for (;;) {
+            leaveWhenRolledBack();
             bool more = false;
             step(40, [&] { more = !roof.eof(); });
             if (!more)
@@ -183,6 +192,7 @@ bool ConvertNamestoOE(NamePasses passes)
             dao::Recordset person;
             step(90, [&] { person = MainDatabase.openRecordset(u"select * from person"_s); });
             for (;;) {
+                leaveWhenRolledBack();
                 bool more = false;
                 step(100, [&] { more = !person.eof(); });
                 if (!more)
@@ -192,6 +202,7 @@ bool ConvertNamestoOE(NamePasses passes)
             }
         }
 
+        leaveWhenRolledBack();
         step(130, [&] {
             transaction->commit();
             completed = true;

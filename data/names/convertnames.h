@@ -29,7 +29,9 @@ enum class NamePasses {
 //
 // All of it is one transaction (a savepoint inside an open one). Failures go
 // to the error handler under "ConvertNamestoOE", module "MISC"; an answer
-// that leaves the conversion undoes it. Returns true when it ran to its end.
+// that leaves the conversion undoes it, and a failure on which the engine
+// rolled everything back ends it whatever the answer, before it writes any
+// further row. Returns true when it ran to its end.
 bool ConvertNamestoOE(NamePasses passes);
 
 } // namespace pendrel

@@ -1,5 +1,6 @@
 #include "data/upgrade/upgradestep.h"
 
+#include "foundation/debuglog/debuglog.h"
 #include "foundation/options/databases.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transactionguard.h"
@@ -22,6 +23,14 @@ void writeVersion(double version, const QDate& versionDate)
     rs.update();
 }
 
+void leaveWhenRolledBack(Steps& step)
+{
+    if (MainDatabase.inTransaction())
+        return;
+    message(step.procedure().toString() + u": the step's transaction was rolled back by a failure"_s);
+    step.leave();
+}
+
 bool runUpgradeStep(QStringView procedure, double version, const QDate& versionDate,
                     int versionLine, const std::function<void(Steps&)>& body)
 {
@@ -34,6 +43,9 @@ bool runUpgradeStep(QStringView procedure, double version, const QDate& versionD
         if (!transaction)
             step.leave();
         body(step);
+        // The version of work that was undone must not be written: the step
+        // has to run again.
+        leaveWhenRolledBack(step);
         step(versionLine, [&] { writeVersion(version, versionDate); });
         step(versionLine + 10, [&] {
             transaction->commit();

@@ -145,6 +145,7 @@ bool ConvertDatabase30()
             assignments = MainDatabase.openRecordset(u"RoofTypeAssignment"_s);
         });
         for (;;) {
+            upgrade::leaveWhenRolledBack(step);
             bool more = false;
             step(30, [&] { more = !roof.eof(); });
             if (!more)

@@ -11,7 +11,9 @@ namespace pendrel {
 // was and runs again at the next opening. A failure goes to the error
 // handler: Retry runs the failing operation again, Ignore goes on with the
 // next and the step still commits, any other answer leaves the step, whose
-// work is then rolled back. Settings and fonts that go to the options
+// work is then rolled back. A failure on which the engine itself rolled the
+// step back (a full disk, an I/O error) leaves it whatever the answer, so
+// that its version is never written for work that was undone. Settings and fonts that go to the options
 // database lie outside the transaction and are simply written again.
 //
 // Each returns true when it completed (its version is written), false when it

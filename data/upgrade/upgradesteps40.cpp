@@ -125,6 +125,7 @@ bool ConvertDatabase40()
                 dao::RecordsetType::Snapshot);
         });
         for (;;) {
+            upgrade::leaveWhenRolledBack(step);
             bool more = false;
             step(80, [&] { more = !shared.eof(); });
             if (!more)
@@ -137,6 +138,7 @@ bool ConvertDatabase40()
             });
             int count = 0;
             for (;;) {
+                upgrade::leaveWhenRolledBack(step);
                 bool moreRows = false;
                 step(100, [&] { moreRows = !group.eof(); });
                 if (!moreRows)
@@ -157,6 +159,7 @@ bool ConvertDatabase40()
                 MainDatabase.openRecordset(u"select * from person where personnumber is null"_s);
         });
         for (;;) {
+            upgrade::leaveWhenRolledBack(step);
             bool more = false;
             step(150, [&] { more = !unnumbered.eof(); });
             if (!more)

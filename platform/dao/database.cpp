@@ -197,6 +197,11 @@ int Database::transactionDepth() const
     return mConnection ? mConnection->transactionDepth : 0;
 }
 
+bool Database::inTransaction() const
+{
+    return isOpen() && !sqlite3_get_autocommit(mConnection->db);
+}
+
 bool Database::integrityCheck(QStringList* problems)
 {
     if (!isOpen())

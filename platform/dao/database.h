@@ -78,6 +78,11 @@ public:
     void commitTrans();
     void rollback();
     int transactionDepth() const;
+    // True while the connection is inside a transaction. The engine itself
+    // rolls a whole transaction back on some failures (a full disk, an I/O
+    // error, a trigger's RAISE(ROLLBACK)); from then on this is false though
+    // transactionDepth() still counts the transactions begun.
+    bool inTransaction() const;
 
     // Checks the file's structure; false when it is damaged. `problems`
     // receives what the check reports.

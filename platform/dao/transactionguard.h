@@ -23,6 +23,11 @@ public:
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
+    // False once the engine has rolled the transaction back on its own
+    // after a failure: what is written after that lies outside it, so the
+    // work can no longer be completed as one.
+    bool holds() const { return mDone || mDb.inTransaction(); }
+
     // Commits the transaction.
     void commit()
     {
