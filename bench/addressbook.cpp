@@ -1,5 +1,9 @@
 // The Office address book's listing on 100,000 households: the window's
-// first screen, a change of the sort order and a jump by letter.
+// first screen, a change of the sort order and a jump by letter; the first
+// screen also on 1,000,000 households.
+//
+// Goals: the first screen within 150 ms at 100,000 households and within 12
+// times that at 1,000,000.
 
 #include "addressbook/office/addressbookoe.h"
 #include "data/schema/schema.h"
@@ -12,6 +16,9 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -19,10 +26,8 @@ using namespace pendrel;
 
 namespace {
 
-constexpr int kHouseholds = 100000;
-
-// A main and an options database with the households, open once for all runs.
-void prepare(QTemporaryDir& folder)
+// A main and an options database with the households.
+void prepare(QTemporaryDir& folder, int households)
 {
     CachedOfficeEdition = true;
     MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
@@ -33,7 +38,7 @@ void prepare(QTemporaryDir& folder)
                                   u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
     static const QStringList cities{u"Boston"_s, u"Austin"_s, u"Denver"_s, u"Tampa"_s};
     MainDatabase.beginTrans();
-    for (int i = 1; i <= kHouseholds; ++i) {
+    for (int i = 1; i <= households; ++i) {
         // Households with the fields of a filled address book; every seventh
         // is a company.
         const bool company = i % 7 == 0;
@@ -52,18 +57,24 @@ void prepare(QTemporaryDir& folder)
     MainDatabase.commitTrans();
 }
 
-QTemporaryDir& folder()
+// The databases of that many households, made once and opened as the
+// program's databases for the runs that ask for them.
+void useHouseholds(int households)
 {
-    static QTemporaryDir dir;
-    static bool ready = (prepare(dir), true);
-    (void)ready;
-    return dir;
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    auto& folder = made[households];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        prepare(*folder, households);
+    }
+    MainDatabase = dao::Database(folder->filePath(u"qlnpnd.mdb"_s));
+    OptionsDatabase = dao::Database(folder->filePath(u"options.mdb"_s));
 }
 
 // Loading the window up to its first screen: types, listing, first page.
 void BM_OpenListing(benchmark::State& state)
 {
-    folder();
+    useHouseholds(int(state.range(0)));
     for (auto _ : state) {
         auto* book = Forms::create<AddressBookOE>();
         benchmark::DoNotOptimize(book->listing->count());
@@ -73,11 +84,12 @@ void BM_OpenListing(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenListing)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenListing)
+    ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ChangeSortOrder(benchmark::State& state)
 {
-    folder();
+    useHouseholds(int(state.range(0)));
     auto* book = Forms::create<AddressBookOE>();
     int index = 0;
     for (auto _ : state) {
@@ -88,11 +100,11 @@ void BM_ChangeSortOrder(benchmark::State& state)
     Forms::unload(book);
     QApplication::processEvents();
 }
-BENCHMARK(BM_ChangeSortOrder)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ChangeSortOrder)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_JumpByLetter(benchmark::State& state)
 {
-    folder();
+    useHouseholds(int(state.range(0)));
     auto* book = Forms::create<AddressBookOE>();
     int letter = 0;
     for (auto _ : state) {
@@ -102,7 +114,7 @@ void BM_JumpByLetter(benchmark::State& state)
     Forms::unload(book);
     QApplication::processEvents();
 }
-BENCHMARK(BM_JumpByLetter)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_JumpByLetter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // The Home address book on 100,000 households: opening the window, a click
-// in the listing and a jump by letter.
+// in the listing and a jump by letter; opening also on 1,000,000 households.
 //
-// Goals: opening within 300 ms, a click and a jump within 50 ms each.
+// Goals: opening within 150 ms at 100,000 households and within 12 times
+// that at 1,000,000; a click and a jump within 50 ms each.
 
 #include "addressbook/home/addressbook.h"
 #include "data/schema/schema.h"
@@ -15,6 +16,9 @@
 #include <QListView>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -22,10 +26,8 @@ using namespace pendrel;
 
 namespace {
 
-constexpr int kHouseholds = 100000;
-
-// A main and an options database with the households, open once for all runs.
-void prepare(QTemporaryDir& folder)
+// A main and an options database with the households.
+void prepare(QTemporaryDir& folder, int households)
 {
     CachedOfficeEdition = false;
     MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
@@ -35,7 +37,7 @@ void prepare(QTemporaryDir& folder)
     static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
                                   u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
     MainDatabase.beginTrans();
-    for (int i = 1; i <= kHouseholds; ++i) {
+    for (int i = 1; i <= households; ++i) {
         const QString name = last.at(i % last.size()) + QString::number(i % 997);
         MainDatabase.execute(
             u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, State, Zip)"
@@ -49,17 +51,23 @@ void prepare(QTemporaryDir& folder)
     MainDatabase.commitTrans();
 }
 
-QTemporaryDir& folder()
+// The databases of that many households, made once and opened as the
+// program's databases for the runs that ask for them.
+void useHouseholds(int households)
 {
-    static QTemporaryDir dir;
-    static bool ready = (prepare(dir), true);
-    (void)ready;
-    return dir;
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    auto& folder = made[households];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        prepare(*folder, households);
+    }
+    MainDatabase = dao::Database(folder->filePath(u"qlnpnd.mdb"_s));
+    OptionsDatabase = dao::Database(folder->filePath(u"options.mdb"_s));
 }
 
 void BM_HomeOpenWindow(benchmark::State& state)
 {
-    folder();
+    useHouseholds(int(state.range(0)));
     for (auto _ : state) {
         auto* book = Forms::create<AddressBook>();
         benchmark::DoNotOptimize(book->listing->count());
@@ -69,11 +77,12 @@ void BM_HomeOpenWindow(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_HomeOpenWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HomeOpenWindow)
+    ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_HomeClickInListing(benchmark::State& state)
 {
-    folder();
+    useHouseholds(int(state.range(0)));
     auto* book = Forms::create<AddressBook>();
     int row = 0;
     for (auto _ : state) {
@@ -85,11 +94,11 @@ void BM_HomeClickInListing(benchmark::State& state)
     Forms::unload(book);
     QApplication::processEvents();
 }
-BENCHMARK(BM_HomeClickInListing)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HomeClickInListing)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_HomeJumpByLetter(benchmark::State& state)
 {
-    folder();
+    useHouseholds(int(state.range(0)));
     auto* book = Forms::create<AddressBook>();
     int letter = 0;
     for (auto _ : state) {
@@ -99,7 +108,7 @@ void BM_HomeJumpByLetter(benchmark::State& state)
     Forms::unload(book);
     QApplication::processEvents();
 }
-BENCHMARK(BM_HomeJumpByLetter)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HomeJumpByLetter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
