@@ -9,6 +9,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+#include <memory>
+
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +20,10 @@ using namespace Qt::StringLiterals;
 namespace pendrel::dao {
 
 namespace {
+
+// Rows read at a time. Enough to make the cost of each read vanish, few
+// enough that their values take little room.
+constexpr int kChunkRows = 256;
 
 // The criterion's value in the form the field's values take.
 Value criterionValue(const Value& value, FieldType type)
@@ -74,6 +82,17 @@ bool mergesRows(const QString& sql)
     return merging.match(sql).hasMatch();
 }
 
+// A select that orders by column position would be ordered by the rowid column
+// put in front of its own.
+bool ordersByPosition(const QString& sql)
+{
+    static const QRegularExpression position(
+        u"\\border\\s+by\\s+(?:[^;]*?,\\s*)?\\d+\\s*(?:asc\\b|desc\\b)?\\s*"
+        "(?:,|\\)|$|limit\\b|collate\\b|nulls\\b)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return position.match(sql).hasMatch();
+}
+
 } // namespace
 
 Recordset::Recordset(Database& db, const QString& source, RecordsetType type,
@@ -91,9 +110,7 @@ Recordset::Recordset(Database& db, const QString& source, RecordsetType type,
     mColumnByName.reserve(mColumns.size());
     for (int i = int(mColumns.size()) - 1; i >= 0; --i)
         mColumnByName.insert(mColumns[i].def.name.toCaseFolded(), i);
-    for (const Row& row : mRows)
-        mLive += row.deleted ? 0 : 1;
-    setPosition(0);
+    setPosition(liveFrom(0, 1));
 }
 
 Recordset::~Recordset() = default;
@@ -104,38 +121,56 @@ void Recordset::openTable(const QString& name, bool canWrite)
     mTable = catalog::findTable(db, name);
     if (mTable.isEmpty())
         raiseDao(TableNotFound, name);
-    QStringList names;
-    for (const FieldDef& field : catalog::fields(db, mTable)) {
+    for (const FieldDef& field : catalog::fields(db, mTable))
         mColumns.append({field, field.name});
-        names.append(quoteName(field.name));
-    }
-    Statement query(db,
-                    u"SELECT rowid, %1 FROM %2 ORDER BY rowid"_s.arg(names.join(u", "_s),
-                                                                     quoteName(mTable)),
-                    SqlContext::Read);
-    while (query.step()) {
-        Row row;
-        row.rowid = query.value(0).toLongLong();
-        for (int i = 0; i < mColumns.size(); ++i)
-            row.values.append(query.value(i + 1, mColumns[i].def.type));
-        mRows.append(row);
-    }
+    mSource = Source::Table;
     mUpdatable = canWrite;
-    mReached = mRows.size() - 1;   // a table's count is known from the start
+    prepareReads();
+
+    // Rows added after this, by anyone, lie above the bound and are not met.
+    Statement last(*mConnection, u"SELECT max(rowid) FROM %1"_s.arg(quoteName(mTable)),
+                   SqlContext::Read);
+    const Value bound = last.step() ? last.value(0) : Value();
+    mLastKey = std::numeric_limits<qint64>::min();
+    mExhausted = false;
+    if (bound.isNull())
+        exhaust();
+    else
+        mBound = bound.toLongLong();
 }
 
 void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool canWrite)
 {
     sqlite3* db = mConnection->handle();
-    Statement probe(db, sql, SqlContext::Read, params);
-    if (probe.columnCount() == 0 || !probe.isReadOnly())
+    // A select that does not merge rows reads each row's rowid as an extra
+    // first column: the key its row is read again by.
+    std::unique_ptr<Statement> query;
+    int first = 0;
+    if (!mergesRows(sql) && !ordersByPosition(sql)) {
+        static const QRegularExpression select(u"^\\s*select\\s"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+        const auto match = select.match(sql);
+        if (match.hasMatch()) {
+            try {
+                query = std::make_unique<Statement>(
+                    db, u"SELECT _rowid_ AS pendrel_rowid, "_s + sql.mid(match.capturedEnd()),
+                    SqlContext::Read, params);
+                first = 1;
+            } catch (const AppError&) {
+                query.reset();   // no rowid to be had (a join, no table)
+            }
+        }
+    }
+    if (!query)
+        query = std::make_unique<Statement>(db, sql, SqlContext::Read, params);
+    if (query->columnCount() <= first || !query->isReadOnly())
         raiseDao(InvalidOperation);
 
     // The one table all the columns come from, if there is one.
     QString table;
     bool oneTable = true;
-    for (int i = 0; i < probe.columnCount(); ++i) {
-        const QString columnTable = probe.tableName(i);
+    for (int i = first; i < query->columnCount(); ++i) {
+        const QString columnTable = query->tableName(i);
         if (columnTable.isEmpty())
             continue;
         if (table.isEmpty())
@@ -145,50 +180,93 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
     }
     const QList<FieldDef> tableFields =
         oneTable && !table.isEmpty() ? catalog::fields(db, table) : QList<FieldDef>();
-    for (int i = 0; i < probe.columnCount(); ++i) {
+    for (int i = first; i < query->columnCount(); ++i) {
         Column column;
-        column.def.name = probe.columnName(i);
-        column.def.type = typeFromDeclared(probe.declaredType(i), &column.def.size);
+        column.def.name = query->columnName(i);
+        column.def.type = typeFromDeclared(query->declaredType(i), &column.def.size);
         column.def.allowZeroLength = true;
-        const QString origin = probe.originName(i);
+        const QString origin = query->originName(i);
         for (const FieldDef& field : tableFields) {
             if (!origin.isEmpty() && compareText(field.name, origin) == 0) {
                 column.def = field;
-                column.def.name = probe.columnName(i);
+                column.def.name = query->columnName(i);
                 column.origin = field.name;
             }
         }
         mColumns.append(column);
     }
+    if (first == 1 && oneTable && !tableFields.isEmpty())
+        mTable = table;   // as the schema spells it
+    if (mTable.isEmpty()) {
+        readHeld(*query, first);
+        return;
+    }
 
-    // An updatable select reads each row's rowid as an extra first column.
-    std::unique_ptr<Statement> withRowid;
-    if (canWrite && oneTable && !tableFields.isEmpty() && !mergesRows(sql)) {
-        static const QRegularExpression select(u"^\\s*select\\s"_s,
-                                               QRegularExpression::CaseInsensitiveOption);
-        const auto match = select.match(sql);
-        try {
-            withRowid = std::make_unique<Statement>(
-                db, u"SELECT _rowid_ AS pendrel_rowid, "_s + sql.mid(match.capturedEnd()),
-                SqlContext::Read, params);
-        } catch (const AppError&) {
-            withRowid.reset();   // no rowid to be had (a subquery, a join): read-only
+    // One pass collects the keys, the values of computed columns (they cannot
+    // be read again by key) and the first chunk of rows.
+    for (int i = 0; i < mColumns.size(); ++i)
+        if (mColumns[i].origin.isEmpty())
+            mComputed.append(i);
+    mSource = Source::Keys;
+    prepareReads();
+    sqlite3_stmt* handle = query->handle();
+    while (query->step()) {
+        if (sqlite3_column_type(handle, 0) == SQLITE_NULL) {
+            // A view: its rows have no keys.
+            mKeys.clear();
+            mComputedValues.clear();
+            mChunk.clear();
+            mTable.clear();
+            query->reset(params);
+            readHeld(*query, first);
+            return;
+        }
+        mKeys.append(sqlite3_column_int64(handle, 0));
+        for (int column : std::as_const(mComputed))
+            mComputedValues.append(query->value(column + 1, mColumns[column].def.type));
+        if (mChunk.size() < kChunkRows) {
+            QList<Value> values;
+            values.reserve(mColumns.size());
+            for (int i = 0; i < mColumns.size(); ++i)
+                values.append(query->value(i + 1, mColumns[i].def.type));
+            mChunk.append(values);
         }
     }
-    Statement& query = withRowid ? *withRowid : probe;
-    const int first = withRowid ? 1 : 0;
+    mDeleted.assign(mKeys.size(), false);
+    mLiveBase = mKeys.size();
+    mUpdatable = canWrite;
+    exhaust();
+}
+
+void Recordset::readHeld(Statement& query, int first)
+{
+    mSource = Source::Held;
     while (query.step()) {
-        Row row;
-        if (withRowid)
-            row.rowid = query.value(0).toLongLong();
+        QList<Value> values;
+        values.reserve(mColumns.size());
         for (int i = 0; i < mColumns.size(); ++i)
-            row.values.append(query.value(i + first, mColumns[i].def.type));
-        mRows.append(row);
+            values.append(query.value(i + first, mColumns[i].def.type));
+        mHeld.append(values);
     }
-    if (withRowid) {
-        mTable = catalog::findTable(db, table);
-        mUpdatable = true;
-    }
+    mDeleted.assign(mHeld.size(), false);
+    mLiveBase = mHeld.size();
+    exhaust();
+}
+
+void Recordset::prepareReads()
+{
+    QStringList names;
+    for (const Column& column : std::as_const(mColumns))
+        if (!column.origin.isEmpty())
+            names.append(quoteName(column.origin));
+    mReadSql = u"SELECT rowid, %1 FROM %2 WHERE rowid = ?"_s.arg(names.join(u", "_s),
+                                                                 quoteName(mTable));
+    mChunkByKeySql = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(
+        names.join(u", "_s), quoteName(mTable),
+        QStringList(kChunkRows, u"?"_s).join(u", "_s));
+    mChunkSql = u"SELECT rowid, %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid "
+                "LIMIT %3"_s.arg(names.join(u", "_s), quoteName(mTable))
+                    .arg(kChunkRows);
 }
 
 void Recordset::checkOpen() const
@@ -199,48 +277,259 @@ void Recordset::checkOpen() const
         raiseDao(ObjectInvalid);
 }
 
+qsizetype Recordset::rowCount() const
+{
+    return mSource == Source::Held ? mHeld.size() : mKeys.size();
+}
+
+bool Recordset::hasRows() const
+{
+    return mLiveBase + mLiveAdded > 0;
+}
+
+bool Recordset::isAdded(qsizetype index) const
+{
+    return mExhausted && index >= mBaseEnd;
+}
+
 bool Recordset::eof() const
 {
     checkOpen();
-    return mLive == 0 || mPosition >= mRows.size();
+    return !hasRows() || mPosition >= rowCount();
 }
 
 bool Recordset::bof() const
 {
     checkOpen();
-    return mLive == 0 || mPosition < 0;
+    return !hasRows() || mPosition < 0;
 }
 
-qsizetype Recordset::liveFrom(qsizetype from, int step) const
+void Recordset::fetchRows()
 {
-    for (qsizetype i = from; i >= 0 && i < mRows.size(); i += step)
-        if (!mRows[i].deleted)
+    if (mExhausted)
+        return;
+    Statement query(*mConnection, mChunkSql, SqlContext::Read, {mLastKey, mBound});
+    sqlite3_stmt* handle = query.handle();
+    mChunk.clear();
+    mChunkFirst = mKeys.size();
+    int read = 0;
+    while (query.step()) {
+        ++read;
+        mLastKey = sqlite3_column_int64(handle, 0);
+        if (mAddedBelowBound.contains(mLastKey))
+            continue;   // met at the end, with the other added rows
+        QList<Value> values;
+        values.reserve(mColumns.size());
+        for (int i = 0; i < mColumns.size(); ++i)
+            values.append(query.value(i + 1, mColumns[i].def.type));
+        mKeys.append(mLastKey);
+        mDeleted.push_back(false);
+        mChunk.append(values);
+        ++mLiveBase;
+        if (mUnreached > 0)
+            --mUnreached;
+    }
+    if (read < kChunkRows)
+        exhaust();
+}
+
+void Recordset::fetchAllKeys()
+{
+    if (mExhausted)
+        return;
+    Statement query(*mConnection,
+                    u"SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? ORDER BY rowid"_s.arg(
+                        quoteName(mTable)),
+                    SqlContext::Read, {mLastKey, mBound});
+    sqlite3_stmt* handle = query.handle();
+    while (query.step()) {
+        mLastKey = sqlite3_column_int64(handle, 0);
+        if (mAddedBelowBound.contains(mLastKey))
+            continue;
+        mKeys.append(mLastKey);
+        mDeleted.push_back(false);
+        ++mLiveBase;
+    }
+    exhaust();
+}
+
+void Recordset::exhaust()
+{
+    mExhausted = true;
+    mBaseEnd = rowCount();
+    mUnreached = 0;
+    for (qint64 rowid : std::as_const(mPendingAdded)) {
+        mKeys.append(rowid);
+        mDeleted.push_back(false);
+    }
+    mPendingAdded.clear();
+    mAddedBelowBound.clear();
+}
+
+QList<Value> Recordset::valuesFrom(const Statement& query, qsizetype index) const
+{
+    QList<Value> values;
+    values.reserve(mColumns.size());
+    qsizetype computed = index * mComputed.size();
+    int next = 1;   // after the rowid
+    for (int i = 0; i < mColumns.size(); ++i) {
+        if (mColumns[i].origin.isEmpty())
+            values.append(mComputedValues.value(computed++));
+        else
+            values.append(query.value(next++, mColumns[i].def.type));
+    }
+    return values;
+}
+
+QList<Value> Recordset::readRow(qsizetype index) const
+{
+    Statement query(*mConnection, mReadSql, SqlContext::Read, {mKeys[index]});
+    if (!query.step())
+        raiseDao(RecordDeleted);
+    return valuesFrom(query, index);
+}
+
+void Recordset::loadChunk(qsizetype index, int step)
+{
+    const qsizetype first = step > 0 ? index : std::max<qsizetype>(0, index - kChunkRows + 1);
+    const qsizetype end = step > 0 ? std::min<qsizetype>(rowCount(), index + kChunkRows)
+                                   : index + 1;
+    // One statement for the whole chunk: each statement run outside a
+    // transaction takes and drops the file's lock.
+    QList<Value> keys;
+    keys.reserve(kChunkRows);
+    QHash<qint64, qsizetype> slotOf;
+    slotOf.reserve(end - first);
+    for (qsizetype i = first; i < end; ++i) {
+        if (!mDeleted[i]) {
+            keys.append(mKeys[i]);
+            slotOf.insert(mKeys[i], i);
+        }
+    }
+    while (keys.size() < kChunkRows)
+        keys.append(Value());
+    // Filled aside, so that a failed read leaves the chunk as it was.
+    QList<QList<Value>> chunk(end - first);
+    std::vector<bool> found(end - first, false);
+    Statement query(*mConnection, mChunkByKeySql, SqlContext::Read, keys);
+    while (query.step()) {
+        const auto slot = slotOf.constFind(sqlite3_column_int64(query.handle(), 0));
+        if (slot == slotOf.constEnd())
+            continue;
+        chunk[*slot - first] = valuesFrom(query, *slot);
+        found[*slot - first] = true;
+    }
+    mChunk = std::move(chunk);
+    mChunkFirst = first;
+    for (qsizetype i = first; i < end; ++i)
+        if (!mDeleted[i] && !found[i - first])
+            markDeleted(i);   // another user deleted it
+}
+
+bool Recordset::visit(qsizetype index, int step, bool fresh)
+{
+    if (mDeleted[index])
+        return false;
+    if (mSource == Source::Held)
+        return true;
+    const bool inChunk = index >= mChunkFirst && index < mChunkFirst + mChunk.size();
+    if (fresh) {
+        Statement query(*mConnection, mReadSql, SqlContext::Read, {mKeys[index]});
+        if (!query.step()) {
+            markDeleted(index);   // another user deleted it
+            return false;
+        }
+        if (!inChunk) {
+            mChunk.clear();
+            mChunkFirst = index;
+            mChunk.append(QList<Value>());
+        }
+        mChunk[index - mChunkFirst] = valuesFrom(query, index);
+        return true;
+    }
+    if (!inChunk)
+        loadChunk(index, step);
+    return !mDeleted[index];
+}
+
+const QList<Value>& Recordset::valuesAt(qsizetype index) const
+{
+    return mSource == Source::Held ? mHeld[index] : mChunk[index - mChunkFirst];
+}
+
+void Recordset::keepValues(qsizetype index, const QList<Value>& values)
+{
+    if (index == mPosition)
+        mCurrent = values;
+    if (mSource != Source::Held && index >= mChunkFirst && index < mChunkFirst + mChunk.size())
+        mChunk[index - mChunkFirst] = values;
+}
+
+void Recordset::markDeleted(qsizetype index)
+{
+    mDeleted[index] = true;
+    if (isAdded(index)) {
+        --mLiveAdded;
+    } else {
+        --mLiveBase;
+        if (index <= mReached)
+            --mReachedLive;
+    }
+}
+
+void Recordset::settle()
+{
+    // Deleted rows may have left none known while the table has more.
+    while (!mExhausted && !hasRows())
+        fetchRows();
+}
+
+qsizetype Recordset::liveFrom(qsizetype from, int step, bool fresh)
+{
+    for (qsizetype i = from; i >= 0; i += step) {
+        if (i >= rowCount()) {
+            while (step > 0 && !mExhausted && i >= rowCount())
+                fetchRows();
+            if (i >= rowCount())
+                return rowCount();
+        }
+        if (visit(i, step, fresh))
             return i;
-    return step > 0 ? mRows.size() : -1;
+    }
+    return -1;
 }
 
 void Recordset::setPosition(qsizetype position)
 {
     mPosition = position;
     mMode = EditMode::None;
-    if (position >= 0 && position < mRows.size())
-        mReached = std::max(mReached, position);
+    if (position >= 0 && position < rowCount()) {
+        mCurrent = valuesAt(position);
+        const qsizetype own = mExhausted ? std::min(position, mBaseEnd - 1) : position;
+        for (qsizetype i = mReached + 1; i <= own; ++i)
+            mReachedLive += mDeleted[i] ? 0 : 1;
+        mReached = std::max(mReached, own);
+    } else {
+        mCurrent.clear();
+    }
+    settle();
 }
 
 void Recordset::moveFirst()
 {
     checkOpen();
-    if (mLive == 0)
+    if (!hasRows())
         raiseDao(NoCurrentRecord);
-    setPosition(liveFrom(0, 1));
+    setPosition(liveFrom(0, 1, true));
 }
 
 void Recordset::moveLast()
 {
     checkOpen();
-    if (mLive == 0)
+    if (!hasRows())
         raiseDao(NoCurrentRecord);
-    setPosition(liveFrom(mRows.size() - 1, -1));
+    fetchAllKeys();
+    setPosition(liveFrom(rowCount() - 1, -1, true));
 }
 
 void Recordset::moveNext()
@@ -254,23 +543,31 @@ void Recordset::movePrevious()
 {
     if (bof())
         raiseDao(NoCurrentRecord);
-    setPosition(liveFrom(mPosition - 1, -1));
+    setPosition(liveFrom(mPosition - 1, -1, true));
 }
 
 int Recordset::recordCount() const
 {
     checkOpen();
-    int count = 0;
-    for (qsizetype i = 0; i < mRows.size(); ++i)
-        if (!mRows[i].deleted && (i <= mReached || mRows[i].added))
-            ++count;
-    return count;
+    if (mSource != Source::Table)
+        return int(mReachedLive + mLiveAdded);
+    if (!mExhausted && mUnreached < 0) {
+        Statement count(*mConnection,
+                        u"SELECT count(*) FROM %1 WHERE rowid > ? AND rowid <= ?"_s.arg(
+                            quoteName(mTable)),
+                        SqlContext::Read, {mLastKey, mBound});
+        qint64 unreached = count.step() ? count.value(0).toLongLong() : 0;
+        for (qint64 rowid : mAddedBelowBound)
+            unreached -= rowid > mLastKey ? 1 : 0;   // counted as added rows
+        mUnreached = std::max<qint64>(unreached, 0);
+    }
+    return int(mLiveBase + (mExhausted ? 0 : mUnreached) + mLiveAdded);
 }
 
-bool Recordset::matches(const Row& row, int column, const Criterion& criterion,
+bool Recordset::matches(const QList<Value>& row, int column, const Criterion& criterion,
                         const Value& wanted) const
 {
-    const Value& value = row.values[column];
+    const Value& value = row[column];
     if (value.isNull() || wanted.isNull())
         return false;
     const int order = orderValues(value, wanted);
@@ -290,8 +587,8 @@ void Recordset::find(qsizetype from, const Criterion& criterion)
     checkOpen();
     const int column = columnIndex(criterion.field);
     const Value wanted = criterionValue(criterion.value, mColumns[column].def.type);
-    for (qsizetype i = liveFrom(from, 1); i < mRows.size(); i = liveFrom(i + 1, 1)) {
-        if (matches(mRows[i], column, criterion, wanted)) {
+    for (qsizetype i = liveFrom(from, 1); i < rowCount(); i = liveFrom(i + 1, 1)) {
+        if (matches(valuesAt(i), column, criterion, wanted)) {
             setPosition(i);
             mNoMatch = false;
             return;
@@ -318,34 +615,12 @@ int Recordset::columnIndex(const QString& name) const
     return found.value();
 }
 
-const Recordset::Row& Recordset::currentRow() const
+void Recordset::requireCurrent() const
 {
     if (eof() || bof())
         raiseDao(NoCurrentRecord);
-    const Row& row = mRows[mPosition];
-    if (row.deleted)
+    if (mDeleted[mPosition])
         raiseDao(RecordDeleted);
-    return row;
-}
-
-QList<Value> Recordset::readRow(qint64 rowid, const QList<Value>& fallback) const
-{
-    QStringList names;
-    for (const Column& column : mColumns)
-        if (!column.origin.isEmpty())
-            names.append(quoteName(column.origin));
-    Statement query(*mConnection,
-                    u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(names.join(u", "_s),
-                                                               quoteName(mTable)),
-                    SqlContext::Read, {rowid});
-    if (!query.step())
-        raiseDao(RecordDeleted);
-    QList<Value> values = fallback;
-    int next = 0;
-    for (int i = 0; i < mColumns.size(); ++i)
-        if (!mColumns[i].origin.isEmpty())
-            values[i] = query.value(next++, mColumns[i].def.type);
-    return values;
 }
 
 void Recordset::requireUpdatable() const
@@ -368,18 +643,19 @@ void Recordset::addNew()
 void Recordset::edit()
 {
     requireUpdatable();
-    currentRow();
-    Row& row = mRows[mPosition];
+    requireCurrent();
+    QList<Value> values;
     try {
-        row.values = readRow(row.rowid, row.values);
+        values = readRow(mPosition);
     } catch (const AppError& error) {
         if (error.number() == RecordDeleted) {
-            row.deleted = true;   // another user deleted it
-            --mLive;
+            markDeleted(mPosition);   // another user deleted it
+            settle();
         }
         throw;
     }
-    mBuffer = row.values;
+    keepValues(mPosition, values);
+    mBuffer = values;
     mDirty = QList<bool>(mColumns.size(), false);
     mMode = EditMode::Edit;
 }
@@ -405,30 +681,37 @@ void Recordset::update()
                   quoteName(mTable), names.join(u", "_s),
                   QStringList(names.size(), u"?"_s).join(u", "_s));
         Statement(*mConnection, sql, SqlContext::Write, params).run();
-        Row row;
-        row.rowid = sqlite3_last_insert_rowid(db);
-        row.values = readRow(row.rowid, mBuffer);
-        row.added = true;
-        const bool atEnd = mPosition >= mRows.size();
-        mRows.append(row);
-        ++mLive;
-        if (atEnd)
-            mPosition = mRows.size();
+        // The new row follows all the others; its values are read when it is
+        // visited, but computed columns keep the pending row's.
+        const qint64 rowid = sqlite3_last_insert_rowid(db);
+        if (mExhausted) {
+            const bool atEnd = mPosition >= rowCount();
+            mKeys.append(rowid);
+            mDeleted.push_back(false);
+            for (int column : std::as_const(mComputed))
+                mComputedValues.append(mBuffer[column]);
+            if (atEnd)
+                mPosition = rowCount();
+        } else {
+            mPendingAdded.append(rowid);
+            if (rowid <= mBound)
+                mAddedBelowBound.insert(rowid);
+        }
+        ++mLiveAdded;
     } else if (!names.isEmpty()) {
-        Row& row = mRows[mPosition];
-        params.append(row.rowid);
+        params.append(mKeys[mPosition]);
         Statement(*mConnection,
                   u"UPDATE %1 SET %2 = ? WHERE rowid = ?"_s.arg(quoteName(mTable),
                                                                 names.join(u" = ?, "_s)),
                   SqlContext::Write, params)
             .run();
         if (sqlite3_changes(db) == 0) {
-            row.deleted = true;   // another user deleted it
-            --mLive;
+            markDeleted(mPosition);   // another user deleted it
             mMode = EditMode::None;
+            settle();
             raiseDao(RecordDeleted);
         }
-        row.values = readRow(row.rowid, mBuffer);
+        keepValues(mPosition, readRow(mPosition));
     }
     mMode = EditMode::None;
 }
@@ -445,13 +728,12 @@ void Recordset::deleteRecord()
 {
     requireUpdatable();
     mMode = EditMode::None;
-    currentRow();
-    Row& row = mRows[mPosition];
+    requireCurrent();
     Statement(*mConnection, u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoteName(mTable)),
-              SqlContext::Write, {row.rowid})
+              SqlContext::Write, {mKeys[mPosition]})
         .run();
-    row.deleted = true;
-    --mLive;
+    markDeleted(mPosition);
+    settle();
 }
 
 Value Recordset::field(const QString& name) const
@@ -460,7 +742,8 @@ Value Recordset::field(const QString& name) const
     const int column = columnIndex(name);
     if (mMode != EditMode::None)
         return mBuffer[column];
-    return currentRow().values[column];
+    requireCurrent();
+    return mCurrent[column];
 }
 
 void Recordset::setField(const QString& name, const Value& value)
@@ -487,8 +770,15 @@ QList<FieldDef> Recordset::fields() const
 void Recordset::close()
 {
     mClosed = true;
-    mRows.clear();
-    mBuffer.clear();
+    mKeys = {};
+    mDeleted = {};
+    mComputedValues = {};
+    mHeld = {};
+    mPendingAdded = {};
+    mAddedBelowBound = {};
+    mChunk = {};
+    mCurrent = {};
+    mBuffer = {};
     mConnection.reset();
 }
 

@@ -6,11 +6,15 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <vector>
 
 namespace pendrel::dao {
 
 class Database;
+class Statement;
 
 // Dynaset: rows of a table or of a query on one table, updatable. Snapshot:
 // a read-only copy of the rows.
@@ -36,8 +40,20 @@ struct Criterion
 // A dynaset on a table, or on a select whose columns all come from one table
 // (no DISTINCT, GROUP BY or UNION), can be changed: addNew() or edit(), then
 // setField() and update(). Computed columns and snapshots raise 3027 when
-// written. The rows are read when the recordset opens; edit() reads the current
-// row again, so an edit starts from what the database holds.
+// written.
+//
+// Rows are read as they are visited, a chunk at a time, and the recordset
+// holds only the keys (rowids) of the rows it has reached, by which it goes
+// back to them; moving back, or to the first or last row, reads that row
+// again. No read stays open between calls, so an open recordset never holds
+// the file's lock while the program waits. A table shows the rows it had when
+// the recordset opened (up to its highest rowid then): rows others add later
+// do not appear. A select whose rows have keys (one table, no DISTINCT, GROUP
+// BY or UNION, no ORDER BY by column position) collects them, with the values
+// of its computed columns, when it opens; other selects read all their rows
+// when they open. edit() reads the current row again, so an edit starts from
+// what the database holds; a row that another user deleted before the
+// recordset came to it is skipped.
 class Recordset
 {
 public:
@@ -108,39 +124,90 @@ private:
         FieldDef def;          // name as the recordset shows it; type of the table column
         QString origin;        // table column it comes from; empty when computed
     };
-    struct Row
-    {
-        qint64 rowid = 0;
-        QList<Value> values;
-        bool deleted = false;
-        bool added = false;
-    };
+    // Where the rows come from: a table read in chunks by key, a select's
+    // keys collected at open, or a select's rows all read at open.
+    enum class Source { Table, Keys, Held };
 
     void openTable(const QString& name, bool canWrite);
     void openQuery(const QString& sql, const QList<Value>& params, bool canWrite);
+    // Reads all the rows of a select without keys.
+    void readHeld(Statement& query, int first);
+    // The SQL that reads rows by key and a table's next chunk.
+    void prepareReads();
     void checkOpen() const;
     int columnIndex(const QString& name) const;
-    const Row& currentRow() const;
+    qsizetype rowCount() const;
+    bool hasRows() const;
+    bool isAdded(qsizetype index) const;
+    void requireCurrent() const;
     void setPosition(qsizetype position);
-    qsizetype liveFrom(qsizetype from, int step) const;
-    bool matches(const Row& row, int column, const Criterion& criterion,
+    // The first row from `from` on in the direction of `step` that is not
+    // deleted, with its values at hand; -1 or rowCount() when there is none.
+    // Fresh: read each row again by key, as moving back does.
+    qsizetype liveFrom(qsizetype from, int step, bool fresh = false);
+    // Brings the row's values to hand; false when it is deleted.
+    bool visit(qsizetype index, int step, bool fresh);
+    // The values of a row at hand.
+    const QList<Value>& valuesAt(qsizetype index) const;
+    // Table: reads the next chunk of rows, keys and values.
+    void fetchRows();
+    // Table: reads the keys of all the rows not yet reached.
+    void fetchAllKeys();
+    // All the source's own rows are known: the added rows follow them.
+    void exhaust();
+    // Reads by key the chunk of rows that starts (step 1) or ends at index.
+    void loadChunk(qsizetype index, int step);
+    QList<Value> valuesFrom(const Statement& query, qsizetype index) const;
+    QList<Value> readRow(qsizetype index) const;
+    void keepValues(qsizetype index, const QList<Value>& values);
+    void markDeleted(qsizetype index);
+    // Reads on while deleted rows leave none known and the table has more.
+    void settle();
+    bool matches(const QList<Value>& row, int column, const Criterion& criterion,
                  const Value& wanted) const;
     void find(qsizetype from, const Criterion& criterion);
-    QList<Value> readRow(qint64 rowid, const QList<Value>& fallback) const;
     void requireUpdatable() const;
 
     ConnectionPtr mConnection;
-    QString mTable;            // the table that updates go to
+    QString mTable;            // the table that updates go to (and that a Table source reads)
     QList<Column> mColumns;
+    QList<int> mComputed;      // columns without a table column, in order
     QHash<QString, int> mColumnByName;   // case-folded name -> column
-    QList<Row> mRows;
-    qsizetype mPosition = 0;   // -1 BOF, mRows.size() EOF
-    qsizetype mReached = -1;   // highest row reached
+    Source mSource = Source::Held;
+
+    // The rows reached so far: their keys (or, for Held, their values), and
+    // which of them are deleted. Rows added through the recordset follow the
+    // table's or select's own rows, from mBaseEnd on, once all of those are known.
+    QList<qint64> mKeys;
+    std::vector<bool> mDeleted;
+    QList<Value> mComputedValues;        // per key, the values of computed columns
+    QList<QList<Value>> mHeld;
+    bool mExhausted = true;    // all of the source's own rows are known
+    qsizetype mBaseEnd = 0;    // where added rows start, once exhausted
+    qint64 mLastKey = 0;       // Table: the highest rowid read so far
+    qint64 mBound = 0;         // Table: the highest rowid when the recordset opened
+    QList<qint64> mPendingAdded;         // Table: rows added before the walk reached the end
+    QSet<qint64> mAddedBelowBound;       // Table: added rows the walk would meet; skipped
+    qsizetype mLiveBase = 0;   // known own rows not deleted
+    qsizetype mLiveAdded = 0;  // added rows not deleted
+    mutable qint64 mUnreached = -1;      // Table: own rows not yet read; -1 until counted
+
+    // Values of the rows around the one last visited.
+    qsizetype mChunkFirst = 0;
+    QList<QList<Value>> mChunk;
+    QList<Value> mCurrent;     // the current row's values
+
+    QString mChunkSql;         // Table: the next chunk of rows after a rowid
+    QString mReadSql;          // one row's table columns by rowid
+    QString mChunkByKeySql;    // a chunk of rows' table columns by their rowids
+
+    qsizetype mPosition = 0;   // -1 BOF, rowCount() EOF
+    qsizetype mReached = -1;   // highest own row reached
+    qsizetype mReachedLive = 0;   // own rows up to mReached not deleted
     bool mUpdatable = false;
     bool mNoMatch = false;
     bool mClosed = false;
     bool mSet = false;         // false until opened
-    qsizetype mLive = 0;       // rows not deleted
     EditMode mMode = EditMode::None;
     QList<Value> mBuffer;
     QList<bool> mDirty;

@@ -169,6 +169,14 @@ void Statement::run()
     }
 }
 
+void Statement::reset(const QList<Value>& params)
+{
+    sqlite3_reset(mStmt);
+    sqlite3_clear_bindings(mStmt);
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(mDb, mStmt, i + 1, params[i]);
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(mStmt);

@@ -33,6 +33,8 @@ public:
     bool step();
     // Runs a statement that returns no rows to its end.
     void run();
+    // Makes the statement ready to run again with these parameters.
+    void reset(const QList<Value>& params);
 
     int columnCount() const;
     QString columnName(int column) const;

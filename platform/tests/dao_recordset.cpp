@@ -30,8 +30,23 @@ protected:
         rs.update();
     }
 
+    // Stores households 1..count, named "Name <number>", in one transaction:
+    // more rows than a recordset reads at a time.
+    void fillRoof(int count)
+    {
+        mDb.beginTrans();
+        for (int i = 1; i <= count; ++i)
+            mDb.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (?, ?, '')"_s,
+                        {i, u"Name %1"_s.arg(i)});
+        mDb.commitTrans();
+    }
+
     Database mDb;
 };
+
+// A table by name and a select on it, which read their rows in different ways.
+const QString kWalkSources[] = {u"Roof"_s,
+                                u"select RoofNumber, RoofName, DayOfMonthski from Roof"_s};
 
 TEST_F(DaoRecordset, MovesThroughTheRowsInTableOrder)
 {
@@ -315,6 +330,34 @@ TEST_F(DaoRecordset, QueriesOnOneTableCanBeChanged)
     EXPECT_EQ(max2.field(u"result"_s).toLongLong(), 2);
 }
 
+TEST_F(DaoRecordset, SelectsOrderedByColumnPositionKeepTheirOrder)
+{
+    addRoof(1, u"C"_s);
+    addRoof(2, u"A"_s);
+    addRoof(3, u"B"_s);
+    const struct
+    {
+        QString sql;
+        QString names;
+    } cases[] = {
+        {u"select RoofName, RoofNumber from Roof order by 1"_s, u"ABC"_s},
+        {u"select RoofName, RoofNumber from Roof order by 2 desc"_s, u"BAC"_s},
+        {u"select RoofName, RoofNumber from Roof order by RoofNumber, 1"_s, u"CAB"_s},
+        {u"select RoofName from Roof order by RoofName limit 2"_s, u"AB"_s},
+    };
+    for (const auto& c : cases) {
+        for (RecordsetType type : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+            SCOPED_TRACE(c.sql.toStdString());
+            Recordset rs(mDb, c.sql, type);
+            QString names;
+            for (; !rs.eof(); rs.moveNext())
+                names += rs.field(u"RoofName"_s).toString();
+            EXPECT_EQ(names, c.names);
+        }
+    }
+    EXPECT_TRUE(Recordset(mDb, u"select RoofName from Roof order by RoofName"_s).isUpdatable());
+}
+
 TEST_F(DaoRecordset, EditStartsFromWhatTheDatabaseHolds)
 {
     addRoof(1, u"A"_s);
@@ -332,6 +375,216 @@ TEST_F(DaoRecordset, EditStartsFromWhatTheDatabaseHolds)
     rs.moveFirst();
     rs.moveLast();
     EXPECT_EQ(rs.recordCount(), 1);
+}
+
+TEST_F(DaoRecordset, EditsAndDeletesDuringAWalkAcrossManyChunks)
+{
+    fillRoof(1000);
+    for (const QString& source : kWalkSources) {
+        SCOPED_TRACE(source.toStdString());
+        {
+            Recordset rs(mDb, source);
+            QList<qint64> seen;
+            for (; !rs.eof(); rs.moveNext()) {
+                const qint64 number = rs.field(u"RoofNumber"_s).toLongLong();
+                seen.append(number);
+                if (number % 7 == 0) {
+                    rs.deleteRecord();
+                    EXPECT_EQ(errorOf([&] { rs.field(u"RoofName"_s); }), 3167);
+                } else if (number % 100 == 1) {
+                    rs.edit();
+                    rs.setField(u"RoofName"_s, u"Edited %1"_s.arg(number));
+                    rs.update();
+                    EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"Edited %1"_s.arg(number));
+                }
+            }
+            ASSERT_EQ(seen.size(), 1000);
+            for (int i = 0; i < seen.size(); ++i)
+                EXPECT_EQ(seen[i], i + 1);
+        }
+        Recordset after(mDb, u"Roof"_s);
+        int count = 0;
+        for (; !after.eof(); after.moveNext()) {
+            const qint64 number = after.field(u"RoofNumber"_s).toLongLong();
+            ++count;
+            EXPECT_NE(number % 7, 0);
+            const QString name = after.field(u"RoofName"_s).toString();
+            EXPECT_EQ(name.startsWith(u"Edited"_s), number % 100 == 1) << name.toStdString();
+        }
+        EXPECT_EQ(count, 1000 - 1000 / 7);
+        mDb.execute(u"delete from Roof"_s);
+        fillRoof(1000);
+    }
+}
+
+TEST_F(DaoRecordset, MovingBackReadsRowsAgainByKey)
+{
+    fillRoof(700);
+    for (const QString& source : kWalkSources) {
+        SCOPED_TRACE(source.toStdString());
+        Recordset rs(mDb, source);
+        while (rs.field(u"RoofNumber"_s).toLongLong() < 600)
+            rs.moveNext();
+        Database other = open();
+        other.execute(u"update Roof set RoofName = 'Changed' where RoofNumber in (2, 598)"_s);
+        other.execute(u"delete from Roof where RoofNumber = 300"_s);
+        for (qint64 expected = 599; expected >= 1; --expected) {
+            rs.movePrevious();
+            if (expected == 300)
+                --expected;   // deleted meanwhile: skipped
+            ASSERT_EQ(rs.field(u"RoofNumber"_s).toLongLong(), expected);
+            const bool changed = expected == 2 || expected == 598;
+            EXPECT_EQ(rs.field(u"RoofName"_s).toString() == u"Changed"_s, changed) << expected;
+        }
+        rs.movePrevious();
+        EXPECT_TRUE(rs.bof());
+        rs.moveLast();
+        EXPECT_EQ(rs.field(u"RoofNumber"_s).toLongLong(), 700);
+        rs.moveFirst();
+        EXPECT_EQ(rs.field(u"RoofNumber"_s).toLongLong(), 1);
+        rs.moveNext();
+        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"Changed"_s);
+        other.execute(u"delete from Roof"_s);
+        fillRoof(700);
+    }
+}
+
+TEST_F(DaoRecordset, AWalkMeetsOnlyItsOwnAddedRows)
+{
+    fillRoof(600);
+    for (const QString& source : kWalkSources) {
+        SCOPED_TRACE(source.toStdString());
+        Recordset rs(mDb, source);
+        Recordset sibling(mDb, u"Roof"_s);
+        Database other = open();
+        QList<qint64> seen;
+        for (; !rs.eof(); rs.moveNext()) {
+            const qint64 number = rs.field(u"RoofNumber"_s).toLongLong();
+            seen.append(number);
+            if (number == 10 || number == 400) {
+                // The same connection, another recordset on it, another user, the walk itself.
+                mDb.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) "
+                            "values (?, 'SQL', '')"_s,
+                            {number + 1000});
+                sibling.addNew();
+                sibling.setField(u"RoofNumber"_s, number + 2000);
+                sibling.setField(u"DayOfMonthski"_s, u""_s);
+                sibling.update();
+                other.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) "
+                              "values (?, 'Other', '')"_s,
+                              {number + 3000});
+                rs.addNew();
+                rs.setField(u"RoofNumber"_s, number + 4000);
+                rs.setField(u"DayOfMonthski"_s, u""_s);
+                rs.update();
+                EXPECT_EQ(rs.field(u"RoofNumber"_s).toLongLong(), number);
+            }
+        }
+        QList<qint64> expected;
+        for (int i = 1; i <= 600; ++i)
+            expected.append(i);
+        expected << 4010 << 4400;
+        EXPECT_EQ(seen, expected);
+        mDb.execute(u"delete from Roof where RoofNumber > 600"_s);
+    }
+}
+
+TEST_F(DaoRecordset, TableCountsAllRowsFromTheStart)
+{
+    fillRoof(600);
+    Recordset rs(mDb, u"Roof"_s);
+    EXPECT_EQ(rs.recordCount(), 600);
+    rs.deleteRecord();
+    EXPECT_EQ(rs.recordCount(), 599);
+    rs.addNew();
+    rs.setField(u"RoofNumber"_s, 601);
+    rs.setField(u"DayOfMonthski"_s, u""_s);
+    rs.update();
+    open().execute(u"insert into Roof (RoofNumber, DayOfMonthski) values (602, '')"_s);
+    EXPECT_EQ(rs.recordCount(), 600);   // not the other user's row
+
+    // Counted first after changes, half-way through.
+    Recordset later(mDb, u"Roof"_s);
+    for (int i = 0; i < 300; ++i)
+        later.moveNext();
+    later.deleteRecord();
+    later.addNew();
+    later.setField(u"RoofNumber"_s, 603);
+    later.setField(u"DayOfMonthski"_s, u""_s);
+    later.update();
+    later.addNew();
+    later.setField(u"RoofNumber"_s, 604);
+    later.setField(u"DayOfMonthski"_s, u""_s);
+    later.update();
+    EXPECT_EQ(later.recordCount(), 602);
+    later.moveLast();
+    EXPECT_EQ(later.field(u"RoofNumber"_s).toLongLong(), 604);
+    EXPECT_EQ(later.recordCount(), 602);
+    int walked = 0;
+    for (later.moveFirst(); !later.eof(); later.moveNext())
+        ++walked;
+    EXPECT_EQ(walked, 602);
+}
+
+TEST_F(DaoRecordset, QueryCountsTheRowsReachedUntilMoveLast)
+{
+    fillRoof(600);
+    Recordset rs(mDb,
+                 u"select RoofNumber, RoofName, DayOfMonthski from Roof where RoofNumber > ?"_s,
+                 RecordsetType::Dynaset, {100});
+    EXPECT_EQ(rs.recordCount(), 1);
+    for (int i = 0; i < 299; ++i)
+        rs.moveNext();
+    EXPECT_EQ(rs.recordCount(), 300);
+    rs.deleteRecord();
+    EXPECT_EQ(rs.recordCount(), 299);
+    rs.addNew();
+    rs.setField(u"RoofNumber"_s, 1000);
+    rs.setField(u"DayOfMonthski"_s, u""_s);
+    rs.update();
+    EXPECT_EQ(rs.recordCount(), 300);   // added rows count at once
+    rs.movePrevious();
+    EXPECT_EQ(rs.recordCount(), 300);
+    rs.moveLast();
+    EXPECT_EQ(rs.field(u"RoofNumber"_s).toLongLong(), 1000);
+    EXPECT_EQ(rs.recordCount(), 500);
+    rs.findFirst({u"RoofNumber"_s, Compare::Equal, 550});
+    EXPECT_FALSE(rs.noMatch());
+    rs.findNext({u"RoofName"_s, Compare::Equal, u"name 590"_s});
+    EXPECT_EQ(rs.field(u"RoofNumber"_s).toLongLong(), 590);
+    rs.findNext({u"RoofNumber"_s, Compare::Less, 550});
+    EXPECT_TRUE(rs.noMatch());
+    EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"Name 590"_s);
+}
+
+// Several users on a shared file: a recordset left half-way through its rows
+// holds no lock, so another user's write goes through at once.
+TEST_F(DaoRecordset, AnOpenRecordsetLetsOtherUsersWrite)
+{
+    fillRoof(600);
+    mDb.close();
+    OpenOptions shared;
+    shared.sharedFolder = true;
+    shared.busyTimeoutMs = 50;
+    Database mine = open(shared);
+    Database other = open(shared);
+    for (const QString& source : kWalkSources) {
+        SCOPED_TRACE(source.toStdString());
+        Recordset rs(mine, source);
+        for (int i = 0; i < 100; ++i)
+            rs.moveNext();
+        EXPECT_EQ(errorOf([&] {
+                      other.execute(u"update Roof set RoofName = 'Other' where RoofNumber = 1"_s);
+                  }),
+                  0);
+        rs.moveLast();
+        rs.moveFirst();
+        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"Other"_s);
+        EXPECT_EQ(errorOf([&] {
+                      other.execute(u"update Roof set RoofName = 'Again' where RoofNumber = 1"_s);
+                  }),
+                  0);
+    }
 }
 
 } // namespace
