@@ -84,24 +84,27 @@ bool mainWindowMinimised(const QWidget* self)
 }
 
 ResizeTimer::ResizeTimer(std::function<void()> pass, QObject* parent)
-    : QObject(parent), mPass(std::move(pass))
+    : QObject(parent), mPass(std::move(pass)), mTimer(new QTimer(this))
 {
-    mTimer.setSingleShot(true);
-    mTimer.setInterval(IntervalMs);
-    connect(&mTimer, &QTimer::timeout, this, &ResizeTimer::fire);
+    mTimer->setSingleShot(true);
+    mTimer->setInterval(IntervalMs);
+    connect(mTimer, &QTimer::timeout, this, &ResizeTimer::fire);
 }
 
 void ResizeTimer::resized()
 {
-    if (!mTimer.isActive())
-        mTimer.start();
+    if (!mTimer->isActive())
+        mTimer->start();
 }
 
 void ResizeTimer::fire()
 {
-    if (mPass)
-        mPass();
-    mTimer.stop();
+    // The pass lets events run, and its window may be deleted meanwhile.
+    const QPointer<ResizeTimer> self(this);
+    if (const std::function<void()> pass = mPass)
+        pass();
+    if (self)
+        mTimer->stop();
 }
 
 KeyPreview::KeyPreview(QWidget* window, std::function<void(int, Qt::KeyboardModifiers)> handler)

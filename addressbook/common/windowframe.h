@@ -51,7 +51,8 @@ bool mainWindowMinimised(const QWidget* self);
 
 // The one-shot resize timer: a resize starts it unless it is running
 // already; when it fires it runs the pass, then is stopped, so a pass runs
-// at most once per interval while the user keeps resizing.
+// at most once per interval while the user keeps resizing. Its timer is a
+// child object, so that the window it belongs to stops it when it unloads.
 class ResizeTimer : public QObject
 {
     Q_OBJECT
@@ -63,13 +64,13 @@ public:
 
     // Starts the timer unless it runs already.
     void resized();
-    bool isActive() const { return mTimer.isActive(); }
+    bool isActive() const { return mTimer->isActive(); }
     // Runs the pass now, as the timer would.
     void fire();
 
 private:
     std::function<void()> mPass;
-    QTimer mTimer;
+    QTimer* mTimer;
 };
 
 // Hands every key released anywhere in a window to it before the control

@@ -31,6 +31,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -575,7 +576,13 @@ void AddressBook::Form_Resize()
 // written to the debug log and passed over.
 void AddressBook::TimerResize_Timer()
 {
+    if (!isFormLoaded())
+        return;
+    // The window may be unloaded, even deleted, while events run.
+    const QPointer<AddressBook> self(this);
     DoEvents();
+    if (!self || !isFormLoaded())
+        return;
     if (WidthRatio == 0 || LayoutBaseWidth == 0 || ResizeInProgress)
         return;
     ResizeInProgress = true;
@@ -601,7 +608,8 @@ void AddressBook::TimerResize_Timer()
     });
     logged([&] { ResizeControls(this); });
     DoEvents();
-    ResizeInProgress = false;
+    if (self)
+        ResizeInProgress = false;
 }
 
 void AddressBook::Form_KeyUp(int keyCode, Qt::KeyboardModifiers shift)

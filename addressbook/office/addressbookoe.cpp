@@ -696,6 +696,8 @@ void AddressBookOE::Form_Resize()
 // then rescales the controls. Every failure is passed over.
 void AddressBookOE::TimerResize_Timer()
 {
+    if (!isFormLoaded())
+        return;
     try {
         if (WidthRatio != 0 && LayoutBaseWidth != 0 && !mainWindowMinimised(this)) {
             // A maximised window's size is the window system's to keep.

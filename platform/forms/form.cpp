@@ -7,8 +7,35 @@
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace pendrel {
+
+namespace {
+
+// Holds back the timer events of an unloaded window's timers: a timer that
+// falls due while its window is unloaded is stopped instead of firing.
+class UnloadedTimerGuard : public QObject
+{
+public:
+    explicit UnloadedTimerGuard(Form* form) : QObject(form), mForm(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && !mForm->isFormLoaded()) {
+            if (auto* timer = qobject_cast<QTimer*>(watched))
+                timer->stop();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Form* mForm;
+};
+
+} // namespace
 
 Form::Form(const QString& name, QWidget* parent) : QMainWindow(parent)
 {
@@ -17,6 +44,16 @@ Form::Form(const QString& name, QWidget* parent) : QMainWindow(parent)
 }
 
 Form::~Form() = default;
+
+void Form::stopTimers()
+{
+    if (mTimerGuard == nullptr)
+        mTimerGuard = new UnloadedTimerGuard(this);
+    for (QTimer* timer : findChildren<QTimer*>()) {
+        timer->stop();
+        timer->installEventFilter(mTimerGuard);
+    }
+}
 
 void Form::closeEvent(QCloseEvent* event)
 {

@@ -17,7 +17,9 @@ enum class UnloadMode {
 
 // A window of the program. It has a name (its object name, as the program
 // knows it), a Tag text, and load/unload handlers that may refuse an unload.
-// Loaded windows are kept in the forms registry, hidden ones included.
+// Loaded windows are kept in the forms registry, hidden ones included. The
+// timers in a window's object tree belong to it: they stop when it unloads,
+// and none of their handlers runs on it after that.
 class Form : public QMainWindow
 {
     Q_OBJECT
@@ -54,8 +56,13 @@ protected:
 
 private:
     friend class Forms;
+    // Stops every timer of the window and keeps any that its code starts
+    // again from firing while the window is unloaded.
+    void stopTimers();
+
     bool mLoaded = false;
     int mModalDepth = 0;
+    QObject* mTimerGuard = nullptr;
 };
 
 } // namespace pendrel

@@ -31,6 +31,7 @@ bool Forms::unload(Form* form, UnloadMode mode)
     if (cancel)
         return false;
     form->mLoaded = false;
+    form->stopTimers();
     registry().removeAll(QPointer<Form>(form));
     form->hide();
     form->deleteLater();
@@ -59,6 +60,7 @@ void Forms::clear()
     for (const QPointer<Form>& form : registry())
         if (form) {
             form->mLoaded = false;
+            form->stopTimers();
             form->hide();
             form->deleteLater();
         }

@@ -19,8 +19,9 @@ public:
     static void load(Form* form);
 
     // Runs the query-unload and unload handlers; when neither refuses, the
-    // window leaves the registry, is hidden and is deleted once control is back
-    // in the event loop (so a window may unload itself from its own handler).
+    // window's timers stop, it leaves the registry, is hidden and is deleted
+    // once control is back in the event loop (so a window may unload itself
+    // from its own handler).
     // False when the unload was refused.
     static bool unload(Form* form, UnloadMode mode = UnloadMode::Code);
 

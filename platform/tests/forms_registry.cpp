@@ -1,5 +1,6 @@
 // The registry of loaded windows: load and unload with their handlers,
-// refusals, windows that unload themselves, modal shows and DoEvents.
+// refusals, windows that unload themselves, timers that die with the unload,
+// modal shows and DoEvents.
 
 #include "platform/forms/forms.h"
 
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -352,6 +354,53 @@ TEST(FormsRegistry, TagIsKeptWhileTheWindowIsLoaded)
     form->show();
     form->hide();
     EXPECT_EQ(Forms::find(QStringLiteral("FRMMSGBOX2"))->Tag, QStringLiteral("42"));
+}
+
+TEST(FormsRegistry, TimersStopWithTheUnloadAndNeverFireOnTheUnloadedWindow)
+{
+    auto* form = Forms::create<TestForm>(QStringLiteral("frmTimers"));
+    auto* other = Forms::create<TestForm>(QStringLiteral("frmOther"));
+    // A timer of the window itself, one of a control on it, one of another window.
+    QList<QTimer*> timers{new QTimer(form), new QTimer(new QPushButton(form)), new QTimer(other)};
+    QList<int> fired(timers.size(), 0);
+    QObject context;
+    for (int i = 0; i < timers.size(); ++i) {
+        timers[i]->setSingleShot(true);
+        timers[i]->setInterval(1);
+        QObject::connect(timers[i], &QTimer::timeout, &context, [&fired, i] { ++fired[i]; });
+    }
+    auto startAll = [&] {
+        for (QTimer* timer : timers)
+            timer->start();
+    };
+    auto letThemFallDue = [] {
+        QThread::msleep(20);
+        DoEvents();
+    };
+
+    // A refused unload leaves them running.
+    startAll();
+    form->refuseQuery = true;
+    EXPECT_FALSE(Forms::unload(form));
+    letThemFallDue();
+    EXPECT_EQ(fired, (QList<int>{1, 1, 1}));
+
+    startAll();
+    form->refuseQuery = false;
+    ASSERT_TRUE(Forms::unload(form));
+    EXPECT_FALSE(timers[0]->isActive());
+    EXPECT_FALSE(timers[1]->isActive());
+    EXPECT_TRUE(timers[2]->isActive());
+
+    // Started again by code still running on the unloaded window: stopped
+    // when due, without firing.
+    timers[0]->start();
+    timers[1]->start();
+    letThemFallDue();
+    EXPECT_EQ(fired, (QList<int>{1, 1, 2}));
+    EXPECT_FALSE(timers[0]->isActive());
+    EXPECT_FALSE(timers[1]->isActive());
+    deletePending();
 }
 
 TEST(FormsRegistry, DoEventsDeliversPendingEvents)
