@@ -40,6 +40,29 @@ QString foldedCase(const QString& text)
     return folded;
 }
 
+// Sorts a list that usually comes nearly in order (a listing read along its
+// sort index): an insertion pass costs little when few lines are out of
+// place; when many are, a full sort takes over.
+template <class Key, class Less>
+void sortNearlyInOrder(QList<Key>& keys, Less less)
+{
+    qsizetype budget = 8 * keys.size() + 64;   // element moves allowed
+    for (qsizetype i = 1; i < keys.size(); ++i) {
+        if (!less(keys[i], keys[i - 1]))
+            continue;
+        Key moving = std::move(keys[i]);
+        qsizetype j = i;
+        for (; j > 0 && less(moving, keys[j - 1]); --j)
+            keys[j] = std::move(keys[j - 1]);
+        keys[j] = std::move(moving);
+        budget -= i - j;
+        if (budget < 0) {
+            std::sort(keys.begin(), keys.end(), less);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 // The number of leading characters that a line's place key holds.
@@ -80,7 +103,7 @@ void sortListing(QList<ListingEntry>& entries)
         keys.reserve(entries.size());
         for (qsizetype i = 0; i < entries.size(); ++i)
             keys.append({prefixKey(entries.at(i).text), i});
-        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        sortNearlyInOrder(keys, [&](const Key& a, const Key& b) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
             const QString& textA = entries.at(a.index).text;
@@ -117,7 +140,7 @@ void sortListing(QList<ListingEntry>& entries)
             key.prefix = (key.prefix << 16) | (u < key.folded.size() ? key.folded.at(u).unicode() : 0);
         keys.append(std::move(key));
     }
-    std::sort(keys.begin(), keys.end(), [&](const BaseKey& a, const BaseKey& b) {
+    sortNearlyInOrder(keys, [&](const BaseKey& a, const BaseKey& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         int order = QStringView(a.folded).compare(QStringView(b.folded), Qt::CaseSensitive);

@@ -11,6 +11,8 @@
 
 #include <QLocale>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -125,11 +127,22 @@ QList<ListingEntry> readHomeListing(int32_t filter)
     }
     // One pass through the statement: the listing is the largest read of the
     // window and needs nothing of a recordset's.
+    // Lines are made from the text as SQLite holds it, as homeListingLineText
+    // makes them, with one conversion each.
     dao::Statement rows(connection, homeListingQuery(filter), dao::SqlContext::Read, params);
+    QByteArray composed;
     while (rows.step()) {
-        const dao::Value number = rows.value(0);
-        entries.append({homeListingLineText(rows.value(2), rows.value(1)),
-                        number.isNull() ? 0 : int32_t(number.toLongLong())});
+        const QByteArrayView roofName = rows.utf8(1);
+        const QByteArrayView sortName = rows.utf8(2);
+        QString line;
+        if (!roofName.isNull() && !sortName.isNull() && roofName == sortName) {
+            line = QString::fromUtf8(roofName);
+        } else {
+            composed.clear();
+            composed.append(sortName).append("...").append(roofName);
+            line = QString::fromUtf8(composed);
+        }
+        entries.append({std::move(line), int32_t(sqlite3_column_int64(rows.handle(), 0))});
     }
     return entries;
 }

@@ -27,16 +27,6 @@ const QStringList& listingColumns()
     return columns;
 }
 
-// A result column's text as UTF-8, Null as the empty text; valid until the
-// statement moves on.
-QByteArrayView utf8At(const dao::Statement& statement, int column)
-{
-    const auto* text =
-        reinterpret_cast<const char*>(sqlite3_column_text(statement.handle(), column));
-    return text ? QByteArrayView(text, sqlite3_column_bytes(statement.handle(), column))
-                : QByteArrayView();
-}
-
 // Appends a name part after its separator; an empty part is left out.
 void addPart(QByteArray& text, QByteArrayView part, QByteArrayView separator)
 {
@@ -144,10 +134,10 @@ void ListingSource::read(dao::Database& db, int32_t filter)
         // Sort form: "Last, First Middle", the company when that is blank;
         // company form: the company, else "Last, First Middle".
         composed.clear();
-        addPart(composed, utf8At(statement, 3), {});
-        addPart(composed, utf8At(statement, 1), ", ");
-        addPart(composed, utf8At(statement, 2), " ");
-        const QByteArrayView company = utf8At(statement, 4);
+        addPart(composed, statement.utf8(3), {});
+        addPart(composed, statement.utf8(1), ", ");
+        addPart(composed, statement.utf8(2), " ");
+        const QByteArrayView company = statement.utf8(4);
         if (onlySpaces(composed)) {
             household.name = QString::fromUtf8(company);
             household.companyForm =
@@ -159,8 +149,8 @@ void ListingSource::read(dao::Database& db, int32_t filter)
         household.fieldStart = mFieldText.size();
         for (int i = 0; i < 6; ++i) {
             // Text fields hold at most 255 characters; a longer value is cut.
-            const QByteArrayView field = utf8At(statement, 5 + i).first(
-                std::min<qsizetype>(utf8At(statement, 5 + i).size(), 0xFFFF));
+            const QByteArrayView field = statement.utf8(5 + i).first(
+                std::min<qsizetype>(statement.utf8(5 + i).size(), 0xFFFF));
             household.fieldLength[i] = quint16(field.size());
             mFieldText += field;
         }

@@ -46,20 +46,44 @@ TEST(ListingModel, SortAgreesWithTheTextComparisonOnEveryScript)
                             u"Ärger"_s, u"arger"_s, u"Ängel"_s,  u"Ωmega"_s,  u"ωmega"_s,
                             u"Борис"_s, u"борис"_s, u"東京"_s,   u"e\u0301mile"_s, u""_s,
                             u"Łódź"_s,  u"Lodz"_s,  u"Smith"_s,  u"Smith Jr"_s, u"smith"_s};
-    QList<ListingEntry> entries;
+    QList<ListingEntry> scattered;
     for (int i = 0; i < 400; ++i)
-        entries.append({words.at((i * 7) % words.size()) + (i % 3 ? u""_s : u"...x"_s), i});
+        scattered.append({words.at((i * 7) % words.size()) + (i % 3 ? u""_s : u"...x"_s), i});
+    auto expectInOrder = [](const ListingModel& model, const char* what) {
+        for (int row = 1; row < model.count(); ++row) {
+            const ListingEntry& before = model.entry(row - 1);
+            const ListingEntry& after = model.entry(row);
+            const int order = dao::compareText(before.text, after.text);
+            EXPECT_LE(order, 0) << what << ": " << qPrintable(before.text) << " / "
+                                << qPrintable(after.text);
+            if (order == 0)
+                EXPECT_LT(before.roofNumber, after.roofNumber) << what << ": "
+                                                               << qPrintable(after.text);
+        }
+    };
     ListingModel model;
-    model.setEntries(entries);
-    ASSERT_EQ(model.count(), entries.size());
-    for (int row = 1; row < model.count(); ++row) {
-        const ListingEntry& before = model.entry(row - 1);
-        const ListingEntry& after = model.entry(row);
-        const int order = dao::compareText(before.text, after.text);
-        EXPECT_LE(order, 0) << qPrintable(before.text) << " / " << qPrintable(after.text);
-        if (order == 0)
-            EXPECT_LT(before.roofNumber, after.roofNumber) << qPrintable(after.text);
-    }
+    model.setEntries(scattered);
+    ASSERT_EQ(model.count(), scattered.size());
+    expectInOrder(model, "scattered");
+
+    // Lines that come nearly in order (read along an index), with neighbours
+    // swapped here and there, and lines in reverse order.
+    QList<ListingEntry> nearly;
+    for (int row = 0; row < model.count(); ++row)
+        nearly.append(model.entry(row));
+    for (qsizetype i = 0; i + 1 < nearly.size(); i += 9)
+        std::swap(nearly[i], nearly[i + 1]);
+    // Numbered in the order given, so that equal lines show it was kept.
+    auto numbered = [](QList<ListingEntry> entries) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            entries[i].roofNumber = int32_t(i);
+        return entries;
+    };
+    model.setEntries(numbered(nearly));
+    expectInOrder(model, "nearly in order");
+    std::reverse(nearly.begin(), nearly.end());
+    model.setEntries(numbered(nearly));
+    expectInOrder(model, "reversed");
 }
 
 TEST(LetterJump, FindsFirstLineAtOrAfterTheLetter)

@@ -241,6 +241,12 @@ Value Statement::value(int column, FieldType type) const
     }
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(mStmt, column)) : QByteArrayView();
+}
+
 Value valueForField(const Value& value, const FieldDef& field)
 {
     if (field.type == FieldType::YesNo) {

@@ -5,6 +5,7 @@
 #include "platform/dao/fielddef.h"
 #include "platform/dao/value.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -47,6 +48,9 @@ public:
 
     // The value of a result column, read as a field of that type.
     Value value(int column, FieldType type = FieldType::Undefined) const;
+    // A result column's text as SQLite holds it, UTF-8, valid until the next
+    // step; a null view for Null. Large reads use it to spare a copy per value.
+    QByteArrayView utf8(int column) const;
 
     sqlite3_stmt* handle() const { return mStmt; }
 
