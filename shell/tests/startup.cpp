@@ -144,6 +144,10 @@ TEST_F(EndOfRun, EveryEndingSavesAndCloses)
         EXPECT_FALSE(MainDatabase.isOpen());
         EXPECT_FALSE(OptionsDatabase.isOpen());
         EXPECT_TRUE(Forms::loaded().isEmpty());
+        // Nothing is left beside the file that would make the next start
+        // take the run for an unclean one and check the whole file.
+        EXPECT_FALSE(QFile::exists(mainPath + u"-wal"_s));
+        EXPECT_FALSE(QFile::exists(mainPath + u"-journal"_s));
         MainDatabase = dao::Database(mainPath);
         EXPECT_EQ(GetSOption(1), QString::fromLatin1(way.name));
         EXPECT_EQ(GetNOption(709, -99), 2);
