@@ -30,6 +30,7 @@
 #include "shell/frmnolistby.h"
 #include "shell/frmoptions.h"
 #include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
 #include "shell/tests/shellfixture.h"
 
 #include <QCheckBox>
@@ -332,22 +333,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        registerAddressBook(true, {
-            [] {
-                AddressBookOE* book = createOfficeAddressBook();
-                installOfficeFieldBehaviour(*book);
-                return static_cast<Form*>(book);
-            },
-            [](Form* w) { static_cast<AddressBookOE*>(w)->InitializePage(); },
-            [](Form* w) { static_cast<AddressBookOE*>(w)->LoadListings(); },
-            [](Form* w) -> QWidget* { return static_cast<AddressBookOE*>(w)->lstAddressBook; },
-        });
-        registerAddressBook(false, {
-            [] { return static_cast<Form*>(createHomeAddressBook()); },
-            [](Form* w) { static_cast<AddressBook*>(w)->InitializePage(); },
-            [](Form* w) { static_cast<AddressBook*>(w)->LoadListings(); },
-            [](Form* w) -> QWidget* { return static_cast<AddressBook*>(w)->lstAddressBook; },
-        });
+        registerAddressBookRoom();   // as the program registers them
     }
 
     void TearDown() override
