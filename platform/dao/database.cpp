@@ -57,6 +57,7 @@ Database::Database(const QString& path, const OpenOptions& options)
         throw;
     }
     mConnection = std::move(connection);
+    mConnection->registerHandle();
 }
 
 Database Database::create(const QString& path, const OpenOptions& options)

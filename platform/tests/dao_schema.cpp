@@ -350,3 +350,37 @@ TEST_F(DaoSchema, ARequiredFieldAddedLaterHoldsForEveryUpdate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DaoSchema, KeptStatementsFollowFieldsAddedByThisOrAnotherConnection)
+{
+    // Statements are kept for reuse; a "select *" kept from before a change
+    // of the table must still show the table as it is now.
+    Database db = openWithRoof();
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'A', '')"_s);
+    const auto fieldCount = [&] {
+        Recordset rs(db, u"select * from Roof where RoofNumber = ?"_s, RecordsetType::Dynaset,
+                     {1});
+        EXPECT_FALSE(rs.eof());
+        return rs.fields().size();
+    };
+    const qsizetype before = fieldCount();
+    EXPECT_EQ(fieldCount(), before);
+
+    SchemaEditor(db).addField(u"Roof"_s, {u"Company"_s, FieldType::Text, 40, false, true});
+    EXPECT_EQ(fieldCount(), before + 1);
+
+    {
+        Database other = open();
+        SchemaEditor(other).addField(u"Roof"_s, {u"Title"_s, FieldType::Text, 20, false, true});
+    }
+    EXPECT_EQ(fieldCount(), before + 2);
+    Recordset rs(db, u"select * from Roof where RoofNumber = ?"_s, RecordsetType::Dynaset, {1});
+    rs.edit();
+    rs.setField(u"Title"_s, u"Dr."_s);
+    rs.update();
+    EXPECT_EQ(rs.field(u"Title"_s).toString(), u"Dr."_s);
+}
+
+} // namespace
