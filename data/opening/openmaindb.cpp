@@ -13,6 +13,7 @@
 #include "foundation/programstate.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/schemaeditor.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/jet/jetreader.h"
@@ -32,6 +33,18 @@ namespace {
 constexpr int kAttempts = 10;
 constexpr int kWaitMs = 1000;
 constexpr int kFileAccessError = 75;
+
+// Brings check triggers written by earlier versions to the current form, once
+// per file. The old ones enforce the same rules, so a file that cannot be
+// changed now (open read-only, or locked by another user) simply keeps them.
+void updateCheckTriggers()
+{
+    try {
+        dao::SchemaEditor(MainDatabase).updateCheckTriggers();
+    } catch (const AppError& error) {
+        DebugLog::add(u"Check triggers kept as they are: "_s + error.description());
+    }
+}
 
 OpenMainDBSleeper& sleeper()
 {
@@ -214,6 +227,8 @@ void OpenMainDB()
                 if (lastError == 0) {
                     guarded(140, [&] { readStoredVersion(); });
                     guarded(150, [&] { UpgradeChain(DatabaseVersion); });
+                    if (lastError == 0 && MainDatabase.isOpen())
+                        updateCheckTriggers();
                     return;
                 }
                 DoEvents();

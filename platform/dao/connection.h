@@ -39,6 +39,7 @@ struct Connection
     bool readOnly = false;
     int transactionDepth = 0;
     int lockFd = -1;   // holds the shared or exclusive open-mode lock
+    int busyTimeoutMs = 0;   // how long statements wait for another user's lock
 
     // Prepared statements kept for reuse, by their SQL text: rows written one
     // by one (an import, a long upgrade step) would otherwise spend most of

@@ -42,6 +42,7 @@ Database::Database(const QString& path, const OpenOptions& options)
     if (registerTextFunctions(connection->db) != SQLITE_OK)
         raiseSqlite(connection->db, sqlite3_errcode(connection->db), SqlContext::Read, path);
     sqlite3_busy_timeout(connection->db, options.busyTimeoutMs);
+    connection->busyTimeoutMs = options.busyTimeoutMs;
 
     try {
         Statement(connection->db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read)

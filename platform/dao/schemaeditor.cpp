@@ -6,6 +6,8 @@
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -406,8 +408,14 @@ int SchemaEditor::updateCheckTriggers()
                   SqlContext::Read, {QString::fromUtf16(kCheckForm)});
     while (old.step())
         tables.append(old.value(0).toString());
-    if (tables.isEmpty())
+    if (tables.isEmpty() || mConnection->readOnly)
         return 0;
+    // Another user's lock is not waited for: the checks in place enforce the
+    // same rules, so the file can keep them until the next time.
+    sqlite3_busy_timeout(db, 0);
+    const auto restore = qScopeGuard([&] {
+        sqlite3_busy_timeout(db, mConnection->busyTimeoutMs);
+    });
     SchemaChange change(db);
     for (const QString& table : tables)
         rebuildChecks(table);

@@ -60,7 +60,8 @@ public:
     // versions of the layer carry (one statement per rule, run on every
     // update) in the current form, which enforces the same rules with the
     // same errors at less cost per row. Returns the number of tables whose
-    // triggers were rebuilt; 0 when all are current.
+    // triggers were rebuilt; 0 when all are current or the database is open
+    // read-only. It does not wait for another user's lock (3211).
     int updateCheckTriggers();
 
 private:
