@@ -365,9 +365,11 @@ void SchemaEditor::rebuildChecks(const QString& table)
         if (isText(field.type) && !field.allowZeroLength)
             checks.append(check(ZeroLengthString, qualified,
                                 column + u" = '' COLLATE BINARY"_s));
+        // Most fields of a row are Null: the test before length() spares
+        // the function call for them.
         if (field.type == FieldType::Text)
             checks.append(check(FieldTooSmall, QString(),
-                                u"length(%1) > %2"_s.arg(column).arg(
+                                u"%1 IS NOT NULL AND length(%1) > %2"_s.arg(column).arg(
                                     fieldSize(field.type, field.size))));
         if (checks.size() > before)
             checkColumn(field.name);
