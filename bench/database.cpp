@@ -13,7 +13,6 @@
 #include "platform/dao/textcompare.h"
 #include "platform/dao/transactionguard.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -23,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -418,9 +418,18 @@ int64_t storePlainSqlite(const QString& path, const std::vector<Household>& hous
     return rows;
 }
 
+// The CPU time of this thread: the machine may be busy with other work, and
+// the comparison is between two ways of doing the same work here.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Runs a layer path and the plain loop on fresh files of the same layout in
-// turn; reports both rates and the layer's share of the plain loop's speed
-// ("ratio"; the goal is 0.6 or more for the address book's path).
+// turn; reports both rates, in CPU time of this thread, and the layer's share
+// of the plain loop's speed ("ratio"; the goal is 0.6 or more).
 void compareWithPlainSqlite(benchmark::State& state,
                             int64_t (*layerPath)(dao::Database&, const std::vector<Household>&))
 {
@@ -433,15 +442,14 @@ void compareWithPlainSqlite(benchmark::State& state,
         dao::Database db = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
         schema::createMainDatabase(db);
 
-        QElapsedTimer timer;
-        timer.start();
+        double start = threadSeconds();
         layerRows += layerPath(db, households);
-        const double layer = double(timer.nsecsElapsed()) / 1e9;
+        const double layer = threadSeconds() - start;
         db.close();
 
-        timer.restart();
+        start = threadSeconds();
         plainRows += storePlainSqlite(plainPath, households, state);
-        const double plain = double(timer.nsecsElapsed()) / 1e9;
+        const double plain = threadSeconds() - start;
 
         layerSeconds += layer;
         plainSeconds += plain;
@@ -502,8 +510,14 @@ void BM_JumpToLetter(benchmark::State& state)
 
 BENCHMARK(BM_StoreHouseholds)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreHouseholdsPreparedOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StoreAsAddressBookVsPlainSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StoreThroughExecuteVsPlainSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreAsAddressBookVsPlainSqlite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_StoreThroughExecuteVsPlainSqlite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_ListingInSortOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToLetter)->Unit(benchmark::kMicrosecond);
 
