@@ -384,3 +384,35 @@ TEST_F(DaoSchema, KeptStatementsFollowFieldsAddedByThisOrAnotherConnection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DaoFieldTypes, DeclaredTypesReadBackAsTheirFieldTypes)
+{
+    const struct
+    {
+        QString declared;
+        FieldType type;
+        int size;   // -1: left as it was
+    } cases[] = {
+        {u"TEXT(50)"_s, FieldType::Text, 50},
+        {u"  text ( 7 )\n"_s, FieldType::Text, 7},
+        {u"Text(0255)"_s, FieldType::Text, 255},
+        {u"TEXT()"_s, FieldType::Undefined, -1},
+        {u"TEXT(5"_s, FieldType::Undefined, -1},
+        {u"TEXT(5) x"_s, FieldType::Undefined, -1},
+        {u"TEXTS(5)"_s, FieldType::Undefined, -1},
+        {u"TEXT"_s, FieldType::Undefined, -1},
+        {u"LONGTEXT"_s, FieldType::Memo, -1},
+        {u" integer "_s, FieldType::Long, -1},
+        {u"BOOLEAN"_s, FieldType::YesNo, -1},
+        {u"DATETIME"_s, FieldType::DateTime, -1},
+    };
+    for (const auto& c : cases) {
+        int size = -1;
+        EXPECT_EQ(typeFromDeclared(c.declared, &size), c.type) << c.declared.toStdString();
+        EXPECT_EQ(size, c.size) << c.declared.toStdString();
+    }
+}
+
+} // namespace
