@@ -75,21 +75,28 @@ int Connection::currentSchemaVersion()
     return version;
 }
 
-sqlite3_stmt* Connection::takeStatement(const QString& sql, int schemaVersion)
+sqlite3_stmt* Connection::takeStatement(const QString& sql, int* schemaVersion)
 {
-    for (auto entry = mStatements.begin(); entry != mStatements.end(); ++entry) {
-        if (entry->inUse || entry->sql.size() != sql.size() || entry->sql != sql)
+    for (CachedStatement& entry : mStatements) {
+        if (entry.inUse || entry.sql.size() != sql.size() || entry.sql != sql)
             continue;
-        if (schemaVersion >= 0 && entry->schemaVersion != schemaVersion) {
-            sqlite3_finalize(entry->statement);
-            mStatements.erase(entry);
-            return nullptr;
-        }
-        entry->inUse = true;
-        entry->lastUse = ++mUseClock;
-        return entry->statement;
+        entry.inUse = true;
+        entry.lastUse = ++mUseClock;
+        if (schemaVersion)
+            *schemaVersion = entry.schemaVersion;
+        return entry.statement;
     }
     return nullptr;
+}
+
+void Connection::discard(sqlite3_stmt* statement)
+{
+    mStatements.erase(std::remove_if(mStatements.begin(), mStatements.end(),
+                                     [statement](const CachedStatement& entry) {
+                                         return entry.statement == statement;
+                                     }),
+                      mStatements.end());
+    sqlite3_finalize(statement);
 }
 
 void Connection::giveBack(const QString& sql, sqlite3_stmt* statement, int schemaVersion)

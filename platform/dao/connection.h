@@ -45,16 +45,20 @@ struct Connection
     // by one (an import, a long upgrade step) would otherwise spend most of
     // their time compiling the same statement and its check triggers again.
     // takeStatement hands one out (nullptr when none is kept or it is in use
-    // already); giveBack resets it and keeps it, or finalizes it when one
-    // for that text is kept already or the cache is full of statements in
-    // use. `schemaVersion` is the version it was prepared under (-1 unknown).
+    // already) with the schema version it was prepared under (-1 unknown);
+    // giveBack resets it and keeps it, or finalizes it when one for that
+    // text is kept already or the cache is full of statements in use;
+    // discard finalizes a taken one and forgets it.
     //
     // A kept statement shows the result columns of the schema it was
-    // prepared under until it runs again. Given a schema version (not -1),
-    // takeStatement hands out only one prepared under it, for callers that
-    // read the columns before running the statement ("select *").
-    sqlite3_stmt* takeStatement(const QString& sql, int schemaVersion = -1);
+    // prepared under until it runs again, so callers that read the columns
+    // before running it ("select *") compare the versions.
+    sqlite3_stmt* takeStatement(const QString& sql, int* schemaVersion = nullptr);
     void giveBack(const QString& sql, sqlite3_stmt* statement, int schemaVersion = -1);
+    void discard(sqlite3_stmt* statement);
+    // The version of the connection's copy of the schema as last brought up
+    // to date by currentSchemaVersion (-1 before).
+    int loadedSchemaVersion() const { return mLoadedSchemaVersion; }
 
 private:
     // Few statements are kept, so a scan comparing lengths first finds one

@@ -136,18 +136,41 @@ Statement::Statement(Connection& connection, const QString& sql, SqlContext cont
 void Statement::takeOrPrepare(Connection* connection, const QString& sql,
                               bool currentSchemaOnly)
 {
-    if (connection) {
-        // When the version cannot be read the file is locked, and a kept
-        // statement fails on its first step as preparing it would.
-        if (currentSchemaOnly)
-            mSchemaVersion = connection->currentSchemaVersion();
-        mStmt = connection->takeStatement(sql, mSchemaVersion);
-        mCache = connection;
-        mSql = sql;
-        if (mStmt)
-            return;
+    if (!connection) {
+        prepare(sql);
+        return;
     }
+    mCache = connection;
+    mSql = sql;
+    // Only statements with result columns can show those of an older schema;
+    // the others (BEGIN, writes) never read the version, so they never wait
+    // twice for a lock.
+    mStmt = connection->takeStatement(sql, &mSchemaVersion);
+    if (mStmt && currentSchemaOnly && sqlite3_column_count(mStmt) > 0) {
+        // When the version cannot be read the file is locked, and the kept
+        // statement fails on its first step as preparing it would.
+        const int current = connection->currentSchemaVersion();
+        if (current >= 0 && current != mSchemaVersion) {
+            connection->discard(mStmt);
+            mStmt = nullptr;
+        }
+    }
+    if (mStmt)
+        return;
+    const int loaded = connection->loadedSchemaVersion();
     prepare(sql);
+    mSchemaVersion = -1;
+    if (currentSchemaOnly && sqlite3_column_count(mStmt) > 0) {
+        // Prepared from the connection's copy of the schema, which may be
+        // older than the file's: brought up to date, and prepared again when
+        // it was not.
+        mSchemaVersion = connection->currentSchemaVersion();
+        if (mSchemaVersion >= 0 && mSchemaVersion != loaded) {
+            sqlite3_finalize(mStmt);
+            mStmt = nullptr;
+            prepare(sql);
+        }
+    }
 }
 
 void Statement::prepare(const QString& sql)
