@@ -1,7 +1,8 @@
-// A search of the Find windows over a large address book: 100,000 households
-// with one individual each, both levels, every field ticked.
+// A search of the Find windows over a large address book: 100,000 and
+// 1,000,000 households with one individual each, both levels, every field
+// ticked.
 //
-// Goal: within 100 ms.
+// Goal: within 100 ms at 100,000 households, and linear in the households.
 
 #include "addressbook/find/findresults.h"
 #include "data/schema/schema.h"
@@ -12,6 +13,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 using namespace pendrel;
@@ -19,16 +23,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int HouseholdCount = 100000;
-
 struct FindDatabase
 {
-    FindDatabase()
+    explicit FindDatabase(int households)
     {
         db = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
         schema::createMainDatabase(db);
         dao::TransactionGuard transaction(db);
-        for (int i = 1; i <= HouseholdCount; ++i) {
+        for (int i = 1; i <= households; ++i) {
             const QString n = QString::number(i);
             db.execute(u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, State, "
                        "Zip, Phone, Email, Notes, FirstName, LastName, Company) "
@@ -49,15 +51,18 @@ struct FindDatabase
     dao::Database db;
 };
 
-FindDatabase& findDatabase()
+FindDatabase& findDatabase(int households)
 {
-    static FindDatabase database;
-    return database;
+    static std::map<int, std::unique_ptr<FindDatabase>> made;
+    auto& database = made[households];
+    if (!database)
+        database = std::make_unique<FindDatabase>(households);
+    return *database;
 }
 
 void searchEverything(benchmark::State& state, FindEdition edition)
 {
-    dao::Database& db = findDatabase().db;
+    dao::Database& db = findDatabase(int(state.range(0))).db;
     CachedOfficeEdition = edition == FindEdition::Office;
     FindRequest request;
     request.households = request.individuals = true;
@@ -74,8 +79,8 @@ void searchEverything(benchmark::State& state, FindEdition edition)
 void BM_FindHome(benchmark::State& state) { searchEverything(state, FindEdition::Home); }
 void BM_FindOffice(benchmark::State& state) { searchEverything(state, FindEdition::Office); }
 
-BENCHMARK(BM_FindHome)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindOffice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindHome)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindOffice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

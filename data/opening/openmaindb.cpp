@@ -14,6 +14,7 @@
 #include "foundation/programstate.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/schemaeditor.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/jet/jetreader.h"
@@ -24,6 +25,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -33,6 +36,18 @@ namespace {
 constexpr int kAttempts = 10;
 constexpr int kWaitMs = 1000;
 constexpr int kFileAccessError = 75;
+
+// Brings check triggers written by earlier versions to the current form, once
+// per file. The old ones enforce the same rules, so a file that cannot be
+// changed now (open read-only, or locked by another user) simply keeps them.
+void updateCheckTriggers()
+{
+    try {
+        dao::SchemaEditor(MainDatabase).updateCheckTriggers();
+    } catch (const AppError& error) {
+        DebugLog::add(u"Check triggers kept as they are: "_s + error.description());
+    }
+}
 
 OpenMainDBSleeper& sleeper()
 {
@@ -89,13 +104,17 @@ bool leftOpenByEarlierRun(const QString& path)
 
 // Adds the indexes for speed that a file made by an earlier version lacks.
 // Only speed is at stake: a file that cannot take them now (read-only, or
-// busy with another user's write) is used as it is.
+// busy with another user's write, which is not waited for) is used as it is.
 void addMissingHelperIndexes()
 {
+    sqlite3* db = MainDatabase.connection()->handle();
+    sqlite3_busy_timeout(db, 0);
     try {
         schema::createHelperIndexes(MainDatabase);
-    } catch (const AppError&) {
+    } catch (const AppError& error) {
+        DebugLog::add(u"Indexes for speed not added now: "_s + error.description());
     }
+    sqlite3_busy_timeout(db, MainDatabase.connection()->busyTimeoutMs);
 }
 
 // Reads the stored schema version; a table without rows leaves it as it was.
@@ -242,7 +261,10 @@ void OpenMainDB()
                 if (lastError == 0) {
                     guarded(140, [&] { readStoredVersion(); });
                     guarded(150, [&] { UpgradeChain(DatabaseVersion); });
-                    addMissingHelperIndexes();
+                    if (lastError == 0 && MainDatabase.isOpen()) {
+                        updateCheckTriggers();
+                        addMissingHelperIndexes();
+                    }
                     return;
                 }
                 DoEvents();

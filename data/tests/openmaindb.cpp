@@ -173,6 +173,48 @@ TEST_F(OpenMainDBTest, CurrentFileOpensAtOnceAndReplacesTheEarlierDatabase)
     EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
 }
 
+TEST_F(OpenMainDBTest, ChecksOfAnEarlierFormAreRebuiltOnOpening)
+{
+    // Earlier versions of the database layer wrote one trigger statement per
+    // rule; such a file gets the current form the first time it is opened.
+    makeMainDatabase(MainDatabasePath, 5.0);
+    {
+        dao::Database db(MainDatabasePath);
+        for (const QString& sql : {
+                 u"DROP TRIGGER \"pendrel_dao_ins_RoofTypeAssignment\""_s,
+                 u"DROP TRIGGER \"pendrel_dao_upd_RoofTypeAssignment\""_s,
+                 u"CREATE TRIGGER \"pendrel_dao_ins_RoofTypeAssignment\" BEFORE INSERT ON "
+                 "\"RoofTypeAssignment\" BEGIN "
+                 "SELECT RAISE(ABORT, 'dao:3058:') WHERE NEW.\"RoofNumber\" IS NULL; "
+                 "SELECT RAISE(ABORT, 'dao:3058:') WHERE NEW.\"RoofType\" IS NULL; END"_s,
+                 u"CREATE TRIGGER \"pendrel_dao_upd_RoofTypeAssignment\" BEFORE UPDATE ON "
+                 "\"RoofTypeAssignment\" BEGIN "
+                 "SELECT RAISE(ABORT, 'dao:3058:') WHERE NEW.\"RoofNumber\" IS NULL; "
+                 "SELECT RAISE(ABORT, 'dao:3058:') WHERE NEW.\"RoofType\" IS NULL; END"_s})
+            db.execute(sql);
+    }
+
+    OpenMainDB();
+
+    ASSERT_TRUE(MainDatabase.isOpen());
+    dao::Recordset rs = MainDatabase.openRecordset(
+        u"select sql from sqlite_schema where type = 'trigger' "
+        "and tbl_name = 'RoofTypeAssignment'"_s,
+        dao::RecordsetType::Snapshot);
+    int triggers = 0;
+    for (; !rs.eof(); rs.moveNext(), ++triggers)
+        EXPECT_TRUE(rs.field(u"sql"_s).toString().contains(u"SELECT CASE WHEN"_s));
+    EXPECT_EQ(triggers, 2);
+    try {
+        MainDatabase.execute(
+            u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (1, null)"_s);
+        ADD_FAILURE() << "Null in a Required index was stored";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.number(), 3058);
+    }
+    EXPECT_EQ(dao::SchemaEditor(MainDatabase).updateCheckTriggers(), 0);
+}
+
 TEST_F(OpenMainDBTest, StoredVersionIsReadAndAnEmptyRowKeepsIt)
 {
     for (double stored : {5.0, 5.5}) {

@@ -71,7 +71,8 @@ QList<FieldDef> fields(sqlite3* db, const QString& table)
     while (flags.step()) {
         const QString name = flags.value(0).toString();
         for (FieldDef& field : result) {
-            if (compareText(field.name, name) == 0) {
+            // Equal texts ignore case unit by unit, so they are as long.
+            if (field.name.size() == name.size() && compareText(field.name, name) == 0) {
                 field.required = flags.value(1).toLongLong() != 0;
                 field.allowZeroLength = flags.value(2).toLongLong() != 0;
             }

@@ -5,39 +5,153 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <mutex>
 
 namespace pendrel::dao {
+
+namespace {
+
+constexpr size_t kCachedStatements = 64;
+
+// The registered connections by handle; a process has a handful open.
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::pair<sqlite3*, Connection*>>& registry()
+{
+    static std::vector<std::pair<sqlite3*, Connection*>> connections;
+    return connections;
+}
+
+} // namespace
 
 Connection::~Connection()
 {
     close();
 }
 
-namespace {
-constexpr int kCachedStatements = 64;
-}
-
-sqlite3_stmt* Connection::takeStatement(const QString& sql)
+void Connection::registerHandle()
 {
-    return statementCache.take(sql);
+    if (!db || mRegistered)
+        return;
+    const std::lock_guard lock(registryMutex());
+    registry().emplace_back(db, this);
+    mRegistered = true;
 }
 
-void Connection::giveBack(const QString& sql, sqlite3_stmt* statement)
+Connection* Connection::find(sqlite3* db)
+{
+    const std::lock_guard lock(registryMutex());
+    for (const auto& [handle, connection] : registry())
+        if (handle == db)
+            return connection;
+    return nullptr;
+}
+
+int Connection::currentSchemaVersion()
+{
+    if (!db)
+        return -1;
+    if (!mSchemaVersionQuery
+        && sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &mSchemaVersionQuery, nullptr)
+               != SQLITE_OK)
+        return -1;
+    const int version = sqlite3_step(mSchemaVersionQuery) == SQLITE_ROW
+        ? sqlite3_column_int(mSchemaVersionQuery, 0)
+        : -1;
+    sqlite3_reset(mSchemaVersionQuery);
+    if (version >= 0 && version != mLoadedSchemaVersion) {
+        // A statement that reads a table finds the schema changed and
+        // reloads it; reading the version alone does not.
+        if (sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            return -1;
+        mLoadedSchemaVersion = version;
+    }
+    return version;
+}
+
+sqlite3_stmt* Connection::takeStatement(const QString& sql, int* schemaVersion)
+{
+    for (CachedStatement& entry : mStatements) {
+        if (entry.inUse || entry.sql.size() != sql.size() || entry.sql != sql)
+            continue;
+        entry.inUse = true;
+        entry.lastUse = ++mUseClock;
+        if (schemaVersion)
+            *schemaVersion = entry.schemaVersion;
+        return entry.statement;
+    }
+    return nullptr;
+}
+
+void Connection::discard(sqlite3_stmt* statement)
+{
+    mStatements.erase(std::remove_if(mStatements.begin(), mStatements.end(),
+                                     [statement](const CachedStatement& entry) {
+                                         return entry.statement == statement;
+                                     }),
+                      mStatements.end());
+    sqlite3_finalize(statement);
+}
+
+void Connection::giveBack(const QString& sql, sqlite3_stmt* statement, int schemaVersion)
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (!db || statementCache.contains(sql) || statementCache.size() >= kCachedStatements) {
+    for (CachedStatement& entry : mStatements) {
+        if (entry.statement == statement) {
+            entry.inUse = false;
+            return;
+        }
+    }
+    // A statement prepared afresh: kept unless one for the text is kept
+    // already or no room can be made.
+    bool known = false;
+    auto oldest = mStatements.end();
+    for (auto entry = mStatements.begin(); entry != mStatements.end(); ++entry) {
+        if (entry->sql.size() == sql.size() && entry->sql == sql)
+            known = true;
+        if (!entry->inUse && (oldest == mStatements.end() || entry->lastUse < oldest->lastUse))
+            oldest = entry;
+    }
+    if (!db || known) {
         sqlite3_finalize(statement);
         return;
     }
-    statementCache.insert(sql, statement);
+    if (mStatements.size() >= kCachedStatements) {
+        if (oldest == mStatements.end()) {
+            sqlite3_finalize(statement);
+            return;
+        }
+        sqlite3_finalize(oldest->statement);
+        mStatements.erase(oldest);
+    }
+    mStatements.push_back({sql, statement, false, ++mUseClock, schemaVersion});
 }
 
 void Connection::close()
 {
-    for (sqlite3_stmt* statement : std::as_const(statementCache))
-        sqlite3_finalize(statement);
-    statementCache.clear();
+    // Statements in use are finalized by their holders (giveBack finds no
+    // connection then).
+    for (const CachedStatement& entry : mStatements)
+        if (!entry.inUse)
+            sqlite3_finalize(entry.statement);
+    mStatements.clear();
+    sqlite3_finalize(mSchemaVersionQuery);
+    mSchemaVersionQuery = nullptr;
+    if (mRegistered) {
+        const std::lock_guard lock(registryMutex());
+        auto& connections = registry();
+        connections.erase(std::remove_if(connections.begin(), connections.end(),
+                                         [this](const auto& item) { return item.second == this; }),
+                          connections.end());
+        mRegistered = false;
+    }
     if (db) {
         sqlite3_close_v2(db);
         db = nullptr;

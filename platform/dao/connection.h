@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,20 +20,62 @@ struct Connection
     // The handle; raises 3420 when closed.
     sqlite3* handle() const;
 
+    // Makes the connection findable by its handle (see find); close() ends it.
+    void registerHandle();
+    // The open, registered connection whose handle `db` is; nullptr for a
+    // handle opened elsewhere. Statements made on a bare handle use its
+    // statement cache through it.
+    static Connection* find(sqlite3* db);
+
+    // The schema's version number (PRAGMA schema_version), with the
+    // connection's copy of the schema brought up to it: after another user
+    // changed the schema, SQLite would otherwise prepare statements with the
+    // old columns until one of them ran. -1 when the version cannot be read
+    // now (another user holds the file locked).
+    int currentSchemaVersion();
+
     sqlite3* db = nullptr;
     QString path;
     bool readOnly = false;
     int transactionDepth = 0;
     int lockFd = -1;   // holds the shared or exclusive open-mode lock
+    int busyTimeoutMs = 0;   // how long statements wait for another user's lock
 
     // Prepared statements kept for reuse, by their SQL text: rows written one
     // by one (an import, a long upgrade step) would otherwise spend most of
     // their time compiling the same statement and its check triggers again.
-    // takeStatement hands one out (nullptr when none is kept); giveBack
-    // resets it and keeps it, or finalizes it when the cache is full.
-    sqlite3_stmt* takeStatement(const QString& sql);
-    void giveBack(const QString& sql, sqlite3_stmt* statement);
-    QHash<QString, sqlite3_stmt*> statementCache;
+    // takeStatement hands one out (nullptr when none is kept or it is in use
+    // already) with the schema version it was prepared under (-1 unknown);
+    // giveBack resets it and keeps it, or finalizes it when one for that
+    // text is kept already or the cache is full of statements in use;
+    // discard finalizes a taken one and forgets it.
+    //
+    // A kept statement shows the result columns of the schema it was
+    // prepared under until it runs again, so callers that read the columns
+    // before running it ("select *") compare the versions.
+    sqlite3_stmt* takeStatement(const QString& sql, int* schemaVersion = nullptr);
+    void giveBack(const QString& sql, sqlite3_stmt* statement, int schemaVersion = -1);
+    void discard(sqlite3_stmt* statement);
+    // The version of the connection's copy of the schema as last brought up
+    // to date by currentSchemaVersion (-1 before).
+    int loadedSchemaVersion() const { return mLoadedSchemaVersion; }
+
+private:
+    // Few statements are kept, so a scan comparing lengths first finds one
+    // faster than hashing the SQL text would.
+    struct CachedStatement
+    {
+        QString sql;
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+        quint64 lastUse = 0;
+        int schemaVersion = -1;
+    };
+    std::vector<CachedStatement> mStatements;
+    sqlite3_stmt* mSchemaVersionQuery = nullptr;
+    int mLoadedSchemaVersion = -1;   // of the connection's copy of the schema
+    quint64 mUseClock = 0;
+    bool mRegistered = false;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

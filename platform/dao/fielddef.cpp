@@ -42,8 +42,56 @@ QString declaredType(FieldType type, int textSize)
     return QString();
 }
 
+namespace {
+
+bool isAsciiSpace(QChar c)
+{
+    return c == u' ' || (c.unicode() >= 0x09 && c.unicode() <= 0x0D);
+}
+
+// "TEXT(n)" with blanks anywhere between its parts, read without a regular
+// expression since every recordset reads the types of all its columns;
+// false for any other text, which then goes the general way.
+bool readTextType(QStringView declared, int* textSize)
+{
+    qsizetype i = 0;
+    const auto skipSpaces = [&] {
+        while (i < declared.size() && isAsciiSpace(declared[i]))
+            ++i;
+    };
+    skipSpaces();
+    if (declared.size() - i < 4 || declared.mid(i, 4).compare(u"TEXT", Qt::CaseInsensitive) != 0)
+        return false;
+    i += 4;
+    skipSpaces();
+    if (i >= declared.size() || declared[i] != u'(')
+        return false;
+    ++i;
+    skipSpaces();
+    const qsizetype digits = i;
+    while (i < declared.size() && declared[i] >= u'0' && declared[i] <= u'9')
+        ++i;
+    if (i == digits)
+        return false;
+    const QStringView number = declared.mid(digits, i - digits);
+    skipSpaces();
+    if (i >= declared.size() || declared[i] != u')')
+        return false;
+    ++i;
+    skipSpaces();
+    if (i != declared.size())
+        return false;
+    if (textSize)
+        *textSize = number.toInt();
+    return true;
+}
+
+} // namespace
+
 FieldType typeFromDeclared(const QString& declared, int* textSize)
 {
+    if (readTextType(declared, textSize))
+        return FieldType::Text;
     static const QRegularExpression text(u"^\\s*TEXT\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"_s,
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = text.match(declared);

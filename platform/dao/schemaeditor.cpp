@@ -6,6 +6,8 @@
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -89,13 +91,17 @@ QString updateTrigger(const QString& table)
     return quoteName(u"pendrel_dao_upd_"_s + table);
 }
 
-// A check of the trigger: raises engine error `number` (naming `name`) when
-// the condition holds.
+// One branch of the checks' CASE: raises engine error `number` (naming
+// `name`) when the condition holds.
 QString check(int number, const QString& name, const QString& condition)
 {
-    return u"SELECT RAISE(ABORT, %1) WHERE %2;"_s.arg(
-        quoteText(u"dao:%1:%2"_s.arg(number).arg(name)), condition);
+    return u"WHEN %1 THEN RAISE(ABORT, %2)"_s.arg(
+        condition, quoteText(u"dao:%1:%2"_s.arg(number).arg(name)));
 }
+
+// Marks the check triggers of the current form; those without it are rebuilt
+// by updateCheckTriggers.
+constexpr char16_t kCheckForm[] = u"SELECT CASE WHEN";
 
 } // namespace
 
@@ -336,33 +342,87 @@ void SchemaEditor::rebuildChecks(const QString& table)
 {
     sqlite3* db = mConnection->handle();
     dropChecks(table);
-    QStringList checks;
+    // All the rules in one CASE, which stops at the first that fails (in the
+    // order: per field Required, empty text, size; then Required indexes):
+    // one trigger step per row instead of one per rule.
+    QStringList checks, checkedColumns;
+    bool requiredField = false;
+    const auto checkColumn = [&](const QString& name) {
+        const QString quoted = quoteName(name);
+        if (!checkedColumns.contains(quoted, Qt::CaseInsensitive))
+            checkedColumns.append(quoted);
+    };
     for (const FieldDef& field : catalog::fields(db, table)) {
         const QString column = u"NEW."_s + quoteName(field.name);
         const QString qualified = table + u'.' + field.name;
-        if (field.required)
+        const qsizetype before = checks.size();
+        if (field.required) {
             checks.append(check(RequiredNull, qualified, column + u" IS NULL"_s));
+            requiredField = true;
+        }
+        // Only the empty text equals the empty text under the text collation
+        // too, so the plain comparison says the same without calling it.
         if (isText(field.type) && !field.allowZeroLength)
-            checks.append(check(ZeroLengthString, qualified, column + u" = ''"_s));
+            checks.append(check(ZeroLengthString, qualified,
+                                column + u" = '' COLLATE BINARY"_s));
+        // Most fields of a row are Null: the test before length() spares
+        // the function call for them.
         if (field.type == FieldType::Text)
             checks.append(check(FieldTooSmall, QString(),
-                                u"length(%1) > %2"_s.arg(column).arg(
+                                u"%1 IS NOT NULL AND length(%1) > %2"_s.arg(column).arg(
                                     fieldSize(field.type, field.size))));
+        if (checks.size() > before)
+            checkColumn(field.name);
     }
     for (const catalog::StoredIndex& index : catalog::indexes(db, table)) {
         if (!index.def.required)
             continue;
-        for (const QString& field : index.def.fields)
+        for (const QString& field : index.def.fields) {
             checks.append(check(IndexNullValue, QString(),
                                 u"NEW."_s + quoteName(field) + u" IS NULL"_s));
+            checkColumn(field);
+        }
     }
     if (checks.isEmpty())
         return;
-    const QString body = checks.join(u' ');
+    const QString body = u"SELECT CASE "_s + checks.join(u' ') + u" END;"_s;
     run(db, u"CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN %3 END"_s.arg(insertTrigger(table),
                                                                       quoteName(table), body));
-    run(db, u"CREATE TRIGGER %1 BEFORE UPDATE ON %2 BEGIN %3 END"_s.arg(updateTrigger(table),
-                                                                      quoteName(table), body));
+    // An update that sets none of the checked fields leaves them as they
+    // were, so it need not run the checks; except that rows from before a
+    // Required field was added may hold Null in it, and every change of such
+    // a row must fail until the field is filled.
+    const QString columns =
+        requiredField ? QString() : u" OF "_s + checkedColumns.join(u", "_s);
+    run(db, u"CREATE TRIGGER %1 BEFORE UPDATE%2 ON %3 BEGIN %4 END"_s.arg(
+                updateTrigger(table), columns, quoteName(table), body));
+}
+
+int SchemaEditor::updateCheckTriggers()
+{
+    sqlite3* db = mConnection->handle();
+    QStringList tables;
+    Statement old(db,
+                  u"SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'trigger' "
+                  "AND (name LIKE 'pendrel!_dao!_ins!_%' ESCAPE '!' "
+                  "OR name LIKE 'pendrel!_dao!_upd!_%' ESCAPE '!') "
+                  "AND instr(sql, ?) = 0"_s,
+                  SqlContext::Read, {QString::fromUtf16(kCheckForm)});
+    while (old.step())
+        tables.append(old.value(0).toString());
+    if (tables.isEmpty() || mConnection->readOnly)
+        return 0;
+    // Another user's lock is not waited for: the checks in place enforce the
+    // same rules, so the file can keep them until the next time.
+    sqlite3_busy_timeout(db, 0);
+    const auto restore = qScopeGuard([&] {
+        sqlite3_busy_timeout(db, mConnection->busyTimeoutMs);
+    });
+    SchemaChange change(db);
+    for (const QString& table : tables)
+        rebuildChecks(table);
+    change.done();
+    return int(tables.size());
 }
 
 } // namespace pendrel::dao

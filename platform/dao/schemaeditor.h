@@ -20,8 +20,8 @@ class Database;
 // flags, are kept in a table of the layer's own, and the SQLite index behind
 // each gets a generated unique name. The fields' Required and AllowZeroLength
 // flags are kept there too, and two triggers per table check every insert and
-// update against them (sizes 3163, empty text 3315, Null 3314, Null in a
-// Required index 3058), whatever writes the row.
+// every update of a checked field against them (sizes 3163, empty text 3315,
+// Null 3314, Null in a Required index 3058), whatever writes the row.
 //
 // A table that does not exist raises 3265 here (as a missing item of the
 // table collection); a field or index that does not exist 3265 too.
@@ -55,6 +55,14 @@ public:
     // A plain SQLite index for speed on the fields of a table: not one of the
     // engine's indexes (not listed, no rules); made once, then left as is.
     void createHelperIndex(const QString& table, const QStringList& fields);
+
+    // Rebuilds, in one change, the check triggers that files made by earlier
+    // versions of the layer carry (one statement per rule, run on every
+    // update) in the current form, which enforces the same rules with the
+    // same errors at less cost per row. Returns the number of tables whose
+    // triggers were rebuilt; 0 when all are current or the database is open
+    // read-only. It does not wait for another user's lock (3211).
+    int updateCheckTriggers();
 
 private:
     QString existingTable(const QString& name) const;

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QVarLengthArray>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +17,30 @@ namespace {
 QString columnText(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// Appends the text as UTF-8; false (nothing appended) when it holds a
+// surrogate, whose writing QString::toUtf8 decides (an unpaired one).
+bool appendUtf8(QStringView text, QVarLengthArray<char, 1024>& out)
+{
+    const qsizetype start = out.size();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+        } else if (u < 0x800) {
+            out.append(char(0xC0 | (u >> 6)));
+            out.append(char(0x80 | (u & 0x3F)));
+        } else if (!QChar::isSurrogate(u)) {
+            out.append(char(0xE0 | (u >> 12)));
+            out.append(char(0x80 | ((u >> 6) & 0x3F)));
+            out.append(char(0x80 | (u & 0x3F)));
+        } else {
+            out.resize(start);
+            return false;
+        }
+    }
+    return true;
 }
 
 void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Value& value)
@@ -95,7 +121,7 @@ Statement::Statement(sqlite3* db, const QString& sql, SqlContext context,
 {
     if (!db)
         raiseDao(ObjectInvalid);
-    prepare(sql);
+    takeOrPrepare(Connection::find(db), sql, true);
     bind(params);
 }
 
@@ -103,12 +129,48 @@ Statement::Statement(Connection& connection, const QString& sql, SqlContext cont
                      const QList<Value>& params)
     : mDb(connection.handle()), mContext(context)
 {
-    mStmt = connection.takeStatement(sql);
-    if (!mStmt)
-        prepare(sql);
-    mCache = &connection;
-    mSql = sql;
+    takeOrPrepare(&connection, sql, false);
     bind(params);
+}
+
+void Statement::takeOrPrepare(Connection* connection, const QString& sql,
+                              bool currentSchemaOnly)
+{
+    if (!connection) {
+        prepare(sql);
+        return;
+    }
+    mCache = connection;
+    mSql = sql;
+    // Only statements with result columns can show those of an older schema;
+    // the others (BEGIN, writes) never read the version, so they never wait
+    // twice for a lock.
+    mStmt = connection->takeStatement(sql, &mSchemaVersion);
+    if (mStmt && currentSchemaOnly && sqlite3_column_count(mStmt) > 0) {
+        // When the version cannot be read the file is locked, and the kept
+        // statement fails on its first step as preparing it would.
+        const int current = connection->currentSchemaVersion();
+        if (current >= 0 && current != mSchemaVersion) {
+            connection->discard(mStmt);
+            mStmt = nullptr;
+        }
+    }
+    if (mStmt)
+        return;
+    const int loaded = connection->loadedSchemaVersion();
+    prepare(sql);
+    mSchemaVersion = -1;
+    if (currentSchemaOnly && sqlite3_column_count(mStmt) > 0) {
+        // Prepared from the connection's copy of the schema, which may be
+        // older than the file's: brought up to date, and prepared again when
+        // it was not.
+        mSchemaVersion = connection->currentSchemaVersion();
+        if (mSchemaVersion >= 0 && mSchemaVersion != loaded) {
+            sqlite3_finalize(mStmt);
+            mStmt = nullptr;
+            prepare(sql);
+        }
+    }
 }
 
 void Statement::prepare(const QString& sql)
@@ -130,24 +192,50 @@ void Statement::prepare(const QString& sql)
 void Statement::bind(const QList<Value>& params)
 {
     try {
-        for (int i = 0; i < params.size(); ++i)
-            bindValue(mDb, mStmt, i + 1, params[i]);
+        // Texts are bound from the statement's own buffer, which outlives
+        // the bindings (release() clears them first), so SQLite need not
+        // copy each one. The buffer is filled before any is bound, as
+        // growing it moves it.
+        qsizetype needed = 0;
+        for (const Value& param : params)
+            if (const QString* text = param.textIf())
+                needed += text->size() * 3;
+        mText.reserve(needed);
+        QVarLengthArray<qsizetype, 16> ends;
+        for (const Value& param : params) {
+            const QString* text = param.textIf();
+            ends.append(text && appendUtf8(*text, mText) ? mText.size() : -1);
+        }
+        qsizetype from = 0;
+        for (int i = 0; i < params.size(); ++i) {
+            if (ends[i] < 0) {
+                bindValue(mDb, mStmt, i + 1, params[i]);
+                continue;
+            }
+            const int rc = sqlite3_bind_text(mStmt, i + 1, mText.constData() + from,
+                                             int(ends[i] - from), SQLITE_STATIC);
+            if (rc != SQLITE_OK)
+                raiseSqlite(mDb, rc, SqlContext::Read);
+            from = ends[i];
+        }
     } catch (...) {
-        if (mCache)
-            mCache->giveBack(mSql, mStmt);
-        else
-            sqlite3_finalize(mStmt);
-        mStmt = nullptr;
+        release();
         throw;
     }
 }
 
-Statement::~Statement()
+void Statement::release()
 {
     if (mCache && mStmt)
-        mCache->giveBack(mSql, mStmt);
+        mCache->giveBack(mSql, mStmt, mSchemaVersion);
     else
         sqlite3_finalize(mStmt);
+    mStmt = nullptr;
+}
+
+Statement::~Statement()
+{
+    release();
 }
 
 bool Statement::step()

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,6 +21,9 @@ class Statement
 {
 public:
     // Prepares one statement; text after it (a second statement) raises 3142.
+    // On the handle of a Database it reuses a statement that connection
+    // keeps for that SQL text under the current schema, and keeps it there
+    // again afterwards.
     Statement(sqlite3* db, const QString& sql, SqlContext context,
               const QList<Value>& params = {});
     // The same, reusing a statement the connection keeps for that SQL text
@@ -55,6 +59,8 @@ public:
     sqlite3_stmt* handle() const { return mStmt; }
 
 private:
+    void takeOrPrepare(Connection* connection, const QString& sql, bool currentSchemaOnly);
+    void release();
     void prepare(const QString& sql);
     void bind(const QList<Value>& params);
 
@@ -63,6 +69,8 @@ private:
     SqlContext mContext;
     Connection* mCache = nullptr;   // where the statement goes back to
     QString mSql;
+    int mSchemaVersion = -1;        // that it was prepared under, when known
+    QVarLengthArray<char, 1024> mText;   // the bound texts, as UTF-8
 };
 
 // An SQL identifier in double quotes.

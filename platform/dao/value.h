@@ -41,6 +41,9 @@ public:
     QDateTime toDateTime() const;
     QByteArray toBinary() const;
 
+    // The text of a Text value without copying it; nullptr for other kinds.
+    const QString* textIf() const { return std::get_if<QString>(&mData); }
+
     // The text, or the empty text for Null.
     QString toStringOrEmpty() const { return isNull() ? QString() : toString(); }
 

@@ -240,4 +240,179 @@ TEST_F(DaoSchema, DeletingATableForgetsItsFlags)
     EXPECT_EQ(db.execute(u"insert into Roof values ('')"_s), 1);
 }
 
+// The check triggers of the household table as earlier versions of the layer
+// wrote them: one statement per rule, on every update.
+const char* const kOldFormChecks[] = {
+    R"(DROP TRIGGER "pendrel_dao_ins_Roof")",
+    R"(DROP TRIGGER "pendrel_dao_upd_Roof")",
+    R"(CREATE TRIGGER "pendrel_dao_ins_Roof" BEFORE INSERT ON "Roof" BEGIN
+       SELECT RAISE(ABORT, 'dao:3315:Roof.RoofName') WHERE NEW."RoofName" = '';
+       SELECT RAISE(ABORT, 'dao:3163:') WHERE length(NEW."RoofName") > 50;
+       SELECT RAISE(ABORT, 'dao:3163:') WHERE length(NEW."Cell") > 25;
+       SELECT RAISE(ABORT, 'dao:3314:Roof.DayOfMonthski') WHERE NEW."DayOfMonthski" IS NULL;
+       SELECT RAISE(ABORT, 'dao:3163:') WHERE length(NEW."DayOfMonthski") > 5;
+       SELECT RAISE(ABORT, 'dao:3058:') WHERE NEW."RoofNumber" IS NULL; END)",
+    R"(CREATE TRIGGER "pendrel_dao_upd_Roof" BEFORE UPDATE ON "Roof" BEGIN
+       SELECT RAISE(ABORT, 'dao:3315:Roof.RoofName') WHERE NEW."RoofName" = '';
+       SELECT RAISE(ABORT, 'dao:3163:') WHERE length(NEW."RoofName") > 50;
+       SELECT RAISE(ABORT, 'dao:3163:') WHERE length(NEW."Cell") > 25;
+       SELECT RAISE(ABORT, 'dao:3314:Roof.DayOfMonthski') WHERE NEW."DayOfMonthski" IS NULL;
+       SELECT RAISE(ABORT, 'dao:3163:') WHERE length(NEW."DayOfMonthski") > 5;
+       SELECT RAISE(ABORT, 'dao:3058:') WHERE NEW."RoofNumber" IS NULL; END)",
+};
+
+// Hand-written writes to the household table, each breaking one rule or
+// several at once (the first rule in field order decides), or none.
+QList<std::pair<int, QString>> errorsOfWrites(Database& db)
+{
+    const struct
+    {
+        QString sql;
+        QList<Value> params;
+    } writes[] = {
+        {u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'A', '')"_s, {}},
+        {u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (2, '', '')"_s, {}},
+        {u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (2, ?, '')"_s,
+         {QString(51, u'é')}},
+        {u"insert into Roof (RoofNumber, RoofName) values (2, 'B')"_s, {}},
+        {u"insert into Roof (RoofName, DayOfMonthski) values ('B', '')"_s, {}},
+        {u"insert into Roof (RoofNumber, RoofName, Cell, DayOfMonthski) values (2, '', ?, null)"_s,
+         {QString(26, u'x')}},
+        {u"insert into Roof (RoofNumber, RoofName, Cell, DayOfMonthski) values (2, 'B', ?, '')"_s,
+         {QString(26, u'x')}},
+        {u"update Roof set RoofName = '' where RoofNumber = 1"_s, {}},
+        {u"update Roof set DayOfMonthski = null where RoofNumber = 1"_s, {}},
+        {u"update Roof set DayOfMonthski = '123456' where RoofNumber = 1"_s, {}},
+        {u"update Roof set RoofNumber = null"_s, {}},
+        {u"update Roof set Notes = 'fine', RoofListed = -1"_s, {}},
+        {u"update Roof set Cell = ?"_s, {QString(25, u'ø')}},
+    };
+    QList<std::pair<int, QString>> errors;
+    for (const auto& write : writes) {
+        try {
+            db.execute(write.sql, write.params);
+            errors.append({0, QString()});
+        } catch (const AppError& error) {
+            errors.append({error.number(), error.description()});
+        }
+    }
+    return errors;
+}
+
+TEST_F(DaoSchema, ChecksOfAnEarlierFormKeepWorkingAndAreRebuiltOnce)
+{
+    const QList<std::pair<int, QString>> expected = [&] {
+        Database db = openWithRoof();
+        return errorsOfWrites(db);
+    }();
+    ASSERT_EQ(expected[0].first, 0);
+    EXPECT_EQ(expected[1].first, 3315);
+    EXPECT_EQ(expected[2].first, 3163);
+    EXPECT_EQ(expected[3].first, 3314);
+    EXPECT_EQ(expected[4].first, 3058);
+    EXPECT_EQ(expected[5].first, 3315);   // the first failing rule in field order
+    EXPECT_EQ(expected[5].second,
+              u"Field 'Roof.RoofName' cannot be a zero-length string."_s);
+
+    QFile::remove(path());
+    makeEmptyDatabase(path());
+    Database db = openWithRoof();
+    for (const char* sql : kOldFormChecks)
+        ASSERT_EQ(sqlite3_exec(db.connection()->handle(), sql, nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sql;
+    EXPECT_EQ(errorsOfWrites(db), expected);
+
+    db.execute(u"delete from Roof"_s);
+    EXPECT_EQ(SchemaEditor(db).updateCheckTriggers(), 1);
+    EXPECT_EQ(SchemaEditor(db).updateCheckTriggers(), 0);
+    Recordset triggers(db, u"select sql from sqlite_schema where type = 'trigger'"_s,
+                       RecordsetType::Snapshot);
+    int count = 0;
+    for (; !triggers.eof(); triggers.moveNext(), ++count)
+        EXPECT_TRUE(triggers.field(u"sql"_s).toString().contains(u"CASE"_s));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(errorsOfWrites(db), expected);
+}
+
+TEST_F(DaoSchema, ARequiredFieldAddedLaterHoldsForEveryUpdate)
+{
+    // Rows from before the field came hold Null in it; changing any of their
+    // fields, checked or not, fails until it is filled.
+    Database db = openWithRoof();
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'A', '')"_s);
+    SchemaEditor(db).addField(u"Roof"_s, {u"Code"_s, FieldType::Text, 5, true, false});
+    EXPECT_EQ(errorOf([&] { db.execute(u"update Roof set RoofListed = -1"_s); }), 3314);
+    EXPECT_EQ(errorOf([&] { db.execute(u"update Roof set Anniversary = '2020-01-01'"_s); }),
+              3314);
+    db.execute(u"update Roof set Code = 'X'"_s);
+    db.execute(u"update Roof set RoofListed = -1"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DaoSchema, KeptStatementsFollowFieldsAddedByThisOrAnotherConnection)
+{
+    // Statements are kept for reuse; a "select *" kept from before a change
+    // of the table must still show the table as it is now.
+    Database db = openWithRoof();
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'A', '')"_s);
+    const auto fieldCount = [&] {
+        Recordset rs(db, u"select * from Roof where RoofNumber = ?"_s, RecordsetType::Dynaset,
+                     {1});
+        EXPECT_FALSE(rs.eof());
+        return rs.fields().size();
+    };
+    const qsizetype before = fieldCount();
+    EXPECT_EQ(fieldCount(), before);
+
+    SchemaEditor(db).addField(u"Roof"_s, {u"Company"_s, FieldType::Text, 40, false, true});
+    EXPECT_EQ(fieldCount(), before + 1);
+
+    {
+        Database other = open();
+        SchemaEditor(other).addField(u"Roof"_s, {u"Title"_s, FieldType::Text, 20, false, true});
+    }
+    EXPECT_EQ(fieldCount(), before + 2);
+    Recordset rs(db, u"select * from Roof where RoofNumber = ?"_s, RecordsetType::Dynaset, {1});
+    rs.edit();
+    rs.setField(u"Title"_s, u"Dr."_s);
+    rs.update();
+    EXPECT_EQ(rs.field(u"Title"_s).toString(), u"Dr."_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DaoFieldTypes, DeclaredTypesReadBackAsTheirFieldTypes)
+{
+    const struct
+    {
+        QString declared;
+        FieldType type;
+        int size;   // -1: left as it was
+    } cases[] = {
+        {u"TEXT(50)"_s, FieldType::Text, 50},
+        {u"  text ( 7 )\n"_s, FieldType::Text, 7},
+        {u"Text(0255)"_s, FieldType::Text, 255},
+        {u"TEXT()"_s, FieldType::Undefined, -1},
+        {u"TEXT(5"_s, FieldType::Undefined, -1},
+        {u"TEXT(5) x"_s, FieldType::Undefined, -1},
+        {u"TEXTS(5)"_s, FieldType::Undefined, -1},
+        {u"TEXT"_s, FieldType::Undefined, -1},
+        {u"LONGTEXT"_s, FieldType::Memo, -1},
+        {u" integer "_s, FieldType::Long, -1},
+        {u"BOOLEAN"_s, FieldType::YesNo, -1},
+        {u"DATETIME"_s, FieldType::DateTime, -1},
+    };
+    for (const auto& c : cases) {
+        int size = -1;
+        EXPECT_EQ(typeFromDeclared(c.declared, &size), c.type) << c.declared.toStdString();
+        EXPECT_EQ(size, c.size) << c.declared.toStdString();
+    }
+}
+
 } // namespace

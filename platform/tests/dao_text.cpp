@@ -46,6 +46,84 @@ TEST(DaoTextCompare, IgnoresCaseOverAllOfUnicode)
                                                         << c.b.toStdString();
 }
 
+// The comparison spelled out the long way: whole texts decomposed, marks
+// dropped, compared ignoring case; ties broken by the texts themselves. The
+// layer looks letters up instead of normalizing, and must agree exactly.
+int referenceCompare(const QString& a, const QString& b)
+{
+    const auto ascii = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (ascii(a) && ascii(b))
+        return QString::compare(a, b, Qt::CaseInsensitive);
+    const auto base = [](const QString& text) {
+        QString result;
+        for (const QChar c : text.normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+                result.append(c);
+        return result;
+    };
+    const int byBase = QString::compare(base(a), base(b), Qt::CaseInsensitive);
+    return byBase != 0 ? byBase : QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+// Letters from every branch of the lookup: ASCII, Latin letters with one or
+// more accents, letters that are their own base (Greek, Cyrillic, CJK, ß),
+// lone combining and enclosing marks, characters whose decomposition leaves
+// more than one letter (Hangul) or only marks, compatibility characters that
+// stay as they are, signs that decompose to a letter (Kelvin, Ångström), and
+// characters outside the BMP.
+const QString kWideLetters = u"aAeEkKsSzZ 1éÉèËőŁøÆœǅſßẞΣσςάΆЖжёЁ日本한국̧́̈"
+                             "⃝҈ệỰﬁKÅİıΐǗཱི̈́𝐀😀"_s;
+
+TEST(DaoTextCompare, LookedUpBaseLettersAgreeWithNormalizing)
+{
+    const struct
+    {
+        QString a, b;
+    } cases[] = {
+        {u"Σοφία"_s, u"ΣΟΦΙΑ"_s},      // Greek: accent on one side only
+        {u"Жанна"_s, u"жанна"_s},      // Cyrillic, its own base
+        {u"Ёлка"_s, u"Елка"_s},        // Cyrillic with a diaeresis
+        {u"東京"_s, u"京都"_s},        // CJK
+        {u"한국"_s, u"한글"_s},        // Hangul syllables decompose to several letters
+        {u"Strauß"_s, u"STRAUSS"_s},   // ß is no "ss" here
+        {u"émile"_s, u"émile"_s},   // combining mark against the composed letter
+        {u"́"_s, u""_s},           // a lone mark
+        {u"Ké"_s, u"Ke"_s},  // Kelvin sign decomposes to K
+        {u"Ångström"_s, u"Ångström"_s},
+        {u"Müller5"_s, u"Müller12"_s},  // a shared non-ASCII start
+        {u"Smithé"_s, u"Smithe"_s},     // ASCII start, accent after
+        {u"Smithé"_s, u"Smithé"_s},
+        {u"Nguyễn"_s, u"Nguyen"_s},     // two accents on one letter
+        {u"ﬁle"_s, u"file"_s},          // a ligature stays one letter
+        {u"𝐀bc"_s, u"Abc"_s},  // outside the BMP
+        {u"Zoë😀"_s, u"zoe"_s},
+        {u"İstanbul"_s, u"istanbul"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sign(compareText(c.a, c.b)), sign(referenceCompare(c.a, c.b)))
+            << c.a.toStdString() << " " << c.b.toStdString();
+        EXPECT_EQ(sign(compareText(c.b, c.a)), sign(referenceCompare(c.b, c.a)))
+            << c.b.toStdString() << " " << c.a.toStdString();
+    }
+
+    QRandomGenerator random(7);
+    const QList<uint> letters = kWideLetters.toUcs4();
+    const auto randomText = [&] {
+        QList<uint> text;
+        for (int n = int(random.bounded(7)); n > 0; --n)
+            text.append(letters[random.bounded(int(letters.size()))]);
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData()),
+                                 text.size());
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const QString a = randomText(), b = randomText();
+        ASSERT_EQ(sign(compareText(a, b)), sign(referenceCompare(a, b)))
+            << a.toStdString() << " " << b.toStdString();
+    }
+}
+
 TEST(DaoTextCompare, LikeMatchesPercentAndUnderscoreIgnoringCase)
 {
     const struct
@@ -152,6 +230,38 @@ TEST_F(DaoTextSql, TheCollationOrdersMixedTextsAsCompareTextDoes)
         return compareText(a, b) == 0;
     }) - texts.begin();
     EXPECT_EQ(names(u"select distinct Name from People"_s).size(), classes);
+}
+
+TEST_F(DaoTextSql, TheCollationOrdersTextsOfEveryScriptAsCompareTextDoes)
+{
+    // Shared starts of ASCII and of other letters, then any letter: the
+    // collation skips the equal ASCII start and reads the rest itself.
+    const QStringList starts{u""_s, u"Smith"_s, u"SMITH "_s, u"Müller"_s, u"e"_s};
+    const QList<uint> letters = kWideLetters.toUcs4();
+    QRandomGenerator random(11);
+    QStringList texts;
+    mDb.beginTrans();
+    for (int i = 0; i < 600; ++i) {
+        QString text = starts[random.bounded(int(starts.size()))];
+        for (int n = int(random.bounded(4)); n > 0; --n) {
+            const char32_t letter = letters[random.bounded(int(letters.size()))];
+            text += QString::fromUcs4(&letter, 1);
+        }
+        if (text.size() > 50)
+            continue;
+        texts.append(text);
+        mDb.execute(u"insert into People values (?)"_s, {text});
+    }
+    mDb.commitTrans();
+
+    const QStringList ordered = names(u"select Name from People order by Name"_s);
+    ASSERT_EQ(ordered.size(), texts.size());
+    for (int i = 1; i < ordered.size(); ++i)
+        ASSERT_LE(compareText(ordered[i - 1], ordered[i]), 0)
+            << ordered[i - 1].toStdString() << " before " << ordered[i].toStdString();
+    for (const QString& text : texts)
+        EXPECT_GE(names(u"select Name from People where Name = ?"_s, {text}).size(), 1)
+            << text.toStdString();
 }
 
 } // namespace
