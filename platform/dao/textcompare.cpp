@@ -172,7 +172,13 @@ int compareText(const QString& a, const QString& b)
 
 QString textBase(const QString& text)
 {
-    return isAscii(text) ? text : baseLetters(text);
+    Units base;
+    switch (buildBase(text, base)) {
+    case BaseForm::Itself: return text;
+    case BaseForm::Built: return QString(reinterpret_cast<const QChar*>(base.constData()), base.size());
+    case BaseForm::Complex: break;
+    }
+    return baseLetters(text);
 }
 
 namespace {

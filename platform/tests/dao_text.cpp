@@ -117,9 +117,16 @@ TEST(DaoTextCompare, LookedUpBaseLettersAgreeWithNormalizing)
         return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData()),
                                  text.size());
     };
+    // A sort that makes each text's base once orders as the comparison does.
+    const auto byBases = [](const QString& a, const QString& b) {
+        const int byBase = QString::compare(textBase(a), textBase(b), Qt::CaseInsensitive);
+        return byBase != 0 ? byBase : QString::compare(a, b, Qt::CaseInsensitive);
+    };
     for (int i = 0; i < 5000; ++i) {
         const QString a = randomText(), b = randomText();
         ASSERT_EQ(sign(compareText(a, b)), sign(referenceCompare(a, b)))
+            << a.toStdString() << " " << b.toStdString();
+        ASSERT_EQ(sign(byBases(a, b)), sign(referenceCompare(a, b)))
             << a.toStdString() << " " << b.toStdString();
     }
 }
