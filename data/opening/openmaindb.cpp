@@ -37,18 +37,6 @@ constexpr int kAttempts = 10;
 constexpr int kWaitMs = 1000;
 constexpr int kFileAccessError = 75;
 
-// Brings check triggers written by earlier versions to the current form, once
-// per file. The old ones enforce the same rules, so a file that cannot be
-// changed now (open read-only, or locked by another user) simply keeps them.
-void updateCheckTriggers()
-{
-    try {
-        dao::SchemaEditor(MainDatabase).updateCheckTriggers();
-    } catch (const AppError& error) {
-        DebugLog::add(u"Check triggers kept as they are: "_s + error.description());
-    }
-}
-
 OpenMainDBSleeper& sleeper()
 {
     static OpenMainDBSleeper installed;
@@ -102,11 +90,18 @@ bool leftOpenByEarlierRun(const QString& path)
                     == QFileInfo(path).canonicalFilePath());
 }
 
-// Adds the indexes for speed that a file made by an earlier version lacks.
-// Only speed is at stake: a file that cannot take them now (read-only, or
-// busy with another user's write, which is not waited for) is used as it is.
-void addMissingHelperIndexes()
+// Brings what an earlier version made for speed to the current form, once
+// per file: the check triggers in their cheaper form and the indexes for
+// speed. The rules hold either way, so a file that cannot be changed now
+// (open read-only, or busy with another user's write, which is not waited
+// for) is used as it is.
+void bringSpeedAidsUpToDate()
 {
+    try {
+        dao::SchemaEditor(MainDatabase).updateCheckTriggers();
+    } catch (const AppError& error) {
+        DebugLog::add(u"Check triggers kept as they are: "_s + error.description());
+    }
     sqlite3* db = MainDatabase.connection()->handle();
     sqlite3_busy_timeout(db, 0);
     try {
@@ -261,10 +256,8 @@ void OpenMainDB()
                 if (lastError == 0) {
                     guarded(140, [&] { readStoredVersion(); });
                     guarded(150, [&] { UpgradeChain(DatabaseVersion); });
-                    if (lastError == 0 && MainDatabase.isOpen()) {
-                        updateCheckTriggers();
-                        addMissingHelperIndexes();
-                    }
+                    if (lastError == 0 && MainDatabase.isOpen())
+                        bringSpeedAidsUpToDate();
                     return;
                 }
                 DoEvents();

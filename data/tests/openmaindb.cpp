@@ -173,13 +173,16 @@ TEST_F(OpenMainDBTest, CurrentFileOpensAtOnceAndReplacesTheEarlierDatabase)
     EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
 }
 
-TEST_F(OpenMainDBTest, ChecksOfAnEarlierFormAreRebuiltOnOpening)
+TEST_F(OpenMainDBTest, ChecksAndIndexesOfAnEarlierFormAreBroughtUpToDateOnOpening)
 {
     // Earlier versions of the database layer wrote one trigger statement per
-    // rule; such a file gets the current form the first time it is opened.
+    // rule, and had no index that covers the listing in sort-name order;
+    // such a file gets the current form the first time it is opened.
     makeMainDatabase(MainDatabasePath, 5.0);
+    const QString coveringIndex = u"pendrel_help_Roof_sortName_RoofName_RoofNumber"_s;
     {
         dao::Database db(MainDatabasePath);
+        db.execute(u"DROP INDEX "_s + coveringIndex);
         for (const QString& sql : {
                  u"DROP TRIGGER \"pendrel_dao_ins_RoofTypeAssignment\""_s,
                  u"DROP TRIGGER \"pendrel_dao_upd_RoofTypeAssignment\""_s,
@@ -213,6 +216,10 @@ TEST_F(OpenMainDBTest, ChecksOfAnEarlierFormAreRebuiltOnOpening)
         EXPECT_EQ(error.number(), 3058);
     }
     EXPECT_EQ(dao::SchemaEditor(MainDatabase).updateCheckTriggers(), 0);
+    dao::Recordset index = MainDatabase.openRecordset(
+        u"select name from sqlite_schema where type = 'index' and name = ?"_s,
+        dao::RecordsetType::Snapshot, {coveringIndex});
+    EXPECT_FALSE(index.eof());
 }
 
 TEST_F(OpenMainDBTest, StoredVersionIsReadAndAnEmptyRowKeepsIt)
