@@ -5,8 +5,9 @@
 // types, 4 converts the names of households and individuals), each one
 // transaction.
 //
-// Goals: at least 100,000 rows stored per second, the listing within 300 ms,
-// a jump within 5 ms; storing households the way the address book does runs
+// Goals: at least 100,000 rows stored per second, the listing within 150 ms
+// at 100,000 households and within 12 times that at 1,000,000, a jump within
+// 5 ms; storing households the way the address book does runs
 // at 0.6 or more of a plain SQLite loop writing the same rows to the same
 // layout (BM_StoreAsAddressBookVsPlainSqlite reports the ratio).
 
@@ -30,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,7 +60,7 @@ struct BenchDatabase
 
 // Stores the households, each with one or two individuals and an address
 // type, in one transaction; returns the number of rows stored.
-int64_t storeHouseholds(dao::Database& db)
+int64_t storeHouseholds(dao::Database& db, int households = HouseholdCount)
 {
     const QString roof = u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, "
                          "State, Zip, Phone, FirstName, LastName) "
@@ -69,7 +71,7 @@ int64_t storeHouseholds(dao::Database& db)
     int64_t rows = 0;
     int personNumber = 0;
     dao::TransactionGuard transaction(db);
-    for (int i = 1; i <= HouseholdCount; ++i) {
+    for (int i = 1; i <= households; ++i) {
         const QString last = QString::fromUtf8(kLastNames[i % 10]) + QString::number(i % 997);
         const QString first = QString::fromUtf8(kFirstNames[i % 6]);
         db.execute(roof, {i, first + u' ' + last, last + u", "_s + first,
@@ -87,14 +89,16 @@ int64_t storeHouseholds(dao::Database& db)
     return rows;
 }
 
-// One database with the households stored, shared by the reading benchmarks.
-BenchDatabase& filledDatabase()
+// One database with that many households stored, shared by the reading
+// benchmarks.
+BenchDatabase& filledDatabase(int households = HouseholdCount)
 {
-    static std::unique_ptr<BenchDatabase> bench = [] {
-        auto made = std::make_unique<BenchDatabase>();
-        storeHouseholds(made->db);
-        return made;
-    }();
+    static std::map<int, std::unique_ptr<BenchDatabase>> made;
+    auto& bench = made[households];
+    if (!bench) {
+        bench = std::make_unique<BenchDatabase>();
+        storeHouseholds(bench->db, households);
+    }
     return *bench;
 }
 
@@ -483,7 +487,7 @@ void BM_StoreThroughExecuteVsPlainSqlite(benchmark::State& state)
 
 void BM_ListingInSortOrder(benchmark::State& state)
 {
-    dao::Database& db = filledDatabase().db;
+    dao::Database& db = filledDatabase(int(state.range(0))).db;
     for (auto _ : state) {
         dao::Recordset rs = db.openRecordset(
             u"select RoofNumber, RoofName, sortName from Roof order by sortName"_s,
@@ -493,7 +497,7 @@ void BM_ListingInSortOrder(benchmark::State& state)
             benchmark::DoNotOptimize(rs.field(u"sortName"_s));
             ++count;
         }
-        if (count != HouseholdCount)
+        if (count != state.range(0))
             state.SkipWithError("listing incomplete");
     }
 }
@@ -605,7 +609,7 @@ BENCHMARK(BM_StoreThroughExecuteVsPlainSqlite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK(BM_ListingInSortOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingInSortOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToLetter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpgradeStep30AddressTypes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UpgradeStep40Names)->Unit(benchmark::kMillisecond)->Iterations(1);
