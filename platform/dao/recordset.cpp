@@ -115,6 +115,7 @@ struct RecordsetShape
     QString table;             // the table rows are read again from and written to
     QList<Column> columns;
     QList<int> computed;       // columns without a table column, in order
+    QList<Value> blank;        // a new row's values: Null, yes/no fields 0
     QHash<QString, int> byFolded;   // case-folded name -> the first column of that name
     QHash<QString, int> byName;     // each column's own spelling -> the same column
 
@@ -190,6 +191,9 @@ void RecordsetShape::finish()
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].origin.isEmpty())
             computed.append(i);
+    blank.clear();
+    for (const Column& column : std::as_const(columns))
+        blank.append(column.def.type == FieldType::YesNo ? Value(false) : Value());
     byFolded.reserve(columns.size());
     for (int i = int(columns.size()) - 1; i >= 0; --i)
         byFolded.insert(columns[i].def.name.toCaseFolded(), i);
@@ -288,9 +292,12 @@ Recordset::~Recordset() = default;
 void Recordset::adopt(std::shared_ptr<RecordsetShape> shape)
 {
     mShape = std::move(shape);
-    mColumns = mShape->columns;
-    mComputed = mShape->computed;
     mTable = mShape->table;
+}
+
+const QList<Recordset::Column>& Recordset::columns() const
+{
+    return mShape->columns;
 }
 
 void Recordset::openTable(const QString& name, bool canWrite,
@@ -379,13 +386,13 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
             return;
         }
         mKeys.append(sqlite3_column_int64(handle, 0));
-        for (int column : std::as_const(mComputed))
-            mComputedValues.append(query->value(column + 1, mColumns[column].def.type));
+        for (int column : mShape->computed)
+            mComputedValues.append(query->value(column + 1, columns()[column].def.type));
         if (mChunk.size() < kChunkRows) {
             QList<Value> values;
-            values.reserve(mColumns.size());
-            for (int i = 0; i < mColumns.size(); ++i)
-                values.append(query->value(i + 1, mColumns[i].def.type));
+            values.reserve(columns().size());
+            for (int i = 0; i < columns().size(); ++i)
+                values.append(query->value(i + 1, columns()[i].def.type));
             mChunk.append(values);
         }
     }
@@ -400,9 +407,9 @@ void Recordset::readHeld(Statement& query, int first)
     mSource = Source::Held;
     while (query.step()) {
         QList<Value> values;
-        values.reserve(mColumns.size());
-        for (int i = 0; i < mColumns.size(); ++i)
-            values.append(query.value(i + first, mColumns[i].def.type));
+        values.reserve(columns().size());
+        for (int i = 0; i < columns().size(); ++i)
+            values.append(query.value(i + first, columns()[i].def.type));
         mHeld.append(values);
     }
     mDeleted.assign(mHeld.size(), false);
@@ -460,9 +467,9 @@ void Recordset::fetchRows()
         if (mAddedBelowBound.contains(mLastKey))
             continue;   // met at the end, with the other added rows
         QList<Value> values;
-        values.reserve(mColumns.size());
-        for (int i = 0; i < mColumns.size(); ++i)
-            values.append(query.value(i + 1, mColumns[i].def.type));
+        values.reserve(columns().size());
+        for (int i = 0; i < columns().size(); ++i)
+            values.append(query.value(i + 1, columns()[i].def.type));
         mKeys.append(mLastKey);
         mDeleted.push_back(false);
         mChunk.append(values);
@@ -507,14 +514,14 @@ void Recordset::exhaust()
 QList<Value> Recordset::valuesFrom(const Statement& query, qsizetype index) const
 {
     QList<Value> values;
-    values.reserve(mColumns.size());
-    qsizetype computed = index * mComputed.size();
+    values.reserve(columns().size());
+    qsizetype computed = index * mShape->computed.size();
     int next = 1;   // after the rowid
-    for (int i = 0; i < mColumns.size(); ++i) {
-        if (mColumns[i].origin.isEmpty())
+    for (int i = 0; i < columns().size(); ++i) {
+        if (columns()[i].origin.isEmpty())
             values.append(mComputedValues.value(computed++));
         else
-            values.append(query.value(next++, mColumns[i].def.type));
+            values.append(query.value(next++, columns()[i].def.type));
     }
     return values;
 }
@@ -721,7 +728,7 @@ void Recordset::find(qsizetype from, const Criterion& criterion)
 {
     checkOpen();
     const int column = columnIndex(criterion.field);
-    const Value wanted = criterionValue(criterion.value, mColumns[column].def.type);
+    const Value wanted = criterionValue(criterion.value, columns()[column].def.type);
     for (qsizetype i = liveFrom(from, 1); i < rowCount(); i = liveFrom(i + 1, 1)) {
         if (matches(valuesAt(i), column, criterion, wanted)) {
             setPosition(i);
@@ -768,10 +775,8 @@ void Recordset::requireUpdatable() const
 void Recordset::addNew()
 {
     requireUpdatable();
-    mBuffer.clear();
-    for (const Column& column : mColumns)
-        mBuffer.append(column.def.type == FieldType::YesNo ? Value(false) : Value());
-    mDirty = QList<bool>(mColumns.size(), false);
+    mBuffer = mShape->blank;
+    mDirty = QList<bool>(columns().size(), false);
     mMode = EditMode::AddNew;
 }
 
@@ -791,7 +796,7 @@ void Recordset::edit()
     }
     keepValues(mPosition, values);
     mBuffer = values;
-    mDirty = QList<bool>(mColumns.size(), false);
+    mDirty = QList<bool>(columns().size(), false);
     mMode = EditMode::Edit;
 }
 
@@ -801,8 +806,8 @@ void Recordset::update()
     if (mMode == EditMode::None)
         raiseDao(UpdateWithoutEdit);
     QList<Value> params;
-    params.reserve(mColumns.size() + 1);
-    for (int i = 0; i < mColumns.size(); ++i)
+    params.reserve(columns().size() + 1);
+    for (int i = 0; i < columns().size(); ++i)
         if (mDirty[i])
             params.append(mBuffer[i]);
     sqlite3* db = mConnection->handle();
@@ -815,7 +820,7 @@ void Recordset::update()
             const bool atEnd = mPosition >= rowCount();
             mKeys.append(rowid);
             mDeleted.push_back(false);
-            for (int column : std::as_const(mComputed))
+            for (int column : mShape->computed)
                 mComputedValues.append(mBuffer[column]);
             if (atEnd)
                 mPosition = rowCount();
@@ -873,9 +878,9 @@ void Recordset::setField(const QString& name, const Value& value)
     const int column = columnIndex(name);
     if (mMode == EditMode::None)
         raiseDao(UpdateWithoutEdit);
-    if (mColumns[column].origin.isEmpty())
+    if (columns()[column].origin.isEmpty())
         raiseDao(ReadOnly);
-    mBuffer[column] = valueForField(value, mColumns[column].def);
+    mBuffer[column] = valueForField(value, columns()[column].def);
     mDirty[column] = true;
 }
 
@@ -883,7 +888,7 @@ QList<FieldDef> Recordset::fields() const
 {
     checkOpen();
     QList<FieldDef> result;
-    for (const Column& column : mColumns)
+    for (const Column& column : columns())
         result.append(column.def);
     return result;
 }

@@ -135,6 +135,8 @@ private:
     void openQuery(const QString& sql, const QList<Value>& params, bool canWrite,
                    std::shared_ptr<RecordsetShape> shape);
     void adopt(std::shared_ptr<RecordsetShape> shape);
+    // The source's columns, as its shape holds them.
+    const QList<Column>& columns() const;
     // Reads all the rows of a select without keys.
     void readHeld(Statement& query, int first);
     void checkOpen() const;
@@ -176,8 +178,6 @@ private:
     // by the recordsets opened on that source under the same schema.
     std::shared_ptr<RecordsetShape> mShape;
     QString mTable;            // the table that updates go to (and that a Table source reads)
-    QList<Column> mColumns;
-    QList<int> mComputed;      // columns without a table column, in order
     Source mSource = Source::Held;
 
     // The rows reached so far: their keys (or, for Held, their values), and
