@@ -261,8 +261,8 @@ Recordset::Recordset(Database& db, const QString& source, RecordsetType type,
 {
     checkOpen();
     const bool canWrite = type == RecordsetType::Dynaset && !mConnection->readOnly;
-    Connection::SchemaFacts* facts =
-        mConnection->schemaFacts(mConnection->currentSchemaVersion());
+    const int schemaVersion = mConnection->currentSchemaVersion();
+    Connection::SchemaFacts* facts = mConnection->schemaFacts(schemaVersion);
     std::shared_ptr<RecordsetShape> shape = facts ? facts->shapes.value(source) : nullptr;
     bool isTable = false;
     if (shape) {
@@ -276,7 +276,7 @@ Recordset::Recordset(Database& db, const QString& source, RecordsetType type,
     if (isTable)
         openTable(source, canWrite, shape);
     else
-        openQuery(source, params, canWrite, shape);
+        openQuery(source, params, canWrite, shape, schemaVersion);
     // Kept once the source proved sound. Facts read after the version are as
     // new as it or newer; newer ones are dropped when it is next read.
     if (learnt && facts) {
@@ -329,12 +329,14 @@ void Recordset::openTable(const QString& name, bool canWrite,
 }
 
 void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool canWrite,
-                          std::shared_ptr<RecordsetShape> shape)
+                          std::shared_ptr<RecordsetShape> shape, int schemaVersion)
 {
     sqlite3* db = mConnection->handle();
     std::unique_ptr<Statement> query;
     if (shape) {
-        query = std::make_unique<Statement>(db, shape->querySql, SqlContext::Read, params);
+        // A shape is kept only under a known version.
+        query = std::make_unique<Statement>(*mConnection, shape->querySql, SqlContext::Read,
+                                            params, schemaVersion);
     } else {
         shape = std::make_shared<RecordsetShape>();
         // A select that does not merge rows reads each row's rowid as an extra

@@ -133,7 +133,7 @@ private:
     // Open on the source's shape, learnt now when `shape` is null.
     void openTable(const QString& name, bool canWrite, std::shared_ptr<RecordsetShape> shape);
     void openQuery(const QString& sql, const QList<Value>& params, bool canWrite,
-                   std::shared_ptr<RecordsetShape> shape);
+                   std::shared_ptr<RecordsetShape> shape, int schemaVersion);
     void adopt(std::shared_ptr<RecordsetShape> shape);
     // The source's columns, as its shape holds them.
     const QList<Column>& columns() const;
