@@ -90,6 +90,10 @@ void Connection::forgetSchemaFacts()
 {
     mSchemaFacts = {};
     mSchemaFactsVersion = -1;
+    // Kept statements show the result columns they were prepared with until
+    // they run again, and their version number alone no longer tells.
+    for (CachedStatement& entry : mStatements)
+        entry.schemaVersion = -1;
 }
 
 sqlite3_stmt* Connection::takeStatement(const QString& sql, int* schemaVersion)

@@ -78,10 +78,11 @@ struct Connection
     // gives it: none yet when they were kept for another (another user
     // changed the schema). nullptr when the version is unknown (-1).
     SchemaFacts* schemaFacts(int version);
-    // Drops the facts. Every change of the schema made on this connection
-    // calls it, and so does every rollback: a change rolled back brings an
-    // earlier version number back, which a later change can reach again with
-    // other contents.
+    // Drops the facts, and has kept statements with result columns prepared
+    // again before their next use. Every change of the schema made on this
+    // connection calls it, and so does every rollback: a change rolled back
+    // brings an earlier version number back, which a later change can reach
+    // again with other contents.
     void forgetSchemaFacts();
 
 private:

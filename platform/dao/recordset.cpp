@@ -110,6 +110,7 @@ struct RecordsetShape
     using Column = Recordset::Column;
 
     bool isTable = false;
+    bool keep = true;          // false when it may come out otherwise next time
     QString querySql;          // a select: the text run, the rowid in front when first is 1
     int first = 0;             // a select: where its own columns start
     QString table;             // the table rows are read again from and written to
@@ -279,7 +280,7 @@ Recordset::Recordset(Database& db, const QString& source, RecordsetType type,
         openQuery(source, params, canWrite, shape, schemaVersion);
     // Kept once the source proved sound. Facts read after the version are as
     // new as it or newer; newer ones are dropped when it is next read.
-    if (learnt && facts) {
+    if (learnt && facts && mShape->keep) {
         if (facts->shapes.size() >= kKeptShapes)
             facts->shapes.clear();
         facts->shapes.insert(source, mShape);
@@ -352,8 +353,13 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
                     query = std::make_unique<Statement>(db, shape->querySql, SqlContext::Read,
                                                         params);
                     shape->first = 1;
-                } catch (const AppError&) {
+                } catch (const AppError& error) {
                     query.reset();   // no rowid to be had (a join, no table)
+                    // A lock or a failing disk may let the probe pass next
+                    // time; only what the text itself decides is kept.
+                    const int number = error.number();
+                    shape->keep = number == TableNotFound || number == TooFewParameters
+                        || number == SyntaxError || number == ReservedError;
                 }
             }
         }
