@@ -144,12 +144,12 @@ qint64 Database::execute(const QString& sql, const QList<Value>& params)
     Statement statement(*mConnection, sql, SqlContext::Write, params);
     if (statement.columnCount() > 0 && statement.isReadOnly())
         raiseDao(CannotExecuteSelect);
-    if (changesSchema(sql)) {
-        const auto forget = qScopeGuard([&] { mConnection->forgetSchemaFacts(); });
-        statement.run();
-    } else {
-        statement.run();
-    }
+    const bool schemaChange = changesSchema(sql);
+    const auto forget = qScopeGuard([&] {
+        if (schemaChange)
+            mConnection->forgetSchemaFacts();
+    });
+    statement.run();
     return sqlite3_changes64(mConnection->db);
 }
 
