@@ -81,6 +81,23 @@ QList<FieldDef> fields(sqlite3* db, const QString& table)
     return result;
 }
 
+QList<FieldDef> fields(Connection& connection, const QString& table)
+{
+    // The version first: facts read after it are as new as it or newer, and
+    // newer ones are dropped when the version is next read.
+    Connection::SchemaFacts* facts = connection.schemaFacts(connection.currentSchemaVersion());
+    const QString key = table.toCaseFolded();
+    if (facts) {
+        const auto kept = facts->fields.constFind(key);
+        if (kept != facts->fields.constEnd())
+            return kept.value();
+    }
+    QList<FieldDef> result = fields(connection.handle(), table);
+    if (facts)
+        facts->fields.insert(key, result);
+    return result;
+}
+
 QList<StoredIndex> indexes(sqlite3* db, const QString& table)
 {
     QList<StoredIndex> result;

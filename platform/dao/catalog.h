@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dao/connection.h"
 #include "platform/dao/fielddef.h"
 
 #include <QList>
@@ -35,6 +36,8 @@ QStringList tables(sqlite3* db);
 
 // The fields of an existing table, in column order.
 QList<FieldDef> fields(sqlite3* db, const QString& table);
+// The same, kept on the connection while its schema stays as it is.
+QList<FieldDef> fields(Connection& connection, const QString& table);
 
 // The engine indexes of a table.
 QList<StoredIndex> indexes(sqlite3* db, const QString& table);

@@ -75,6 +75,27 @@ int Connection::currentSchemaVersion()
     return version;
 }
 
+Connection::SchemaFacts* Connection::schemaFacts(int version)
+{
+    if (version < 0)
+        return nullptr;
+    if (version != mSchemaFactsVersion) {
+        forgetSchemaFacts();
+        mSchemaFactsVersion = version;
+    }
+    return &mSchemaFacts;
+}
+
+void Connection::forgetSchemaFacts()
+{
+    mSchemaFacts = {};
+    mSchemaFactsVersion = -1;
+    // Kept statements show the result columns they were prepared with until
+    // they run again, and their version number alone no longer tells.
+    for (CachedStatement& entry : mStatements)
+        entry.schemaVersion = -1;
+}
+
 sqlite3_stmt* Connection::takeStatement(const QString& sql, int* schemaVersion)
 {
     for (CachedStatement& entry : mStatements) {
@@ -142,6 +163,7 @@ void Connection::close()
         if (!entry.inUse)
             sqlite3_finalize(entry.statement);
     mStatements.clear();
+    forgetSchemaFacts();
     sqlite3_finalize(mSchemaVersionQuery);
     mSchemaVersionQuery = nullptr;
     if (mRegistered) {

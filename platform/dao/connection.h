@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/dao/fielddef.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -9,6 +13,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace pendrel::dao {
+
+struct RecordsetShape;
 
 // The open SQLite connection that a Database and its recordsets share. Once it
 // is closed, every object still holding it raises 3420.
@@ -60,6 +66,25 @@ struct Connection
     // to date by currentSchemaVersion (-1 before).
     int loadedSchemaVersion() const { return mLoadedSchemaVersion; }
 
+    // What the schema says of tables and of the sources recordsets open on,
+    // kept so that opening a recordset need not ask again (that takes
+    // several queries). It all belongs to one schema version.
+    struct SchemaFacts
+    {
+        QHash<QString, QList<FieldDef>> fields;   // by case-folded table name
+        QHash<QString, std::shared_ptr<RecordsetShape>> shapes;   // by source text
+    };
+    // The facts kept for `version`, the current one as currentSchemaVersion
+    // gives it: none yet when they were kept for another (another user
+    // changed the schema). nullptr when the version is unknown (-1).
+    SchemaFacts* schemaFacts(int version);
+    // Drops the facts, and has kept statements with result columns prepared
+    // again before their next use. Every change of the schema made on this
+    // connection calls it, and so does every rollback: a change rolled back
+    // brings an earlier version number back, which a later change can reach
+    // again with other contents.
+    void forgetSchemaFacts();
+
 private:
     // Few statements are kept, so a scan comparing lengths first finds one
     // faster than hashing the SQL text would.
@@ -74,6 +99,8 @@ private:
     std::vector<CachedStatement> mStatements;
     sqlite3_stmt* mSchemaVersionQuery = nullptr;
     int mLoadedSchemaVersion = -1;   // of the connection's copy of the schema
+    SchemaFacts mSchemaFacts;
+    int mSchemaFactsVersion = -1;
     quint64 mUseClock = 0;
     bool mRegistered = false;
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -17,6 +18,22 @@
 using namespace Qt::StringLiterals;
 
 namespace pendrel::dao {
+
+namespace {
+
+// A statement that changes the schema, or ends a transaction by rolling it
+// back: after either, what the connection knew of the schema may be wrong
+// under a version number it has seen before.
+bool changesSchema(const QString& sql)
+{
+    QStringView text = QStringView(sql).trimmed();
+    for (const auto keyword : {u"create", u"alter", u"drop", u"rollback"})
+        if (text.startsWith(QStringView(keyword), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
 
 Database::Database(const QString& path, const OpenOptions& options)
 {
@@ -133,6 +150,11 @@ qint64 Database::execute(const QString& sql, const QList<Value>& params)
     Statement statement(*mConnection, sql, SqlContext::Write, params);
     if (statement.columnCount() > 0 && statement.isReadOnly())
         raiseDao(CannotExecuteSelect);
+    const bool schemaChange = changesSchema(sql);
+    const auto forget = qScopeGuard([&] {
+        if (schemaChange)
+            mConnection->forgetSchemaFacts();
+    });
     statement.run();
     return sqlite3_changes64(mConnection->db);
 }
@@ -149,8 +171,10 @@ void Database::beginTrans()
     if (!db)
         raiseDao(ObjectInvalid);
     int& depth = mConnection->transactionDepth;
-    if (depth > 0 && sqlite3_get_autocommit(db))
+    if (depth > 0 && sqlite3_get_autocommit(db)) {
         depth = 0;   // SQLite ended the transaction itself after a failure
+        mConnection->forgetSchemaFacts();
+    }
     if (depth == 0) {
         Statement(db, mConnection->readOnly ? u"BEGIN"_s : u"BEGIN IMMEDIATE"_s,
                   SqlContext::Write)
@@ -167,8 +191,10 @@ void Database::commitTrans()
     if (!db)
         raiseDao(ObjectInvalid);
     int& depth = mConnection->transactionDepth;
-    if (depth > 0 && sqlite3_get_autocommit(db))
-        depth = 0;
+    if (depth > 0 && sqlite3_get_autocommit(db)) {
+        depth = 0;   // rolled back by SQLite
+        mConnection->forgetSchemaFacts();
+    }
     if (depth == 0)
         raiseDao(CommitWithoutBegin);
     if (depth == 1)
@@ -186,6 +212,8 @@ void Database::rollback()
     int& depth = mConnection->transactionDepth;
     if (depth == 0)
         raiseDao(CommitWithoutBegin);
+    // The schema may come back to an earlier version with the same number.
+    mConnection->forgetSchemaFacts();
     if (sqlite3_get_autocommit(db)) {
         depth = 0;   // already rolled back by SQLite
         return;

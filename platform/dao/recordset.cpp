@@ -93,43 +93,233 @@ bool ordersByPosition(const QString& sql)
     return position.match(sql).hasMatch();
 }
 
+// Sources of different texts kept on a connection at most; a program that
+// builds many texts starts again from none when it reaches this.
+constexpr qsizetype kKeptShapes = 256;
+// Sets of changed fields whose SQL a shape keeps at most.
+constexpr size_t kKeptWrites = 16;
+
 } // namespace
+
+// What a recordset learns of its source when it opens: the same for every
+// recordset on that source text while the schema stays as it is, so the
+// connection keeps it. It holds the SQL that reads and writes the rows too,
+// made once rather than for every row.
+struct RecordsetShape
+{
+    using Column = Recordset::Column;
+
+    bool isTable = false;
+    bool keep = true;          // false when it may come out otherwise next time
+    QString querySql;          // a select: the text run, the rowid in front when first is 1
+    int first = 0;             // a select: where its own columns start
+    QString table;             // the table rows are read again from and written to
+    QList<Column> columns;
+    QList<int> computed;       // columns without a table column, in order
+    QList<Value> blank;        // a new row's values: Null, yes/no fields 0
+    QHash<QString, int> byFolded;   // case-folded name -> the first column of that name
+    QHash<QString, int> byName;     // each column's own spelling -> the same column
+
+    QString readSql;           // one row's table columns by rowid
+    QString chunkByKeySql;     // a chunk of rows' table columns by their rowids
+    QString chunkSql;          // Table: the next chunk of rows after a rowid
+    QString allKeysSql;        // Table: the keys after a rowid
+    QString countSql;          // Table: the number of rows after a rowid
+    QString lastKeySql;        // Table: the highest rowid
+    QString deleteSql;         // one row by rowid
+
+    // The SQL of inserts and updates by the fields they write: only the
+    // fields set, so that other fields keep their defaults and the table's
+    // update triggers on other fields do not fire.
+    struct Write
+    {
+        bool insert = false;
+        QList<bool> dirty;
+        QString sql;
+    };
+    std::vector<Write> writes;
+
+    // A select's columns, and the one table they come from when there is
+    // one, from the prepared statement.
+    void learn(Connection& connection, const Statement& query);
+    // Makes the names and the SQL once the columns and table are known.
+    void finish();
+    const QString& writeSql(bool insert, const QList<bool>& dirty);
+    // The column of that name, found without regard to case; -1 when none.
+    int columnIndex(const QString& name) const;
+};
+
+void RecordsetShape::learn(Connection& connection, const Statement& query)
+{
+    // The one table all the columns come from, if there is one.
+    QString source;
+    bool oneTable = true;
+    for (int i = first; i < query.columnCount(); ++i) {
+        const QString columnTable = query.tableName(i);
+        if (columnTable.isEmpty())
+            continue;
+        if (source.isEmpty())
+            source = columnTable;
+        else if (compareText(source, columnTable) != 0)
+            oneTable = false;
+    }
+    const QList<FieldDef> tableFields = oneTable && !source.isEmpty()
+        ? catalog::fields(connection, source)
+        : QList<FieldDef>();
+    for (int i = first; i < query.columnCount(); ++i) {
+        Column column;
+        column.def.name = query.columnName(i);
+        column.def.type = typeFromDeclared(query.declaredType(i), &column.def.size);
+        column.def.allowZeroLength = true;
+        const QString origin = query.originName(i);
+        for (const FieldDef& field : tableFields) {
+            if (!origin.isEmpty() && compareText(field.name, origin) == 0) {
+                column.def = field;
+                column.def.name = query.columnName(i);
+                column.origin = field.name;
+            }
+        }
+        columns.append(column);
+    }
+    if (first == 1 && oneTable && !tableFields.isEmpty())
+        table = source;   // as the schema spells it
+    finish();
+}
+
+void RecordsetShape::finish()
+{
+    computed.clear();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].origin.isEmpty())
+            computed.append(i);
+    blank.clear();
+    for (const Column& column : std::as_const(columns))
+        blank.append(column.def.type == FieldType::YesNo ? Value(false) : Value());
+    byFolded.reserve(columns.size());
+    for (int i = int(columns.size()) - 1; i >= 0; --i)
+        byFolded.insert(columns[i].def.name.toCaseFolded(), i);
+    byName.reserve(columns.size());
+    for (const Column& column : std::as_const(columns))
+        byName.insert(column.def.name, byFolded.value(column.def.name.toCaseFolded()));
+    if (table.isEmpty())
+        return;
+
+    QStringList names;
+    for (const Column& column : std::as_const(columns))
+        if (!column.origin.isEmpty())
+            names.append(quoteName(column.origin));
+    const QString list = names.join(u", "_s);
+    const QString quoted = quoteName(table);
+    readSql = u"SELECT rowid, %1 FROM %2 WHERE rowid = ?"_s.arg(list, quoted);
+    chunkByKeySql = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(
+        list, quoted, QStringList(kChunkRows, u"?"_s).join(u", "_s));
+    chunkSql = u"SELECT rowid, %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid "
+               "LIMIT %3"_s.arg(list, quoted)
+                   .arg(kChunkRows);
+    allKeysSql = u"SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? ORDER BY rowid"_s.arg(
+        quoted);
+    countSql = u"SELECT count(*) FROM %1 WHERE rowid > ? AND rowid <= ?"_s.arg(quoted);
+    lastKeySql = u"SELECT max(rowid) FROM %1"_s.arg(quoted);
+    deleteSql = u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoted);
+}
+
+const QString& RecordsetShape::writeSql(bool insert, const QList<bool>& dirty)
+{
+    for (const Write& write : writes)
+        if (write.insert == insert && write.dirty == dirty)
+            return write.sql;
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i)
+        if (dirty[i])
+            names.append(quoteName(columns[i].origin));
+    QString sql;
+    if (!insert)
+        sql = u"UPDATE %1 SET %2 = ? WHERE rowid = ?"_s.arg(quoteName(table),
+                                                            names.join(u" = ?, "_s));
+    else if (names.isEmpty())
+        sql = u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quoteName(table));
+    else
+        sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+            quoteName(table), names.join(u", "_s),
+            QStringList(names.size(), u"?"_s).join(u", "_s));
+    if (writes.size() >= kKeptWrites)
+        writes.clear();
+    writes.push_back({insert, dirty, sql});
+    return writes.back().sql;
+}
+
+int RecordsetShape::columnIndex(const QString& name) const
+{
+    const auto same = byName.constFind(name);
+    if (same != byName.constEnd())
+        return same.value();
+    return byFolded.value(name.toCaseFolded(), -1);
+}
 
 Recordset::Recordset(Database& db, const QString& source, RecordsetType type,
                      const QList<Value>& params)
     : mConnection(db.connection()), mSet(true)
 {
     checkOpen();
-    static const QRegularExpression select(u"^\\s*select\\b"_s,
-                                           QRegularExpression::CaseInsensitiveOption);
     const bool canWrite = type == RecordsetType::Dynaset && !mConnection->readOnly;
-    if (select.match(source).hasMatch())
-        openQuery(source, params, canWrite);
+    const int schemaVersion = mConnection->currentSchemaVersion();
+    Connection::SchemaFacts* facts = mConnection->schemaFacts(schemaVersion);
+    std::shared_ptr<RecordsetShape> shape = facts ? facts->shapes.value(source) : nullptr;
+    bool isTable = false;
+    if (shape) {
+        isTable = shape->isTable;
+    } else {
+        static const QRegularExpression select(u"^\\s*select\\b"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+        isTable = !select.match(source).hasMatch();
+    }
+    const bool learnt = !shape;
+    if (isTable)
+        openTable(source, canWrite, shape);
     else
-        openTable(source, canWrite);
-    mColumnByName.reserve(mColumns.size());
-    for (int i = int(mColumns.size()) - 1; i >= 0; --i)
-        mColumnByName.insert(mColumns[i].def.name.toCaseFolded(), i);
+        openQuery(source, params, canWrite, shape, schemaVersion);
+    // Kept once the source proved sound. Facts read after the version are as
+    // new as it or newer; newer ones are dropped when it is next read.
+    if (learnt && facts && mShape->keep) {
+        if (facts->shapes.size() >= kKeptShapes)
+            facts->shapes.clear();
+        facts->shapes.insert(source, mShape);
+    }
     setPosition(liveFrom(0, 1));
 }
 
 Recordset::~Recordset() = default;
 
-void Recordset::openTable(const QString& name, bool canWrite)
+void Recordset::adopt(std::shared_ptr<RecordsetShape> shape)
 {
-    sqlite3* db = mConnection->handle();
-    mTable = catalog::findTable(db, name);
-    if (mTable.isEmpty())
-        raiseDao(TableNotFound, name);
-    for (const FieldDef& field : catalog::fields(db, mTable))
-        mColumns.append({field, field.name});
+    mShape = std::move(shape);
+    mTable = mShape->table;
+}
+
+const QList<Recordset::Column>& Recordset::columns() const
+{
+    return mShape->columns;
+}
+
+void Recordset::openTable(const QString& name, bool canWrite,
+                          std::shared_ptr<RecordsetShape> shape)
+{
+    if (!shape) {
+        shape = std::make_shared<RecordsetShape>();
+        shape->isTable = true;
+        shape->table = catalog::findTable(mConnection->handle(), name);
+        if (shape->table.isEmpty())
+            raiseDao(TableNotFound, name);
+        for (const FieldDef& field : catalog::fields(*mConnection, shape->table))
+            shape->columns.append({field, field.name});
+        shape->finish();
+    }
+    adopt(std::move(shape));
     mSource = Source::Table;
     mUpdatable = canWrite;
-    prepareReads();
 
     // Rows added after this, by anyone, lie above the bound and are not met.
-    Statement last(*mConnection, u"SELECT max(rowid) FROM %1"_s.arg(quoteName(mTable)),
-                   SqlContext::Read);
+    Statement last(*mConnection, mShape->lastKeySql, SqlContext::Read);
     const Value bound = last.step() ? last.value(0) : Value();
     mLastKey = std::numeric_limits<qint64>::min();
     mExhausted = false;
@@ -139,76 +329,58 @@ void Recordset::openTable(const QString& name, bool canWrite)
         mBound = bound.toLongLong();
 }
 
-void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool canWrite)
+void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool canWrite,
+                          std::shared_ptr<RecordsetShape> shape, int schemaVersion)
 {
     sqlite3* db = mConnection->handle();
-    // A select that does not merge rows reads each row's rowid as an extra
-    // first column: the key its row is read again by.
     std::unique_ptr<Statement> query;
-    int first = 0;
-    if (!mergesRows(sql) && !ordersByPosition(sql)) {
-        static const QRegularExpression select(u"^\\s*select\\s"_s,
-                                               QRegularExpression::CaseInsensitiveOption);
-        const auto match = select.match(sql);
-        if (match.hasMatch()) {
-            try {
-                query = std::make_unique<Statement>(
-                    db, u"SELECT _rowid_ AS pendrel_rowid, "_s + sql.mid(match.capturedEnd()),
-                    SqlContext::Read, params);
-                first = 1;
-            } catch (const AppError&) {
-                query.reset();   // no rowid to be had (a join, no table)
+    if (shape) {
+        // A shape is kept only under a known version.
+        query = std::make_unique<Statement>(*mConnection, shape->querySql, SqlContext::Read,
+                                            params, schemaVersion);
+    } else {
+        shape = std::make_shared<RecordsetShape>();
+        // A select that does not merge rows reads each row's rowid as an extra
+        // first column: the key its row is read again by.
+        if (!mergesRows(sql) && !ordersByPosition(sql)) {
+            static const QRegularExpression select(u"^\\s*select\\s"_s,
+                                                   QRegularExpression::CaseInsensitiveOption);
+            const auto match = select.match(sql);
+            if (match.hasMatch()) {
+                try {
+                    shape->querySql =
+                        u"SELECT _rowid_ AS pendrel_rowid, "_s + sql.mid(match.capturedEnd());
+                    query = std::make_unique<Statement>(db, shape->querySql, SqlContext::Read,
+                                                        params);
+                    shape->first = 1;
+                } catch (const AppError& error) {
+                    query.reset();   // no rowid to be had (a join, no table)
+                    // A lock or a failing disk may let the probe pass next
+                    // time; only what the text itself decides is kept.
+                    const int number = error.number();
+                    shape->keep = number == TableNotFound || number == TooFewParameters
+                        || number == SyntaxError || number == ReservedError;
+                }
             }
         }
-    }
-    if (!query)
-        query = std::make_unique<Statement>(db, sql, SqlContext::Read, params);
-    if (query->columnCount() <= first || !query->isReadOnly())
-        raiseDao(InvalidOperation);
-
-    // The one table all the columns come from, if there is one.
-    QString table;
-    bool oneTable = true;
-    for (int i = first; i < query->columnCount(); ++i) {
-        const QString columnTable = query->tableName(i);
-        if (columnTable.isEmpty())
-            continue;
-        if (table.isEmpty())
-            table = columnTable;
-        else if (compareText(table, columnTable) != 0)
-            oneTable = false;
-    }
-    const QList<FieldDef> tableFields =
-        oneTable && !table.isEmpty() ? catalog::fields(db, table) : QList<FieldDef>();
-    for (int i = first; i < query->columnCount(); ++i) {
-        Column column;
-        column.def.name = query->columnName(i);
-        column.def.type = typeFromDeclared(query->declaredType(i), &column.def.size);
-        column.def.allowZeroLength = true;
-        const QString origin = query->originName(i);
-        for (const FieldDef& field : tableFields) {
-            if (!origin.isEmpty() && compareText(field.name, origin) == 0) {
-                column.def = field;
-                column.def.name = query->columnName(i);
-                column.origin = field.name;
-            }
+        if (!query) {
+            shape->querySql = sql;
+            shape->first = 0;
+            query = std::make_unique<Statement>(db, sql, SqlContext::Read, params);
         }
-        mColumns.append(column);
+        if (query->columnCount() <= shape->first || !query->isReadOnly())
+            raiseDao(InvalidOperation);
+        shape->learn(*mConnection, *query);
     }
-    if (first == 1 && oneTable && !tableFields.isEmpty())
-        mTable = table;   // as the schema spells it
+    adopt(std::move(shape));
+    const int first = mShape->first;
     if (mTable.isEmpty()) {
         readHeld(*query, first);
         return;
     }
-
     // One pass collects the keys, the values of computed columns (they cannot
     // be read again by key) and the first chunk of rows.
-    for (int i = 0; i < mColumns.size(); ++i)
-        if (mColumns[i].origin.isEmpty())
-            mComputed.append(i);
     mSource = Source::Keys;
-    prepareReads();
     sqlite3_stmt* handle = query->handle();
     while (query->step()) {
         if (sqlite3_column_type(handle, 0) == SQLITE_NULL) {
@@ -222,13 +394,13 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
             return;
         }
         mKeys.append(sqlite3_column_int64(handle, 0));
-        for (int column : std::as_const(mComputed))
-            mComputedValues.append(query->value(column + 1, mColumns[column].def.type));
+        for (int column : mShape->computed)
+            mComputedValues.append(query->value(column + 1, columns()[column].def.type));
         if (mChunk.size() < kChunkRows) {
             QList<Value> values;
-            values.reserve(mColumns.size());
-            for (int i = 0; i < mColumns.size(); ++i)
-                values.append(query->value(i + 1, mColumns[i].def.type));
+            values.reserve(columns().size());
+            for (int i = 0; i < columns().size(); ++i)
+                values.append(query->value(i + 1, columns()[i].def.type));
             mChunk.append(values);
         }
     }
@@ -243,30 +415,14 @@ void Recordset::readHeld(Statement& query, int first)
     mSource = Source::Held;
     while (query.step()) {
         QList<Value> values;
-        values.reserve(mColumns.size());
-        for (int i = 0; i < mColumns.size(); ++i)
-            values.append(query.value(i + first, mColumns[i].def.type));
+        values.reserve(columns().size());
+        for (int i = 0; i < columns().size(); ++i)
+            values.append(query.value(i + first, columns()[i].def.type));
         mHeld.append(values);
     }
     mDeleted.assign(mHeld.size(), false);
     mLiveBase = mHeld.size();
     exhaust();
-}
-
-void Recordset::prepareReads()
-{
-    QStringList names;
-    for (const Column& column : std::as_const(mColumns))
-        if (!column.origin.isEmpty())
-            names.append(quoteName(column.origin));
-    mReadSql = u"SELECT rowid, %1 FROM %2 WHERE rowid = ?"_s.arg(names.join(u", "_s),
-                                                                 quoteName(mTable));
-    mChunkByKeySql = u"SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)"_s.arg(
-        names.join(u", "_s), quoteName(mTable),
-        QStringList(kChunkRows, u"?"_s).join(u", "_s));
-    mChunkSql = u"SELECT rowid, %1 FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid "
-                "LIMIT %3"_s.arg(names.join(u", "_s), quoteName(mTable))
-                    .arg(kChunkRows);
 }
 
 void Recordset::checkOpen() const
@@ -308,7 +464,7 @@ void Recordset::fetchRows()
 {
     if (mExhausted)
         return;
-    Statement query(*mConnection, mChunkSql, SqlContext::Read, {mLastKey, mBound});
+    Statement query(*mConnection, mShape->chunkSql, SqlContext::Read, {mLastKey, mBound});
     sqlite3_stmt* handle = query.handle();
     mChunk.clear();
     mChunkFirst = mKeys.size();
@@ -319,9 +475,9 @@ void Recordset::fetchRows()
         if (mAddedBelowBound.contains(mLastKey))
             continue;   // met at the end, with the other added rows
         QList<Value> values;
-        values.reserve(mColumns.size());
-        for (int i = 0; i < mColumns.size(); ++i)
-            values.append(query.value(i + 1, mColumns[i].def.type));
+        values.reserve(columns().size());
+        for (int i = 0; i < columns().size(); ++i)
+            values.append(query.value(i + 1, columns()[i].def.type));
         mKeys.append(mLastKey);
         mDeleted.push_back(false);
         mChunk.append(values);
@@ -337,10 +493,7 @@ void Recordset::fetchAllKeys()
 {
     if (mExhausted)
         return;
-    Statement query(*mConnection,
-                    u"SELECT rowid FROM %1 WHERE rowid > ? AND rowid <= ? ORDER BY rowid"_s.arg(
-                        quoteName(mTable)),
-                    SqlContext::Read, {mLastKey, mBound});
+    Statement query(*mConnection, mShape->allKeysSql, SqlContext::Read, {mLastKey, mBound});
     sqlite3_stmt* handle = query.handle();
     while (query.step()) {
         mLastKey = sqlite3_column_int64(handle, 0);
@@ -369,21 +522,21 @@ void Recordset::exhaust()
 QList<Value> Recordset::valuesFrom(const Statement& query, qsizetype index) const
 {
     QList<Value> values;
-    values.reserve(mColumns.size());
-    qsizetype computed = index * mComputed.size();
+    values.reserve(columns().size());
+    qsizetype computed = index * mShape->computed.size();
     int next = 1;   // after the rowid
-    for (int i = 0; i < mColumns.size(); ++i) {
-        if (mColumns[i].origin.isEmpty())
+    for (int i = 0; i < columns().size(); ++i) {
+        if (columns()[i].origin.isEmpty())
             values.append(mComputedValues.value(computed++));
         else
-            values.append(query.value(next++, mColumns[i].def.type));
+            values.append(query.value(next++, columns()[i].def.type));
     }
     return values;
 }
 
 QList<Value> Recordset::readRow(qsizetype index) const
 {
-    Statement query(*mConnection, mReadSql, SqlContext::Read, {mKeys[index]});
+    Statement query(*mConnection, mShape->readSql, SqlContext::Read, {mKeys[index]});
     if (!query.step())
         raiseDao(RecordDeleted);
     return valuesFrom(query, index);
@@ -411,7 +564,7 @@ void Recordset::loadChunk(qsizetype index, int step)
     // Filled aside, so that a failed read leaves the chunk as it was.
     QList<QList<Value>> chunk(end - first);
     std::vector<bool> found(end - first, false);
-    Statement query(*mConnection, mChunkByKeySql, SqlContext::Read, keys);
+    Statement query(*mConnection, mShape->chunkByKeySql, SqlContext::Read, keys);
     while (query.step()) {
         const auto slot = slotOf.constFind(sqlite3_column_int64(query.handle(), 0));
         if (slot == slotOf.constEnd())
@@ -434,7 +587,7 @@ bool Recordset::visit(qsizetype index, int step, bool fresh)
         return true;
     const bool inChunk = index >= mChunkFirst && index < mChunkFirst + mChunk.size();
     if (fresh) {
-        Statement query(*mConnection, mReadSql, SqlContext::Read, {mKeys[index]});
+        Statement query(*mConnection, mShape->readSql, SqlContext::Read, {mKeys[index]});
         if (!query.step()) {
             markDeleted(index);   // another user deleted it
             return false;
@@ -552,10 +705,7 @@ int Recordset::recordCount() const
     if (mSource != Source::Table)
         return int(mReachedLive + mLiveAdded);
     if (!mExhausted && mUnreached < 0) {
-        Statement count(*mConnection,
-                        u"SELECT count(*) FROM %1 WHERE rowid > ? AND rowid <= ?"_s.arg(
-                            quoteName(mTable)),
-                        SqlContext::Read, {mLastKey, mBound});
+        Statement count(*mConnection, mShape->countSql, SqlContext::Read, {mLastKey, mBound});
         qint64 unreached = count.step() ? count.value(0).toLongLong() : 0;
         for (qint64 rowid : mAddedBelowBound)
             unreached -= rowid > mLastKey ? 1 : 0;   // counted as added rows
@@ -586,7 +736,7 @@ void Recordset::find(qsizetype from, const Criterion& criterion)
 {
     checkOpen();
     const int column = columnIndex(criterion.field);
-    const Value wanted = criterionValue(criterion.value, mColumns[column].def.type);
+    const Value wanted = criterionValue(criterion.value, columns()[column].def.type);
     for (qsizetype i = liveFrom(from, 1); i < rowCount(); i = liveFrom(i + 1, 1)) {
         if (matches(valuesAt(i), column, criterion, wanted)) {
             setPosition(i);
@@ -609,10 +759,10 @@ void Recordset::findNext(const Criterion& criterion)
 
 int Recordset::columnIndex(const QString& name) const
 {
-    const auto found = mColumnByName.constFind(name.toCaseFolded());
-    if (found == mColumnByName.constEnd())
+    const int column = mShape->columnIndex(name);
+    if (column < 0)
         raiseDao(ItemNotFound);
-    return found.value();
+    return column;
 }
 
 void Recordset::requireCurrent() const
@@ -633,10 +783,8 @@ void Recordset::requireUpdatable() const
 void Recordset::addNew()
 {
     requireUpdatable();
-    mBuffer.clear();
-    for (const Column& column : mColumns)
-        mBuffer.append(column.def.type == FieldType::YesNo ? Value(false) : Value());
-    mDirty = QList<bool>(mColumns.size(), false);
+    mBuffer = mShape->blank;
+    mDirty = QList<bool>(columns().size(), false);
     mMode = EditMode::AddNew;
 }
 
@@ -656,7 +804,7 @@ void Recordset::edit()
     }
     keepValues(mPosition, values);
     mBuffer = values;
-    mDirty = QList<bool>(mColumns.size(), false);
+    mDirty = QList<bool>(columns().size(), false);
     mMode = EditMode::Edit;
 }
 
@@ -665,22 +813,14 @@ void Recordset::update()
     checkOpen();
     if (mMode == EditMode::None)
         raiseDao(UpdateWithoutEdit);
-    QStringList names;
     QList<Value> params;
-    for (int i = 0; i < mColumns.size(); ++i) {
-        if (mDirty[i]) {
-            names.append(quoteName(mColumns[i].origin));
+    params.reserve(columns().size() + 1);
+    for (int i = 0; i < columns().size(); ++i)
+        if (mDirty[i])
             params.append(mBuffer[i]);
-        }
-    }
     sqlite3* db = mConnection->handle();
     if (mMode == EditMode::AddNew) {
-        const QString sql = names.isEmpty()
-            ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quoteName(mTable))
-            : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                  quoteName(mTable), names.join(u", "_s),
-                  QStringList(names.size(), u"?"_s).join(u", "_s));
-        Statement(*mConnection, sql, SqlContext::Write, params).run();
+        Statement(*mConnection, mShape->writeSql(true, mDirty), SqlContext::Write, params).run();
         // The new row follows all the others; its values are read when it is
         // visited, but computed columns keep the pending row's.
         const qint64 rowid = sqlite3_last_insert_rowid(db);
@@ -688,7 +828,7 @@ void Recordset::update()
             const bool atEnd = mPosition >= rowCount();
             mKeys.append(rowid);
             mDeleted.push_back(false);
-            for (int column : std::as_const(mComputed))
+            for (int column : mShape->computed)
                 mComputedValues.append(mBuffer[column]);
             if (atEnd)
                 mPosition = rowCount();
@@ -698,13 +838,9 @@ void Recordset::update()
                 mAddedBelowBound.insert(rowid);
         }
         ++mLiveAdded;
-    } else if (!names.isEmpty()) {
+    } else if (!params.isEmpty()) {
         params.append(mKeys[mPosition]);
-        Statement(*mConnection,
-                  u"UPDATE %1 SET %2 = ? WHERE rowid = ?"_s.arg(quoteName(mTable),
-                                                                names.join(u" = ?, "_s)),
-                  SqlContext::Write, params)
-            .run();
+        Statement(*mConnection, mShape->writeSql(false, mDirty), SqlContext::Write, params).run();
         if (sqlite3_changes(db) == 0) {
             markDeleted(mPosition);   // another user deleted it
             mMode = EditMode::None;
@@ -729,9 +865,7 @@ void Recordset::deleteRecord()
     requireUpdatable();
     mMode = EditMode::None;
     requireCurrent();
-    Statement(*mConnection, u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoteName(mTable)),
-              SqlContext::Write, {mKeys[mPosition]})
-        .run();
+    Statement(*mConnection, mShape->deleteSql, SqlContext::Write, {mKeys[mPosition]}).run();
     markDeleted(mPosition);
     settle();
 }
@@ -752,9 +886,9 @@ void Recordset::setField(const QString& name, const Value& value)
     const int column = columnIndex(name);
     if (mMode == EditMode::None)
         raiseDao(UpdateWithoutEdit);
-    if (mColumns[column].origin.isEmpty())
+    if (columns()[column].origin.isEmpty())
         raiseDao(ReadOnly);
-    mBuffer[column] = valueForField(value, mColumns[column].def);
+    mBuffer[column] = valueForField(value, columns()[column].def);
     mDirty[column] = true;
 }
 
@@ -762,7 +896,7 @@ QList<FieldDef> Recordset::fields() const
 {
     checkOpen();
     QList<FieldDef> result;
-    for (const Column& column : mColumns)
+    for (const Column& column : columns())
         result.append(column.def);
     return result;
 }
@@ -779,6 +913,7 @@ void Recordset::close()
     mChunk = {};
     mCurrent = {};
     mBuffer = {};
+    mShape.reset();
     mConnection.reset();
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace pendrel::dao {
@@ -119,6 +120,7 @@ public:
     void close();
 
 private:
+    friend struct RecordsetShape;
     struct Column
     {
         FieldDef def;          // name as the recordset shows it; type of the table column
@@ -128,12 +130,15 @@ private:
     // keys collected at open, or a select's rows all read at open.
     enum class Source { Table, Keys, Held };
 
-    void openTable(const QString& name, bool canWrite);
-    void openQuery(const QString& sql, const QList<Value>& params, bool canWrite);
+    // Open on the source's shape, learnt now when `shape` is null.
+    void openTable(const QString& name, bool canWrite, std::shared_ptr<RecordsetShape> shape);
+    void openQuery(const QString& sql, const QList<Value>& params, bool canWrite,
+                   std::shared_ptr<RecordsetShape> shape, int schemaVersion);
+    void adopt(std::shared_ptr<RecordsetShape> shape);
+    // The source's columns, as its shape holds them.
+    const QList<Column>& columns() const;
     // Reads all the rows of a select without keys.
     void readHeld(Statement& query, int first);
-    // The SQL that reads rows by key and a table's next chunk.
-    void prepareReads();
     void checkOpen() const;
     int columnIndex(const QString& name) const;
     qsizetype rowCount() const;
@@ -169,10 +174,10 @@ private:
     void requireUpdatable() const;
 
     ConnectionPtr mConnection;
+    // The source's columns and the SQL that reads and writes its rows, shared
+    // by the recordsets opened on that source under the same schema.
+    std::shared_ptr<RecordsetShape> mShape;
     QString mTable;            // the table that updates go to (and that a Table source reads)
-    QList<Column> mColumns;
-    QList<int> mComputed;      // columns without a table column, in order
-    QHash<QString, int> mColumnByName;   // case-folded name -> column
     Source mSource = Source::Held;
 
     // The rows reached so far: their keys (or, for Held, their values), and
@@ -196,10 +201,6 @@ private:
     qsizetype mChunkFirst = 0;
     QList<QList<Value>> mChunk;
     QList<Value> mCurrent;     // the current row's values
-
-    QString mChunkSql;         // Table: the next chunk of rows after a rowid
-    QString mReadSql;          // one row's table columns by rowid
-    QString mChunkByKeySql;    // a chunk of rows' table columns by their rowids
 
     qsizetype mPosition = 0;   // -1 BOF, rowCount() EOF
     qsizetype mReached = -1;   // highest own row reached

@@ -16,11 +16,13 @@ namespace pendrel::dao {
 
 namespace {
 
-// One schema change: all of it or, when it fails part way, none of it.
+// One schema change: all of it or, when it fails part way, none of it. What
+// the connection knows of the schema is forgotten either way.
 class SchemaChange
 {
 public:
-    explicit SchemaChange(sqlite3* db) : mDb(db)
+    explicit SchemaChange(Connection& connection)
+        : mConnection(connection), mDb(connection.handle())
     {
         Statement(mDb, u"SAVEPOINT pendrel_schema"_s, SqlContext::Schema).run();
     }
@@ -30,6 +32,7 @@ public:
             sqlite3_exec(mDb, "ROLLBACK TO pendrel_schema", nullptr, nullptr, nullptr);
             sqlite3_exec(mDb, "RELEASE pendrel_schema", nullptr, nullptr, nullptr);
         }
+        mConnection.forgetSchemaFacts();
     }
     void done()
     {
@@ -38,6 +41,7 @@ public:
     }
 
 private:
+    Connection& mConnection;
     sqlite3* mDb;
     bool mDone = false;
 };
@@ -161,7 +165,7 @@ void SchemaEditor::createTable(const TableDef& table)
                 raiseDao(FieldDefinedTwice);
         columns.append(columnDefinition(table.fields[i]));
     }
-    SchemaChange change(db);
+    SchemaChange change(*mConnection);
     catalog::ensureTables(db);
     run(db, u"CREATE TABLE %1 (%2)"_s.arg(quoteName(table.name), columns.join(u", "_s)));
     for (const FieldDef& field : table.fields)
@@ -176,7 +180,7 @@ void SchemaEditor::deleteTable(const QString& name)
 {
     sqlite3* db = mConnection->handle();
     const QString table = existingTable(name);
-    SchemaChange change(db);
+    SchemaChange change(*mConnection);
     catalog::ensureTables(db);
     run(db, u"DROP TABLE "_s + quoteName(table));
     run(db, u"DELETE FROM pendrel_dao_fields WHERE TableName = ? COLLATE NOCASE_U"_s, {table});
@@ -192,7 +196,7 @@ void SchemaEditor::addField(const QString& tableName, const FieldDef& field)
         if (compareText(existing.name, field.name) == 0)
             raiseDao(FieldDefinedTwice);
     const QString definition = columnDefinition(field);
-    SchemaChange change(db);
+    SchemaChange change(*mConnection);
     catalog::ensureTables(db);
     run(db, u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(quoteName(table), definition));
     recordField(db, table, field);
@@ -219,7 +223,7 @@ void SchemaEditor::deleteField(const QString& tableName, const QString& fieldNam
     while (list.step())
         helpers.append(list.value(0).toString());
 
-    SchemaChange change(db);
+    SchemaChange change(*mConnection);
     catalog::ensureTables(db);
     dropChecks(table);
     for (const QString& helper : helpers)
@@ -242,7 +246,7 @@ void SchemaEditor::createIndex(const QString& tableName, const IndexDef& index)
 {
     sqlite3* db = mConnection->handle();
     const QString table = existingTable(tableName);
-    SchemaChange change(db);
+    SchemaChange change(*mConnection);
     catalog::ensureTables(db);
     createIndexIn(table, index);
     rebuildChecks(table);
@@ -295,7 +299,7 @@ void SchemaEditor::deleteIndex(const QString& tableName, const QString& indexNam
     for (const catalog::StoredIndex& index : catalog::indexes(db, table)) {
         if (compareText(index.def.name, indexName) != 0)
             continue;
-        SchemaChange change(db);
+        SchemaChange change(*mConnection);
         run(db, u"DROP INDEX "_s + quoteName(index.sqlName));
         run(db, u"DELETE FROM pendrel_dao_indexes WHERE SqlName = ?"_s, {index.sqlName});
         rebuildChecks(table);
@@ -418,7 +422,7 @@ int SchemaEditor::updateCheckTriggers()
     const auto restore = qScopeGuard([&] {
         sqlite3_busy_timeout(db, mConnection->busyTimeoutMs);
     });
-    SchemaChange change(db);
+    SchemaChange change(*mConnection);
     for (const QString& table : tables)
         rebuildChecks(table);
     change.done();

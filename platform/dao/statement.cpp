@@ -133,9 +133,20 @@ Statement::Statement(Connection& connection, const QString& sql, SqlContext cont
     bind(params);
 }
 
-void Statement::takeOrPrepare(Connection* connection, const QString& sql,
-                              bool currentSchemaOnly)
+Statement::Statement(Connection& connection, const QString& sql, SqlContext context,
+                     const QList<Value>& params, int schemaVersion)
+    : mDb(connection.handle()), mContext(context)
 {
+    takeOrPrepare(&connection, sql, true, schemaVersion);
+    bind(params);
+}
+
+void Statement::takeOrPrepare(Connection* connection, const QString& sql,
+                              bool currentSchemaOnly, int currentVersion)
+{
+    const auto current = [&] {
+        return currentVersion >= 0 ? currentVersion : connection->currentSchemaVersion();
+    };
     if (!connection) {
         prepare(sql);
         return;
@@ -149,8 +160,8 @@ void Statement::takeOrPrepare(Connection* connection, const QString& sql,
     if (mStmt && currentSchemaOnly && sqlite3_column_count(mStmt) > 0) {
         // When the version cannot be read the file is locked, and the kept
         // statement fails on its first step as preparing it would.
-        const int current = connection->currentSchemaVersion();
-        if (current >= 0 && current != mSchemaVersion) {
+        const int version = current();
+        if (version >= 0 && version != mSchemaVersion) {
             connection->discard(mStmt);
             mStmt = nullptr;
         }
@@ -164,7 +175,7 @@ void Statement::takeOrPrepare(Connection* connection, const QString& sql,
         // Prepared from the connection's copy of the schema, which may be
         // older than the file's: brought up to date, and prepared again when
         // it was not.
-        mSchemaVersion = connection->currentSchemaVersion();
+        mSchemaVersion = current();
         if (mSchemaVersion >= 0 && mSchemaVersion != loaded) {
             sqlite3_finalize(mStmt);
             mStmt = nullptr;

@@ -30,6 +30,11 @@ public:
     // and keeping it there again afterwards.
     Statement(Connection& connection, const QString& sql, SqlContext context,
               const QList<Value>& params = {});
+    // As on the handle of a Database, for a caller that has just read the
+    // schema's version (Connection::currentSchemaVersion) and need not have
+    // it read again.
+    Statement(Connection& connection, const QString& sql, SqlContext context,
+              const QList<Value>& params, int schemaVersion);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -59,7 +64,9 @@ public:
     sqlite3_stmt* handle() const { return mStmt; }
 
 private:
-    void takeOrPrepare(Connection* connection, const QString& sql, bool currentSchemaOnly);
+    // currentVersion: the schema's version as the caller read it, or -1.
+    void takeOrPrepare(Connection* connection, const QString& sql, bool currentSchemaOnly,
+                       int currentVersion = -1);
     void release();
     void prepare(const QString& sql);
     void bind(const QList<Value>& params);

@@ -557,6 +557,75 @@ TEST_F(DaoRecordset, QueryCountsTheRowsReachedUntilMoveLast)
     EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"Name 590"_s);
 }
 
+// Recordsets on one source share the SQL of their writes; each write still
+// changes only the fields it set, so a default stays and a trigger on a field
+// not set does not fire.
+TEST_F(DaoRecordset, EachWriteChangesOnlyTheFieldsItSets)
+{
+    mDb.execute(u"alter table Roof add column Stamp TEXT DEFAULT 'default'"_s);
+    mDb.execute(u"create table NotesLog (RoofNumber INTEGER)"_s);
+    mDb.execute(u"create trigger NotesChanged after update of Notes on Roof "
+                "begin insert into NotesLog values (new.RoofNumber); end"_s);
+    const QString source = u"select * from Roof where RoofNumber = ?"_s;
+    const struct
+    {
+        int number;
+        bool add;             // else an edit of the row
+        QString field;        // set besides the name (and, when adding, the key)
+        QString value;
+        QString stamp;        // what the row then holds
+        QString notes;
+    } writes[] = {
+        {1, true, u"Stamp"_s, u"one"_s, u"one"_s, QString()},
+        {2, true, u"Notes"_s, u"two"_s, u"default"_s, u"two"_s},
+        {3, true, u"Stamp"_s, u"three"_s, u"three"_s, QString()},
+        {4, true, QString(), QString(), u"default"_s, QString()},
+        {2, false, u"Stamp"_s, u"2"_s, u"2"_s, u"two"_s},
+        {3, false, u"Notes"_s, u"3"_s, u"three"_s, u"3"_s},
+        {1, false, u"Stamp"_s, u"1"_s, u"1"_s, QString()},
+        {4, false, QString(), QString(), u"default"_s, QString()},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(testing::Message() << write.number << (write.add ? " add " : " edit ")
+                                        << write.field.toStdString());
+        Recordset rs(mDb, source, RecordsetType::Dynaset, {write.number});
+        if (write.add) {
+            rs.addNew();
+            rs.setField(u"RoofNumber"_s, write.number);
+            rs.setField(u"DayOfMonthski"_s, u""_s);
+        } else {
+            ASSERT_FALSE(rs.eof());
+            rs.edit();
+        }
+        rs.setField(u"RoofName"_s, u"Name %1"_s.arg(write.number));
+        if (!write.field.isEmpty())
+            rs.setField(write.field, write.value);
+        rs.update();
+
+        Recordset row(mDb, source, RecordsetType::Snapshot, {write.number});
+        ASSERT_FALSE(row.eof());
+        EXPECT_EQ(row.field(u"Stamp"_s).toString(), write.stamp);
+        EXPECT_EQ(row.field(u"Notes"_s), write.notes.isNull() ? Value() : Value(write.notes));
+        EXPECT_EQ(row.field(u"RoofName"_s).toString(), u"Name %1"_s.arg(write.number));
+    }
+    Recordset log(mDb, u"select RoofNumber from NotesLog"_s, RecordsetType::Snapshot);
+    ASSERT_FALSE(log.eof());
+    EXPECT_EQ(log.field(u"RoofNumber"_s).toLongLong(), 3);
+    log.moveNext();
+    EXPECT_TRUE(log.eof());
+}
+
+// Names alike but for case find the first such field, whatever case is asked.
+TEST_F(DaoRecordset, AFieldNamedTwiceIsFoundFirstWhateverTheCase)
+{
+    addRoof(1, u"A"_s);
+    for (int open = 0; open < 2; ++open) {   // learnt, then as kept
+        Recordset rs(mDb, u"select RoofName as Name, RoofNumber as NAME from Roof"_s);
+        for (const QString& name : {u"Name"_s, u"NAME"_s, u"name"_s})
+            EXPECT_EQ(rs.field(name).toString(), u"A"_s) << name.toStdString();
+    }
+}
+
 // Several users on a shared file: a recordset left half-way through its rows
 // holds no lock, so another user's write goes through at once.
 TEST_F(DaoRecordset, AnOpenRecordsetLetsOtherUsersWrite)

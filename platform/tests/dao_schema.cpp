@@ -4,6 +4,8 @@
 
 #include "dao_fixture.h"
 
+#include <functional>
+
 using namespace pendrel;
 using namespace pendrel::dao;
 using namespace pendrel::dao::test;
@@ -381,6 +383,112 @@ TEST_F(DaoSchema, KeptStatementsFollowFieldsAddedByThisOrAnotherConnection)
     rs.setField(u"Title"_s, u"Dr."_s);
     rs.update();
     EXPECT_EQ(rs.field(u"Title"_s).toString(), u"Dr."_s);
+}
+
+// A table by name and a select on it: both learn the table's fields when they
+// open, and the connection keeps what they learnt while the schema stays.
+const QString kFieldSources[] = {u"Roof"_s, u"select * from Roof where RoofNumber > ?"_s};
+
+// The names of the fields a recordset on the source shows.
+QStringList fieldNames(Database& db, const QString& source)
+{
+    Recordset rs(db, source, RecordsetType::Dynaset,
+                 source.startsWith(u"select"_s) ? QList<Value>{0} : QList<Value>{});
+    QStringList names;
+    for (const FieldDef& field : rs.fields())
+        names.append(field.name);
+    return names;
+}
+
+TEST_F(DaoSchema, RecordsetsOpenedAfterAChangeShowTheFieldsAsTheyAreNow)
+{
+    Database db = openWithRoof();
+    db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) values (1, 'A', '')"_s);
+    QStringList expected = fieldNames(db, u"Roof"_s);
+    for (const QString& source : kFieldSources)
+        EXPECT_EQ(fieldNames(db, source), expected);
+
+    SchemaEditor(db).addField(u"Roof"_s, {u"Company"_s, FieldType::Text, 40, true, true});
+    expected.append(u"Company"_s);
+    for (const QString& source : kFieldSources) {
+        SCOPED_TRACE(source.toStdString());
+        EXPECT_EQ(fieldNames(db, source), expected);
+        Recordset rs(db, u"Roof"_s);
+        EXPECT_TRUE(rs.fields().constLast().required);
+    }
+
+    {
+        Database other = open();
+        SchemaEditor(other).addField(u"Roof"_s, {u"Title"_s, FieldType::Text, 20, false, true});
+        SchemaEditor(other).deleteField(u"Roof"_s, u"Cell"_s);
+    }
+    expected.append(u"Title"_s);
+    expected.removeOne(u"Cell"_s);
+    for (const QString& source : kFieldSources) {
+        SCOPED_TRACE(source.toStdString());
+        EXPECT_EQ(fieldNames(db, source), expected);
+        Recordset rs(db, source, RecordsetType::Dynaset,
+                     source.startsWith(u"select"_s) ? QList<Value>{0} : QList<Value>{});
+        const QString title = source == u"Roof"_s ? u"Dr."_s : u"Ms."_s;
+        rs.edit();
+        rs.setField(u"Title"_s, title);
+        rs.setField(u"Company"_s, u"Acme"_s);
+        rs.update();
+        EXPECT_EQ(rs.field(u"Title"_s).toString(), title);
+        EXPECT_EQ(errorOf([&] { rs.field(u"Cell"_s); }), 3265);
+    }
+
+    SchemaEditor(db).deleteField(u"Roof"_s, u"Company"_s);
+    expected.removeOne(u"Company"_s);
+    for (const QString& source : kFieldSources)
+        EXPECT_EQ(fieldNames(db, source), expected);
+}
+
+TEST_F(DaoSchema, AChangeRolledBackLeavesRecordsetsWithTheFieldsBeforeIt)
+{
+    // A change rolled back brings the schema's version number back, and the
+    // next change reaches the same number again with other fields.
+    Database db = openWithRoof();
+    const QStringList before = fieldNames(db, u"Roof"_s);
+    const struct
+    {
+        const char* way;
+        std::function<void(const QString&)> addField;
+    } ways[] = {
+        {"SchemaEditor",
+         [&](const QString& name) {
+             SchemaEditor(db).addField(u"Roof"_s, {name, FieldType::Text, 10, false, true});
+         }},
+        {"execute",
+         [&](const QString& name) {
+             db.execute(u"alter table Roof add column %1 TEXT(10)"_s.arg(name));
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const int depth : {1, 2}) {   // a transaction, a nested one
+            for (const QString& source : kFieldSources) {
+                SCOPED_TRACE(testing::Message()
+                             << way.way << " depth " << depth << " " << source.toStdString());
+                for (int i = 1; i < depth; ++i)
+                    db.beginTrans();
+                db.beginTrans();
+                way.addField(u"Company"_s);
+                const int changed = db.connection()->currentSchemaVersion();
+                EXPECT_EQ(fieldNames(db, source), before + QStringList{u"Company"_s});
+                db.rollback();
+
+                db.beginTrans();
+                way.addField(u"Title"_s);
+                ASSERT_EQ(db.connection()->currentSchemaVersion(), changed);
+                EXPECT_EQ(fieldNames(db, source), before + QStringList{u"Title"_s});
+                db.rollback();
+                EXPECT_EQ(fieldNames(db, source), before);
+                for (int i = 1; i < depth; ++i)
+                    db.rollback();
+                EXPECT_EQ(fieldNames(db, source), before);
+            }
+        }
+    }
 }
 
 } // namespace
