@@ -6,8 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -16,15 +14,29 @@ namespace pendrel {
 
 namespace {
 
-// The columns that line texts are made of, in the order the query names them.
-const QStringList& listingColumns()
+// The columns that every line is made of, in the order read() takes them
+// after Roof's rowid.
+const QStringList& nameColumns()
 {
-    static const QStringList columns{
-        u"RoofNumber"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s, u"Company"_s,
-        u"Address1"_s,   u"City"_s,      u"Country"_s,    u"JobTitle"_s, u"State"_s,
-        u"Zip"_s,
-    };
+    static const QStringList columns{u"RoofNumber"_s, u"FirstName"_s, u"MiddleName"_s,
+                                     u"LastName"_s, u"Company"_s};
     return columns;
+}
+
+// The columns of the fields that can lead a line, in the order of the
+// lower-case sort fields that name them.
+const QStringList& fieldColumns()
+{
+    static const QStringList columns{u"Address1"_s, u"City"_s,  u"Country"_s,
+                                     u"JobTitle"_s, u"State"_s, u"Zip"_s};
+    return columns;
+}
+
+const QStringList& leadingSortFields()
+{
+    static const QStringList fields{u"address"_s,   u"city"_s,  u"country"_s,
+                                    u"job title"_s, u"state"_s, u"zip"_s};
+    return fields;
 }
 
 // Appends a name part after its separator; an empty part is left out.
@@ -62,16 +74,16 @@ QStringList listingSortFields()
             u"Job Title"_s, u"Name"_s,    u"State"_s,   u"Zip"_s};
 }
 
-QString listingQuery(int32_t filter)
+QString listingQuery(int32_t filter, const QStringList& columns)
 {
-    const QString columns = listingColumns().join(u", "_s);
-    if (filter == AllAddressTypes)
-        return u"select "_s + columns + u" from Roof"_s;
     QStringList qualified;
-    for (const QString& column : listingColumns())
+    for (const QString& column : columns)
         qualified.append(u"Roof."_s + column);
-    return u"select "_s + qualified.join(u", "_s)
-           + u" from Roof inner join RoofTypeAssignment"
+    const QString select = u"select "_s + qualified.join(u", "_s) + u" from Roof"_s;
+    if (filter == AllAddressTypes)
+        return select;
+    return select
+           + u" inner join RoofTypeAssignment"
              u" on Roof.RoofNumber = RoofTypeAssignment.RoofNumber"
              u" where RoofTypeAssignment.RoofType = ?"_s;
 }
@@ -108,7 +120,7 @@ std::pair<qint64, qint64> ListingSource::changeMarks(dao::Database& db)
     return {dataVersion, total};
 }
 
-void ListingSource::read(dao::Database& db, int32_t filter)
+void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
 {
     invalidate();
     {
@@ -121,23 +133,33 @@ void ListingSource::read(dao::Database& db, int32_t filter)
     QList<dao::Value> params;
     if (filter != AllAddressTypes)
         params.append(dao::Value(qint64(filter)));
-    dao::Statement statement(*db.connection(), listingQuery(filter), dao::SqlContext::Read,
-                             params);
+    // Only the names: the fields that other sorts lead with are read when a
+    // sort asks for one, as most listings are shown by name.
+    QStringList columns = QStringList{u"rowid"_s} + nameColumns();
+    FieldColumn* values = nullptr;
+    if (field >= 0) {
+        columns.append(fieldColumns().at(field));
+        values = &mFields[field];
+        values->ends.reserve(mRows.capacity());
+    }
+    dao::Statement statement(*db.connection(), listingQuery(filter, columns),
+                             dao::SqlContext::Read, params);
+    sqlite3_stmt* handle = statement.handle();
     // The names are put together here rather than by FormatName, with the
     // same result (the tests hold the two together): a listing makes them
     // for every household at once, and this keeps to one allocation each.
     QByteArray composed;
     while (statement.step()) {
         Household household;
-        const dao::Value key = statement.value(0);
-        household.roofNumber = key.isNull() ? 0 : int32_t(key.toLongLong());
+        household.rowId = sqlite3_column_int64(handle, 0);
+        household.roofNumber = int32_t(sqlite3_column_int64(handle, 1));   // Null gives 0
         // Sort form: "Last, First Middle", the company when that is blank;
         // company form: the company, else "Last, First Middle".
         composed.clear();
-        addPart(composed, statement.utf8(3), {});
-        addPart(composed, statement.utf8(1), ", ");
-        addPart(composed, statement.utf8(2), " ");
-        const QByteArrayView company = statement.utf8(4);
+        addPart(composed, statement.utf8(4), {});
+        addPart(composed, statement.utf8(2), ", ");
+        addPart(composed, statement.utf8(3), " ");
+        const QByteArrayView company = statement.utf8(5);
         if (onlySpaces(composed)) {
             household.name = QString::fromUtf8(company);
             household.companyForm =
@@ -146,20 +168,64 @@ void ListingSource::read(dao::Database& db, int32_t filter)
             household.name = QString::fromUtf8(composed);
             household.companyForm = company.isEmpty() ? household.name : QString::fromUtf8(company);
         }
-        household.fieldStart = mFieldText.size();
-        for (int i = 0; i < 6; ++i) {
-            // Text fields hold at most 255 characters; a longer value is cut.
-            const QByteArrayView field = statement.utf8(5 + i).first(
-                std::min<qsizetype>(statement.utf8(5 + i).size(), 0xFFFF));
-            household.fieldLength[i] = quint16(field.size());
-            mFieldText += field;
-        }
         mRows.append(std::move(household));
+        if (values) {
+            values->text.append(QString::fromUtf8(statement.utf8(6)));
+            values->ends.append(values->text.size());
+        }
     }
+    if (values)
+        values->read = true;
     mFilter = filter;
     mConnection = db.connection();
     mMarks = changeMarks(db);
     mValid = true;
+}
+
+bool ListingSource::readField(dao::Database& db, qsizetype field)
+{
+    QList<dao::Value> params;
+    if (mFilter != AllAddressTypes)
+        params.append(dao::Value(qint64(mFilter)));
+    dao::Statement statement(*db.connection(),
+                             listingQuery(mFilter, {u"rowid"_s, fieldColumns().at(field)}),
+                             dao::SqlContext::Read, params);
+    FieldColumn values;
+    values.ends.reserve(mRows.size());
+    // The same query as the names' but for its columns gives the same rows
+    // in the same order; should the database take another way, the rowids
+    // tell.
+    for (const Household& household : std::as_const(mRows)) {
+        if (!statement.step() || sqlite3_column_int64(statement.handle(), 0) != household.rowId)
+            return false;
+        values.text.append(QString::fromUtf8(statement.utf8(1)));
+        values.ends.append(values.text.size());
+    }
+    if (statement.step())
+        return false;
+    values.read = true;
+    mFields[field] = std::move(values);
+    return true;
+}
+
+QList<ListingEntry> ListingSource::fieldLines(qsizetype field) const
+{
+    const FieldColumn& values = mFields[field];
+    QList<ListingEntry> lines;
+    lines.reserve(mRows.size());
+    qsizetype start = 0;
+    for (qsizetype row = 0; row < mRows.size(); ++row) {
+        // The field's value, "..." and the name.
+        const Household& household = mRows.at(row);
+        const QStringView value = QStringView(values.text).sliced(start, values.ends.at(row) - start);
+        start = values.ends.at(row);
+        QString line(value.size() + 3 + household.name.size(), Qt::Uninitialized);
+        QChar* out = std::copy(value.cbegin(), value.cend(), line.data());
+        out = std::fill_n(out, 3, QChar(u'.'));
+        std::copy(household.name.cbegin(), household.name.cend(), out);
+        lines.append({std::move(line), household.roofNumber});
+    }
+    return lines;
 }
 
 bool ListingSource::isCurrent(dao::Database& db, int32_t filter)
@@ -171,43 +237,28 @@ bool ListingSource::isCurrent(dao::Database& db, int32_t filter)
 QList<ListingEntry> ListingSource::entries(dao::Database& db, int32_t filter,
                                            const QString& sortField)
 {
-    // Which cached field leads the line: Address1, City, Country, JobTitle,
-    // State, Zip in the order of the query's columns 5 to 10.
-    static const QStringList leading{u"address"_s,   u"city"_s,  u"country"_s,
-                                     u"job title"_s, u"state"_s, u"zip"_s};
+    // Which field leads the line, if any.
     const QString word = sortField.toLower();
-    const qsizetype field = leading.indexOf(word);
+    const qsizetype field = leadingSortFields().indexOf(word);
     const bool byCompany = word == u"company"_s;
     // Every other sort field lists by name.
     const QString form = field >= 0 ? word : byCompany ? word : u"name"_s;
 
     if (!isCurrent(db, filter))
-        read(db, filter);
+        read(db, filter, field);
     else if (mLastSort == form)
         return mLastLines;
+    if (field >= 0 && !mFields[field].read && !readField(db, field))
+        read(db, filter, field);
+
     QList<ListingEntry> lines;
-    lines.reserve(mRows.size());
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    for (const Household& household : std::as_const(mRows)) {
-        if (field < 0) {
+    if (field >= 0) {
+        lines = fieldLines(field);
+    } else {
+        lines.reserve(mRows.size());
+        for (const Household& household : std::as_const(mRows))
             lines.append({byCompany ? household.companyForm : household.name,
                           household.roofNumber});
-            continue;
-        }
-        // The field's value, "..." and the name, decoded into one text.
-        qsizetype start = household.fieldStart;
-        for (qsizetype i = 0; i < field; ++i)
-            start += household.fieldLength[i];
-        const QByteArrayView value(mFieldText.constData() + start,
-                                   household.fieldLength[field]);
-        QString line(value.size() + 3 + household.name.size(), Qt::Uninitialized);
-        decoder.resetState();
-        QChar* out = decoder.appendToBuffer(line.data(), value);
-        for (int dot = 0; dot < 3; ++dot)
-            *out++ = QChar(u'.');
-        out = std::copy(household.name.cbegin(), household.name.cend(), out);
-        line.resize(out - line.constData());
-        lines.append({std::move(line), household.roofNumber});
     }
     sortListing(lines);
     mLastSort = form;

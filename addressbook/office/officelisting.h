@@ -2,11 +2,11 @@
 
 #include "addressbook/common/listingmodel.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -27,10 +27,10 @@ inline constexpr int DefaultSortIndex = 5;
 // The type filter's value for every household.
 inline constexpr int32_t AllAddressTypes = -1;
 
-// The query of a listing under the type filter: every household for -1,
-// else the households carrying that type (0: "No Types Assigned"); the type
-// is the query's one parameter.
-QString listingQuery(int32_t filter);
+// The query of a listing's columns under the type filter: every household
+// for -1, else the households carrying that type (0: "No Types Assigned");
+// the type is the query's one parameter. The columns are Roof's.
+QString listingQuery(int32_t filter, const QStringList& columns);
 
 // True when a household under the filter has no first name, last name or
 // company but a RoofName to take them from (what the naming pass of the
@@ -63,7 +63,8 @@ public:
     {
         mValid = false;
         mRows.clear();
-        mFieldText.clear();
+        for (FieldColumn& column : mFields)
+            column = {};
         mLastSort.clear();
         mLastLines.clear();
     }
@@ -71,22 +72,33 @@ public:
 private:
     struct Household
     {
+        qint64 rowId = 0;      // Roof's rowid, which pairs the rows of two queries
         int32_t roofNumber = 0;
         QString name;          // sort form of the name
         QString companyForm;   // the company, else the sort form of the name
-        // Address1, City, Country, JobTitle, State and Zip as UTF-8, one
-        // after the other in mFieldText from fieldStart on: decoded only
-        // when a sort by one of them needs it.
-        qsizetype fieldStart = 0;
-        quint16 fieldLength[6] = {};
+    };
+    // One of the fields that can lead a line, for every household in the
+    // order of mRows: the values one after the other in one text. Read
+    // only when a sort by that field asks for it.
+    struct FieldColumn
+    {
+        bool read = false;
+        QString text;
+        QList<qsizetype> ends;   // where each household's value ends in text
     };
     // The database's change marks: its data version and this connection's
     // count of changes.
     static std::pair<qint64, qint64> changeMarks(dao::Database& db);
-    void read(dao::Database& db, int32_t filter);
+    // Reads the households under the filter, and the field when one is given.
+    void read(dao::Database& db, int32_t filter, qsizetype field = -1);
+    // Reads the field for the households at hand; false when the database
+    // gives them in another order.
+    bool readField(dao::Database& db, qsizetype field);
+    // The lines that lead with the field.
+    QList<ListingEntry> fieldLines(qsizetype field) const;
 
     QList<Household> mRows;
-    QByteArray mFieldText;
+    std::array<FieldColumn, 6> mFields;   // Address1, City, Country, JobTitle, State, Zip
     QString mLastSort;                // the sort field of the lines made last
     QList<ListingEntry> mLastLines;   // and those lines
     bool mValid = false;
