@@ -63,6 +63,32 @@ void sortNearlyInOrder(QList<Key>& keys, Less less)
     }
 }
 
+// Puts the entries in the order of the sorted keys, where the key at each
+// place names the entry that belongs there. Following the cycles of that
+// order moves every entry once, with no second list to fill; a key whose
+// place is filled is marked by an index of -1.
+template <class Key>
+void reorder(QList<ListingEntry>& entries, QList<Key>& keys)
+{
+    ListingEntry* lines = entries.data();
+    for (qsizetype start = 0; start < keys.size(); ++start) {
+        if (keys[start].index < 0 || keys[start].index == start)
+            continue;
+        ListingEntry held = std::move(lines[start]);
+        qsizetype at = start;
+        for (;;) {
+            const qsizetype from = keys[at].index;
+            keys[at].index = -1;
+            if (from == start) {
+                lines[at] = std::move(held);
+                break;
+            }
+            lines[at] = std::move(lines[from]);
+            at = from;
+        }
+    }
+}
+
 } // namespace
 
 // The number of leading characters that a line's place key holds.
@@ -104,8 +130,10 @@ void sortListing(QList<ListingEntry>& entries)
         for (qsizetype i = 0; i < entries.size(); ++i)
             keys.append({prefixKey(entries.at(i).text), i});
         sortNearlyInOrder(keys, [&](const Key& a, const Key& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
+            // Word by word: most lines differ in the first.
+            for (int w = 0; w < int(a.prefix.size()); ++w)
+                if (a.prefix[w] != b.prefix[w])
+                    return a.prefix[w] < b.prefix[w];
             const QString& textA = entries.at(a.index).text;
             const QString& textB = entries.at(b.index).text;
             const int byText =
@@ -116,11 +144,7 @@ void sortListing(QList<ListingEntry>& entries)
                              Qt::CaseInsensitive);
             return byText != 0 ? byText < 0 : a.index < b.index;
         });
-        QList<ListingEntry> sorted;
-        sorted.reserve(entries.size());
-        for (const Key& key : std::as_const(keys))
-            sorted.append(std::move(entries[key.index]));
-        entries = std::move(sorted);
+        reorder(entries, keys);
         return;
     }
     // Other lines sort on their bases (letters without accents) made and
@@ -148,11 +172,7 @@ void sortListing(QList<ListingEntry>& entries)
             order = entries.at(a.index).text.compare(entries.at(b.index).text, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.index < b.index;
     });
-    QList<ListingEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const BaseKey& key : std::as_const(keys))
-        sorted.append(std::move(entries[key.index]));
-    entries = std::move(sorted);
+    reorder(entries, keys);
 }
 
 void ListingModel::setEntries(QList<ListingEntry> entries, bool sorted)
