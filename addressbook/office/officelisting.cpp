@@ -14,8 +14,7 @@ namespace pendrel {
 
 namespace {
 
-// The columns that every line is made of, in the order read() takes them
-// after Roof's rowid.
+// The columns that every line is made of.
 const QStringList& nameColumns()
 {
     static const QStringList columns{u"RoofNumber"_s, u"FirstName"_s, u"MiddleName"_s,
@@ -65,6 +64,60 @@ bool sameConnection(const std::weak_ptr<const void>& remembered, const dao::Data
     const std::shared_ptr<const void> held = remembered.lock();
     return held && held == std::shared_ptr<const void>(db.connection());
 }
+
+// The number of households, room for a listing of them all: growing a list
+// of that size by copies is slow.
+qsizetype householdCount(dao::Database& db)
+{
+    dao::Statement count(*db.connection(), u"select count(*) from Roof"_s, dao::SqlContext::Read);
+    return count.step() ? qsizetype(count.value(0).toLongLong()) : 0;
+}
+
+// Runs the listing's query for Roof's rowid and these columns under the
+// filter, handing each row to the visitor.
+template <class Visit>
+void visitListing(dao::Database& db, int32_t filter, const QStringList& columns, Visit visit)
+{
+    QList<dao::Value> params;
+    if (filter != AllAddressTypes)
+        params.append(dao::Value(qint64(filter)));
+    dao::Statement statement(*db.connection(),
+                             listingQuery(filter, QStringList{u"rowid"_s} + columns),
+                             dao::SqlContext::Read, params);
+    while (statement.step())
+        visit(statement);
+}
+
+// Columns 1 to 5 of a row visited with nameColumns(): the key and the two
+// forms a line shows. The names are put together here rather than by
+// FormatName, with the same result (the tests hold the two together): a
+// listing makes them for every household at once, and this keeps to one
+// allocation each.
+struct RowNames
+{
+    int32_t roofNumber = 0;
+    QString name;          // "Last, First Middle", the company when that is blank
+    QString companyForm;   // the company, else "Last, First Middle"; only when asked
+
+    RowNames(const dao::Statement& row, QByteArray& composed, bool withCompanyForm)
+        : roofNumber(int32_t(sqlite3_column_int64(row.handle(), 1)))   // Null gives 0
+    {
+        composed.clear();
+        addPart(composed, row.utf8(4), {});
+        addPart(composed, row.utf8(2), ", ");
+        addPart(composed, row.utf8(3), " ");
+        const QByteArrayView company = row.utf8(5);
+        if (onlySpaces(composed)) {
+            name = QString::fromUtf8(company);
+            if (withCompanyForm)
+                companyForm = company.isEmpty() ? QString::fromUtf8(composed) : name;
+        } else {
+            name = QString::fromUtf8(composed);
+            if (withCompanyForm)
+                companyForm = company.isEmpty() ? name : QString::fromUtf8(company);
+        }
+    }
+};
 
 } // namespace
 
@@ -120,88 +173,77 @@ std::pair<qint64, qint64> ListingSource::changeMarks(dao::Database& db)
     return {dataVersion, total};
 }
 
-void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
+void ListingSource::remember(dao::Database& db, int32_t filter)
 {
-    invalidate();
-    {
-        // Room for every household at once: growing by copies is slow.
-        dao::Statement count(*db.connection(), u"select count(*) from Roof"_s,
-                             dao::SqlContext::Read);
-        if (count.step())
-            mRows.reserve(qsizetype(count.value(0).toLongLong()));
-    }
-    QList<dao::Value> params;
-    if (filter != AllAddressTypes)
-        params.append(dao::Value(qint64(filter)));
-    // Only the names: the fields that other sorts lead with are read when a
-    // sort asks for one, as most listings are shown by name.
-    QStringList columns = QStringList{u"rowid"_s} + nameColumns();
-    FieldColumn* values = nullptr;
-    if (field >= 0) {
-        columns.append(fieldColumns().at(field));
-        values = &mFields[field];
-        values->ends.reserve(mRows.capacity());
-    }
-    dao::Statement statement(*db.connection(), listingQuery(filter, columns),
-                             dao::SqlContext::Read, params);
-    sqlite3_stmt* handle = statement.handle();
-    // The names are put together here rather than by FormatName, with the
-    // same result (the tests hold the two together): a listing makes them
-    // for every household at once, and this keeps to one allocation each.
-    QByteArray composed;
-    while (statement.step()) {
-        Household household;
-        household.rowId = sqlite3_column_int64(handle, 0);
-        household.roofNumber = int32_t(sqlite3_column_int64(handle, 1));   // Null gives 0
-        // Sort form: "Last, First Middle", the company when that is blank;
-        // company form: the company, else "Last, First Middle".
-        composed.clear();
-        addPart(composed, statement.utf8(4), {});
-        addPart(composed, statement.utf8(2), ", ");
-        addPart(composed, statement.utf8(3), " ");
-        const QByteArrayView company = statement.utf8(5);
-        if (onlySpaces(composed)) {
-            household.name = QString::fromUtf8(company);
-            household.companyForm =
-                company.isEmpty() ? QString::fromUtf8(composed) : household.name;
-        } else {
-            household.name = QString::fromUtf8(composed);
-            household.companyForm = company.isEmpty() ? household.name : QString::fromUtf8(company);
-        }
-        mRows.append(std::move(household));
-        if (values) {
-            values->text.append(QString::fromUtf8(statement.utf8(6)));
-            values->ends.append(values->text.size());
-        }
-    }
-    if (values)
-        values->read = true;
     mFilter = filter;
     mConnection = db.connection();
     mMarks = changeMarks(db);
     mValid = true;
 }
 
+QList<ListingEntry> ListingSource::readNameLines(dao::Database& db, int32_t filter)
+{
+    invalidate();
+    QList<ListingEntry> lines;
+    lines.reserve(householdCount(db));
+    QByteArray composed;
+    visitListing(db, filter, nameColumns(), [&](const dao::Statement& row) {
+        RowNames names(row, composed, false);
+        lines.append({std::move(names.name), names.roofNumber});
+    });
+    remember(db, filter);
+    return lines;
+}
+
+void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
+{
+    invalidate();
+    mRows.reserve(householdCount(db));
+    // The fields that other sorts lead with are read when a sort asks for
+    // one, each on its own.
+    QStringList columns = nameColumns();
+    FieldColumn* values = nullptr;
+    if (field >= 0) {
+        columns.append(fieldColumns().at(field));
+        values = &mFields[field];
+        values->ends.reserve(mRows.capacity());
+    }
+    QByteArray composed;
+    visitListing(db, filter, columns, [&](const dao::Statement& row) {
+        RowNames names(row, composed, true);
+        mRows.append({sqlite3_column_int64(row.handle(), 0), names.roofNumber,
+                      std::move(names.name), std::move(names.companyForm)});
+        if (values) {
+            values->text.append(QString::fromUtf8(row.utf8(6)));
+            values->ends.append(values->text.size());
+        }
+    });
+    if (values)
+        values->read = true;
+    mRowsKept = true;
+    remember(db, filter);
+}
+
 bool ListingSource::readField(dao::Database& db, qsizetype field)
 {
-    QList<dao::Value> params;
-    if (mFilter != AllAddressTypes)
-        params.append(dao::Value(qint64(mFilter)));
-    dao::Statement statement(*db.connection(),
-                             listingQuery(mFilter, {u"rowid"_s, fieldColumns().at(field)}),
-                             dao::SqlContext::Read, params);
-    FieldColumn values;
-    values.ends.reserve(mRows.size());
     // The same query as the names' but for its columns gives the same rows
     // in the same order; should the database take another way, the rowids
     // tell.
-    for (const Household& household : std::as_const(mRows)) {
-        if (!statement.step() || sqlite3_column_int64(statement.handle(), 0) != household.rowId)
-            return false;
+    FieldColumn values;
+    values.ends.reserve(mRows.size());
+    bool same = true;
+    qsizetype row = 0;
+    visitListing(db, mFilter, {fieldColumns().at(field)}, [&](const dao::Statement& statement) {
+        if (!same || row >= mRows.size()
+            || sqlite3_column_int64(statement.handle(), 0) != mRows.at(row).rowId) {
+            same = false;
+            return;
+        }
         values.text.append(QString::fromUtf8(statement.utf8(1)));
         values.ends.append(values.text.size());
-    }
-    if (statement.step())
+        ++row;
+    });
+    if (!same || row != mRows.size())
         return false;
     values.read = true;
     mFields[field] = std::move(values);
@@ -244,21 +286,28 @@ QList<ListingEntry> ListingSource::entries(dao::Database& db, int32_t filter,
     // Every other sort field lists by name.
     const QString form = field >= 0 ? word : byCompany ? word : u"name"_s;
 
-    if (!isCurrent(db, filter))
-        read(db, filter, field);
-    else if (mLastSort == form)
+    const bool current = isCurrent(db, filter);
+    if (current && mLastSort == form)
         return mLastLines;
-    if (field >= 0 && !mFields[field].read && !readField(db, field))
-        read(db, filter, field);
-
     QList<ListingEntry> lines;
-    if (field >= 0) {
-        lines = fieldLines(field);
+    if (!current && form == u"name"_s) {
+        // Made straight from the statement, keeping no households: most
+        // windows are only ever shown by name, and a large listing opens
+        // faster for holding half as much.
+        lines = readNameLines(db, filter);
     } else {
-        lines.reserve(mRows.size());
-        for (const Household& household : std::as_const(mRows))
-            lines.append({byCompany ? household.companyForm : household.name,
-                          household.roofNumber});
+        if (!current || !mRowsKept)
+            read(db, filter, field);
+        if (field >= 0 && !mFields[field].read && !readField(db, field))
+            read(db, filter, field);
+        if (field >= 0) {
+            lines = fieldLines(field);
+        } else {
+            lines.reserve(mRows.size());
+            for (const Household& household : std::as_const(mRows))
+                lines.append({byCompany ? household.companyForm : household.name,
+                              household.roofNumber});
+        }
     }
     sortListing(lines);
     mLastSort = form;

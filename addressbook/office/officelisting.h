@@ -62,6 +62,7 @@ public:
     void invalidate()
     {
         mValid = false;
+        mRowsKept = false;
         mRows.clear();
         for (FieldColumn& column : mFields)
             column = {};
@@ -89,7 +90,12 @@ private:
     // The database's change marks: its data version and this connection's
     // count of changes.
     static std::pair<qint64, qint64> changeMarks(dao::Database& db);
-    // Reads the households under the filter, and the field when one is given.
+    // Takes the database's state as the one the rows at hand reflect.
+    void remember(dao::Database& db, int32_t filter);
+    // The lines by name under the filter, read without keeping households.
+    QList<ListingEntry> readNameLines(dao::Database& db, int32_t filter);
+    // Reads and keeps the households under the filter, and the field when
+    // one is given.
     void read(dao::Database& db, int32_t filter, qsizetype field = -1);
     // Reads the field for the households at hand; false when the database
     // gives them in another order.
@@ -102,6 +108,7 @@ private:
     QString mLastSort;                // the sort field of the lines made last
     QList<ListingEntry> mLastLines;   // and those lines
     bool mValid = false;
+    bool mRowsKept = false;   // mRows holds the households (else only the lines were made)
     int32_t mFilter = 0;
     std::pair<qint64, qint64> mMarks{-1, -1};
     std::weak_ptr<const void> mConnection;   // the connection the rows came from
