@@ -14,11 +14,12 @@ namespace pendrel {
 
 namespace {
 
-// The columns that every line is made of.
+// The columns that every line is made of, and RoofName, which tells whether
+// a household wants naming.
 const QStringList& nameColumns()
 {
     static const QStringList columns{u"RoofNumber"_s, u"FirstName"_s, u"MiddleName"_s,
-                                     u"LastName"_s, u"Company"_s};
+                                     u"LastName"_s,   u"Company"_s,   u"RoofName"_s};
     return columns;
 }
 
@@ -38,23 +39,29 @@ const QStringList& leadingSortFields()
     return fields;
 }
 
-// Appends a name part after its separator; an empty part is left out.
-void addPart(QByteArray& text, QByteArrayView part, QByteArrayView separator)
-{
-    if (part.isEmpty())
-        return;
-    if (!text.isEmpty())
-        text += separator;
-    text += part;
-}
-
 // True when the text holds nothing but spaces.
 bool onlySpaces(QByteArrayView text)
 {
-    for (const char c : text)
-        if (c != ' ')
-            return false;
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+bool onlySpaces(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
+}
+
+// Writes UTF-8 text as UTF-16 from out on, which has room for one unit per
+// byte; returns the end. ASCII, the usual case, needs no decoder.
+QChar* decodeInto(QChar* out, QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (uchar(c) >= 0x80) {
+            const QString decoded = QString::fromUtf8(utf8);
+            return std::copy(decoded.cbegin(), decoded.cend(), out);
+        }
+    for (const char c : utf8)
+        *out++ = QLatin1Char(c);
+    return out;
 }
 
 // True while the database's open connection is the one remembered (a
@@ -88,7 +95,7 @@ void visitListing(dao::Database& db, int32_t filter, const QStringList& columns,
         visit(statement);
 }
 
-// Columns 1 to 5 of a row visited with nameColumns(): the key and the two
+// Columns 1 to 6 of a row visited with nameColumns(): the key and the two
 // forms a line shows. The names are put together here rather than by
 // FormatName, with the same result (the tests hold the two together): a
 // listing makes them for every household at once, and this keeps to one
@@ -98,24 +105,43 @@ struct RowNames
     int32_t roofNumber = 0;
     QString name;          // "Last, First Middle", the company when that is blank
     QString companyForm;   // the company, else "Last, First Middle"; only when asked
+    // No first name, last name or company, but a RoofName to take them from.
+    bool needsNaming = false;
 
-    RowNames(const dao::Statement& row, QByteArray& composed, bool withCompanyForm)
+    RowNames(const dao::Statement& row, bool withCompanyForm)
         : roofNumber(int32_t(sqlite3_column_int64(row.handle(), 1)))   // Null gives 0
     {
-        composed.clear();
-        addPart(composed, row.utf8(4), {});
-        addPart(composed, row.utf8(2), ", ");
-        addPart(composed, row.utf8(3), " ");
+        const QByteArrayView first = row.utf8(2);
+        const QByteArrayView middle = row.utf8(3);
+        const QByteArrayView last = row.utf8(4);
         const QByteArrayView company = row.utf8(5);
+        // "Last, First Middle", each part with its separator when one went
+        // before it.
+        QString composed(last.size() + first.size() + middle.size() + 3, Qt::Uninitialized);
+        QChar* const begin = composed.data();
+        QChar* out = begin;
+        auto add = [&](QByteArrayView part, QStringView separator) {
+            if (part.isEmpty())
+                return;
+            if (out != begin)
+                out = std::copy(separator.cbegin(), separator.cend(), out);
+            out = decodeInto(out, part);
+        };
+        add(last, {});
+        add(first, u", ");
+        add(middle, u" ");
+        composed.truncate(out - begin);
         if (onlySpaces(composed)) {
             name = QString::fromUtf8(company);
             if (withCompanyForm)
-                companyForm = company.isEmpty() ? QString::fromUtf8(composed) : name;
+                companyForm = company.isEmpty() ? composed : name;
         } else {
-            name = QString::fromUtf8(composed);
+            name = composed;
             if (withCompanyForm)
                 companyForm = company.isEmpty() ? name : QString::fromUtf8(company);
         }
+        needsNaming = onlySpaces(first) && onlySpaces(last) && onlySpaces(company)
+                      && !onlySpaces(row.utf8(6));
     }
 };
 
@@ -139,23 +165,6 @@ QString listingQuery(int32_t filter, const QStringList& columns)
            + u" inner join RoofTypeAssignment"
              u" on Roof.RoofNumber = RoofTypeAssignment.RoofNumber"
              u" where RoofTypeAssignment.RoofType = ?"_s;
-}
-
-bool listingNeedsNaming(dao::Database& db, int32_t filter)
-{
-    QString sql =
-        u"select 1 from Roof where trim(coalesce(Roof.FirstName, '')) = ''"
-        u" and trim(coalesce(Roof.LastName, '')) = '' and trim(coalesce(Roof.Company, '')) = ''"
-        u" and trim(coalesce(Roof.RoofName, '')) <> ''"_s;
-    QList<dao::Value> params;
-    if (filter != AllAddressTypes) {
-        sql += u" and Roof.RoofNumber in (select RoofNumber from RoofTypeAssignment"
-               u" where RoofType = ?)"_s;
-        params.append(dao::Value(qint64(filter)));
-    }
-    dao::Statement statement(*db.connection(), sql + u" limit 1"_s, dao::SqlContext::Read,
-                             params);
-    return statement.step();
 }
 
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField)
@@ -186,9 +195,9 @@ QList<ListingEntry> ListingSource::readNameLines(dao::Database& db, int32_t filt
     invalidate();
     QList<ListingEntry> lines;
     lines.reserve(householdCount(db));
-    QByteArray composed;
     visitListing(db, filter, nameColumns(), [&](const dao::Statement& row) {
-        RowNames names(row, composed, false);
+        RowNames names(row, false);
+        mNeedsNaming = mNeedsNaming || names.needsNaming;
         lines.append({std::move(names.name), names.roofNumber});
     });
     remember(db, filter);
@@ -208,13 +217,13 @@ void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
         values = &mFields[field];
         values->ends.reserve(mRows.capacity());
     }
-    QByteArray composed;
     visitListing(db, filter, columns, [&](const dao::Statement& row) {
-        RowNames names(row, composed, true);
+        RowNames names(row, true);
+        mNeedsNaming = mNeedsNaming || names.needsNaming;
         mRows.append({sqlite3_column_int64(row.handle(), 0), names.roofNumber,
                       std::move(names.name), std::move(names.companyForm)});
         if (values) {
-            values->text.append(QString::fromUtf8(row.utf8(6)));
+            values->text.append(QString::fromUtf8(row.utf8(7)));
             values->ends.append(values->text.size());
         }
     });
@@ -274,6 +283,14 @@ bool ListingSource::isCurrent(dao::Database& db, int32_t filter)
 {
     return mValid && mFilter == filter && sameConnection(mConnection, db)
            && mMarks == changeMarks(db);
+}
+
+bool ListingSource::needsNaming(dao::Database& db, int32_t filter, const QString& sortField)
+{
+    if (isCurrent(db, filter))
+        return false;
+    entries(db, filter, sortField);
+    return mNeedsNaming;
 }
 
 QList<ListingEntry> ListingSource::entries(dao::Database& db, int32_t filter,

@@ -32,11 +32,6 @@ inline constexpr int32_t AllAddressTypes = -1;
 // the type is the query's one parameter. The columns are Roof's.
 QString listingQuery(int32_t filter, const QStringList& columns);
 
-// True when a household under the filter has no first name, last name or
-// company but a RoofName to take them from (what the naming pass of the
-// name conversion fills).
-bool listingNeedsNaming(dao::Database& db, int32_t filter);
-
 // The lines of the listing under the filter and sort field, sorted. A line
 // under a sort field (compared without regard to case; any other text, the
 // empty one included, means "Name"): the field's value, "..." and the sort
@@ -45,10 +40,12 @@ bool listingNeedsNaming(dao::Database& db, int32_t filter);
 // are FormatName's (modes 1 and 3) for a household; Null counts as empty.
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField);
 
-// The households of the last listing query with what their lines are made
-// of. A listing in another sort order is made from them without asking the
-// database again, as long as the database has not changed since (no write
-// through this connection, no commit by another) and the filter is the same.
+// The last listing read, with what its lines are made of. A listing in
+// another sort order is made without asking the database again, as long as
+// the database has not changed since (no write through this connection, no
+// commit by another) and the filter is the same: the first listing by name
+// keeps only its lines, and the households are read and kept once another
+// order is asked for.
 class ListingSource
 {
 public:
@@ -56,6 +53,12 @@ public:
     QList<ListingEntry> entries(dao::Database& db, int32_t filter, const QString& sortField);
     // The titles in use (titlesInUse), read again only after a change.
     QStringList titles(dao::Database& db);
+    // True when a household under the filter has no first name, last name
+    // or company but a RoofName to take them from (what the naming pass of
+    // the name conversion fills); false while the rows at hand are current,
+    // as they were looked at when read. Reads the listing in that sort order
+    // on the way, so that entries() gives it without a second read.
+    bool needsNaming(dao::Database& db, int32_t filter, const QString& sortField);
     // True when the rows at hand are those the database would give now.
     bool isCurrent(dao::Database& db, int32_t filter);
     // Forgets the rows, so the next call reads the database.
@@ -63,6 +66,7 @@ public:
     {
         mValid = false;
         mRowsKept = false;
+        mNeedsNaming = false;
         mRows.clear();
         for (FieldColumn& column : mFields)
             column = {};
@@ -108,7 +112,8 @@ private:
     QString mLastSort;                // the sort field of the lines made last
     QList<ListingEntry> mLastLines;   // and those lines
     bool mValid = false;
-    bool mRowsKept = false;   // mRows holds the households (else only the lines were made)
+    bool mRowsKept = false;
+    bool mNeedsNaming = false;   // a household read wants naming   // mRows holds the households (else only the lines were made)
     int32_t mFilter = 0;
     std::pair<qint64, qint64> mMarks{-1, -1};
     std::weak_ptr<const void> mConnection;   // the connection the rows came from
