@@ -63,30 +63,17 @@ void sortNearlyInOrder(QList<Key>& keys, Less less)
     }
 }
 
-// Puts the entries in the order of the sorted keys, where the key at each
-// place names the entry that belongs there. Following the cycles of that
-// order moves every entry once, with no second list to fill; a key whose
-// place is filled is marked by an index of -1.
+// Puts the entries in the order of the sorted keys, each naming the entry
+// for its place. A new list written front to back costs a large listing
+// less than moving the entries about in place.
 template <class Key>
-void reorder(QList<ListingEntry>& entries, QList<Key>& keys)
+void reorder(QList<ListingEntry>& entries, const QList<Key>& keys)
 {
-    ListingEntry* lines = entries.data();
-    for (qsizetype start = 0; start < keys.size(); ++start) {
-        if (keys[start].index < 0 || keys[start].index == start)
-            continue;
-        ListingEntry held = std::move(lines[start]);
-        qsizetype at = start;
-        for (;;) {
-            const qsizetype from = keys[at].index;
-            keys[at].index = -1;
-            if (from == start) {
-                lines[at] = std::move(held);
-                break;
-            }
-            lines[at] = std::move(lines[from]);
-            at = from;
-        }
-    }
+    QList<ListingEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(entries[key.index]));
+    entries = std::move(sorted);
 }
 
 } // namespace

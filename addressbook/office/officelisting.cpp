@@ -95,6 +95,14 @@ void visitListing(dao::Database& db, int32_t filter, const QStringList& columns,
         visit(statement);
 }
 
+// Appends UTF-8 text to a text without a second copy.
+void appendUtf8(QString& text, QByteArrayView utf8)
+{
+    const qsizetype start = text.size();
+    text.resize(start + utf8.size());
+    text.truncate(decodeInto(text.data() + start, utf8) - text.constData());
+}
+
 // Columns 1 to 6 of a row visited with nameColumns(): the key and the two
 // forms a line shows. The names are put together here rather than by
 // FormatName, with the same result (the tests hold the two together): a
@@ -223,7 +231,7 @@ void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
         mRows.append({sqlite3_column_int64(row.handle(), 0), names.roofNumber,
                       std::move(names.name), std::move(names.companyForm)});
         if (values) {
-            values->text.append(QString::fromUtf8(row.utf8(7)));
+            appendUtf8(values->text, row.utf8(7));
             values->ends.append(values->text.size());
         }
     });
@@ -248,7 +256,7 @@ bool ListingSource::readField(dao::Database& db, qsizetype field)
             same = false;
             return;
         }
-        values.text.append(QString::fromUtf8(statement.utf8(1)));
+        appendUtf8(values.text, statement.utf8(1));
         values.ends.append(values.text.size());
         ++row;
     });
