@@ -40,12 +40,13 @@ QString listingQuery(int32_t filter, const QStringList& columns);
 // are FormatName's (modes 1 and 3) for a household; Null counts as empty.
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField);
 
-// The last listing read, with what its lines are made of. A listing in
-// another sort order is made without asking the database again, as long as
-// the database has not changed since (no write through this connection, no
-// commit by another) and the filter is the same: the first listing by name
-// keeps only its lines, and the households are read and kept once another
-// order is asked for.
+// The last listing read, with what its lines are made of. A first listing
+// by name keeps only its lines; another order reads the households once and
+// keeps them, and each field a sort leads with is read once when first
+// asked for. From then on a listing in another sort order is made without
+// asking the database again, as long as the database has not changed since
+// (no write through this connection, no commit by another) and the filter
+// is the same.
 class ListingSource
 {
 public:
