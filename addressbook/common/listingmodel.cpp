@@ -63,6 +63,19 @@ void sortNearlyInOrder(QList<Key>& keys, Less less)
     }
 }
 
+// Puts the entries in the order of the sorted keys, each naming the entry
+// for its place. A new list written front to back costs a large listing
+// less than moving the entries about in place.
+template <class Key>
+void reorder(QList<ListingEntry>& entries, const QList<Key>& keys)
+{
+    QList<ListingEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(entries[key.index]));
+    entries = std::move(sorted);
+}
+
 } // namespace
 
 // The number of leading characters that a line's place key holds.
@@ -104,8 +117,10 @@ void sortListing(QList<ListingEntry>& entries)
         for (qsizetype i = 0; i < entries.size(); ++i)
             keys.append({prefixKey(entries.at(i).text), i});
         sortNearlyInOrder(keys, [&](const Key& a, const Key& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
+            // Word by word: most lines differ in the first.
+            for (int w = 0; w < int(a.prefix.size()); ++w)
+                if (a.prefix[w] != b.prefix[w])
+                    return a.prefix[w] < b.prefix[w];
             const QString& textA = entries.at(a.index).text;
             const QString& textB = entries.at(b.index).text;
             const int byText =
@@ -116,11 +131,7 @@ void sortListing(QList<ListingEntry>& entries)
                              Qt::CaseInsensitive);
             return byText != 0 ? byText < 0 : a.index < b.index;
         });
-        QList<ListingEntry> sorted;
-        sorted.reserve(entries.size());
-        for (const Key& key : std::as_const(keys))
-            sorted.append(std::move(entries[key.index]));
-        entries = std::move(sorted);
+        reorder(entries, keys);
         return;
     }
     // Other lines sort on their bases (letters without accents) made and
@@ -148,11 +159,7 @@ void sortListing(QList<ListingEntry>& entries)
             order = entries.at(a.index).text.compare(entries.at(b.index).text, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.index < b.index;
     });
-    QList<ListingEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const BaseKey& key : std::as_const(keys))
-        sorted.append(std::move(entries[key.index]));
-    entries = std::move(sorted);
+    reorder(entries, keys);
 }
 
 void ListingModel::setEntries(QList<ListingEntry> entries, bool sorted)

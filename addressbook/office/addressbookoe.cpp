@@ -791,8 +791,8 @@ void AddressBookOE::LoadListings()
         // walk, so that every line has its name. Rows unchanged since the
         // last walk need no second look.
         step(30, [&] {
-            if (!mNamingPassDone && !mSource.isCurrent(MainDatabase, filter)
-                && listingNeedsNaming(MainDatabase, filter)) {
+            if (!mNamingPassDone
+                && mSource.needsNaming(MainDatabase, filter, cmbSortBy->currentText())) {
                 mNamingPassDone = true;
                 ConvertNamestoOE(NamePasses::HouseholdOnly);
             }

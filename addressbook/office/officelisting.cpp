@@ -6,8 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <QStringDecoder>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -16,34 +14,54 @@ namespace pendrel {
 
 namespace {
 
-// The columns that line texts are made of, in the order the query names them.
-const QStringList& listingColumns()
+// The columns that every line is made of, and RoofName, which tells whether
+// a household wants naming.
+const QStringList& nameColumns()
 {
-    static const QStringList columns{
-        u"RoofNumber"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s, u"Company"_s,
-        u"Address1"_s,   u"City"_s,      u"Country"_s,    u"JobTitle"_s, u"State"_s,
-        u"Zip"_s,
-    };
+    static const QStringList columns{u"RoofNumber"_s, u"FirstName"_s, u"MiddleName"_s,
+                                     u"LastName"_s,   u"Company"_s,   u"RoofName"_s};
     return columns;
 }
 
-// Appends a name part after its separator; an empty part is left out.
-void addPart(QByteArray& text, QByteArrayView part, QByteArrayView separator)
+// The columns of the fields that can lead a line, in the order of the
+// lower-case sort fields that name them.
+const QStringList& fieldColumns()
 {
-    if (part.isEmpty())
-        return;
-    if (!text.isEmpty())
-        text += separator;
-    text += part;
+    static const QStringList columns{u"Address1"_s, u"City"_s,  u"Country"_s,
+                                     u"JobTitle"_s, u"State"_s, u"Zip"_s};
+    return columns;
+}
+
+const QStringList& leadingSortFields()
+{
+    static const QStringList fields{u"address"_s,   u"city"_s,  u"country"_s,
+                                    u"job title"_s, u"state"_s, u"zip"_s};
+    return fields;
 }
 
 // True when the text holds nothing but spaces.
 bool onlySpaces(QByteArrayView text)
 {
-    for (const char c : text)
-        if (c != ' ')
-            return false;
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+bool onlySpaces(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
+}
+
+// Writes UTF-8 text as UTF-16 from out on, which has room for one unit per
+// byte; returns the end. ASCII, the usual case, needs no decoder.
+QChar* decodeInto(QChar* out, QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (uchar(c) >= 0x80) {
+            const QString decoded = QString::fromUtf8(utf8);
+            return std::copy(decoded.cbegin(), decoded.cend(), out);
+        }
+    for (const char c : utf8)
+        *out++ = QLatin1Char(c);
+    return out;
 }
 
 // True while the database's open connection is the one remembered (a
@@ -54,6 +72,87 @@ bool sameConnection(const std::weak_ptr<const void>& remembered, const dao::Data
     return held && held == std::shared_ptr<const void>(db.connection());
 }
 
+// The number of households, room for a listing of them all: growing a list
+// of that size by copies is slow.
+qsizetype householdCount(dao::Database& db)
+{
+    dao::Statement count(*db.connection(), u"select count(*) from Roof"_s, dao::SqlContext::Read);
+    return count.step() ? qsizetype(count.value(0).toLongLong()) : 0;
+}
+
+// Runs the listing's query for Roof's rowid and these columns under the
+// filter, handing each row to the visitor.
+template <class Visit>
+void visitListing(dao::Database& db, int32_t filter, const QStringList& columns, Visit visit)
+{
+    QList<dao::Value> params;
+    if (filter != AllAddressTypes)
+        params.append(dao::Value(qint64(filter)));
+    dao::Statement statement(*db.connection(),
+                             listingQuery(filter, QStringList{u"rowid"_s} + columns),
+                             dao::SqlContext::Read, params);
+    while (statement.step())
+        visit(statement);
+}
+
+// Appends UTF-8 text to a text without a second copy.
+void appendUtf8(QString& text, QByteArrayView utf8)
+{
+    const qsizetype start = text.size();
+    text.resize(start + utf8.size());
+    text.truncate(decodeInto(text.data() + start, utf8) - text.constData());
+}
+
+// Columns 1 to 6 of a row visited with nameColumns(): the key and the two
+// forms a line shows. The names are put together here rather than by
+// FormatName, with the same result (the tests hold the two together): a
+// listing makes them for every household at once, and this keeps to one
+// allocation each.
+struct RowNames
+{
+    int32_t roofNumber = 0;
+    QString name;          // "Last, First Middle", the company when that is blank
+    QString companyForm;   // the company, else "Last, First Middle"; only when asked
+    // No first name, last name or company, but a RoofName to take them from.
+    bool needsNaming = false;
+
+    RowNames(const dao::Statement& row, bool withCompanyForm)
+        : roofNumber(int32_t(sqlite3_column_int64(row.handle(), 1)))   // Null gives 0
+    {
+        const QByteArrayView first = row.utf8(2);
+        const QByteArrayView middle = row.utf8(3);
+        const QByteArrayView last = row.utf8(4);
+        const QByteArrayView company = row.utf8(5);
+        // "Last, First Middle", each part with its separator when one went
+        // before it.
+        QString composed(last.size() + first.size() + middle.size() + 3, Qt::Uninitialized);
+        QChar* const begin = composed.data();
+        QChar* out = begin;
+        auto add = [&](QByteArrayView part, QStringView separator) {
+            if (part.isEmpty())
+                return;
+            if (out != begin)
+                out = std::copy(separator.cbegin(), separator.cend(), out);
+            out = decodeInto(out, part);
+        };
+        add(last, {});
+        add(first, u", ");
+        add(middle, u" ");
+        composed.truncate(out - begin);
+        if (onlySpaces(composed)) {
+            name = QString::fromUtf8(company);
+            if (withCompanyForm)
+                companyForm = company.isEmpty() ? composed : name;
+        } else {
+            name = composed;
+            if (withCompanyForm)
+                companyForm = company.isEmpty() ? name : QString::fromUtf8(company);
+        }
+        needsNaming = onlySpaces(first) && onlySpaces(last) && onlySpaces(company)
+                      && !onlySpaces(row.utf8(6));
+    }
+};
+
 } // namespace
 
 QStringList listingSortFields()
@@ -62,35 +161,18 @@ QStringList listingSortFields()
             u"Job Title"_s, u"Name"_s,    u"State"_s,   u"Zip"_s};
 }
 
-QString listingQuery(int32_t filter)
+QString listingQuery(int32_t filter, const QStringList& columns)
 {
-    const QString columns = listingColumns().join(u", "_s);
-    if (filter == AllAddressTypes)
-        return u"select "_s + columns + u" from Roof"_s;
     QStringList qualified;
-    for (const QString& column : listingColumns())
+    for (const QString& column : columns)
         qualified.append(u"Roof."_s + column);
-    return u"select "_s + qualified.join(u", "_s)
-           + u" from Roof inner join RoofTypeAssignment"
+    const QString select = u"select "_s + qualified.join(u", "_s) + u" from Roof"_s;
+    if (filter == AllAddressTypes)
+        return select;
+    return select
+           + u" inner join RoofTypeAssignment"
              u" on Roof.RoofNumber = RoofTypeAssignment.RoofNumber"
              u" where RoofTypeAssignment.RoofType = ?"_s;
-}
-
-bool listingNeedsNaming(dao::Database& db, int32_t filter)
-{
-    QString sql =
-        u"select 1 from Roof where trim(coalesce(Roof.FirstName, '')) = ''"
-        u" and trim(coalesce(Roof.LastName, '')) = '' and trim(coalesce(Roof.Company, '')) = ''"
-        u" and trim(coalesce(Roof.RoofName, '')) <> ''"_s;
-    QList<dao::Value> params;
-    if (filter != AllAddressTypes) {
-        sql += u" and Roof.RoofNumber in (select RoofNumber from RoofTypeAssignment"
-               u" where RoofType = ?)"_s;
-        params.append(dao::Value(qint64(filter)));
-    }
-    dao::Statement statement(*db.connection(), sql + u" limit 1"_s, dao::SqlContext::Read,
-                             params);
-    return statement.step();
 }
 
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField)
@@ -108,58 +190,101 @@ std::pair<qint64, qint64> ListingSource::changeMarks(dao::Database& db)
     return {dataVersion, total};
 }
 
-void ListingSource::read(dao::Database& db, int32_t filter)
+void ListingSource::remember(dao::Database& db, int32_t filter)
 {
-    invalidate();
-    {
-        // Room for every household at once: growing by copies is slow.
-        dao::Statement count(*db.connection(), u"select count(*) from Roof"_s,
-                             dao::SqlContext::Read);
-        if (count.step())
-            mRows.reserve(qsizetype(count.value(0).toLongLong()));
-    }
-    QList<dao::Value> params;
-    if (filter != AllAddressTypes)
-        params.append(dao::Value(qint64(filter)));
-    dao::Statement statement(*db.connection(), listingQuery(filter), dao::SqlContext::Read,
-                             params);
-    // The names are put together here rather than by FormatName, with the
-    // same result (the tests hold the two together): a listing makes them
-    // for every household at once, and this keeps to one allocation each.
-    QByteArray composed;
-    while (statement.step()) {
-        Household household;
-        const dao::Value key = statement.value(0);
-        household.roofNumber = key.isNull() ? 0 : int32_t(key.toLongLong());
-        // Sort form: "Last, First Middle", the company when that is blank;
-        // company form: the company, else "Last, First Middle".
-        composed.clear();
-        addPart(composed, statement.utf8(3), {});
-        addPart(composed, statement.utf8(1), ", ");
-        addPart(composed, statement.utf8(2), " ");
-        const QByteArrayView company = statement.utf8(4);
-        if (onlySpaces(composed)) {
-            household.name = QString::fromUtf8(company);
-            household.companyForm =
-                company.isEmpty() ? QString::fromUtf8(composed) : household.name;
-        } else {
-            household.name = QString::fromUtf8(composed);
-            household.companyForm = company.isEmpty() ? household.name : QString::fromUtf8(company);
-        }
-        household.fieldStart = mFieldText.size();
-        for (int i = 0; i < 6; ++i) {
-            // Text fields hold at most 255 characters; a longer value is cut.
-            const QByteArrayView field = statement.utf8(5 + i).first(
-                std::min<qsizetype>(statement.utf8(5 + i).size(), 0xFFFF));
-            household.fieldLength[i] = quint16(field.size());
-            mFieldText += field;
-        }
-        mRows.append(std::move(household));
-    }
     mFilter = filter;
     mConnection = db.connection();
     mMarks = changeMarks(db);
     mValid = true;
+}
+
+QList<ListingEntry> ListingSource::readNameLines(dao::Database& db, int32_t filter)
+{
+    invalidate();
+    QList<ListingEntry> lines;
+    lines.reserve(householdCount(db));
+    visitListing(db, filter, nameColumns(), [&](const dao::Statement& row) {
+        RowNames names(row, false);
+        mNeedsNaming = mNeedsNaming || names.needsNaming;
+        lines.append({std::move(names.name), names.roofNumber});
+    });
+    remember(db, filter);
+    return lines;
+}
+
+void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
+{
+    invalidate();
+    mRows.reserve(householdCount(db));
+    // The fields that other sorts lead with are read when a sort asks for
+    // one, each on its own.
+    QStringList columns = nameColumns();
+    FieldColumn* values = nullptr;
+    if (field >= 0) {
+        columns.append(fieldColumns().at(field));
+        values = &mFields[field];
+        values->ends.reserve(mRows.capacity());
+    }
+    visitListing(db, filter, columns, [&](const dao::Statement& row) {
+        RowNames names(row, true);
+        mNeedsNaming = mNeedsNaming || names.needsNaming;
+        mRows.append({sqlite3_column_int64(row.handle(), 0), names.roofNumber,
+                      std::move(names.name), std::move(names.companyForm)});
+        if (values) {
+            appendUtf8(values->text, row.utf8(7));
+            values->ends.append(values->text.size());
+        }
+    });
+    if (values)
+        values->read = true;
+    mRowsKept = true;
+    remember(db, filter);
+}
+
+bool ListingSource::readField(dao::Database& db, qsizetype field)
+{
+    // The same query as the names' but for its columns gives the same rows
+    // in the same order; should the database take another way, the rowids
+    // tell.
+    FieldColumn values;
+    values.ends.reserve(mRows.size());
+    bool same = true;
+    qsizetype row = 0;
+    visitListing(db, mFilter, {fieldColumns().at(field)}, [&](const dao::Statement& statement) {
+        if (!same || row >= mRows.size()
+            || sqlite3_column_int64(statement.handle(), 0) != mRows.at(row).rowId) {
+            same = false;
+            return;
+        }
+        appendUtf8(values.text, statement.utf8(1));
+        values.ends.append(values.text.size());
+        ++row;
+    });
+    if (!same || row != mRows.size())
+        return false;
+    values.read = true;
+    mFields[field] = std::move(values);
+    return true;
+}
+
+QList<ListingEntry> ListingSource::fieldLines(qsizetype field) const
+{
+    const FieldColumn& values = mFields[field];
+    QList<ListingEntry> lines;
+    lines.reserve(mRows.size());
+    qsizetype start = 0;
+    for (qsizetype row = 0; row < mRows.size(); ++row) {
+        // The field's value, "..." and the name.
+        const Household& household = mRows.at(row);
+        const QStringView value = QStringView(values.text).sliced(start, values.ends.at(row) - start);
+        start = values.ends.at(row);
+        QString line(value.size() + 3 + household.name.size(), Qt::Uninitialized);
+        QChar* out = std::copy(value.cbegin(), value.cend(), line.data());
+        out = std::fill_n(out, 3, QChar(u'.'));
+        std::copy(household.name.cbegin(), household.name.cend(), out);
+        lines.append({std::move(line), household.roofNumber});
+    }
+    return lines;
 }
 
 bool ListingSource::isCurrent(dao::Database& db, int32_t filter)
@@ -168,46 +293,46 @@ bool ListingSource::isCurrent(dao::Database& db, int32_t filter)
            && mMarks == changeMarks(db);
 }
 
+bool ListingSource::needsNaming(dao::Database& db, int32_t filter, const QString& sortField)
+{
+    if (isCurrent(db, filter))
+        return false;
+    entries(db, filter, sortField);
+    return mNeedsNaming;
+}
+
 QList<ListingEntry> ListingSource::entries(dao::Database& db, int32_t filter,
                                            const QString& sortField)
 {
-    // Which cached field leads the line: Address1, City, Country, JobTitle,
-    // State, Zip in the order of the query's columns 5 to 10.
-    static const QStringList leading{u"address"_s,   u"city"_s,  u"country"_s,
-                                     u"job title"_s, u"state"_s, u"zip"_s};
+    // Which field leads the line, if any.
     const QString word = sortField.toLower();
-    const qsizetype field = leading.indexOf(word);
+    const qsizetype field = leadingSortFields().indexOf(word);
     const bool byCompany = word == u"company"_s;
     // Every other sort field lists by name.
     const QString form = field >= 0 ? word : byCompany ? word : u"name"_s;
 
-    if (!isCurrent(db, filter))
-        read(db, filter);
-    else if (mLastSort == form)
+    const bool current = isCurrent(db, filter);
+    if (current && mLastSort == form)
         return mLastLines;
     QList<ListingEntry> lines;
-    lines.reserve(mRows.size());
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    for (const Household& household : std::as_const(mRows)) {
-        if (field < 0) {
-            lines.append({byCompany ? household.companyForm : household.name,
-                          household.roofNumber});
-            continue;
+    if (!current && form == u"name"_s) {
+        // Made straight from the statement, keeping no households: most
+        // windows are only ever shown by name, and a large listing opens
+        // faster for holding half as much.
+        lines = readNameLines(db, filter);
+    } else {
+        if (!current || !mRowsKept)
+            read(db, filter, field);
+        if (field >= 0 && !mFields[field].read && !readField(db, field))
+            read(db, filter, field);
+        if (field >= 0) {
+            lines = fieldLines(field);
+        } else {
+            lines.reserve(mRows.size());
+            for (const Household& household : std::as_const(mRows))
+                lines.append({byCompany ? household.companyForm : household.name,
+                              household.roofNumber});
         }
-        // The field's value, "..." and the name, decoded into one text.
-        qsizetype start = household.fieldStart;
-        for (qsizetype i = 0; i < field; ++i)
-            start += household.fieldLength[i];
-        const QByteArrayView value(mFieldText.constData() + start,
-                                   household.fieldLength[field]);
-        QString line(value.size() + 3 + household.name.size(), Qt::Uninitialized);
-        decoder.resetState();
-        QChar* out = decoder.appendToBuffer(line.data(), value);
-        for (int dot = 0; dot < 3; ++dot)
-            *out++ = QChar(u'.');
-        out = std::copy(household.name.cbegin(), household.name.cend(), out);
-        line.resize(out - line.constData());
-        lines.append({std::move(line), household.roofNumber});
     }
     sortListing(lines);
     mLastSort = form;

@@ -2,11 +2,11 @@
 
 #include "addressbook/common/listingmodel.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -27,15 +27,10 @@ inline constexpr int DefaultSortIndex = 5;
 // The type filter's value for every household.
 inline constexpr int32_t AllAddressTypes = -1;
 
-// The query of a listing under the type filter: every household for -1,
-// else the households carrying that type (0: "No Types Assigned"); the type
-// is the query's one parameter.
-QString listingQuery(int32_t filter);
-
-// True when a household under the filter has no first name, last name or
-// company but a RoofName to take them from (what the naming pass of the
-// name conversion fills).
-bool listingNeedsNaming(dao::Database& db, int32_t filter);
+// The query of a listing's columns under the type filter: every household
+// for -1, else the households carrying that type (0: "No Types Assigned");
+// the type is the query's one parameter. The columns are Roof's.
+QString listingQuery(int32_t filter, const QStringList& columns);
 
 // The lines of the listing under the filter and sort field, sorted. A line
 // under a sort field (compared without regard to case; any other text, the
@@ -45,10 +40,13 @@ bool listingNeedsNaming(dao::Database& db, int32_t filter);
 // are FormatName's (modes 1 and 3) for a household; Null counts as empty.
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField);
 
-// The households of the last listing query with what their lines are made
-// of. A listing in another sort order is made from them without asking the
-// database again, as long as the database has not changed since (no write
-// through this connection, no commit by another) and the filter is the same.
+// The last listing read, with what its lines are made of. A first listing
+// by name keeps only its lines; another order reads the households once and
+// keeps them, and each field a sort leads with is read once when first
+// asked for. From then on a listing in another sort order is made without
+// asking the database again, as long as the database has not changed since
+// (no write through this connection, no commit by another) and the filter
+// is the same.
 class ListingSource
 {
 public:
@@ -56,14 +54,23 @@ public:
     QList<ListingEntry> entries(dao::Database& db, int32_t filter, const QString& sortField);
     // The titles in use (titlesInUse), read again only after a change.
     QStringList titles(dao::Database& db);
+    // True when a household under the filter has no first name, last name
+    // or company but a RoofName to take them from (what the naming pass of
+    // the name conversion fills); false while the rows at hand are current,
+    // as they were looked at when read. Reads the listing in that sort order
+    // on the way, so that entries() gives it without a second read.
+    bool needsNaming(dao::Database& db, int32_t filter, const QString& sortField);
     // True when the rows at hand are those the database would give now.
     bool isCurrent(dao::Database& db, int32_t filter);
     // Forgets the rows, so the next call reads the database.
     void invalidate()
     {
         mValid = false;
+        mRowsKept = false;
+        mNeedsNaming = false;
         mRows.clear();
-        mFieldText.clear();
+        for (FieldColumn& column : mFields)
+            column = {};
         mLastSort.clear();
         mLastLines.clear();
     }
@@ -71,25 +78,43 @@ public:
 private:
     struct Household
     {
+        qint64 rowId = 0;      // Roof's rowid, which pairs the rows of two queries
         int32_t roofNumber = 0;
         QString name;          // sort form of the name
         QString companyForm;   // the company, else the sort form of the name
-        // Address1, City, Country, JobTitle, State and Zip as UTF-8, one
-        // after the other in mFieldText from fieldStart on: decoded only
-        // when a sort by one of them needs it.
-        qsizetype fieldStart = 0;
-        quint16 fieldLength[6] = {};
+    };
+    // One of the fields that can lead a line, for every household in the
+    // order of mRows: the values one after the other in one text. Read
+    // only when a sort by that field asks for it.
+    struct FieldColumn
+    {
+        bool read = false;
+        QString text;
+        QList<qsizetype> ends;   // where each household's value ends in text
     };
     // The database's change marks: its data version and this connection's
     // count of changes.
     static std::pair<qint64, qint64> changeMarks(dao::Database& db);
-    void read(dao::Database& db, int32_t filter);
+    // Takes the database's state as the one the rows at hand reflect.
+    void remember(dao::Database& db, int32_t filter);
+    // The lines by name under the filter, read without keeping households.
+    QList<ListingEntry> readNameLines(dao::Database& db, int32_t filter);
+    // Reads and keeps the households under the filter, and the field when
+    // one is given.
+    void read(dao::Database& db, int32_t filter, qsizetype field = -1);
+    // Reads the field for the households at hand; false when the database
+    // gives them in another order.
+    bool readField(dao::Database& db, qsizetype field);
+    // The lines that lead with the field.
+    QList<ListingEntry> fieldLines(qsizetype field) const;
 
     QList<Household> mRows;
-    QByteArray mFieldText;
+    std::array<FieldColumn, 6> mFields;   // Address1, City, Country, JobTitle, State, Zip
     QString mLastSort;                // the sort field of the lines made last
     QList<ListingEntry> mLastLines;   // and those lines
     bool mValid = false;
+    bool mRowsKept = false;
+    bool mNeedsNaming = false;   // a household read wants naming   // mRows holds the households (else only the lines were made)
     int32_t mFilter = 0;
     std::pair<qint64, qint64> mMarks{-1, -1};
     std::weak_ptr<const void> mConnection;   // the connection the rows came from

@@ -239,6 +239,123 @@ TEST_F(OfficeWindow, LineTextPerSortField)
     }
 }
 
+// One source asked for one order after another (names first, as a window
+// opens, then the households kept, then each field read on its own) gives
+// what a source reading that order at once gives: the same lines, equal
+// lines in the same order, under every filter.
+TEST_F(OfficeWindow, EveryOrderFromOneSourceMatchesAFreshRead)
+{
+    addType(3, u"Friends"_s);
+    struct Household
+    {
+        int number;
+        const char* first;
+        const char* last;
+        const char* company;
+        const char* city;
+        QList<int> types;
+    };
+    // Equal names and cities in several cases, letters beyond ASCII, and
+    // types assigned out of the order of the households.
+    const Household households[] = {
+        {9, "Ann", "Smith", nullptr, "Boston", {3}},
+        {4, "ann", "SMITH", nullptr, "boston", {0}},
+        {7, nullptr, nullptr, "Acme", "Köln", {3}},
+        {2, "Zoë", "Łódź", nullptr, "Boston", {3}},
+        {5, "Ann", "Smith", "Acme", nullptr, {3}},
+        {1, "Émile", "Zola", nullptr, "Köln", {0}},
+        {8, nullptr, "Smith", nullptr, "BOSTON", {3}},
+    };
+    for (const Household& h : households) {
+        auto value = [](const char* t) { return t ? text(t) : dao::Value(); };
+        addRoof(h.number, {{u"FirstName"_s, value(h.first)}, {u"LastName"_s, value(h.last)},
+                           {u"Company"_s, value(h.company)}, {u"City"_s, value(h.city)},
+                           {u"Zip"_s, text("02101")}},
+                {});
+    }
+    for (auto h = std::rbegin(households); h != std::rend(households); ++h)
+        for (int type : h->types)
+            MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType)"
+                                 u" values (?, ?)"_s,
+                                 {dao::Value(h->number), dao::Value(type)});
+
+    const QStringList orders{u"Name"_s,    u"Company"_s, u"City"_s, u"Zip"_s,  u"Address"_s,
+                             u"Country"_s, u"City"_s,    u"Name"_s, u"State"_s, u"Job Title"_s};
+    for (const int32_t filter : {AllAddressTypes, 0, 3}) {
+        ListingSource source;
+        for (const QString& order : orders) {
+            const QList<ListingEntry> fresh = readListing(MainDatabase, filter, order);
+            const QList<ListingEntry> reused = source.entries(MainDatabase, filter, order);
+            ASSERT_EQ(reused.size(), fresh.size()) << filter << " " << order.toStdString();
+            for (qsizetype i = 0; i < fresh.size(); ++i) {
+                EXPECT_EQ(reused.at(i).text, fresh.at(i).text)
+                    << filter << " " << order.toStdString() << " " << i;
+                EXPECT_EQ(reused.at(i).roofNumber, fresh.at(i).roofNumber)
+                    << filter << " " << order.toStdString() << " " << i;
+            }
+        }
+    }
+    // The names and cities themselves, by city under Friends.
+    QStringList byCity;
+    for (const ListingEntry& entry : readListing(MainDatabase, 3, u"City"_s))
+        byCity.append(entry.text);
+    EXPECT_EQ(byCity, (QStringList{u"...Smith, Ann"_s, u"BOSTON...Smith"_s,
+                                   u"Boston...Smith, Ann"_s, u"Boston...Łódź, Zoë"_s,
+                                   u"Köln...Acme"_s}));
+    // Equal lines keep the order the households come in.
+    QList<int32_t> smiths;
+    for (const ListingEntry& entry : readListing(MainDatabase, AllAddressTypes, u"Name"_s))
+        if (entry.text.compare(u"smith, ann"_s, Qt::CaseInsensitive) == 0)
+            smiths.append(entry.roofNumber);
+    EXPECT_EQ(smiths, (QList<int32_t>{9, 4, 5}));
+}
+
+// Whether a household wants naming: no first name, last name or company
+// (spaces count as none; the middle name does not count) but a RoofName,
+// among the households under the filter only.
+TEST_F(OfficeWindow, NeedsNamingLooksAtTheHouseholdsUnderTheFilter)
+{
+    addType(3, u"Friends"_s);
+    struct Case
+    {
+        const char* what;
+        dao::Value first, middle, last, company, roofName;
+        QList<int> types;
+        bool all;        // under all types
+        bool friends;    // under type 3
+    };
+    const dao::Value none;
+    const Case cases[] = {
+        {"named", text("Ann"), none, text("Smith"), none, text("Ann Smith"), {3}, false, false},
+        {"only a RoofName", none, none, none, none, text("Tom Baker"), {3}, true, true},
+        {"spaces only", text(" "), none, text("  "), text(" "), text("Tom Baker"), {3}, true, true},
+        {"a middle name", none, text("Q"), none, none, text("Tom Baker"), {3}, true, true},
+        {"a company", none, none, none, text("Acme"), text("Acme Inc"), {3}, false, false},
+        {"RoofName blank", none, none, none, none, text("   "), {3}, false, false},
+        {"other type", none, none, none, none, text("Tom Baker"), {0}, true, false},
+    };
+    for (const Case& c : cases) {
+        MainDatabase.execute(u"delete from Roof"_s);
+        MainDatabase.execute(u"delete from RoofTypeAssignment"_s);
+        addRoof(1, {{u"FirstName"_s, text("Carl")}, {u"LastName"_s, text("Young")}}, {3});
+        addRoof(2, {{u"FirstName"_s, c.first}, {u"MiddleName"_s, c.middle},
+                    {u"LastName"_s, c.last}, {u"Company"_s, c.company},
+                    {u"RoofName"_s, c.roofName}},
+                c.types);
+        for (const QString& order : {u"Name"_s, u"Company"_s, u"City"_s}) {
+            ListingSource all;
+            EXPECT_EQ(all.needsNaming(MainDatabase, AllAddressTypes, order), c.all)
+                << c.what << " " << order.toStdString();
+            // Read and current: nothing further to look at.
+            EXPECT_FALSE(all.needsNaming(MainDatabase, AllAddressTypes, order)) << c.what;
+            EXPECT_EQ(all.entries(MainDatabase, AllAddressTypes, order).size(), 2) << c.what;
+            ListingSource friends;
+            EXPECT_EQ(friends.needsNaming(MainDatabase, 3, order), c.friends)
+                << c.what << " " << order.toStdString();
+        }
+    }
+}
+
 TEST_F(OfficeWindow, FilterQueryForAllTypesTypeZeroAndOneType)
 {
     addFamilies();
