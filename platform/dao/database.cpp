@@ -63,12 +63,6 @@ Database::Database(const QString& path, const OpenOptions& options)
     // Room for the pages of a large address book (32 MiB rather than
     // SQLite's 2 MiB): a listing or a report then reads each page once.
     sqlite3_exec(connection->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
-    // A file on this machine is read through a mapping of up to 1 GiB, so that
-    // rows visited out of order (a recordset re-reading its rows by key) cost
-    // no system call each. A file in a shared folder is read as usual: a
-    // mapping there would turn a network failure into a crash.
-    if (!options.sharedFolder)
-        sqlite3_exec(connection->db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
 
     try {
         Statement(connection->db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read)
