@@ -248,7 +248,9 @@ void OpenMainDB()
 
             if (!attemptEnded) {
                 // Row locks come from the lock file beside the database, so
-                // the open itself needs no locking mode.
+                // the open itself needs no locking mode; the log still says
+                // where each attempt's open begins.
+                message(u"Opening ADODB Connection"_s);
                 guarded(130, [&] {
                     MainDatabase = dao::Database(resolvePathCase(MainDatabasePath),
                                                  mainDatabaseOpenOptions());

@@ -170,6 +170,7 @@ TEST_F(OpenMainDBTest, CurrentFileOpensAtOnceAndReplacesTheEarlierDatabase)
     EXPECT_TRUE(mWaits.isEmpty());
     EXPECT_EQ(mCaptions, QStringList{u"Opening Database"_s});
     EXPECT_TRUE(attemptErrorLines().isEmpty());
+    EXPECT_EQ(DebugLog::text().count(u"Opening ADODB Connection"_s), 1);
     EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
 }
 
@@ -286,6 +287,8 @@ TEST_F(OpenMainDBTest, HeldFileOkTriesAgainAfterTheWait)
     EXPECT_EQ(mWaits, QList<int>{1000});
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
+    // Only the second attempt reached the open.
+    EXPECT_EQ(DebugLog::text().count(u"Opening ADODB Connection"_s), 1);
     const QStringList errors = attemptErrorLines();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(u"1:OpenMainDB Error hit: 3356 Desc: "_s)) << qPrintable(errors[0]);
