@@ -66,7 +66,10 @@ void FixRoofTypes()
                 u"delete from rooftypeassignment where rooftype = 0"
                 " and roofnumber in (select roofnumber from rooftypeassignment where rooftype > 0)"_s);
         });
-        step(100, [&] { transaction->commit(); });
+        step(100, [&] {
+            if (transaction)   // none when its beginning failed and was ignored
+                transaction->commit();
+        });
     });
 }
 
@@ -91,7 +94,10 @@ void LoadSelections()
                 u"insert into PersonSelections (PersonNumber) select personnumber from "_s
                 + QLatin1StringView(kMainAlias) + u".person where personnumber > 0"_s);
         });
-        step(130, [&] { transaction->commit(); });
+        step(130, [&] {
+            if (transaction)   // none when its beginning failed and was ignored
+                transaction->commit();
+        });
     });
 }
 

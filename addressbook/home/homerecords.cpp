@@ -11,8 +11,6 @@
 
 #include <QLocale>
 
-#include <sqlite3.h>
-
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -125,10 +123,9 @@ QList<ListingEntry> readHomeListing(int32_t filter)
         if (count.step())
             entries.reserve(qsizetype(count.value(0).toLongLong()));
     }
-    // One pass through the statement: the listing is the largest read of the
-    // window and needs nothing of a recordset's.
-    // Lines are made from the text as SQLite holds it, as homeListingLineText
-    // makes them, with one conversion each.
+    // One pass through a statement, the lines made as homeListingLineText
+    // makes them but from the stored text, with one conversion each: the
+    // listing is the largest read of the window.
     dao::Statement rows(connection, homeListingQuery(filter), dao::SqlContext::Read, params);
     QByteArray composed;
     while (rows.step()) {
@@ -142,7 +139,8 @@ QList<ListingEntry> readHomeListing(int32_t filter)
             composed.append(sortName).append("...").append(roofName);
             line = QString::fromUtf8(composed);
         }
-        entries.append({std::move(line), int32_t(sqlite3_column_int64(rows.handle(), 0))});
+        const dao::Value number = rows.value(0);
+        entries.append({std::move(line), number.isNull() ? 0 : int32_t(number.toLongLong())});
     }
     return entries;
 }
