@@ -3,8 +3,11 @@
 #include "data/compaction/compaction.h"
 #include "data/datastate.h"
 #include "data/legacy/jetconversion.h"
+#include "data/opening/fileexamination.h"
 #include "data/opening/mainopenoptions.h"
+#include "data/opening/openingmessages.h"
 #include "data/opening/repair.h"
+#include "data/opening/storedversion.h"
 #include "data/opening/upgradechain.h"
 #include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
@@ -17,7 +20,6 @@
 #include "platform/dao/schemaeditor.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
-#include "platform/jet/jetreader.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 
@@ -26,6 +28,9 @@
 #include <QThread>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +41,10 @@ namespace {
 constexpr int kAttempts = 10;
 constexpr int kWaitMs = 1000;
 constexpr int kFileAccessError = 75;
+constexpr int kPermissionDenied = 70;
+
+// The tables that make a database file one of the program's main databases.
+const QStringList kMainTables = {u"Roof"_s, u"Person"_s};
 
 OpenMainDBSleeper& sleeper()
 {
@@ -65,17 +74,30 @@ void showProgress(const QString& caption)
     DoEvents();
 }
 
-// Puts the repaired copy in place of the damaged file and deletes the copy.
+// Puts the repaired copy in place of the damaged file. The copy lies in the
+// same folder, so renaming it over the file replaces the file whole or not
+// at all, and a failure is reported rather than taken for success.
 void replaceWithRepairCopy(const QString& repairCopy, const QString& databasePath)
 {
     const QString target = resolvePathCase(databasePath);
     const QString copy = resolvePathCase(repairCopy);
     removeJournalFiles(target);
-    CopyFile(copy, target);
-    if (QFileInfo(target).size() != QFileInfo(copy).size())
-        raiseError(kFileAccessError);
-    if (!QFile::remove(copy))
-        raiseError(kFileAccessError);
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData())
+        != 0)
+        raiseError(errno == EACCES || errno == EPERM ? kPermissionDenied : kFileAccessError);
+}
+
+// Rebuilds the damaged file into the repair copy and makes sure the copy is
+// a sound database of the program before anything replaces the file; a copy
+// that is not is removed and the file counts as one that cannot be repaired.
+void repairInto(const QString& databasePath, const QString& repairCopy)
+{
+    repairDatabaseInto(databasePath, repairCopy);
+    if (examineDatabaseFile(repairCopy, kMainTables, true).state != FileState::Usable) {
+        QFile::remove(repairCopy);
+        raiseError(dao::UnrecognizedFormat,
+                   dao::daoErrorText(dao::UnrecognizedFormat, databasePath));
+    }
 }
 
 // Whether a run that ended without closing the file left its write-ahead log
@@ -112,15 +134,22 @@ void bringSpeedAidsUpToDate()
     sqlite3_busy_timeout(db, MainDatabase.connection()->busyTimeoutMs);
 }
 
-// Reads the stored schema version; a table without rows leaves it as it was.
-void readStoredVersion()
+// What the file at the path is; the whole file is checked only after a run
+// that ended without closing it, otherwise a check whose cost does not grow
+// with the address book.
+FileExamination examineMainDatabase(const QString& path)
 {
-    dao::Recordset rs = MainDatabase.openRecordset(u"ProgramVersion"_s, dao::RecordsetType::Dynaset);
-    if (!rs.eof())
-        rs.moveFirst();
-    if (!rs.eof())
-        DatabaseVersion = float(rs.field(u"ProgramVersion"_s).toDouble());
-    rs.close();
+    const QString actual = resolvePathCase(path);
+    return examineDatabaseFile(actual, kMainTables, leftOpenByEarlierRun(actual));
+}
+
+// Whether the stored version of the file can be told, the file only read.
+bool versionCanBeToldAt(const QString& path)
+{
+    dao::OpenOptions reading;
+    reading.keepJournalMode = true;
+    dao::Database db(resolvePathCase(path), reading);
+    return versionCanBeTold(db);
 }
 
 } // namespace
@@ -137,70 +166,114 @@ void setSplashCaptionHook(SplashCaptionHook hook)
 
 int32_t GetDatabaseVersion(const QString& path)
 {
-    try {
-        const QString actual = resolvePathCase(path);
-        if (isJetDatabaseFile(actual)) {
-            // A legacy file of either Jet version: older than the program's
-            // own format, and converted when it can be read.
-            const JetReader reader(actual);
-            return 3;
-        }
-        const bool leftOpen = leftOpenByEarlierRun(actual);
-        dao::Database db(actual, mainDatabaseOpenOptions());
-        // A whole pass over the file only after a run that ended without
-        // closing it; otherwise a check whose cost does not grow with the
-        // address book.
-        if (!(leftOpen ? db.integrityCheck() : db.rootPagesReadable()))
-            return -int32_t(dao::UnrecognizedFormat);
-        const int32_t version = db.version().left(1).toInt();
-        db.close();
-        return version;
-    } catch (const AppError& error) {
-        return -error.number();
-    }
+    const FileExamination found = examineMainDatabase(path);
+    if (found.state == FileState::Usable)
+        return 4;
+    if (found.state == FileState::Legacy)
+        return 3;
+    return -int32_t(found.error != 0 ? found.error : dao::UnrecognizedFormat);
+}
+
+void waitBeforeNextOpenAttempt()
+{
+    waitBetweenAttempts();
 }
 
 void OpenMainDB()
 {
     runProcedure(u"OpenMainDB", u"MISC", [&](Steps& step) {
         int lastError = 0;
-        int32_t detected = 0;
         int attempt = 1;
+        // Another user kept the file locked in the last attempt.
+        bool lockedAtLast = false;
+
+        auto logFailure = [&](int number, const QString& description, int line) {
+            // One pass, so that a description holding "%4" stays as it is.
+            message(u"%1:OpenMainDB Error hit: %2 Desc: %3 Line: %4"_s.arg(
+                QString::number(attempt), QString::number(number), description,
+                QString::number(line)));
+        };
 
         // Attempts 1 to 9 record a failure, log it and go on with the next
-        // statement; the last attempt hands it to ErrorProc. Either way the
-        // failure is recorded, so that nothing after it goes on as if the
-        // statement had worked.
+        // statement; the last attempt hands it to ErrorProc, except a lock
+        // that another user holds, which gets its own message once the
+        // attempts are over. Either way the failure is recorded, so that
+        // nothing after it goes on as if the statement had worked.
         auto guarded = [&](int line, const std::function<void()>& statement) {
             if (attempt < kAttempts) {
                 try {
                     statement();
                 } catch (const AppError& error) {
                     lastError = error.number();
-                    // One pass, so that a description holding "%4" stays as it is.
-                    message(u"%1:OpenMainDB Error hit: %2 Desc: %3 Line: %4"_s.arg(
-                        QString::number(attempt), QString::number(error.number()),
-                        error.description(), QString::number(line)));
+                    logFailure(error.number(), error.description(), line);
                 }
                 return;
             }
             step.clearError();
-            step(line, statement);
+            step(line, [&] {
+                try {
+                    statement();
+                } catch (const AppError& error) {
+                    if (!isLockError(error.number()))
+                        throw;
+                    lastError = error.number();
+                    lockedAtLast = true;
+                }
+            });
             if (step.errorNumber() != 0)
                 lastError = step.errorNumber();
         };
 
+        // Ends the call with the main database closed, so that nothing goes
+        // on against a file that was not opened.
+        auto giveUp = [&] { MainDatabase.close(); };
+
         for (attempt = 1; attempt <= kAttempts; ++attempt) {
             bool attemptEnded = false;
+            lockedAtLast = false;
             guarded(20, [&] { showProgress(u"Opening Database"_s); });
-            guarded(30, [&] { detected = GetDatabaseVersion(MainDatabasePath); });
+            FileExamination found{FileState::Usable, 0};
+            guarded(30, [&] {
+                found = examineMainDatabase(MainDatabasePath);
+            });
 
-            if (detected >= 1 && detected <= 3) {
+            switch (found.state) {
+            case FileState::NotReadable:
+            case FileState::NotWritable:
+            case FileState::FolderNotWritable:
+                // Waiting will not give the user the right; repairing would
+                // replace a sound file.
+                reportNoPermission(found.state, MainDatabasePath, u"database"_s);
+                giveUp();
+                return;
+            case FileState::Busy:
+                // Another user's write or exclusive hold: waited for, never
+                // taken for damage.
+                lastError = found.error;
+                if (attempt < kAttempts)
+                    logFailure(found.error, dao::daoErrorText(found.error, MainDatabasePath), 30);
+                else
+                    lockedAtLast = true;
+                attemptEnded = true;
+                break;
+            case FileState::Missing:
+            case FileState::Foreign:
+                // Nothing the repair could rebuild: a sound database of
+                // another program is left as it is.
+                MsgBox(u"The database you are trying to open: \r\n\r\n"_s + MainDatabasePath
+                           + u"\r\n\r\nis invalid.  Please try a different file"_s,
+                       vbCritical | vbOKOnly, u"Invalid Database"_s);
+                MainDatabasePath.clear();
+                giveUp();
+                return;
+            case FileState::Legacy:
                 // A legacy file: converted in place, then opened as any other.
                 guarded(40, [&] { ConvertTo2K(MainDatabasePath, MainDatabase); });
                 guarded(50, [&] { MainDatabase.close(); });
-            } else if (detected <= 0) {
-                // The file cannot be opened: rebuild it from what can be read.
+                break;
+            case FileState::Damaged: {
+                // The file cannot be read as a database: rebuild it from
+                // what can be read.
                 guarded(60, [&] { showProgress(u"Compacting Database"_s); });
                 QString repairCopy;
                 guarded(70, [&] {
@@ -210,8 +283,7 @@ void OpenMainDB()
                         raiseError(kFileAccessError);
                 });
                 guarded(80, [&] {
-                    repairDatabaseInto(resolvePathCase(MainDatabasePath),
-                                       resolvePathCase(repairCopy));
+                    repairInto(resolvePathCase(MainDatabasePath), resolvePathCase(repairCopy));
                 });
                 if (lastError == 0) {
                     guarded(90, [&] { replaceWithRepairCopy(repairCopy, MainDatabasePath); });
@@ -222,6 +294,7 @@ void OpenMainDB()
                         });
                     attemptEnded = true;
                 } else if (lastError == dao::ExclusivelyOpened) {
+                    lockedAtLast = false;
                     int answer = vbOK;
                     guarded(110, [&] {
                         answer = MsgBox(u"The database must be repaired.  In order to do this all "
@@ -230,10 +303,13 @@ void OpenMainDB()
                                         vbOKCancel, u"Database Repair"_s);
                     });
                     if (answer == vbCancel) {
+                        giveUp();
                         ShutDown();
                         return;
                     }
                     attemptEnded = true;
+                } else if (isLockError(lastError)) {
+                    attemptEnded = true;   // busy while it was read: tried again
                 } else {
                     guarded(120, [&] {
                         MsgBox(u"The database you are trying to open: \r\n\r\n"_s
@@ -242,8 +318,23 @@ void OpenMainDB()
                                vbCritical | vbOKOnly, u"Invalid Database"_s);
                     });
                     MainDatabasePath.clear();
+                    giveUp();
                     return;
                 }
+                break;
+            }
+            case FileState::Usable: {
+                // A file whose version cannot be told is refused before the
+                // open for the program's use could change anything in it.
+                bool told = true;
+                guarded(35, [&] { told = versionCanBeToldAt(MainDatabasePath); });
+                if (lastError == 0 && !told) {
+                    reportUnknownVersion(MainDatabasePath);
+                    giveUp();
+                    return;
+                }
+                break;
+            }
             }
 
             if (!attemptEnded) {
@@ -256,11 +347,22 @@ void OpenMainDB()
                                                  mainDatabaseOpenOptions());
                 });
                 if (lastError == 0) {
-                    guarded(140, [&] { readStoredVersion(); });
-                    guarded(150, [&] { UpgradeChain(DatabaseVersion); });
-                    if (lastError == 0 && MainDatabase.isOpen())
-                        bringSpeedAidsUpToDate();
-                    return;
+                    StoredVersion stored = StoredVersion::Read;
+                    guarded(140, [&] { stored = readStoredVersion(MainDatabase, DatabaseVersion); });
+                    if (lastError == 0 && stored == StoredVersion::Unknown) {
+                        reportUnknownVersion(MainDatabasePath);
+                        giveUp();
+                        return;
+                    }
+                    // Without the stored version no step may run: another
+                    // attempt reads it again.
+                    if (lastError == 0) {
+                        guarded(150, [&] { UpgradeChain(DatabaseVersion); });
+                        if (lastError == 0 && MainDatabase.isOpen())
+                            bringSpeedAidsUpToDate();
+                        return;
+                    }
+                    giveUp();
                 }
                 DoEvents();
             }
@@ -271,6 +373,9 @@ void OpenMainDB()
                 DoEvents();
             }
         }
+        giveUp();
+        if (lockedAtLast)
+            reportDatabaseInUse(MainDatabasePath);
     });
 }
 

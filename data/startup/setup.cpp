@@ -4,6 +4,8 @@
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
 #include "data/legacy/jetconversion.h"
+#include "data/opening/fileexamination.h"
+#include "data/opening/openingmessages.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/messagestyles.h"
 #include "foundation/debuglog/debuglog.h"
@@ -27,6 +29,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+
+#include <functional>
 
 namespace pendrel {
 
@@ -188,26 +192,72 @@ void replaceMainDatabase(const QString& older)
     OpenMainDB();
 }
 
-// Opens the options database. A legacy Jet file left by an older version is
-// first converted in place; the legacy file stays beside it as "options.jet".
-dao::Database openOptionsDatabase(const QString& path)
+// Converts a legacy Jet options database left by an older version in
+// place; the legacy file stays beside it as "options.jet".
+void convertLegacyOptionsDatabase(const QString& path)
 {
-    if (isJetDatabaseFile(path)) {
-        const QString folder = ParseDir(path, QStringLiteral("dir"));
-        const QString converted = folder + QStringLiteral("optionsconversion.mdb");
-        const QString legacy = folder + QStringLiteral("options.jet");
-        // A conversion left half done by an earlier run is dropped.
-        QFile::remove(converted);
-        convertJetDatabase(path, converted);
-        QFile::remove(legacy);
-        if (!QFile::rename(path, legacy))
-            raiseError(75);
-        if (!QFile::rename(converted, path)) {
-            QFile::rename(legacy, path);
-            raiseError(75);
-        }
+    const QString folder = ParseDir(path, QStringLiteral("dir"));
+    const QString converted = folder + QStringLiteral("optionsconversion.mdb");
+    const QString legacy = folder + QStringLiteral("options.jet");
+    // A conversion left half done by an earlier run is dropped.
+    QFile::remove(converted);
+    convertJetDatabase(path, converted);
+    QFile::remove(legacy);
+    if (!QFile::rename(path, legacy))
+        raiseError(75);
+    if (!QFile::rename(converted, path)) {
+        QFile::rename(legacy, path);
+        raiseError(75);
     }
-    return dao::Database(path);
+}
+
+// The tables that make a file an options database of the program.
+const QStringList kOptionsTables = {QStringLiteral("NumberOptions"),
+                                    QStringLiteral("StringOptions")};
+
+// How many times the options database is tried while another copy of the
+// program holds it locked, one wait apart.
+constexpr int kOptionsAttempts = 10;
+
+// Opens the options database, or tells the user in one message why it
+// cannot be and returns a closed database. A file that is no options
+// database, or a damaged one, is left as it is.
+dao::Database openOptionsDatabase(const QString& path, const std::function<void()>& reportMissing)
+{
+    if (isJetDatabaseFile(path))
+        convertLegacyOptionsDatabase(path);
+    for (int attempt = 1; attempt <= kOptionsAttempts; ++attempt) {
+        const FileExamination found = examineDatabaseFile(path, kOptionsTables, false);
+        switch (found.state) {
+        case FileState::Usable:
+            try {
+                return dao::Database(path);
+            } catch (const AppError& error) {
+                if (!isLockError(error.number()))
+                    throw;
+            }
+            break;
+        case FileState::Busy:
+            break;
+        case FileState::Missing:
+            reportMissing();
+            return {};
+        case FileState::NotReadable:
+        case FileState::NotWritable:
+        case FileState::FolderNotWritable:
+            reportNoPermission(found.state, path, QStringLiteral("options database"));
+            return {};
+        case FileState::Legacy:
+        case FileState::Damaged:
+        case FileState::Foreign:
+            reportInvalidOptionsDatabase(path);
+            return {};
+        }
+        if (attempt < kOptionsAttempts)
+            waitBeforeNextOpenAttempt();
+    }
+    reportDatabaseInUse(path);
+    return {};
 }
 
 // Tells the user that the database folder can no longer be reached and ends
@@ -252,6 +302,23 @@ void Setup()
     runProcedure(u"Setup", u"MISC", [&](Steps& step) {
         QWidget* owner = mainWindow();
 
+        auto reportOptionsDatabaseNotFound = [&] {
+            MsgBox(QStringLiteral("Neither the options database or options shell exist:") + kCrLf
+                       + kCrLf + DataFolder + kOptionsDatabaseName + kCrLf + DataFolder
+                       + QStringLiteral("options.shell") + kCrLf + ProgramFolder
+                       + QStringLiteral("data/options.shell") + kCrLf + kCrLf
+                       + QStringLiteral("Reinstall Korvex or restore from backup!"),
+                   vbOKOnly | vbCritical, QStringLiteral("Options Database not found"));
+        };
+        // A database the program needs could not be opened, and the user
+        // has been told why: the start-up ends here, before anything works
+        // on a closed database.
+        auto endWithoutDatabase = [&] {
+            if (!ShuttingDown)
+                ShutDown();
+            step.leave();
+        };
+
         setupStep(step, 10, [&] { message(QStringLiteral("Setup Subroutine")); });
 
         setupStep(step, 20, [&] {
@@ -283,12 +350,7 @@ void Setup()
             setupStep(step, 80, [&] { source = firstExisting(optionsDatabaseSources()); });
             if (source.isEmpty()) {
                 setupStep(step, 90, [&] {
-                    MsgBox(QStringLiteral("Neither the options database or options shell exist:")
-                               + kCrLf + kCrLf + DataFolder + kOptionsDatabaseName + kCrLf
-                               + DataFolder + QStringLiteral("options.shell") + kCrLf
-                               + ProgramFolder + QStringLiteral("data/options.shell") + kCrLf
-                               + kCrLf + QStringLiteral("Reinstall Korvex or restore from backup!"),
-                           vbOKOnly | vbCritical, QStringLiteral("Options Database not found"));
+                    reportOptionsDatabaseNotFound();
                     ShutDown();
                 });
                 step.leave();
@@ -303,8 +365,11 @@ void Setup()
 
         // Opened anew at every run; the handle it replaces is closed.
         setupStep(step, 120, [&] {
-            OptionsDatabase = openOptionsDatabase(resolvePathCase(DataFolder + QStringLiteral("OPTIONS.MDB")));
+            OptionsDatabase = openOptionsDatabase(
+                resolvePathCase(DataFolder + QStringLiteral("OPTIONS.MDB")), reportOptionsDatabaseNotFound);
         });
+        if (!OptionsDatabase.isOpen())
+            endWithoutDatabase();
 
         // Where the main database lies.
         const bool office = IsThisOfficeEdition();
@@ -325,6 +390,23 @@ void Setup()
             });
         }
 
+        // The main database's folder and its "Backup" folder, made before a
+        // starting database is copied into them.
+        QString folder;
+        setupStep(step, 200, [&] {
+            folder = ParseDir(MainDatabasePath, QStringLiteral("dir"));
+            if (folder.endsWith(u'/'))
+                folder.chop(1);
+        });
+        setupStep(step, 210, [&] {
+            if (!DirExists(folder))
+                MkDir(folder);
+        });
+        setupStep(step, 220, [&] {
+            if (!DirExists(folder + u'/' + kBackupFolderName))
+                MkDir(folder + u'/' + kBackupFolderName);
+        });
+
         // The main database, put in place when missing.
         if (step.test(160, [&] { return !FileExists(MainDatabasePath); })) {
             QString source;
@@ -343,22 +425,6 @@ void Setup()
             setupStep(step, 190, [&] { CopyFile(source, MainDatabasePath); });
         }
 
-        // The main database's folder and its "Backup" folder.
-        QString folder;
-        setupStep(step, 200, [&] {
-            folder = ParseDir(MainDatabasePath, QStringLiteral("dir"));
-            if (folder.endsWith(u'/'))
-                folder.chop(1);
-        });
-        setupStep(step, 210, [&] {
-            if (!DirExists(folder))
-                MkDir(folder);
-        });
-        setupStep(step, 220, [&] {
-            if (!DirExists(folder + u'/' + kBackupFolderName))
-                MkDir(folder + u'/' + kBackupFolderName);
-        });
-
         // The older database that may replace an untouched first-run one.
         QString candidate;
         if (office) {
@@ -372,6 +438,8 @@ void Setup()
             message(QStringLiteral("Calling Open Database"));
         });
         setupStep(step, 260, [&] { OpenMainDB(); });
+        if (!MainDatabase.isOpen())
+            endWithoutDatabase();
         setupStep(step, 270, [&] { message(QStringLiteral("After Open Database")); });
 
         // The first-run replacement.
@@ -387,8 +455,11 @@ void Setup()
                                            "Edition records to the Office Edition?"),
                             vbYesNo, QStringLiteral("Confirm Database Copy"));
                     });
-                    if (answer == vbYes)
+                    if (answer == vbYes) {
                         setupStep(step, 310, [&] { replaceMainDatabase(candidate); });
+                        if (!MainDatabase.isOpen())
+                            endWithoutDatabase();
+                    }
                 }
             }
             // The Home edition's older databases lay in the folders another

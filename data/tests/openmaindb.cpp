@@ -223,7 +223,7 @@ TEST_F(OpenMainDBTest, ChecksAndIndexesOfAnEarlierFormAreBroughtUpToDateOnOpenin
     EXPECT_FALSE(index.eof());
 }
 
-TEST_F(OpenMainDBTest, StoredVersionIsReadAndAnEmptyRowKeepsIt)
+TEST_F(OpenMainDBTest, StoredVersionIsRead)
 {
     for (double stored : {5.0, 5.5}) {
         makeMainDatabase(MainDatabasePath, stored);
@@ -232,29 +232,112 @@ TEST_F(OpenMainDBTest, StoredVersionIsReadAndAnEmptyRowKeepsIt)
         MainDatabase.close();
         QFile::remove(MainDatabasePath);
     }
-    // An empty version row leaves the version as it was.
-    makeMainDatabase(MainDatabasePath, 5.0);
+}
+
+// A version row that says nothing usable never starts the upgrade chain and
+// never lets the version of an earlier open stand in: on a file with the
+// current tables the row is written anew; on any other file nothing is
+// changed and the user is told.
+TEST_F(OpenMainDBTest, SpoiltVersionRowIsDecidedByTheTables)
+{
+    const struct
     {
-        dao::Database db(MainDatabasePath);
+        const char* name;
+        QString spoil;
+    } spoilt[] = {
+        {"no row", u"DELETE FROM ProgramVersion"_s},
+        {"Null", u"UPDATE ProgramVersion SET ProgramVersion = NULL"_s},
+        {"text", u"UPDATE ProgramVersion SET ProgramVersion = 'five'"_s},
+        {"negative", u"UPDATE ProgramVersion SET ProgramVersion = -3"_s},
+        {"zero", u"UPDATE ProgramVersion SET ProgramVersion = 0"_s},
+        {"no table", u"DROP TABLE ProgramVersion"_s},
+    };
+    for (const auto& c : spoilt) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(MainDatabasePath);
+        makeMainDatabase(MainDatabasePath);
+        {
+            dao::Database db(MainDatabasePath);
+            db.execute(u"UPDATE Roof SET RoofName = 'Kept As Stored' WHERE RoofNumber = 1"_s);
+            db.execute(c.spoil);
+        }
+        DatabaseVersion = 1.5f;   // an earlier open's version must not be taken
+        OpenMainDB();
+
+        ASSERT_TRUE(MainDatabase.isOpen());
+        EXPECT_EQ(DatabaseVersion, 5.0f);
+        EXPECT_TRUE(prompts().asked.isEmpty());
+        EXPECT_TRUE(attemptErrorLines().isEmpty());
+        dao::Recordset rs = MainDatabase.openRecordset(u"ProgramVersion"_s,
+                                                       dao::RecordsetType::Snapshot);
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.field(u"ProgramVersion"_s).toDouble(), 5.0);
+        rs.moveNext();
+        EXPECT_TRUE(rs.eof()) << "one row";
+        dao::Recordset name = MainDatabase.openRecordset(
+            u"select RoofName from Roof where RoofNumber = 1"_s, dao::RecordsetType::Snapshot);
+        EXPECT_EQ(name.field(u"RoofName"_s).toString(), u"Kept As Stored"_s) << "no step ran";
+        MainDatabase.close();
+    }
+
+    // An older layout whose row is spoilt: which steps it needs cannot be told.
+    QFile::remove(MainDatabasePath);
+    {
+        dao::Database db = dao::Database::create(MainDatabasePath);
+        schema::createBaseMainDatabase(db, 1.0);
         db.execute(u"DELETE FROM ProgramVersion"_s);
     }
-    DatabaseVersion = 7.25f;
+    const QByteArray before = contents(MainDatabasePath);
+    prompts().answer(vbOK);
+    DatabaseVersion = 5.0f;
     OpenMainDB();
-    EXPECT_TRUE(MainDatabase.isOpen());
-    EXPECT_EQ(DatabaseVersion, 7.25f);
+    ASSERT_EQ(prompts().asked.size(), 1);
+    EXPECT_EQ(prompts().asked[0].title, u"Unknown Database Version"_s);
+    EXPECT_TRUE(prompts().asked[0].text.contains(MainDatabasePath));
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_EQ(MainDatabasePath, at(u"qlnpnd.mdb"_s));
+    EXPECT_EQ(contents(MainDatabasePath), before) << "the file is left as it was";
 }
 
 const QString kRepairText =
     u"The database must be repaired.  In order to do this all users must exit Korvex Pendrel. "
     "\r\nAfter the users exit the software press OK to try again."_s;
 
-TEST_F(OpenMainDBTest, HeldFileCancelEndsTheProgram)
+// A sound file that another user holds is waited for: never repaired, and
+// the user is asked nothing.
+TEST_F(OpenMainDBTest, HeldFileIsWaitedForAndNeverRepaired)
 {
     makeMainDatabase(MainDatabasePath);
     const QByteArray before = contents(MainDatabasePath);
     dao::OpenOptions exclusive;
     exclusive.exclusive = true;
-    dao::Database holder(MainDatabasePath, exclusive);   // another user's exclusive hold
+    dao::Database holder(MainDatabasePath, exclusive);
+    mOnWait = [&] {
+        EXPECT_EQ(contents(MainDatabasePath), before);
+        holder.close();   // the other user leaves meanwhile
+    };
+
+    OpenMainDB();
+
+    EXPECT_TRUE(prompts().asked.isEmpty());
+    EXPECT_EQ(mWaits, QList<int>{1000});
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
+    EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb"_s)));
+    EXPECT_EQ(DebugLog::text().count(u"Opening ADODB Connection"_s), 1);
+    const QStringList errors = attemptErrorLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(u"1:OpenMainDB Error hit: 3356 Desc: "_s)) << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[0].endsWith(u" Line: 30"_s)) << qPrintable(errors[0]);
+}
+
+// A damaged file that another user has open cannot be rebuilt under them.
+TEST_F(OpenMainDBTest, DamagedFileHeldByAnotherUserCancelEndsTheProgram)
+{
+    makeMainDatabase(MainDatabasePath, 5.0, 600);
+    damageAnIndex(MainDatabasePath);
+    const QByteArray before = contents(MainDatabasePath);
+    dao::Database other(MainDatabasePath);   // another user's shared open
 
     prompts().answer(vbCancel);
     OpenMainDB();
@@ -268,30 +351,29 @@ TEST_F(OpenMainDBTest, HeldFileCancelEndsTheProgram)
     EXPECT_TRUE(mWaits.isEmpty());
     EXPECT_EQ(mCaptions, (QStringList{u"Opening Database"_s, u"Compacting Database"_s}));
     EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb"_s)));
-    holder.close();
+    other.close();
     EXPECT_EQ(contents(MainDatabasePath), before);
 }
 
-TEST_F(OpenMainDBTest, HeldFileOkTriesAgainAfterTheWait)
+TEST_F(OpenMainDBTest, DamagedFileHeldByAnotherUserOkTriesAgainAfterTheWait)
 {
-    makeMainDatabase(MainDatabasePath);
-    dao::OpenOptions exclusive;
-    exclusive.exclusive = true;
-    dao::Database holder(MainDatabasePath, exclusive);
-    mOnWait = [&] { holder.close(); };   // the other user leaves meanwhile
+    makeMainDatabase(MainDatabasePath, 5.0, 600);
+    damageAnIndex(MainDatabasePath);
+    dao::Database other(MainDatabasePath);
+    mOnWait = [&] { other.close(); };   // the other user leaves meanwhile
 
-    prompts().answer(vbOK);
+    prompts().answer(vbOK);   // Database Repair
+    prompts().answer(vbOK);   // Repair Complete
     OpenMainDB();
 
+    ASSERT_EQ(prompts().asked.size(), 2);
+    EXPECT_EQ(prompts().asked[0].title, u"Database Repair"_s);
+    EXPECT_EQ(prompts().asked[1].title, u"Repair Complete"_s);
     EXPECT_EQ(mShutDowns, 0);
-    EXPECT_EQ(mWaits, QList<int>{1000});
+    EXPECT_EQ(mWaits, (QList<int>{1000, 1000}));
     ASSERT_TRUE(MainDatabase.isOpen());
-    EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
-    // Only the second attempt reached the open.
-    EXPECT_EQ(DebugLog::text().count(u"Opening ADODB Connection"_s), 1);
-    const QStringList errors = attemptErrorLines();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(u"1:OpenMainDB Error hit: 3356 Desc: "_s)) << qPrintable(errors[0]);
+    EXPECT_TRUE(MainDatabase.integrityCheck());
+    EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 600);
 }
 
 TEST_F(OpenMainDBTest, DamagedFileIsRebuiltWithItsRows)
@@ -376,18 +458,17 @@ TEST_F(OpenMainDBTest, FilesThatAreNoDatabaseAreReportedInvalid)
     EXPECT_TRUE(mWaits.isEmpty());
 }
 
-TEST_F(OpenMainDBTest, TenFailedAttemptsLogNineAndAskOnTheTenth)
+// A file another user never lets go: nine attempts logged, one second
+// apart, then one message; no repair, no error report, the file unchanged.
+TEST_F(OpenMainDBTest, TenAttemptsOnAHeldFileEndWithOneMessage)
 {
     makeMainDatabase(MainDatabasePath);
+    const QByteArray before = contents(MainDatabasePath);
     dao::OpenOptions exclusive;
     exclusive.exclusive = true;
     dao::Database holder(MainDatabasePath, exclusive);   // never let go
 
-    for (int attempt = 1; attempt <= 9; ++attempt)
-        prompts().answer(vbOK);
-    prompts().answer(u"Ignore"_s);   // the tenth failure, in the error report
     prompts().answer(vbOK);
-
     OpenMainDB();
 
     EXPECT_EQ(mWaits, QList<int>(9, 1000));
@@ -395,45 +476,42 @@ TEST_F(OpenMainDBTest, TenFailedAttemptsLogNineAndAskOnTheTenth)
     EXPECT_EQ(MainDatabasePath, at(u"qlnpnd.mdb"_s));
     const QStringList errors = attemptErrorLines();
     ASSERT_EQ(errors.size(), 9);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(errors[i].startsWith(u"%1:OpenMainDB Error hit: 3356 Desc: "_s.arg(i + 1)))
             << qPrintable(errors[i]);
-        EXPECT_TRUE(errors[i].endsWith(u" Line: 80"_s)) << qPrintable(errors[i]);
-    }
-    // The tenth failure reached the error report after the nine waits, and
-    // was not taken for a successful repair.
-    ASSERT_EQ(prompts().asked.size(), 11);
-    EXPECT_TRUE(prompts().asked[9].isMsgBox2);
-    EXPECT_EQ(prompts().asked[9].title, u"Error 3356 in OpenMainDB"_s);
-    EXPECT_EQ(prompts().asked[10].title, u"Database Repair"_s);
-    for (const auto& asked : prompts().asked)
-        EXPECT_NE(asked.title, u"Repair Complete"_s);
+    ASSERT_EQ(prompts().asked.size(), 1);
+    EXPECT_EQ(prompts().asked[0].title, u"Database In Use"_s);
+    EXPECT_TRUE(prompts().asked[0].text.contains(MainDatabasePath));
     EXPECT_EQ(mShutDowns, 0);
+    holder.close();
+    EXPECT_EQ(contents(MainDatabasePath), before);
+    EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb"_s)));
 }
 
+// A legacy file is converted on the way, the file as it was kept beside it.
+// The sample is no database of the program (no version row, none of its
+// tables), so once converted it is refused rather than guessed at.
 TEST_F(OpenMainDBTest, LegacyJetFileIsConvertedOnTheWay)
 {
     const QByteArray original = contents(kJet4File);
     writeFile(MainDatabasePath, original);
-    DatabaseVersion = 5.0f;   // the sample has no version row: no upgrade step runs
 
+    prompts().answer(vbOK);
     OpenMainDB();
 
-    ASSERT_TRUE(MainDatabase.isOpen());
-    EXPECT_EQ(dao::SchemaEditor(MainDatabase).tables(), QStringList{u"Users"_s});
-    EXPECT_EQ(countRows(MainDatabase, u"Users"_s), 3);
     EXPECT_EQ(contents(at(u"conversionbackup.mdb"_s)), original);
     ASSERT_TRUE(QFile::exists(at(u"convertedfile.mdb"_s)));
     {
         dao::Database converted(at(u"convertedfile.mdb"_s));
         EXPECT_EQ(countRows(converted, u"Users"_s), 3);
+        dao::Database file(MainDatabasePath);
+        EXPECT_EQ(countRows(file, u"Users"_s), 3);
     }
-    EXPECT_TRUE(prompts().asked.isEmpty());
+    ASSERT_EQ(prompts().asked.size(), 1);
+    EXPECT_EQ(prompts().asked[0].title, u"Unknown Database Version"_s);
+    EXPECT_FALSE(MainDatabase.isOpen());
     EXPECT_TRUE(mWaits.isEmpty());
-    // Only the missing version table was noted.
-    const QStringList errors = attemptErrorLines();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(u"1:OpenMainDB Error hit: 3078 "_s)) << qPrintable(errors[0]);
+    EXPECT_TRUE(attemptErrorLines().isEmpty());
 }
 
 TEST_F(OpenMainDBTest, OldDatabaseIsUpgradedToTheCurrentVersion)

@@ -3,6 +3,7 @@
 // end the program, the Office edition's stored location, the first-run
 // replacement, the current stock, the address-type clean-up and a second run.
 
+#include "data/tests/setupfixture.h"
 #include "data/datastate.h"
 #include "data/opening/openmaindb.h"
 #include "data/schema/startingfiles.h"
@@ -34,166 +35,6 @@ namespace pendrel {
 namespace {
 
 using test::scriptedPrompts;
-
-// The text option that marks which copy of a database was put in place.
-constexpr int kMarkerOption = 900;
-
-// The starting databases, written once for all tests from the schema code.
-class StartingFiles
-{
-public:
-    static const StartingFiles& get()
-    {
-        static const StartingFiles files;
-        return files;
-    }
-    QString main() const { return mDir.filePath(u"pnd10db.shell"_s); }
-    QString options() const { return mDir.filePath(u"options.shell"_s); }
-
-private:
-    StartingFiles()
-    {
-        schema::writeStartingMainDatabase(main());
-        schema::writeStartingOptionsDatabase(options());
-    }
-    QTemporaryDir mDir;
-};
-
-// The text of a database's marker option, or "" when it has none.
-QString markerOf(dao::Database& db)
-{
-    dao::Recordset rs = db.openRecordset(u"select Option from StringOptions where OptionNumber = ?"_s,
-                                         dao::RecordsetType::Snapshot, {kMarkerOption});
-    return rs.eof() ? QString() : rs.field(u"Option"_s).toString();
-}
-
-QString markerOf(const QString& path)
-{
-    dao::Database db(path);
-    return markerOf(db);
-}
-
-// The folders of one test: the program folder with its shipped files, and
-// every shell folder the set-up reads, under one temporary root.
-class SetupTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mRoot.isValid());
-        const struct { int folder; const char* name; } shellFolders[] = {
-            {CSIDL_PERSONAL, "documents"},       {CSIDL_APPDATA, "appdata"},
-            {CSIDL_COMMON_APPDATA, "allusers"},  {CSIDL_PROGRAM_FILES, "programfiles"},
-            {CSIDL_PROFILE, "home"},             {CSIDL_COMMON_DOCUMENTS, "commondocs"},
-        };
-        for (const auto& shell : shellFolders) {
-            const QString path = at(QString::fromLatin1(shell.name));
-            QDir().mkpath(path);
-            setShellFolderPath(shell.folder, path);
-        }
-        QDir().mkpath(at(u"program/data"_s));
-        setProgramFolder(at(u"program"_s));
-        AllUserAppData = at(u"allusers"_s);
-        setShutDownHook([this] { ++mShutDowns; });
-        setOpenMainDBSleeper([](int) {});
-        StartupInProgress = true;
-        useEdition(false);
-    }
-
-    void TearDown() override
-    {
-        MainDatabase.close();
-        OptionsDatabase.close();
-        for (int folder : {CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROGRAM_FILES,
-                           CSIDL_PROFILE, CSIDL_COMMON_DOCUMENTS})
-            setShellFolderPath(folder, QString());
-        setProgramFolder(QString());
-        setShutDownHook({});
-        setOpenMainDBSleeper({});
-        StartupInProgress = false;
-        CachedOfficeEdition = false;
-        ShuttingDown = false;
-        AllUserAppData.clear();
-        AppSubFolder.clear();
-        ProgramFolder.clear();
-        DataFolder.clear();
-        MainDatabasePath.clear();
-        CurrentStock.clear();
-    }
-
-    QString at(const QString& relative) const { return mRoot.filePath(relative); }
-
-    // The edition: the marker file in the program folder and the folder name
-    // the main window sets before the set-up runs.
-    void useEdition(bool office)
-    {
-        const QString marker = at(u"program/oe.INI"_s);
-        if (office) {
-            QFile file(marker);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        } else {
-            QFile::remove(marker);
-        }
-        AppSubFolder = ProductName + (office ? OfficeFolderSuffix : QString());
-    }
-
-    // The per-user data folder the set-up makes.
-    QString dataFolder() const { return at(u"documents/"_s) + AppSubFolder + u"/Data/"_s; }
-
-    // The shipped starting copies in the program's data folder.
-    void shipStartingFiles()
-    {
-        place(StartingFiles::get().main(), u"program/data/pnd10db.shell"_s);
-        place(StartingFiles::get().options(), u"program/data/options.shell"_s);
-    }
-
-    // Copies a database to a path below the root, its folder made, with its
-    // marker option set when a marker is given; returns the full path.
-    QString place(const QString& from, const QString& relative, const QString& marker = {})
-    {
-        const QString path = relative.startsWith(u'/') ? relative : at(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(from, path)) << path.toStdString();
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        if (!marker.isEmpty()) {
-            dao::Database db(path);
-            db.execute(u"insert into StringOptions (OptionNumber, Option) values (?, ?)"_s,
-                       {kMarkerOption, marker});
-        }
-        return path;
-    }
-
-    // A main database built from the starting copy, changed by the
-    // statements given, at a path below the root.
-    QString placeMain(const QString& relative, const QStringList& statements, const QString& marker = {})
-    {
-        const QString path = place(StartingFiles::get().main(), relative, marker);
-        dao::Database db(path);
-        for (const QString& sql : statements)
-            db.execute(sql);
-        return path;
-    }
-
-    // The user's own options database, holding text option 12 when given.
-    void placeUserOptions(const QString& location)
-    {
-        const QString path = place(StartingFiles::get().options(), dataFolder() + u"options.mdb"_s);
-        dao::Database db(path);
-        db.execute(u"insert into StringOptions (OptionNumber, Option) values (12, ?)"_s, {location});
-    }
-
-    QStringList titlesAsked() const
-    {
-        QStringList titles;
-        for (const auto& box : scriptedPrompts().asked)
-            titles.append(box.title);
-        return titles;
-    }
-
-    QTemporaryDir mRoot;
-    int mShutDowns = 0;
-};
 
 // A first run in either edition with only the shipped files.
 class FirstRun : public SetupTest, public ::testing::WithParamInterface<bool>
@@ -411,7 +252,7 @@ TEST_F(SetupTest, OfficeDatabaseLocationFollowsOption12)
         {"a new file in other letters", false, u"@/server/office/QLNPND.MDB"_s,
          u"@/server/office/QLNPND.MDB"_s, u"@/server/office/"_s},
     };
-    const QString root = mRoot.path();
+    const QString root = mRootPath;
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
         MainDatabase.close();
@@ -662,20 +503,33 @@ TEST_F(SetupTest, RunningTwiceInTheHomeEditionChangesNothing)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
+// A legacy options database is converted and the legacy file kept; the
+// sample holds no options tables, so the converted file is then refused
+// with one message and the start-up ends before the main database.
 TEST_F(SetupTest, LegacyOptionsDatabaseIsConvertedAndKept)
 {
     shipStartingFiles();
     const QString legacy = QStringLiteral(PENDREL_TESTDATA) + u"/jet/node-adodb.mdb"_s;
     place(legacy, dataFolder() + u"options.mdb"_s);
+    scriptedPrompts().answer(vbOK);
 
     pendrel::Setup();
 
-    ASSERT_TRUE(OptionsDatabase.isOpen());
-    dao::Recordset rs = OptionsDatabase.openRecordset(u"Users"_s);
-    EXPECT_FALSE(rs.eof());
-    EXPECT_TRUE(QFileInfo::exists(dataFolder() + u"options.jet"_s));
+    EXPECT_EQ(titlesAsked(), QStringList{u"Invalid Options Database"_s});
+    EXPECT_FALSE(OptionsDatabase.isOpen());
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_EQ(mShutDowns, 1);
+    QFile kept(dataFolder() + u"options.jet"_s);
+    QFile original(legacy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original.readAll());
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + u"optionsconversion.mdb"_s));
-    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    {
+        dao::Database converted(dataFolder() + u"options.mdb"_s);
+        dao::Recordset rs = converted.openRecordset(u"Users"_s);
+        EXPECT_FALSE(rs.eof());
+    }
 }
 
 } // namespace

@@ -67,7 +67,7 @@ Database::Database(const QString& path, const OpenOptions& options)
     try {
         Statement(connection->db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read)
             .run();
-        if (!options.readOnly) {
+        if (!options.readOnly && !options.keepJournalMode) {
             const QString mode = options.sharedFolder ? u"DELETE"_s : u"WAL"_s;
             Statement(connection->db, u"PRAGMA journal_mode = "_s + mode, SqlContext::Read)
                 .run();

@@ -17,6 +17,7 @@ struct OpenOptions
     bool readOnly = false;
     bool sharedFolder = false;  // in a folder several machines share: rollback journal, not WAL
     int busyTimeoutMs = 3000;   // how long a statement waits for another user's lock
+    bool keepJournalMode = false;   // leave the file's journal mode as it is (a file not yet known)
 };
 
 // An open database file of the program (an SQLite 3 file whatever its name).

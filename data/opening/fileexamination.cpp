@@ -1,0 +1,92 @@
+#include "data/opening/fileexamination.h"
+
+#include "data/legacy/jetconversion.h"
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/database.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/errors/apperror.h"
+#include "platform/jet/jetreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+// The runtime's "Permission denied".
+constexpr int kPermissionDenied = 70;
+
+bool mayAccess(const QString& path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+FileExamination examineOpened(const QString& path, const QStringList& expectedTables,
+                              bool wholeFile)
+{
+    // Opened for writing, as a reader of a file its own program left open
+    // must be (to play back the journal of a write cut short, and to remove
+    // the log once it is done with it), but in the journal mode it has: only
+    // reading follows, so the file stays as it was.
+    dao::OpenOptions reading;
+    reading.keepJournalMode = true;
+    dao::Database db(path, reading);
+    if (!(wholeFile ? db.integrityCheck() : db.rootPagesReadable()))
+        return {FileState::Damaged, dao::UnrecognizedFormat};
+    const dao::SchemaEditor editor(db);
+    for (const QString& table : expectedTables)
+        if (!editor.tableExists(table))
+            return {FileState::Foreign, dao::UnrecognizedFormat};
+    return {FileState::Usable, 0};
+}
+
+} // namespace
+
+bool isLockError(int error)
+{
+    return error == dao::CurrentlyLocked || error == dao::TableLocked
+           || error == dao::ExclusivelyOpened || error == dao::FileInUse;
+}
+
+FileExamination examineDatabaseFile(const QString& path, const QStringList& expectedTables,
+                                    bool wholeFile)
+{
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return {FileState::Missing, dao::PathNotFound};
+    if (!info.exists() || info.isDir())
+        return {FileState::Missing, dao::FileNotFound};
+    // Rights first: a file the user may not change is never taken for a
+    // damaged one and handed to the repair, which would replace it.
+    if (!mayAccess(path, R_OK))
+        return {FileState::NotReadable, kPermissionDenied};
+    if (!mayAccess(path, W_OK))
+        return {FileState::NotWritable, kPermissionDenied};
+    if (!mayAccess(info.absolutePath(), W_OK | X_OK))
+        return {FileState::FolderNotWritable, kPermissionDenied};
+
+    if (isJetDatabaseFile(path)) {
+        try {
+            const JetReader reader(path);
+            return {FileState::Legacy, 0};
+        } catch (const AppError& error) {
+            return {FileState::Damaged, error.number()};
+        }
+    }
+
+    try {
+        return examineOpened(path, expectedTables, wholeFile);
+    } catch (const AppError& error) {
+        if (isLockError(error.number()))
+            return {FileState::Busy, error.number()};
+        return {FileState::Damaged, error.number()};
+    }
+}
+
+} // namespace pendrel

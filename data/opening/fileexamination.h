@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pendrel {
+
+// What a database file turns out to be before the program opens it for its
+// own use. The file is only read: a file the program does not recognise, or
+// one that proves damaged, stays byte for byte as it was.
+enum class FileState {
+    Usable,            // a database of the program's own format, readable
+    Legacy,            // a legacy Jet file, converted when it is opened
+    Missing,           // no file at the path
+    NotReadable,       // the user may not read the file
+    NotWritable,       // the user may read the file but not change it
+    FolderNotWritable, // the folder takes no journal file of the user's
+    Busy,              // another user holds it locked; worth waiting for
+    Damaged,           // cannot be read as a database (the repair's case)
+    Foreign,           // a sound database, but not one of the program's
+};
+
+struct FileExamination
+{
+    FileState state = FileState::Missing;
+    int error = 0;   // the engine or runtime error behind the state, 0 for none
+};
+
+// Examines the file at `path`, which must hold every table of `expectedTables`
+// (compared without regard to case) to count as the program's own.
+// `wholeFile` checks every page (after a run that ended without closing the
+// file); otherwise a check whose cost does not grow with the file.
+FileExamination examineDatabaseFile(const QString& path, const QStringList& expectedTables,
+                                    bool wholeFile);
+
+// Whether an engine error means another user holds the file locked.
+bool isLockError(int error);
+
+} // namespace pendrel

@@ -1,0 +1,72 @@
+#include "data/opening/openingmessages.h"
+
+#include "foundation/files/files.h"
+#include "platform/prompts/prompts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+const QString kBreak = u"\r\n\r\n"_s;
+
+QString folderOf(const QString& path)
+{
+    QString folder = ParseDir(path, u"dir"_s);
+    if (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+void reportNoPermission(FileState state, const QString& path, const QString& what)
+{
+    QString text;
+    if (state == FileState::NotReadable) {
+        text = u"Korvex Pendrel cannot read the %1:"_s.arg(what) + kBreak + path + kBreak
+               + u"Your account does not have permission to read this file."_s;
+    } else if (state == FileState::NotWritable) {
+        text = u"Korvex Pendrel cannot save changes to the %1:"_s.arg(what) + kBreak + path
+               + kBreak + u"Your account does not have permission to change this file."_s;
+    } else {
+        text = u"Korvex Pendrel cannot save changes to the %1:"_s.arg(what) + kBreak + path
+               + kBreak
+               + u"Your account does not have permission to create files in its folder:"_s
+               + kBreak + folderOf(path);
+    }
+    text += kBreak
+            + u"Ask the person who manages this computer to give you permission to read and "
+              "change the file and its folder, then start Korvex Pendrel again."_s;
+    MsgBox(text, vbCritical | vbOKOnly, u"Permission Needed"_s);
+}
+
+void reportDatabaseInUse(const QString& path)
+{
+    MsgBox(u"The database:"_s + kBreak + path + kBreak
+               + u"is locked by another user of Korvex Pendrel and did not become free while "
+                 "Korvex Pendrel waited.  Please start Korvex Pendrel again in a few moments."_s,
+           vbExclamation | vbOKOnly, u"Database In Use"_s);
+}
+
+void reportUnknownVersion(const QString& path)
+{
+    MsgBox(u"The database:"_s + kBreak + path + kBreak
+               + u"does not say which version of Korvex Pendrel it belongs to, and its tables "
+                 "are not those of this version, so it cannot be brought up to date safely.  "
+                 "It has been left as it was.  Please restore it from a backup or try a "
+                 "different file."_s,
+           vbCritical | vbOKOnly, u"Unknown Database Version"_s);
+}
+
+void reportInvalidOptionsDatabase(const QString& path)
+{
+    MsgBox(u"The options database:"_s + kBreak + path + kBreak
+               + u"cannot be read: it is damaged or is not an options database of Korvex "
+                 "Pendrel.  It has been left as it was.  Restore it from a backup, or move it "
+                 "away so that Korvex Pendrel starts with its original options."_s,
+           vbCritical | vbOKOnly, u"Invalid Options Database"_s);
+}
+
+} // namespace pendrel

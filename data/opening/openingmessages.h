@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/opening/fileexamination.h"
+
+#include <QString>
+
+namespace pendrel {
+
+// The messages that tell the user why a database of the program cannot be
+// opened, where the reason is not damage: each names the file and what is
+// missing, in one box.
+
+// A file or folder the user may not read or change (NotReadable, NotWritable
+// or FolderNotWritable). `what` names the file for the user ("database",
+// "options database").
+void reportNoPermission(FileState state, const QString& path, const QString& what);
+
+// A database that another user kept locked through every attempt.
+void reportDatabaseInUse(const QString& path);
+
+// A main database whose stored version cannot be read and whose tables are
+// not those of the current version: it is left as it is.
+void reportUnknownVersion(const QString& path);
+
+// An options database that cannot be read as one (damaged, or another kind
+// of file): it is left as it is.
+void reportInvalidOptionsDatabase(const QString& path);
+
+} // namespace pendrel
