@@ -277,6 +277,28 @@ TEST_F(SetupTest, OfficeDatabaseLocationFollowsOption12)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
+// The first start into a folder that option 12 names but that does not exist
+// yet: the folder is made before the starting database is copied into it.
+TEST_F(SetupTest, OfficeFirstStartMakesTheNewFolderBeforeCopyingIntoIt)
+{
+    useEdition(true);
+    shipStartingFiles();
+    QDir().mkpath(at(u"server"_s));
+    placeUserOptions(at(u"server/office/"_s));
+    ASSERT_FALSE(QFileInfo::exists(at(u"server/office"_s)));
+
+    pendrel::Setup();
+
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty()) << qPrintable(titlesAsked().join(u", "_s));
+    EXPECT_EQ(mShutDowns, 0);
+    EXPECT_EQ(MainDatabasePath, at(u"server/office/qlnpnd.mdb"_s));
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_TRUE(QFileInfo(at(u"server/office/Backup"_s)).isDir());
+    dao::Recordset rs = MainDatabase.openRecordset(u"select count(*) as n from Roof"_s,
+                                                   dao::RecordsetType::Snapshot);
+    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 1) << "the starting database's sample household";
+}
+
 TEST_F(SetupTest, OfficeLocationWithoutAFolderEndsTheProgramAtOnce)
 {
     useEdition(true);

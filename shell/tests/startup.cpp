@@ -106,6 +106,54 @@ TEST_P(StartUp, ExitSavesStockAndGeometryAndClosesBothDatabases)
     EXPECT_GT(GetNOption(707, 0), 0);
 }
 
+// A database that cannot be opened ends the start-up with the one message
+// that says why: no procedure after it runs against a closed database, so
+// no error report follows, and no window but the message is left.
+TEST_P(StartUp, DatabaseThatCannotBeOpenedEndsTheStartWithOneMessage)
+{
+    const bool office = GetParam();
+    useEdition(office);
+    const QString data = at(u"documents/"_s) + (office ? u"Korvex Pendrel OE"_s : u"Korvex Pendrel"_s)
+                         + u"/Data/"_s;
+    const struct
+    {
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {"qlnpnd.mdb", "Invalid Database"},
+        {"options.mdb", "Invalid Options Database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        QFile file(data + QString::fromLatin1(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name,Address\r\nSmith,Main Street\r\n");
+        file.close();
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+
+        bool ended = false;
+        try {
+            start();
+        } catch (const ProgramEnd&) {
+            ended = true;
+        }
+
+        EXPECT_TRUE(ended);
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, QString::fromLatin1(c.title));
+        EXPECT_FALSE(MainDatabase.isOpen());
+        EXPECT_FALSE(OptionsDatabase.isOpen());
+        EXPECT_TRUE(Forms::loaded().isEmpty());
+        setProgramEnding(false);
+        ShuttingDown = false;
+        StartupInProgress = false;
+        Forms::clear();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Office" : "Home"; });
 

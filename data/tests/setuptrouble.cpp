@@ -1,0 +1,326 @@
+// Start-up meeting a main or options database it cannot simply open, in both
+// editions: what the user is shown (one message that says why, never a
+// cascade of error reports), whether the program goes on, and that the
+// user's file is left byte for byte as it was unless it was repaired or its
+// version row mended. Cases that need an ordinary user's rights run in a
+// child process that gives up the superuser's.
+
+#include "data/startup/setup.h"
+#include "data/tests/setupfixture.h"
+#include "platform/dao/recordset.h"
+#include "tests/support/sandbox.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace pendrel {
+namespace {
+
+using test::scriptedPrompts;
+
+constexpr char kChildCase[] = "PENDREL_TEST_TROUBLE_TITLES";
+constexpr char kChildEdition[] = "PENDREL_TEST_TROUBLE_OFFICE";
+constexpr uid_t kOrdinaryUser = 65534;   // nobody
+
+enum class Which { Main, Options };
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A sound SQLite database of some other program, in the rollback-journal mode.
+void writeForeignDatabase(const QString& path)
+{
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = DELETE; CREATE TABLE notes (id INTEGER, body TEXT);"
+                           "INSERT INTO notes VALUES (1, 'kept as it is');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Makes everything below the folder open to every user, so that a child
+// process with an ordinary user's rights can work there.
+void openToEveryone(const QString& folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                     | QFile::ReadOther | QFile::WriteOther;
+    const auto exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | exec : all);
+    }
+    QFile::setPermissions(folder, all | exec);
+}
+
+const auto kReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+const auto kReadOnlyFolder = kReadOnlyFile | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+
+struct TroubleCase
+{
+    const char* name;
+    Which which;
+    // Spoils the file at the path; run as the superuser.
+    std::function<void(const QString& path)> spoil;
+    QStringList titles;   // the messages shown, in order
+    bool goesOn;
+    bool sameBytes;
+    bool ordinaryUser = false;
+};
+
+class SetupTrouble : public SetupTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        SetupTest::SetUp();
+        useEdition(GetParam());
+        shipStartingFiles();
+        // A first run puts both databases in place.
+        pendrel::Setup();
+        ASSERT_TRUE(MainDatabase.isOpen());
+        mMain = MainDatabasePath;
+        mOptions = DataFolder.isEmpty() ? QString() : OptionsDatabase.path();
+        closeBoth();
+    }
+
+    void closeBoth()
+    {
+        MainDatabase.close();
+        OptionsDatabase.close();
+    }
+
+    // Runs the set-up again, answering each message with OK.
+    void runSetupAgain(int messages)
+    {
+        for (int i = 0; i < messages; ++i)
+            scriptedPrompts().answer(vbOK);
+        mShutDowns = 0;
+        ShuttingDown = false;
+        pendrel::Setup();
+    }
+
+    bool wentOn() const
+    {
+        return MainDatabase.isOpen() && OptionsDatabase.isOpen() && mShutDowns == 0;
+    }
+
+    // Runs the set-up in a child process with an ordinary user's rights;
+    // the child checks the messages and whether the program went on.
+    void runSetupAsOrdinaryUser(const QStringList& titles, bool goesOn)
+    {
+        // The sandbox the folders lie in is the superuser's own.
+        for (const QString& folder : {test::sandboxRoot(), test::sandboxRoot() + u"/tmp"_s})
+            QFile::setPermissions(folder, kReadOnlyFolder | QFile::WriteOwner);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PENDREL_TEST_SETUP_ROOT"_s, mRootPath);
+        environment.insert(QString::fromLatin1(kChildCase),
+                           titles.join(u'|') + (goesOn ? u"|+"_s : u"|-"_s));
+        environment.insert(QString::fromLatin1(kChildEdition), GetParam() ? u"1"_s : u"0"_s);
+        environment.insert(u"TMPDIR"_s, u"/tmp"_s);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        if (::geteuid() == 0)
+            child.setChildProcessModifier([] {
+                if (::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0)
+                    ::_exit(3);
+            });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=SetupTroubleChild.Run"_s});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    }
+
+    QString mMain;
+    QString mOptions;
+};
+
+// Holds a write lock on the file from another connection for a while, as
+// another user's long save would.
+class LongWrite
+{
+public:
+    LongWrite(const QString& path, std::chrono::milliseconds length)
+        : mThread([this, path, length] {
+              sqlite3* db = nullptr;
+              sqlite3_open(QFile::encodeName(path).constData(), &db);
+              sqlite3_busy_timeout(db, 10000);
+              mHolding = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+              mStarted = true;
+              std::this_thread::sleep_for(length);
+              sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+              sqlite3_close(db);
+          })
+    {
+        while (!mStarted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~LongWrite() { mThread.join(); }
+    bool holding() const { return mHolding; }
+
+private:
+    std::atomic<bool> mStarted{false};
+    std::atomic<bool> mHolding{false};
+    std::thread mThread;
+};
+
+QByteArray pseudoRandomBytes(int size)
+{
+    QRandomGenerator generator(1234);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+void keepFirstPage(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(4096));
+}
+
+void spoilVersionRow(const QString& path)
+{
+    dao::Database db(path);
+    db.execute(u"UPDATE ProgramVersion SET ProgramVersion = 'five'"_s);
+}
+
+const QString kInvalid = u"Invalid Database"_s;
+const QString kInvalidOptions = u"Invalid Options Database"_s;
+const QString kPermission = u"Permission Needed"_s;
+
+TEST_P(SetupTrouble, BadFilesGetOneClearMessageAndStayAsTheyWere)
+{
+    const auto write = [](QByteArray bytes) {
+        return [bytes](const QString& path) { writeFile(path, bytes); };
+    };
+    const QByteArray text = "Name,Address\r\nSmith,Main Street\r\n";
+    const TroubleCase cases[] = {
+        {"empty main", Which::Main, write({}), {kInvalid}, false, true},
+        {"empty options", Which::Options, write({}), {kInvalidOptions}, false, true},
+        {"truncated main", Which::Main, keepFirstPage, {kInvalid}, false, true},
+        {"truncated options", Which::Options, keepFirstPage, {kInvalidOptions}, false, true},
+        {"random main", Which::Main, write(pseudoRandomBytes(65536)), {kInvalid}, false, true},
+        {"random options", Which::Options, write(pseudoRandomBytes(65536)), {kInvalidOptions},
+         false, true},
+        {"text main", Which::Main, write(text), {kInvalid}, false, true},
+        {"text options", Which::Options, write(text), {kInvalidOptions}, false, true},
+        {"foreign main", Which::Main, writeForeignDatabase, {kInvalid}, false, true},
+        {"foreign options", Which::Options, writeForeignDatabase, {kInvalidOptions}, false, true},
+        {"spoilt version row", Which::Main, spoilVersionRow, {}, true, false},
+        {"read-only main", Which::Main,
+         [](const QString& path) { QFile::setPermissions(path, kReadOnlyFile); }, {kPermission},
+         false, true, true},
+        {"read-only options", Which::Options,
+         [](const QString& path) { QFile::setPermissions(path, kReadOnlyFile); }, {kPermission},
+         false, true, true},
+        {"read-only main folder", Which::Main,
+         [](const QString& path) {
+             QFile::setPermissions(QFileInfo(path).absolutePath(), kReadOnlyFolder);
+         },
+         {kPermission}, false, true, true},
+        {"read-only options folder", Which::Options,
+         [](const QString& path) {
+             QFile::setPermissions(QFileInfo(path).absolutePath(), kReadOnlyFolder);
+         },
+         {kPermission}, false, true, true},
+    };
+    const QByteArray mainAsShipped = contents(mMain);
+    const QByteArray optionsAsShipped = contents(mOptions);
+    for (const TroubleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPrompts().asked.clear();
+        writeFile(mMain, mainAsShipped);
+        writeFile(mOptions, optionsAsShipped);
+        const QString path = c.which == Which::Main ? mMain : mOptions;
+        if (c.ordinaryUser)
+            openToEveryone(mRootPath);
+        c.spoil(path);
+        const QByteArray spoilt = contents(path);
+
+        if (c.ordinaryUser) {
+            runSetupAsOrdinaryUser(c.titles, c.goesOn);
+            openToEveryone(mRootPath);
+        } else {
+            runSetupAgain(int(c.titles.size()));
+            EXPECT_EQ(titlesAsked(), c.titles);
+            EXPECT_EQ(wentOn(), c.goesOn);
+            if (c.goesOn)
+                EXPECT_EQ(DatabaseVersion, 5.0f);
+            closeBoth();
+        }
+        if (c.sameBytes)
+            EXPECT_EQ(contents(path), spoilt) << "the user's file is left as it was";
+        const QString other = c.which == Which::Main ? mOptions : mMain;
+        EXPECT_EQ(contents(other), c.which == Which::Main ? optionsAsShipped : mainAsShipped);
+    }
+}
+
+// Another user's save that holds the file locked for five seconds is
+// waited for: no message, and the start goes on.
+TEST_P(SetupTrouble, FileLockedByAnotherUsersWriteIsWaitedFor)
+{
+    for (const QString& path : {mMain, mOptions}) {
+        SCOPED_TRACE(path.toStdString());
+        LongWrite other(path, std::chrono::seconds(5));
+        ASSERT_TRUE(other.holding());
+        runSetupAgain(0);
+        EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+        EXPECT_TRUE(wentOn());
+        closeBoth();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SetupTrouble, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Office" : "Home"; });
+
+// The child process of the cases above that need an ordinary user's rights;
+// does nothing when run on its own.
+class SetupTroubleChild : public SetupTest
+{
+};
+
+TEST_F(SetupTroubleChild, Run)
+{
+    const QString expected = qEnvironmentVariable(kChildCase);
+    if (expected.isEmpty())
+        GTEST_SKIP() << "runs as the child of SetupTrouble";
+    useEdition(qEnvironmentVariable(kChildEdition) == u"1"_s);
+    QStringList titles = expected.split(u'|');
+    const bool goesOn = titles.takeLast() == u"+"_s;
+    titles.removeAll(QString());
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        scriptedPrompts().answer(vbOK);
+    pendrel::Setup();
+    EXPECT_EQ(titlesAsked(), titles);
+    EXPECT_EQ(MainDatabase.isOpen() && OptionsDatabase.isOpen() && mShutDowns == 0, goesOn);
+}
+
+} // namespace
+} // namespace pendrel
