@@ -821,10 +821,15 @@ void AddressBook::LoadListings()
         step(20, [&] {
             shown = cmbShowTypes->currentIndex() < 0 ? 0 : cmbShowTypes->currentData().toInt();
         });
-        // The naming pass names every nameless household at once.
+        // The naming pass names every nameless household at once, and runs
+        // once per load: the households it cannot name (no RoofName, which it
+        // reports, or a blank one) would otherwise start it, and its report,
+        // on every refresh.
         step(30, [&] {
-            if (homeListingNeedsNaming(shown))
+            if (!mNamingPassDone && homeListingNeedsNaming(shown)) {
+                mNamingPassDone = true;
                 ConvertNamestoOE(NamePasses::HouseholdOnly);
+            }
         });
         step(40, [&] { lstAddressBook->show(); });
     });

@@ -177,6 +177,7 @@ private:
     KeyPreview* mKeyPreview = nullptr;
     QPushButton* mDefault = nullptr;
     QPushButton* mCancel = nullptr;
+    bool mNamingPassDone = false;
     bool mSettingListing = false;
     bool mSettingPersons = false;
     bool mLoading = false;
