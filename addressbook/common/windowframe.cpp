@@ -1,7 +1,9 @@
 #include "addressbook/common/windowframe.h"
 
 #include "foundation/debuglog/debuglog.h"
+#include "foundation/options/options.h"
 #include "platform/forms/forms.h"
+#include "platform/runtime/twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -83,12 +85,48 @@ bool mainWindowMinimised(const QWidget* self)
     return main && main->isMinimized();
 }
 
+void setMainWindowBusy(const QWidget* self, bool busy)
+{
+    if (QWidget* main = addressBookMainWindow(self)) {
+        if (busy)
+            main->setCursor(Qt::WaitCursor);
+        else
+            main->unsetCursor();
+    }
+}
+
+void storeWindowPlacement(const QRect& box, bool minimised, bool maximised)
+{
+    SetNOption(700, pixelsToTwips(box.top()));
+    SetNOption(701, pixelsToTwips(box.left()));
+    SetNOption(702, pixelsToTwips(box.width()));
+    SetNOption(703, pixelsToTwips(box.height()));
+    if (!minimised)
+        SetNOption(710, maximised ? 2 : 0);
+}
+
 ResizeTimer::ResizeTimer(std::function<void()> pass, QObject* parent)
     : QObject(parent), mPass(std::move(pass)), mTimer(new QTimer(this))
 {
+    setObjectName(u"TimerResize"_s);
     mTimer->setSingleShot(true);
     mTimer->setInterval(IntervalMs);
     connect(mTimer, &QTimer::timeout, this, &ResizeTimer::fire);
+}
+
+ResizeTimer::ResizeTimer(QWidget* window, std::function<void()> onResize,
+                         std::function<void()> pass)
+    : ResizeTimer(std::move(pass), window)
+{
+    mOnResize = std::move(onResize);
+    window->installEventFilter(this);
+}
+
+bool ResizeTimer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == parent() && mOnResize)
+        mOnResize();
+    return QObject::eventFilter(watched, event);
 }
 
 void ResizeTimer::resized()

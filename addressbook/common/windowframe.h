@@ -49,10 +49,20 @@ QSize mainClientSize(const QWidget* self);
 // True while the main window is minimised.
 bool mainWindowMinimised(const QWidget* self);
 
+// Shows the main window's busy pointer while an address-book window loads,
+// and takes it away again.
+void setMainWindowBusy(const QWidget* self, bool busy);
+
+// Stores a window's place and size in options 700 (top), 701 (left), 702
+// (width) and 703 (height), in twips, and unless it is minimised its state
+// in option 710 (2 maximised, else 0).
+void storeWindowPlacement(const QRect& box, bool minimised, bool maximised);
+
 // The one-shot resize timer: a resize starts it unless it is running
 // already; when it fires it runs the pass, then is stopped, so a pass runs
 // at most once per interval while the user keeps resizing. Its timer is a
 // child object, so that the window it belongs to stops it when it unloads.
+// Its name is the design's, "TimerResize".
 class ResizeTimer : public QObject
 {
     Q_OBJECT
@@ -61,6 +71,9 @@ public:
     static constexpr int IntervalMs = 250;
 
     explicit ResizeTimer(std::function<void()> pass, QObject* parent = nullptr);
+    // The timer of an address-book window: every resize of `window` runs the
+    // window's Form_Resize, `onResize`, which starts the timer.
+    ResizeTimer(QWidget* window, std::function<void()> onResize, std::function<void()> pass);
 
     // Starts the timer unless it runs already.
     void resized();
@@ -68,8 +81,12 @@ public:
     // Runs the pass now, as the timer would.
     void fire();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::function<void()> mPass;
+    std::function<void()> mOnResize;
     QTimer* mTimer;
 };
 

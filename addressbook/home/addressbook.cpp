@@ -3,6 +3,7 @@
 #include "addressbook/fields/fieldbehaviour.h"
 
 #include "addressbook/common/dialnumber.h"
+#include "addressbook/common/listingview.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/home/homelayout.h"
 #include "addressbook/home/hometypepicker.h"
@@ -64,35 +65,6 @@ int px(double twips)
 }
 
 
-QString widgetText(const QWidget* w)
-{
-    if (auto* line = qobject_cast<const QLineEdit*>(w))
-        return line->text();
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
-        return plain->toPlainText();
-    if (auto* combo = qobject_cast<const QComboBox*>(w))
-        return combo->currentText();
-    if (auto* label = qobject_cast<const QLabel*>(w))
-        return label->text();
-    if (auto* button = qobject_cast<const QPushButton*>(w))
-        return button->text();
-    if (auto* group = qobject_cast<const QGroupBox*>(w))
-        return group->title();
-    return {};
-}
-
-void setWidgetText(QWidget* w, const QString& text)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(w))
-        line->setText(text);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-        plain->setPlainText(text);
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(text);
-    else if (auto* button = qobject_cast<QPushButton*>(w))
-        button->setText(text);
-}
-
 bool isTextBox(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
@@ -139,8 +111,7 @@ AddressBook::AddressBook(QWidget* parent) : Form(u"AddressBook"_s, parent)
     setWindowTitle(u"Address Listings"_s);
     setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint));
     buildControls();
-    mResizeTimer = new ResizeTimer([this] { TimerResize_Timer(); }, this);
-    mResizeTimer->setObjectName(u"TimerResize"_s);
+    mResizeTimer = new ResizeTimer(this, [this] { Form_Resize(); }, [this] { TimerResize_Timer(); });
     mResizeTimer->resized();
     mKeyPreview = new KeyPreview(this, [this](int key, Qt::KeyboardModifiers shift) {
         Form_KeyUp(key, shift);
@@ -155,39 +126,14 @@ void AddressBook::setListByWarning(std::function<bool()> dialog)
     listByWarning() = std::move(dialog);
 }
 
-QWidget* AddressBook::control(const QString& name) const
-{
-    return mControls.value(name.toLower());
-}
-
-QString AddressBook::textOf(const QString& name) const
-{
-    return widgetText(control(name));
-}
-
-void AddressBook::setTextOf(const QString& name, const QString& text)
-{
-    setWidgetText(control(name), text);
-}
-
-bool AddressBook::isLocked(const QWidget* control)
-{
-    return control && control->property("Locked").toBool();
-}
-
 int AddressBook::listIndex() const
 {
-    const QModelIndex current = lstAddressBook->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return currentListingRow(lstAddressBook);
 }
 
 QList<int> AddressBook::selectedListings() const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : lstAddressBook->selectionModel()->selectedIndexes())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return selectedListingRows(lstAddressBook);
 }
 
 QList<int32_t> AddressBook::selectedRoofNumbers() const
@@ -210,13 +156,7 @@ void AddressBook::buildControls()
     auto* central = new QWidget(this);
     central->setObjectName(u"central"_s);
     setCentralWidget(central);
-    int tabIndex = 0;
-    auto named = [&](QWidget* w, const QString& name) {
-        w->setObjectName(name);
-        mControls.insert(name.toLower(), w);
-        setTabIndex(w, tabIndex++);
-        return w;
-    };
+    auto named = [&](QWidget* w, const QString& name) { return addControl(w, name); };
     auto frame = [&](const QString& name, const QString& caption, int left, int top, int width,
                      int height) {
         auto* f = new QGroupBox(caption, central);
@@ -289,31 +229,14 @@ void AddressBook::buildControls()
     setGeometryTwips(cmbShowTypes, 120, 405, 3330, 360);
     auto* count = label(listings, u"lblAddressListings"_s, u"Address Listings"_s, 405, 960, 2670);
     count->setAlignment(Qt::AlignCenter);
-    lstAddressBook = new QListView(listings);
+    createListing(listings, this, mSettingListing);
     named(lstAddressBook, u"lstAddressBook"_s);
-    listing = new ListingModel(lstAddressBook);
-    lstAddressBook->setModel(listing);
-    lstAddressBook->setUniformItemSizes(true);
-    lstAddressBook->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstAddressBook->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstAddressBook->setMouseTracking(true);
     listFont(lstAddressBook);
     setGeometryTwips(lstAddressBook, 405, 1200, 2745, 5100);
-    lstAddressBook->installEventFilter(this);
     lstAddressBook->viewport()->installEventFilter(this);
-    connect(lstAddressBook->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] {
-                if (!mSettingListing)
-                    lstAddressBook_Click();
-            });
-    connect(lstAddressBook, &QListView::doubleClicked, this, [this] { lstAddressBook_DblClick(); });
-    for (int i = 0; i < 26; ++i) {
-        auto* b = new QPushButton(QString(QChar(u'A' + i)), listings);
-        named(b, u"cmdAtoZ(%1)"_s.arg(i));
-        b->setAutoDefault(false);
-        setGeometryTwips(b, i < 13 ? 165 : 3165, 1200 + (i % 13) * 265, 255, 255);
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdAtoZ_Click(i); });
-    }
+    createLetterButtons(listings, {165, 3165, 1200, 265, 255}, named,
+                        [this](int i) { cmdAtoZ_Click(i); });
     button(listings, u"cmdAdd"_s, u"&Add"_s, u"Add Address"_s, 405, 6675, 840,
            &AddressBook::cmdAdd_Click);
     button(listings, u"cmdChange"_s, u"&Change"_s, u"Change Address"_s, 1357, 6675, 840,
@@ -451,8 +374,7 @@ void AddressBook::Form_Load()
             HeightRatio = 1.0;
         });
         step(20, [&] {
-            if (QWidget* main = addressBookMainWindow(this))
-                main->setCursor(Qt::WaitCursor);
+            setMainWindowBusy(this, true);
             DoEvents();
             ListClickRefresh = false;
             message(u"Address Book Loaded"_s);
@@ -470,10 +392,7 @@ void AddressBook::Form_Load()
             if (CurrentActivity.isEmpty())
                 findSetMenuOptions(u"Select"_s);
         });
-        step(60, [&] {
-            if (QWidget* main = addressBookMainWindow(this))
-                main->unsetCursor();
-        });
+        step(60, [&] { setMainWindowBusy(this, false); });
         step(70, [&] {
             Configure(u"Normal"_s);
             ModifyControls(AddressDetailsFrame, true, false);
@@ -487,7 +406,7 @@ void AddressBook::Form_Load()
             const int32_t shown = int32_t(GetNOption(517, HomeAllTypes));
             for (int i = 0; i < cmbShowTypes->count(); ++i) {
                 if (cmbShowTypes->itemData(i).toInt() == shown) {
-                    selectCombo(cmbShowTypes, i, &AddressBook::cmbShowTypes_Click);
+                    selectComboEntry(cmbShowTypes, i, [this] { cmbShowTypes_Click(); });
                     break;
                 }
             }
@@ -538,13 +457,8 @@ void AddressBook::restoreGeometryOptions()
 
 void AddressBook::saveGeometryOptions()
 {
-    const QRect box = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    SetNOption(700, pixelsToTwips(box.top()));
-    SetNOption(701, pixelsToTwips(box.left()));
-    SetNOption(702, pixelsToTwips(box.width()));
-    SetNOption(703, pixelsToTwips(box.height()));
-    if (!isMinimized())
-        SetNOption(710, isMaximized() ? 2 : 0);
+    storeWindowPlacement(isMaximized() || isMinimized() ? normalGeometry() : geometry(),
+                         isMinimized(), isMaximized());
 }
 
 void AddressBook::Form_QueryUnload(bool& cancel, UnloadMode mode)
@@ -557,12 +471,6 @@ void AddressBook::Form_Unload(bool& cancel)
 {
     (void)cancel;
     saveGeometryOptions();
-}
-
-void AddressBook::resizeEvent(QResizeEvent* event)
-{
-    Form::resizeEvent(event);
-    Form_Resize();
 }
 
 void AddressBook::Form_Resize()
@@ -644,10 +552,7 @@ void AddressBook::keyPressEvent(QKeyEvent* event)
 
 bool AddressBook::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lstAddressBook && event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        lstAddressBook_KeyUp(key->key(), key->modifiers());
-    } else if (event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == lstAddressBook->viewport()) {
             const QModelIndex index = lstAddressBook->indexAt(mouse->position().toPoint());
@@ -683,16 +588,6 @@ void AddressBook::cmdIndHelp_Click()
 
 // ---- Listing -------------------------------------------------------------
 
-// Selects a combo entry as a user's choice would, running its click
-// handling also when the entry was current already.
-void AddressBook::selectCombo(QComboBox* combo, int index, void (AddressBook::*handler)())
-{
-    if (combo->currentIndex() == index)
-        (this->*handler)();
-    else
-        combo->setCurrentIndex(index);
-}
-
 // Makes a listing line current and selected; its click handling runs unless
 // SelectingInCode is set.
 void AddressBook::setListingRow(int row, bool select)
@@ -723,7 +618,7 @@ void AddressBook::InitializePage()
         int32_t shown = HomeAllTypes;
         step(20, [&] {
             if (cmbShowTypes->currentIndex() < 0 && cmbShowTypes->count() > 0)
-                selectCombo(cmbShowTypes, 0, &AddressBook::cmbShowTypes_Click);
+                selectComboEntry(cmbShowTypes, 0, [this] { cmbShowTypes_Click(); });
             shown = cmbShowTypes->currentIndex() < 0 ? HomeAllTypes
                                                      : cmbShowTypes->currentData().toInt();
         });
@@ -821,10 +716,15 @@ void AddressBook::LoadListings()
         step(20, [&] {
             shown = cmbShowTypes->currentIndex() < 0 ? 0 : cmbShowTypes->currentData().toInt();
         });
-        // The naming pass names every nameless household at once.
+        // The naming pass names every nameless household at once, and runs
+        // once per load: the households it cannot name (no RoofName, which it
+        // reports, or a blank one) would otherwise start it, and its report,
+        // on every refresh.
         step(30, [&] {
-            if (homeListingNeedsNaming(shown))
+            if (!mNamingPassDone && homeListingNeedsNaming(shown)) {
+                mNamingPassDone = true;
                 ConvertNamestoOE(NamePasses::HouseholdOnly);
+            }
         });
         step(40, [&] { lstAddressBook->show(); });
     });
@@ -843,31 +743,13 @@ void AddressBook::SelectListing(int32_t n)
     });
 }
 
-void AddressBook::selectFirstRecordMatch(QChar letter)
-{
-    runProcedure(u"SelectFirstRecordMatch", kModule, [&](Steps& step) {
-        step(10, [&] {
-            SelectingInCode = true;
-            lstAddressBook->clearSelection();
-            DoEvents();
-            SelectingInCode = false;
-        });
-        step(20, [&] {
-            const int row = letterJumpRow(*listing, letter);
-            if (row < 0)
-                return;
-            lstAddressBook->scrollTo(listing->index(row), QAbstractItemView::PositionAtTop);
-            SelectListing(row);
-            lstAddressBook->setFocus();
-        });
-    });
-    SelectingInCode = false;
-}
-
 void AddressBook::cmdAtoZ_Click(int index)
 {
     runProcedure(u"cmdAtoZ_Click", kModule, [&](Steps& step) {
-        step(10, [&] { selectFirstRecordMatch(QChar(65 + index)); });
+        step(10, [&] {
+            selectFirstRecordMatch(kModule, lstAddressBook, *listing, QChar(65 + index),
+                                   SelectingInCode, [this](int32_t row) { SelectListing(row); });
+        });
     });
 }
 
@@ -912,7 +794,7 @@ void AddressBook::SearchFound()
     if (FoundRoofNumber <= 0)
         return;
     runProcedure(u"SearchFound", kModule, [&](Steps& step) {
-        step(10, [&] { selectCombo(cmbShowTypes, 0, &AddressBook::cmbShowTypes_Click); });
+        step(10, [&] { selectComboEntry(cmbShowTypes, 0, [this] { cmbShowTypes_Click(); }); });
         step(20, [&] {
             SelectingInCode = true;
             lstAddressBook->clearSelection();
@@ -1067,12 +949,12 @@ void AddressBook::ModifyControls(const QString& frameCaption, bool lock, bool cl
                 if (isTextBox(w)) {
                     setLook(w, lock);
                     if (clear)
-                        setWidgetText(w, QString());
+                        setControlText(w, QString());
                 } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
                     setLook(combo, lock);
                     if (clear && combo->count() > 0) {
                         if (combo == cmbTypes)
-                            selectCombo(combo, 0, &AddressBook::cmbTypes_Click);
+                            selectComboEntry(combo, 0, [this] { cmbTypes_Click(); });
                         else
                             combo->setCurrentIndex(0);
                     }
@@ -1123,33 +1005,7 @@ void AddressBook::ModifyControls(const QString& frameCaption, bool lock, bool cl
 
 void AddressBook::LoadTypes()
 {
-    {
-        const QSignalBlocker blockFilter(cmbShowTypes);
-        const QSignalBlocker blockTypes(cmbTypes);
-        cmbShowTypes->clear();
-        cmbTypes->clear();
-    }
-    const int32_t shown = int32_t(GetNOption(517, HomeAllTypes));
-    {
-        const QSignalBlocker block(cmbShowTypes);
-        cmbShowTypes->addItem(u"All Address Types"_s, HomeAllTypes);
-        LoadRoofTypes(cmbShowTypes, true, false);
-        cmbShowTypes->addItem(u"* Edit Address Types"_s, -2);
-        cmbShowTypes->setCurrentIndex(-1);
-    }
-    DoEvents();
-    for (int i = 0; i < cmbShowTypes->count(); ++i) {
-        if (cmbShowTypes->itemData(i).toInt() == shown && !SkipShowTypeSelect) {
-            selectCombo(cmbShowTypes, i, &AddressBook::cmbShowTypes_Click);
-            break;
-        }
-        SkipShowTypeSelect = true;
-    }
-    const QSignalBlocker block(cmbTypes);
-    LoadRoofTypes(cmbTypes, true, false);
-    cmbTypes->addItem(u"Multiple Types"_s, 0);
-    cmbTypes->addItem(u"* Edit Address Types"_s, -2);
-    cmbTypes->setCurrentIndex(-1);
+    fillTypeCombos(cmbShowTypes, cmbTypes, HomeAllTypes, SkipShowTypeSelect);
 }
 
 void AddressBook::cmbShowTypes_Click()
@@ -1165,7 +1021,7 @@ void AddressBook::cmbShowTypes_Click()
                 DoEvents();
                 for (int i = 0; i < cmbShowTypes->count(); ++i) {
                     if (cmbShowTypes->itemData(i).toInt() == shown) {
-                        selectCombo(cmbShowTypes, i, &AddressBook::cmbShowTypes_Click);
+                        selectComboEntry(cmbShowTypes, i, [this] { cmbShowTypes_Click(); });
                         break;
                     }
                 }

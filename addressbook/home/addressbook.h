@@ -1,12 +1,12 @@
 #pragma once
 
 #include "addressbook/common/listingmodel.h"
+#include "addressbook/common/windowcontrols.h"
 #include "addressbook/find/findtarget.h"
 #include "addressbook/home/homerecords.h"
 #include "addressbook/types/typeshost.h"
 #include "platform/forms/form.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -30,8 +30,9 @@ inline const QString IndividualsFrame = QStringLiteral(" Individuals ");
 
 // The Home edition's address-book window: the listing of households on the
 // left, the household shown on the upper right and its individuals below.
-// Controls carry their design names (letter buttons as "cmdAtoZ(0)").
-class AddressBook : public Form, public FindTarget, public TypesHost
+// Controls carry their design names (letter buttons as "cmdAtoZ(0)"); control,
+// textOf, setTextOf and isLocked reach them.
+class AddressBook : public Form, public NamedControls, public FindTarget, public TypesHost
 {
     Q_OBJECT
 
@@ -116,13 +117,6 @@ public:
     QComboBox* cmbTypes = nullptr;
     QListWidget* lstPersons = nullptr;
 
-    // The control of that design name, or nullptr.
-    QWidget* control(const QString& name) const;
-    // The text of a box, label or button, and setting it.
-    QString textOf(const QString& name) const;
-    void setTextOf(const QString& name, const QString& text);
-    // True while a box or combo is locked (the view look).
-    static bool isLocked(const QWidget* control);
     // The button that Enter and Esc press, or nullptr.
     QPushButton* defaultButton() const { return mDefault; }
     QPushButton* cancelButton() const { return mCancel; }
@@ -147,7 +141,6 @@ protected:
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload(bool& cancel) override;
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -156,10 +149,8 @@ private:
     void layoutLetterButtons();
     void restoreGeometryOptions();
     void saveGeometryOptions();
-    void selectFirstRecordMatch(QChar letter);
     void setListingRow(int row, bool select);
     void setPersonRow(int row);
-    void selectCombo(QComboBox* combo, int index, void (AddressBook::*handler)());
     void setDefaultButton(QPushButton* button);
     void setCancelButton(QPushButton* button);
     void fillHousehold(const HouseholdInput& shown);
@@ -172,11 +163,11 @@ private:
     void DeleteRecord();
     void DeleteMultipleRecords();
 
-    QHash<QString, QWidget*> mControls;
     ResizeTimer* mResizeTimer = nullptr;
     KeyPreview* mKeyPreview = nullptr;
     QPushButton* mDefault = nullptr;
     QPushButton* mCancel = nullptr;
+    bool mNamingPassDone = false;
     bool mSettingListing = false;
     bool mSettingPersons = false;
     bool mLoading = false;

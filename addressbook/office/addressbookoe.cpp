@@ -1,5 +1,6 @@
 #include "addressbook/office/addressbookoe.h"
 
+#include "addressbook/common/listingview.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/names/formatname.h"
 #include "addressbook/office/officedisplay.h"
@@ -83,35 +84,6 @@ const QStringList& roofControlNames()
     return names;
 }
 
-QString widgetText(const QWidget* w)
-{
-    if (auto* line = qobject_cast<const QLineEdit*>(w))
-        return line->text();
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
-        return plain->toPlainText();
-    if (auto* combo = qobject_cast<const QComboBox*>(w))
-        return combo->currentText();
-    if (auto* label = qobject_cast<const QLabel*>(w))
-        return label->text();
-    if (auto* button = qobject_cast<const QPushButton*>(w))
-        return button->text();
-    return {};
-}
-
-void setWidgetText(QWidget* w, const QString& text)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(w))
-        line->setText(text);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        if (plain->toPlainText() != text)
-            plain->setPlainText(text);
-    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        if (combo->isEditable())
-            combo->setEditText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(text);
-}
-
 // A row of a recordset as the name routines read it.
 RecordRow rowOf(const dao::Recordset& rs)
 {
@@ -134,8 +106,7 @@ AddressBookOE::AddressBookOE(QWidget* parent) : Form(u"AddressBookOE"_s, parent)
     // No control box: a caption without the window menu and its buttons.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
-    mResizeTimer = new ResizeTimer([this] { TimerResize_Timer(); }, this);
-    mResizeTimer->setObjectName(u"TimerResize"_s);
+    mResizeTimer = new ResizeTimer(this, [this] { Form_Resize(); }, [this] { TimerResize_Timer(); });
     mKeyPreview = new KeyPreview(this, [this](int key, Qt::KeyboardModifiers shift) {
         Form_KeyUp(key, shift);
     });
@@ -147,29 +118,9 @@ AddressBookOE::AddressBookOE(QWidget* parent) : Form(u"AddressBookOE"_s, parent)
 
 AddressBookOE::~AddressBookOE() = default;
 
-QWidget* AddressBookOE::control(const QString& name) const
-{
-    return mControls.value(name.toLower());
-}
-
-QString AddressBookOE::textOf(const QString& name) const
-{
-    return widgetText(control(name));
-}
-
-void AddressBookOE::setTextOf(const QString& name, const QString& text)
-{
-    setWidgetText(control(name), text);
-}
-
 QString AddressBookOE::tagOf(const QWidget* control)
 {
     return control ? control->property("Tag").toString() : QString();
-}
-
-bool AddressBookOE::isLocked(const QWidget* control)
-{
-    return control && control->property("Locked").toBool();
 }
 
 void AddressBookOE::setTag(QWidget* control, const QString& tag)
@@ -179,17 +130,12 @@ void AddressBookOE::setTag(QWidget* control, const QString& tag)
 
 int AddressBookOE::listIndex() const
 {
-    const QModelIndex current = lstAddressBook->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return currentListingRow(lstAddressBook);
 }
 
 QList<int> AddressBookOE::selectedListings() const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : lstAddressBook->selectionModel()->selectedIndexes())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return selectedListingRows(lstAddressBook);
 }
 
 // Builds the window's controls at their designed places (twips).
@@ -198,14 +144,7 @@ void AddressBookOE::buildControls()
     auto* central = new QWidget(this);
     central->setObjectName(u"central"_s);
     setCentralWidget(central);
-    int tabIndex = 0;
-    auto named = [&](QWidget* w, const QString& name) {
-        w->setObjectName(name);
-        mControls.insert(name.toLower(), w);
-        mOrdered.append(w);
-        setTabIndex(w, tabIndex++);
-        return w;
-    };
+    auto named = [&](QWidget* w, const QString& name) { return addControl(w, name); };
     auto frame = [&](QWidget* parent, const QString& name, const QString& caption) {
         auto* f = new QWidget(parent);
         f->setProperty("Caption", caption);
@@ -269,27 +208,11 @@ void AddressBookOE::buildControls()
     cmbShowTypes = combo(listings, u"cmbShowTypes"_s, 120, 330, 3255, false);
     auto* count = label(listings, u"lblAddressListings"_s, u"Address Listings"_s, 120, 780, 3255);
     count->setAlignment(Qt::AlignCenter);
-    for (int i = 0; i < 26; ++i) {
-        auto* b = new QPushButton(QString(QChar(u'A' + i)), listings);
-        named(b, u"cmdAtoZ(%1)"_s.arg(i));
-        setGeometryTwips(b, i < 13 ? 120 : 3120, 1200 + (i % 13) * 375, 255, 255);
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdAtoZ_Click(i); });
-    }
-    lstAddressBook = new QListView(listings);
+    createLetterButtons(listings, {120, 3120, 1200, 375, 255}, named,
+                        [this](int i) { cmdAtoZ_Click(i); });
+    createListing(listings, this, mSettingListing);
     named(lstAddressBook, u"lstAddressBook"_s);
-    listing = new ListingModel(lstAddressBook);
-    lstAddressBook->setModel(listing);
-    lstAddressBook->setUniformItemSizes(true);
-    lstAddressBook->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstAddressBook->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setGeometryTwips(lstAddressBook, 360, 1200, 2745, 4860);
-    lstAddressBook->installEventFilter(this);
-    connect(lstAddressBook->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] {
-                if (!mSettingListing)
-                    lstAddressBook_Click();
-            });
-    connect(lstAddressBook, &QListView::doubleClicked, this, [this] { lstAddressBook_DblClick(); });
     label(listings, u"lblSortBy"_s, u"Sort By:"_s, 120, 6240, 900);
     cmbSortBy = combo(listings, u"cmbSortBy"_s, 1080, 6200, 2295, false);
     connect(cmbShowTypes, &QComboBox::currentIndexChanged, this, [this] { cmbShowTypes_Click(); });
@@ -534,8 +457,7 @@ void AddressBookOE::Form_Load()
                 control(name)->setCursor(Qt::ArrowCursor);
         });
         step(20, [&] {
-            if (QWidget* main = addressBookMainWindow(this))
-                main->setCursor(Qt::WaitCursor);
+            setMainWindowBusy(this, true);
             DoEvents();
             message(u"Address Book Loaded"_s);
         });
@@ -555,10 +477,7 @@ void AddressBookOE::Form_Load()
             cmbSortBy->addItems(listingSortFields());
             cmbSortBy->setCurrentIndex(-1);
         });
-        step(50, [&] {
-            if (QWidget* main = addressBookMainWindow(this))
-                main->unsetCursor();
-        });
+        step(50, [&] { setMainWindowBusy(this, false); });
         step(60, [&] { LoadTypes(); });
         step(70, [&] { Configure(u"Normal"_s); });
         step(80, [&] { LoadListings(); });
@@ -572,7 +491,7 @@ void AddressBookOE::Form_Load()
             }
         });
         step(100, [&] { InitializePage(); });
-        step(110, [&] { selectCombo(cmbSortBy, sortIndex, &AddressBookOE::cmbSortBy_Click); });
+        step(110, [&] { selectComboEntry(cmbSortBy, sortIndex, [this] { cmbSortBy_Click(); }); });
         step(120, [&] {
             resize(px(11980), px(7765));
             for (const QString& name : {u"frAddressDetails"_s, u"frDetails"_s, u"frIndividuals"_s})
@@ -656,13 +575,7 @@ void AddressBookOE::restoreGeometryOptions()
 
 void AddressBookOE::saveGeometryOptions()
 {
-    const QRect box = geometry();
-    SetNOption(700, pixelsToTwips(box.top()));
-    SetNOption(701, pixelsToTwips(box.left()));
-    SetNOption(702, pixelsToTwips(box.width()));
-    SetNOption(703, pixelsToTwips(box.height()));
-    if (!isMinimized())
-        SetNOption(710, isMaximized() ? 2 : 0);
+    storeWindowPlacement(geometry(), isMinimized(), isMaximized());
 }
 
 void AddressBookOE::Form_QueryUnload(bool& cancel, UnloadMode mode)
@@ -678,12 +591,6 @@ void AddressBookOE::Form_Unload(bool& cancel)
     runProcedure(u"Form_Unload", kModule, [&](Steps& step) {
         step(10, [&] { saveGeometryOptions(); });
     });
-}
-
-void AddressBookOE::resizeEvent(QResizeEvent* event)
-{
-    Form::resizeEvent(event);
-    Form_Resize();
 }
 
 void AddressBookOE::Form_Resize()
@@ -721,56 +628,11 @@ void AddressBookOE::Form_KeyUp(int keyCode, Qt::KeyboardModifiers shift)
         showDebugWindow();
 }
 
-bool AddressBookOE::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == lstAddressBook && event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        lstAddressBook_KeyUp(key->key(), key->modifiers());
-    }
-    return Form::eventFilter(watched, event);
-}
-
 // ---- Listing -------------------------------------------------------------
-
-// Selects a combo entry as a user's choice would, running its click
-// handling also when the entry was current already.
-void AddressBookOE::selectCombo(QComboBox* combo, int index, void (AddressBookOE::*handler)())
-{
-    if (combo->currentIndex() == index)
-        (this->*handler)();
-    else
-        combo->setCurrentIndex(index);
-}
 
 void AddressBookOE::LoadTypes()
 {
-    {
-        const QSignalBlocker blockFilter(cmbShowTypes);
-        const QSignalBlocker blockTypes(cmbTypes);
-        cmbShowTypes->clear();
-        cmbTypes->clear();
-    }
-    const int32_t shownType = int32_t(GetNOption(517, AllAddressTypes));
-    {
-        const QSignalBlocker block(cmbShowTypes);
-        cmbShowTypes->addItem(u"All Address Types"_s, AllAddressTypes);
-        LoadRoofTypes(cmbShowTypes, true, false);
-        cmbShowTypes->addItem(u"* Edit Address Types"_s, -2);
-        cmbShowTypes->setCurrentIndex(-1);
-    }
-    DoEvents();
-    for (int i = 0; i < cmbShowTypes->count() && !TypeFilterLoaded; ++i) {
-        if (cmbShowTypes->itemData(i).toInt() == shownType) {
-            cmbShowTypes->setCurrentIndex(i);
-            break;
-        }
-        TypeFilterLoaded = true;
-    }
-    const QSignalBlocker block(cmbTypes);
-    LoadRoofTypes(cmbTypes, true, false);
-    cmbTypes->addItem(u"Multiple Types"_s, 0);
-    cmbTypes->addItem(u"* Edit Address Types"_s, -2);
-    cmbTypes->setCurrentIndex(-1);
+    fillTypeCombos(cmbShowTypes, cmbTypes, AllAddressTypes, TypeFilterLoaded);
 }
 
 void AddressBookOE::LoadListings()
@@ -951,27 +813,6 @@ void AddressBookOE::SelectListing(int32_t index)
     });
 }
 
-void AddressBookOE::selectFirstRecordMatch(QChar letter)
-{
-    runProcedure(u"SelectFirstRecordMatch", kModule, [&](Steps& step) {
-        step(10, [&] {
-            ClearingSelection = true;
-            lstAddressBook->clearSelection();
-            DoEvents();
-            ClearingSelection = false;
-        });
-        step(20, [&] {
-            const int row = letterJumpRow(*listing, letter);
-            if (row < 0)
-                return;
-            lstAddressBook->scrollTo(listing->index(row), QAbstractItemView::PositionAtTop);
-            SelectListing(row);
-            lstAddressBook->setFocus();
-        });
-    });
-    ClearingSelection = false;
-}
-
 void AddressBookOE::SearchFound()
 {
     runProcedure(u"SearchFound", kModule, [&](Steps& step) {
@@ -1047,7 +888,8 @@ void AddressBookOE::UpdateTypes()
 
 void AddressBookOE::cmdAtoZ_Click(int index)
 {
-    selectFirstRecordMatch(QChar(65 + index));
+    selectFirstRecordMatch(kModule, lstAddressBook, *listing, QChar(65 + index),
+                           ClearingSelection, [this](int32_t row) { SelectListing(row); });
 }
 
 void AddressBookOE::lstAddressBook_Click()
@@ -1368,7 +1210,7 @@ void AddressBookOE::lstPersons_DblClick()
 
 void AddressBookOE::setDefaultButton(const QString& name)
 {
-    for (QWidget* w : std::as_const(mOrdered))
+    for (QWidget* w : orderedControls())
         if (auto* b = qobject_cast<QPushButton*>(w))
             b->setDefault(b->objectName() == name);
 }
@@ -1437,7 +1279,7 @@ void AddressBookOE::cmbIndTitle_Change()
 
 void AddressBookOE::ModifyControls(const QString& frameCaption, bool lockFlag, bool clearFlag)
 {
-    for (QWidget* w : std::as_const(mOrdered)) {
+    for (QWidget* w : orderedControls()) {
         QWidget* parent = w->parentWidget();
         if (!parent || parent->property("Caption").toString() != frameCaption)
             continue;
@@ -1454,7 +1296,7 @@ void AddressBookOE::ModifyControls(const QString& frameCaption, bool lockFlag, b
                 palette.setColor(QPalette::Text, Qt::black);
             w->setPalette(palette);
             if (clearFlag)
-                setWidgetText(w, QString());
+                setControlText(w, QString());
         } else if (name.contains(u"cmb"_s)) {
             auto* combo = qobject_cast<QComboBox*>(w);
             w->setProperty("Locked", lockFlag);
@@ -1549,7 +1391,7 @@ bool AddressBookOE::RoofChanged()
                     if (w == cmbTypes)
                         return typesChanged(currentTickedTypes(), tagOf(w),
                                             cmbTypes->currentData().toInt());
-                    return widgetText(w) != tagOf(w);
+                    return controlText(w) != tagOf(w);
                 }))
                 changed = true;
         }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "addressbook/common/listingmodel.h"
+#include "addressbook/common/windowcontrols.h"
 #include "addressbook/find/findtarget.h"
 #include "addressbook/office/officelisting.h"
 #include "platform/forms/form.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -33,8 +33,9 @@ inline int16_t CurrentTabIndex = 1;
 // The Office edition's address-book window: the listing of households on the
 // left, the chosen household on the Main and Details pages and its
 // individuals on the Individuals page. Controls carry their design names
-// (members of a control array as "cmdAdd(1)").
-class AddressBookOE : public Form, public FindTarget
+// (members of a control array as "cmdAdd(1)"); control, textOf, setTextOf
+// and isLocked reach them.
+class AddressBookOE : public Form, public NamedControls, public FindTarget
 {
     Q_OBJECT
 
@@ -128,16 +129,8 @@ public:
     QListWidget* lstPersons = nullptr;
     QTabBar* tabMain = nullptr;
 
-    // The control of that design name, or nullptr.
-    QWidget* control(const QString& name) const;
-    // The text of a box or combo, and setting it (which runs its change
-    // handling).
-    QString textOf(const QString& name) const;
-    void setTextOf(const QString& name, const QString& text);
     // The value kept in a control's Tag.
     static QString tagOf(const QWidget* control);
-    // True while a box or combo is locked (the view look).
-    static bool isLocked(const QWidget* control);
     // The current listing line, or -1.
     int listIndex() const;
     // The rows of the selected listing lines.
@@ -147,25 +140,19 @@ protected:
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload(bool& cancel) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void saveGeometryOptions();
     void restoreGeometryOptions();
     void syncInnerArea();
-    void selectFirstRecordMatch(QChar letter);
     void setCurrentListing(int row, bool select);
-    void selectCombo(QComboBox* combo, int index, void (AddressBookOE::*handler)());
     void linkPointer(const QString& name, bool household);
     void setTag(QWidget* control, const QString& tag);
     void setDefaultButton(const QString& name);
     QString currentTypes() const;
     bool mRebuildingListing = false;
 
-    QHash<QString, QWidget*> mControls;
-    QList<QWidget*> mOrdered;   // every named control, in creation order
     ResizeTimer* mResizeTimer = nullptr;
     KeyPreview* mKeyPreview = nullptr;
     bool mNamingPassDone = false;

@@ -1,11 +1,20 @@
 // What both address-book windows share: the sorted listing model, the letter
 // jump, the count caption, the smallest size and bounds of the deferred
-// resize, the refused close and the debug key.
+// resize, the refused close, the debug key and the named controls' texts.
 
 #include "addressbook/common/listingmodel.h"
+#include "addressbook/common/windowcontrols.h"
 #include "addressbook/common/windowframe.h"
 #include "platform/dao/textcompare.h"
 #include "tests/support/printers.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +177,97 @@ TEST(ResizeTimer, ARunningTimerIsNotRestartedAndStopsAfterItsPass)
     timer.fire();
     EXPECT_EQ(passes, 1);
     EXPECT_FALSE(timer.isActive());
+}
+
+// Every resize of its window runs the window's handler; a child's does not.
+TEST(ResizeTimer, AWindowsResizeRunsItsHandler)
+{
+    QWidget window;
+    auto* child = new QWidget(&window);
+    int handled = 0;
+    int passes = 0;
+    auto* timer = new ResizeTimer(&window, [&] { ++handled; }, [&] { ++passes; });
+    EXPECT_EQ(timer->objectName(), u"TimerResize"_s);
+    window.show();
+    handled = 0;
+    window.resize(400, 300);
+    window.resize(410, 310);
+    EXPECT_EQ(handled, 2);
+    child->resize(50, 50);
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(passes, 0);
+}
+
+class TestControls : public NamedControls
+{
+public:
+    using NamedControls::addControl;
+    using NamedControls::orderedControls;
+};
+
+TEST(NamedControls, FoundByNameInAnyCaseAndKeptInTheirOrder)
+{
+    QWidget window;
+    TestControls controls;
+    auto* name = controls.addControl(new QLineEdit(&window), u"txtName"_s);
+    auto* add = controls.addControl(new QPushButton(&window), u"cmdAdd(1)"_s);
+    EXPECT_EQ(name->objectName(), u"txtName"_s);
+    EXPECT_EQ(controls.control(u"TXTNAME"_s), name);
+    EXPECT_EQ(controls.control(u"cmdadd(1)"_s), add);
+    EXPECT_EQ(controls.control(u"cmdAdd(0)"_s), nullptr);
+    EXPECT_EQ(controls.orderedControls(), (QList<QWidget*>{name, add}));
+    EXPECT_TRUE(controls.textOf(u"missing"_s).isEmpty());
+    controls.setTextOf(u"missing"_s, u"x"_s);   // nothing to write to
+
+    name->setProperty("Locked", true);
+    EXPECT_TRUE(NamedControls::isLocked(name));
+    EXPECT_FALSE(NamedControls::isLocked(add));
+    EXPECT_FALSE(NamedControls::isLocked(nullptr));
+}
+
+// What each kind of control shows, and what writing its text does.
+TEST(NamedControls, TextsOfEachKindOfControl)
+{
+    QWidget window;
+    QComboBox fixedCombo(&window);
+    fixedCombo.addItems({u"Friends"_s, u"Family"_s});
+    QComboBox typedCombo(&window);
+    typedCombo.setEditable(true);
+    QGroupBox frame(u" Individuals "_s, &window);
+    struct Case
+    {
+        const char* what;
+        QWidget* control;
+        QString written;
+        QString shown;
+    };
+    QLineEdit box(&window);
+    QLabel label(&window);
+    QPushButton button(&window);
+    const Case cases[] = {
+        {"box", &box, u"Ann"_s, u"Ann"_s},
+        {"label", &label, u"3 Total Listings"_s, u"3 Total Listings"_s},
+        {"button", &button, u"&Delete"_s, u"&Delete"_s},
+        {"editable combo", &typedCombo, u"Dr."_s, u"Dr."_s},
+        {"combo of fixed entries", &fixedCombo, u"Other"_s, u"Friends"_s},
+        {"frame", &frame, u"Other"_s, u" Individuals "_s},
+    };
+    for (const Case& c : cases) {
+        setControlText(c.control, c.written);
+        EXPECT_EQ(controlText(c.control), c.shown) << c.what;
+    }
+
+    // Writing a notes box its own text again leaves its caret where it was.
+    QPlainTextEdit notes(&window);
+    setControlText(&notes, u"first line\nsecond"_s);
+    EXPECT_EQ(controlText(&notes), u"first line\nsecond"_s);
+    QTextCursor caret = notes.textCursor();
+    caret.setPosition(5);
+    notes.setTextCursor(caret);
+    setControlText(&notes, u"first line\nsecond"_s);
+    EXPECT_EQ(notes.textCursor().position(), 5);
+    setControlText(&notes, QString());
+    EXPECT_TRUE(controlText(&notes).isEmpty());
 }
 
 } // namespace

@@ -893,6 +893,31 @@ TEST_F(HomeWindow, DeleteIndividualsReselects)
     EXPECT_EQ(book->lstPersons->currentRow(), -1);
 }
 
+// A household without a RoofName cannot be named: the naming pass reports it
+// once, and later refreshes of the listing do not start the pass again.
+TEST_F(HomeWindow, NamingPassReportsAMissingNameOncePerLoad)
+{
+    addRoof(1, {{u"RoofName"_s, text("Ann Lee")}, {u"sortName"_s, text("Lee")}});
+    addRoof(2, {{u"sortName"_s, text("Nobody")}});
+    AddressBook* book = load();
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    scriptedPrompts().answer(u"Ignore"_s);
+    book->LoadListings();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Error 94 in ConvertNamestoOE"_s);
+    EXPECT_EQ(rows(u"select * from Roof where FirstName = 'Ann' and LastName = 'Lee'"_s), 1);
+    EXPECT_EQ(rows(u"select * from Roof where RoofName is null and FirstName is null"_s), 1);
+
+    // A household added since waits for the next load to be named.
+    addRoof(3, {{u"RoofName"_s, text("Bo Kim")}, {u"sortName"_s, text("Kim")}});
+    book->LoadListings();
+    book->InitializePage();
+    EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(book->listing->count(), 3);
+    EXPECT_EQ(rows(u"select * from Roof where FirstName is null"_s), 2);
+}
+
 // ---- Screenshot ---------------------------------------------------------
 
 TEST_F(HomeWindow, RendersAHouseholdWithItsIndividuals)

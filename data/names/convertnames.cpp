@@ -164,17 +164,18 @@ bool ConvertNamestoOE(NamePasses passes)
                         && trimSpaces(textOf(roof, u"Company"_s)).isEmpty();
             });
             if (blank) {
+                // A missing RoofName cannot be read as text (error 94): it is
+                // reported, and an answer that goes on leaves the household
+                // as it is and turns to the next one.
                 step(60, [&] {
-                    const dao::Value roofName = roof.field(u"RoofName"_s);
-                    if (roofName.isNull())
-                        return;   // nothing to name it from
-                    if (trimSpaces(roofName.toString()).isEmpty()) {
+                    const QString roofName = roof.field(u"RoofName"_s).toString();
+                    if (trimSpaces(roofName).isEmpty()) {
                         // Only the upgrade removes them: the listing's pass deletes nothing.
                         if (passes == NamePasses::All && !hasIndividuals(roof.field(u"RoofNumber"_s)))
                             deleteHousehold(roof);
                         return;
                     }
-                    nameHousehold(roof, ParseName(roofName.toString()));
+                    nameHousehold(roof, ParseName(roofName));
                 });
             }
             // With its last row deleted the recordset is at its end already.

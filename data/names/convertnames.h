@@ -21,7 +21,8 @@ enum class NamePasses {
 // A household whose name is blank too is deleted with its address-type
 // assignments, unless individuals still belong to it (and only with All: the
 // listing's household pass deletes nothing); one whose RoofName is missing
-// is skipped.
+// cannot be read as text and goes to the error handler (error 94), and an
+// answer that goes on leaves it unchanged.
 //
 // Individual pass: every individual gets work as Custom1 and WorkPhone as
 // Office; one whose LastName is the empty text, in a household whose name

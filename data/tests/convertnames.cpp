@@ -188,9 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         HouseholdCase{"NamelessDeletedWithItsTypes", u"   "_s, u"X"_s, none, none, none, false,
                       true, none, none, none, none, none},
         HouseholdCase{"NamelessKeptWhileIndividualsBelong", u"   "_s, u"X"_s, none, none, none,
-                      true, false, none, none, none, none, none},
-        HouseholdCase{"MissingNameSkipped", none, u"X"_s, none, none, none, false, false, none,
-                      none, none, none, none}),
+                      true, false, none, none, none, none, none}),
     [](const ::testing::TestParamInfo<HouseholdCase>& info) { return info.param.name; });
 
 // --- Individuals -----------------------------------------------------------
@@ -286,6 +284,33 @@ TEST_P(Failures, LeftConversionIsUndoneIgnoredRowIsSkipped)
     } else {
         EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s), (QList<Text>{none, none}));
         EXPECT_EQ(column(u"Person"_s, u"Custom1"_s), QList<Text>{none});
+    }
+}
+
+// A household without a RoofName has no name to be read: the failed read is
+// reported like any other, and going on passes over that household alone.
+TEST_P(Failures, MissingRoofNameIsReportedAndItsHouseholdLeftAlone)
+{
+    const FailureCase& c = GetParam();
+    for (const NamePasses passes : {NamePasses::HouseholdOnly, NamePasses::All}) {
+        MainDatabase.execute(u"delete from Roof"_s);
+        MainDatabase.execute(u"delete from RoofTypeAssignment"_s);
+        scriptedPrompts().asked.clear();
+        addHousehold(1, none, u"X"_s, u"Aunt"_s);
+        addHousehold(2, u"Bo Kim"_s, u"Bo Kim"_s);
+        scriptedPrompts().answer(QString::fromLatin1(c.answer));
+
+        EXPECT_EQ(ConvertNamestoOE(passes), c.completes);
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, u"Error 94 in ConvertNamestoOE"_s);
+        EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"Invalid use of Null"_s));
+        EXPECT_EQ(MainDatabase.transactionDepth(), 0);
+        // Never deleted, never named: the household keeps what it had.
+        EXPECT_EQ(column(u"Roof"_s, u"RoofName"_s), (QList<Text>{none, u"Bo Kim"_s}));
+        EXPECT_EQ(column(u"Roof"_s, u"Custom1"_s), (QList<Text>{u"Aunt"_s, none}));
+        EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s),
+                  (QList<Text>{none, c.completes ? Text(u"Bo"_s) : none}));
+        EXPECT_EQ(count(u"select count(*) as n from RoofTypeAssignment"_s), 2);
     }
 }
 
