@@ -4,6 +4,7 @@
 #include "data/legacy/jetconversion.h"
 #include "data/opening/mainopenoptions.h"
 #include "data/schema/schema.h"
+#include "foundation/debuglog/debuglog.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
@@ -12,8 +13,15 @@
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,25 +29,43 @@ namespace pendrel {
 
 namespace {
 
-constexpr int kFileAccessError = 75;
-
-// Deletes a file; one that stays raises 75.
+// Deletes a file; one that stays raises the runtime's error of the cause.
 void deleteFile(const QString& path)
 {
     const QString actual = resolvePathCase(path);
-    if (QFileInfo::exists(actual) && !QFile::remove(actual))
-        raiseError(kFileAccessError);
+    if (QFileInfo::exists(actual) && ::unlink(QFile::encodeName(actual).constData()) != 0
+        && errno != ENOENT)
+        raiseError(fileErrorNumber(errno));
 }
 
-// Copies a file over another; a copy that was not made raises 75, so that
-// nothing goes on as if it had been.
-void copyOrFail(const QString& source, const QString& destination)
+// Makes a complete new copy (`pending`, beside the backup copy) the backup
+// copy. The backup copy it replaces becomes the previous backup copy first;
+// the backup copy's name is replaced in one step, so that a backup copy
+// stands at every moment.
+void keepAsBackupCopy(const QString& pending, const BackupCopyNames& names)
 {
-    CopyFile(source, destination);
-    const QFileInfo from(resolvePathCase(source));
-    const QFileInfo to(resolvePathCase(destination));
-    if (!to.isFile() || to.size() != from.size())
-        raiseError(kFileAccessError);
+    if (FileExists(names.backup))
+        copyFileChecked(names.backup, names.previous);
+    renameFileOver(pending, names.backup);
+}
+
+// A copy of the file as it stands, under a new name beside `target` as the
+// compaction's own copies are named.
+QString plainCopyBeside(const QString& source, const QString& target)
+{
+    QTemporaryFile reserved(target + u".XXXXXX"_s);
+    if (!reserved.open())
+        raiseError(fileErrorNumber(errno));
+    reserved.setAutoRemove(false);
+    const QString name = reserved.fileName();
+    reserved.close();
+    try {
+        copyFileChecked(source, name);
+    } catch (...) {
+        QFile::remove(name);
+        throw;
+    }
+    return name;
 }
 
 // The compaction's hold on the database: exclusive, so that the compacted
@@ -60,8 +86,7 @@ void removeJournalFiles(const QString& databasePath)
     const QString actual = resolvePathCase(databasePath);
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const QString side = actual + QString::fromLatin1(suffix);
-        if (QFileInfo::exists(side) && !QFile::remove(side))
-            raiseError(kFileAccessError);
+        deleteFile(side);
     }
 }
 
@@ -73,6 +98,91 @@ BackupCopyNames backupCopyNames(const QString& databasePath)
         return {stem + u"bak"_s, stem + u"bak2"_s};
     }
     return {databasePath + u".bak"_s, databasePath + u".bak2"_s};
+}
+
+namespace {
+
+// True when a lock is held on the file, as SQLite holds one on a database it
+// is writing: the file is then work in progress (another user's, in a
+// shared folder), not a leftover.
+bool isLocked(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;   // l_start 0, l_len 0: the whole file and beyond
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// The names an interrupted run leaves beside the database, as one pattern
+// (without regard to letter case, as the program finds its files):
+// - copies under a temporary name (the name, a dot and six letters or
+//   digits) of the database, its backup copies and the conversion's backup,
+//   and of such a copy's own temporary copy;
+// - the repair's and the conversion's partial databases, and the temporary
+//   files those are created under;
+// each with the side files SQLite keeps beside a database.
+QRegularExpression leftoverPattern(const QString& databasePath)
+{
+    const BackupCopyNames names = backupCopyNames(databasePath);
+    QStringList copied;
+    for (const QString& path : {databasePath, names.backup, names.previous,
+                                u"conversionbackup.mdb"_s})
+        copied << QRegularExpression::escape(QFileInfo(path).fileName());
+    const QString random = u"\\.[A-Za-z0-9]{6}"_s;
+    return QRegularExpression(
+        u"^(?:(?:%1)%2(?:%2)?|(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb\\.converting)"
+        "(?:%2\\.new)?)(?:-journal|-wal|-shm)?$"_s.arg(copied.join(u'|'), random),
+        QRegularExpression::CaseInsensitiveOption);
+}
+
+// The database file a side file ("-journal", "-wal", "-shm") belongs to; the
+// name itself for any other file.
+QString owningDatabase(const QString& path)
+{
+    for (const QString& suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
+        if (path.endsWith(suffix, Qt::CaseInsensitive))
+            return path.left(path.size() - suffix.size());
+    return path;
+}
+
+} // namespace
+
+void removeInterruptedLeftovers(const QString& databasePath)
+{
+    const QString database = resolvePathCase(databasePath);
+    const QFileInfo info(database);
+    const QDir folder = info.absoluteDir();
+    if (info.fileName().isEmpty() || !folder.exists())
+        return;
+    const QRegularExpression pattern = leftoverPattern(database);
+    // The repaired copy is left over only while the file it was made for
+    // exists; otherwise it may be all there is.
+    const bool databaseExists = info.isFile();
+    const QRegularExpression repairCopy(u"^repairbackup\\.mdb(?:-journal|-wal|-shm)?$"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QString name = entry.fileName();
+        if (!pattern.match(name).hasMatch()
+            && !(databaseExists && repairCopy.match(name).hasMatch()))
+            continue;
+        const QString path = entry.filePath();
+        if (isLocked(owningDatabase(path)))
+            continue;
+        if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) {
+            message(u"Removed %1, left by an interrupted run"_s.arg(path));
+        } else {
+            // What cannot be removed now is tried again at the next start.
+            message(u"Could not remove %1: error %2"_s.arg(
+                path, QString::number(fileErrorNumber(errno))));
+        }
+    }
 }
 
 void ConvertTo2K(const QString& path, dao::Database& database)
@@ -88,7 +198,7 @@ void ConvertTo2K(const QString& path, dao::Database& database)
             result = folder + u"convertedfile.mdb"_s;
         });
         step(30, [&] { database.close(); });
-        step(40, [&] { copyOrFail(source, backup); });
+        step(40, [&] { copyFileChecked(source, backup); });
         step(50, [&] { deleteFile(result); });
         // The file itself is read, never changed, so a conversion that fails
         // half way leaves it whole.
@@ -102,7 +212,7 @@ void ConvertTo2K(const QString& path, dao::Database& database)
             step(100, [&] { database.close(); });
             step(110, [&] {
                 removeJournalFiles(source);
-                copyOrFail(result, source);
+                copyFileChecked(result, source);
             });
             step(120, [&] { database = dao::Database(source, mainDatabaseOpenOptions()); });
             return;
@@ -161,43 +271,58 @@ void CompactDatabase()
 
         dao::Database hold;
         guarded(20, [&] { hold = dao::Database(databasePath, holdOptions()); });
-        // The previous compaction's copy becomes the previous backup copy.
-        if (step.test(30, [&] { return FileExists(names.backup); })) {
-            guarded(40, [&] { copyOrFail(names.backup, names.previous); });
-            guarded(50, [&] { deleteFile(names.backup); });
-        }
+
+        // The compacted copy is written under a name of its own; only once it
+        // is complete does it become the backup copy, the backup copy before
+        // it the previous one.
+        QString pending;
+        bool kept = false;
+        auto dropPending = [&] {
+            if (!pending.isEmpty() && !kept)
+                QFile::remove(pending);
+        };
 
         if (!office || recorded == 0) {
-            // The compacted copy replaces the file while it is still held.
-            bool compacted = false;
-            guarded(60, [&] {
+            guarded(30, [&] {
                 if (!hold.isOpen())
                     raiseError(dao::ExclusivelyOpened,
                                dao::daoErrorText(dao::ExclusivelyOpened));
-                hold.compactInto(names.backup);
-                compacted = true;
+                pending = hold.compactBeside(names.backup);
             });
-            if (compacted)
-                guarded(70, [&] { copyOrFail(names.backup, databasePath); });
-            guarded(80, [&] { hold.close(); });
+            if (!pending.isEmpty()) {
+                guarded(40, [&] {
+                    keepAsBackupCopy(pending, names);
+                    kept = true;
+                });
+                // The compacted copy replaces the file while it is still held.
+                if (kept)
+                    guarded(50, [&] { copyFileChecked(names.backup, databasePath); });
+            }
+            guarded(60, [&] { hold.close(); });
+            guarded(70, dropPending);
             return;
         }
 
         // Office edition, the file in use by others: a copy of it as it
         // stands, consistent where the database lets itself be read.
-        guarded(90, [&] { hold.close(); });
-        guarded(100, [&] {
+        guarded(80, [&] { hold.close(); });
+        guarded(90, [&] {
             try {
                 dao::OpenOptions shared;
                 shared.readOnly = true;
                 shared.sharedFolder = true;
                 dao::Database reading(databasePath, shared);
-                deleteFile(names.backup);
-                reading.compactInto(names.backup);
+                pending = reading.compactBeside(names.backup);
             } catch (const AppError&) {
-                CopyFile(databasePath, names.backup);
+                pending = plainCopyBeside(databasePath, names.backup);
             }
         });
+        if (!pending.isEmpty())
+            guarded(100, [&] {
+                keepAsBackupCopy(pending, names);
+                kept = true;
+            });
+        guarded(110, dropPending);
     });
 }
 

@@ -28,10 +28,24 @@ void ConvertTo2K(dao::Database& database);
 // by another user is passed over without a message.
 void CompactDatabase();
 
+// Removes what an interrupted compaction, repair or conversion left beside
+// the database file at `databasePath`, and nothing else: the temporary copies
+// of the database, of its backup copies and of the conversion's backup copy
+// (the name followed by a dot and six letters or digits), the repair's and
+// the conversion's partial databases ("RepairBackup.mdb.repairing",
+// "convertedfile.mdb.converting") and the temporary files they are created
+// under, each with its SQLite side files; and "RepairBackup.mdb" while the
+// database file itself exists. A file another process holds a lock on is
+// still being written and stays. One that cannot be removed is noted in the
+// debug log and raises nothing. Call it at start-up, before the database is
+// opened.
+void removeInterruptedLeftovers(const QString& databasePath);
+
 // Deletes the journal files SQLite keeps beside a database file ("-wal",
 // "-shm", "-journal") before another file is copied over it: a journal left
 // from the old file would otherwise be applied to the new one. One that
-// cannot be deleted raises 75.
+// cannot be deleted raises the runtime's error of the cause (70 when it may
+// not be deleted, 75 otherwise).
 void removeJournalFiles(const QString& databasePath);
 
 // The backup copy and previous backup copy of a database file: its ".mdb"

@@ -433,6 +433,7 @@ void Setup()
             setupStep(step, 240, [&] { MainDatabasePath = resolvePathCase(DataFolder + kMainDatabaseName); });
         }
 
+        setupStep(step, 245, [&] { removeInterruptedLeftovers(MainDatabasePath); });
         setupStep(step, 250, [&] {
             DoEvents();
             message(QStringLiteral("Calling Open Database"));

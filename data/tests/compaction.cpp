@@ -1,6 +1,6 @@
 // Compaction with its two generations of backup copies in both editions, a
-// file held by another user, the backup names, and the legacy conversion in
-// place.
+// file held by another user, a compaction killed at any moment and the
+// clean-up after it, the backup names, and the legacy conversion in place.
 
 #include "data/compaction/compaction.h"
 #include "data/datastate.h"
@@ -8,15 +8,27 @@
 #include "foundation/edition/edition.h"
 #include "foundation/programstate.h"
 #include "platform/dao/database.h"
+#include "platform/errors/apperror.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/schemaeditor.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pendrel;
 using namespace Qt::StringLiterals;
@@ -41,17 +53,24 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 // A main database with `households` households, after many more were added
 // and deleted again, so that compaction has space to give back.
-void makeLooseDatabase(const QString& path, int households = 5)
+void makeLooseDatabase(const QString& path, int households = 5, int added = 2000,
+                       int notesLength = 200)
 {
     dao::Database db = dao::Database::create(path);
     schema::createMainDatabase(db);
     db.beginTrans();
-    for (int i = 1; i <= 2000; ++i)
+    for (int i = 1; i <= added; ++i)
         db.execute(u"INSERT INTO Roof (RoofNumber, RoofName, Notes) VALUES (?, ?, ?)"_s,
-                   {i, u"Household %1"_s.arg(i), QString(200, u'n')});
+                   {i, u"Household %1"_s.arg(i), QString(notesLength, u'n')});
     db.execute(u"DELETE FROM Roof WHERE RoofNumber > ?"_s, {households});
     db.commitTrans();
     db.close();
+}
+
+// The names of the files in a folder, in order, for messages that read.
+std::string filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
 }
 
 int households(const QString& path)
@@ -60,6 +79,21 @@ int households(const QString& path)
     dao::Recordset rs = db.openRecordset(u"select count(*) as n from Roof"_s,
                                          dao::RecordsetType::Snapshot);
     return int(rs.field(u"n"_s).toLongLong());
+}
+
+// The households of a database that passes the integrity check; -1 when it
+// does not, or cannot be opened.
+int householdsOfSoundDatabase(const QString& path)
+{
+    try {
+        dao::Database db(path);
+        if (!db.integrityCheck())
+            return -1;
+        db.close();
+        return households(path);
+    } catch (const AppError&) {
+        return -1;
+    }
 }
 
 class Compaction : public ::testing::Test
@@ -139,15 +173,270 @@ TEST_F(Compaction, HeldFileIsLeftAsItWasWithoutAMessage)
         }
         EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
         EXPECT_EQ(contents(at(u"qlnpnd.mdb"_s)), before) << "not compacted";
-        EXPECT_EQ(contents(at(u"qlnpnd.bak2"_s)), QByteArray("the last compaction"));
         if (office) {
-            // The backup copy is a copy of the database as it stands.
+            // The backup copy is a copy of the database as it stands; the
+            // one before it became the previous backup copy.
             ASSERT_TRUE(QFile::exists(at(u"qlnpnd.bak"_s)));
             EXPECT_EQ(households(at(u"qlnpnd.bak"_s)), 5);
+            EXPECT_EQ(contents(at(u"qlnpnd.bak2"_s)), QByteArray("the last compaction"));
         } else {
-            EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak"_s)));
+            // Nothing was compacted: the backup copy stays as it was.
+            EXPECT_EQ(contents(at(u"qlnpnd.bak"_s)), QByteArray("the last compaction"));
+            EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak2"_s)));
         }
+        EXPECT_EQ(filesIn(mDir.path()),
+                  office ? "qlnpnd.bak qlnpnd.bak2 qlnpnd.mdb" : "qlnpnd.bak qlnpnd.mdb");
     }
+}
+
+TEST_F(Compaction, BackupCopyThatCannotBeRotatedStaysAndTheDatabaseWithIt)
+{
+    // The previous backup copy's name is taken by a folder.
+    makeLooseDatabase(at(u"qlnpnd.mdb"_s));
+    makeLooseDatabase(at(u"qlnpnd.bak"_s), 2, 10);
+    ASSERT_TRUE(QDir(mDir.path()).mkdir(u"qlnpnd.bak2"_s));
+    const qint64 looseSize = QFileInfo(at(u"qlnpnd.mdb"_s)).size();
+    const QByteArray backup = contents(at(u"qlnpnd.bak"_s));
+    test::scriptedPrompts().answer(u"Ignore"_s);
+
+    CompactDatabase();
+
+    ASSERT_EQ(test::scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(test::scriptedPrompts().asked[0].title, u"Error 75 in CompactDatabase"_s);
+    EXPECT_EQ(contents(at(u"qlnpnd.bak"_s)), backup);
+    // The database is replaced only by a new backup copy, never the old one.
+    EXPECT_EQ(households(at(u"qlnpnd.mdb"_s)), 5);
+    EXPECT_EQ(QFileInfo(at(u"qlnpnd.mdb"_s)).size(), looseSize) << "not compacted";
+    EXPECT_EQ(filesIn(mDir.path()), "qlnpnd.bak qlnpnd.mdb")
+        << "the compacted copy that was not kept is gone";
+}
+
+// A compaction in a process of its own, for the tests that kill it: the
+// folder comes in PENDREL_COMPACTION_CHILD; "compacting" is written just
+// before the compaction begins, "done" once it has ended.
+TEST(CompactionChild, CompactsForAnotherProcessTest)
+{
+    const QString folder = qEnvironmentVariable("PENDREL_COMPACTION_CHILD");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the tests that kill a compaction";
+    DataFolder = folder + u'/';
+    MainDatabasePath = DataFolder + u"qlnpnd.mdb"_s;
+    CachedOfficeEdition = false;
+    std::printf("compacting\n");
+    std::fflush(stdout);
+    CompactDatabase();
+    std::printf("done\n");
+    std::fflush(stdout);
+}
+
+// Starts the compaction of `folder` in a child process and kills it `delay`
+// milliseconds after it began, or lets it end when `delay` is negative; the
+// time from its beginning to its end (or kill), -1 when it did not start.
+qint64 compactInChild(const QString& folder, qint64 delay)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PENDREL_COMPACTION_CHILD"_s, folder);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=CompactionChild.*"_s});
+    QByteArray output;
+    while (!output.contains("compacting\n")) {
+        if (!child.waitForReadyRead(30000))
+            return -1;
+        output += child.readAllStandardOutput();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (delay >= 0) {
+        QThread::usleep(quint64(delay) * 1000);
+        child.kill();   // SIGKILL: no clean-up of any kind
+        child.waitForFinished(30000);
+        return timer.elapsed();
+    }
+    while (!output.contains("done\n")) {
+        if (!child.waitForReadyRead(30000))
+            return -1;
+        output += child.readAllStandardOutput();
+    }
+    const qint64 elapsed = timer.elapsed();
+    child.waitForFinished(30000);
+    return elapsed;
+}
+
+TEST_F(Compaction, KilledAtAnyMomentItLeavesTheDatabaseAndABackupCopy)
+{
+    // The database to compact, the backup copy of the last compaction and
+    // the one before it, told apart by their households.
+    const QString original = mDir.path() + u"/original"_s;
+    ASSERT_TRUE(QDir().mkpath(original));
+    makeLooseDatabase(original + u"/qlnpnd.mdb"_s, 3000, 6000, 1000);
+    makeLooseDatabase(original + u"/qlnpnd.bak"_s, 2, 10);
+    makeLooseDatabase(original + u"/qlnpnd.bak2"_s, 1, 10);
+    const QStringList names = {u"qlnpnd.bak"_s, u"qlnpnd.bak2"_s, u"qlnpnd.mdb"_s};
+    const QString folder = mDir.path() + u"/run"_s;
+    auto prepare = [&] {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const QString& name : names)
+            QFile::copy(original + u'/' + name, folder + u'/' + name);
+    };
+
+    // How long a whole compaction takes here.
+    prepare();
+    const qint64 whole = compactInChild(folder, -1);
+    ASSERT_GT(whole, -1);
+    ASSERT_EQ(householdsOfSoundDatabase(folder + u"/qlnpnd.bak"_s), 3000);
+    ASSERT_EQ(householdsOfSoundDatabase(folder + u"/qlnpnd.bak2"_s), 2);
+
+    int litterSeen = 0;
+    constexpr int kMoments = 16;
+    for (int moment = 0; moment <= kMoments; ++moment) {
+        const qint64 delay = whole * moment / kMoments;
+        SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(delay).arg(whole).toStdString());
+        prepare();
+        ASSERT_GT(compactInChild(folder, delay), -1);
+
+        // The database as it was, or compacted: the same households either way.
+        EXPECT_EQ(householdsOfSoundDatabase(folder + u"/qlnpnd.mdb"_s), 3000);
+        // A backup copy at every moment: the last one, or the new one once
+        // the last one became the previous one.
+        const int backup = householdsOfSoundDatabase(folder + u"/qlnpnd.bak"_s);
+        const int previous = householdsOfSoundDatabase(folder + u"/qlnpnd.bak2"_s);
+        EXPECT_TRUE(backup == 2 || backup == 3000) << backup;
+        EXPECT_TRUE(previous == 1 || previous == 2) << previous;
+        if (backup == 3000) {
+            EXPECT_EQ(previous, 2);
+        }
+
+        // The next start removes what the killed compaction left. The
+        // database's own journal (left when the kill fell in the hold's
+        // switch to a rollback journal) is SQLite's to roll back or reuse
+        // and is never removed.
+        const QString journal = folder + u"/qlnpnd.mdb-journal"_s;
+        const bool journalLeft = QFile::exists(journal);
+        if (QDir(folder).entryList(QDir::Files).size() > names.size() + (journalLeft ? 1 : 0))
+            ++litterSeen;
+        removeInterruptedLeftovers(folder + u"/qlnpnd.mdb"_s);
+        EXPECT_EQ(QFile::exists(journal), journalLeft);
+        QFile::remove(journal);
+        EXPECT_EQ(filesIn(folder), "qlnpnd.bak qlnpnd.bak2 qlnpnd.mdb");
+    }
+    RecordProperty("killsThatLeftLitter", litterSeen);
+    EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
+{
+    const struct
+    {
+        const char* name;
+        bool leftover;
+    } cases[] = {
+        // The compaction's copy and its journal, other temporary copies.
+        {"qlnpnd.bak.AbCdEf", true},
+        {"qlnpnd.bak.AbCdEf-journal", true},
+        {"QLNPND.BAK.x1Y2z3-wal", true},
+        {"qlnpnd.bak.AbCdEf-shm", true},
+        {"qlnpnd.bak2.QrStUv", true},
+        {"qlnpnd.mdb.GhIjKl", true},
+        {"qlnpnd.bak.AbCdEf.GhIjKl", true},
+        {"conversionbackup.mdb.MnOpQr", true},
+        // The repair's and the conversion's partial databases.
+        {"RepairBackup.mdb.repairing", true},
+        {"RepairBackup.mdb.repairing-journal", true},
+        {"RepairBackup.mdb.repairing.AbCdEf.new", true},
+        {"convertedfile.mdb.converting", true},
+        {"convertedfile.mdb.converting-journal", true},
+        {"RepairBackup.mdb", true},
+        {"RepairBackup.mdb-journal", true},
+        // What the program keeps, and names that only look alike.
+        {"qlnpnd.mdb", false},
+        {"qlnpnd.mdb-wal", false},
+        {"qlnpnd.mdb-shm", false},
+        {"qlnpnd.mdb.locks", false},
+        {"qlnpnd.bak", false},
+        {"qlnpnd.bak2", false},
+        {"conversionbackup.mdb", false},
+        {"convertedfile.mdb", false},
+        {"options.mdb", false},
+        {"options.mdb.AbCdEf", false},
+        {"qlnpnd.bak.AbCdE", false},
+        {"qlnpnd.bak.AbCdEfG", false},
+        {"qlnpnd.bak.Ab-dEf", false},
+        {"qlnpnd.bak.AbCdEf-journal2", false},
+        {"qlnpnd.bak.AbCdEf.txt", false},
+        {"xqlnpnd.bak.AbCdEf", false},
+        {"qlnpndXbak.AbCdEf", false},
+        {"RepairBackup.mdb.repairing.old", false},
+        {"convertedfile.mdb.AbCdEf", false},
+        {"Backup", false},
+    };
+    for (const auto& c : cases)
+        writeFile(at(QString::fromLatin1(c.name)), "x");
+    ASSERT_TRUE(QDir(mDir.path()).mkdir(u"qlnpnd.bak.FoLdEr"_s));
+
+    removeInterruptedLeftovers(MainDatabasePath);
+
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(at(QString::fromLatin1(c.name))), !c.leftover) << c.name;
+    EXPECT_TRUE(QFileInfo(at(u"qlnpnd.bak.FoLdEr"_s)).isDir()) << "folders are never removed";
+    EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(Compaction, StartUpKeepsTheRepairCopyWhenItIsAllThereIs)
+{
+    writeFile(at(u"RepairBackup.mdb"_s), "the repaired database");
+    writeFile(at(u"RepairBackup.mdb.repairing"_s), "half a repair");
+
+    removeInterruptedLeftovers(MainDatabasePath);
+
+    EXPECT_EQ(contents(at(u"RepairBackup.mdb"_s)), QByteArray("the repaired database"));
+    EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb.repairing"_s)));
+}
+
+TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
+{
+    // Another user's compaction in the shared folder: its copy is locked
+    // while it is written.
+    writeFile(at(u"qlnpnd.mdb"_s), "x");
+    for (const char* name : {"qlnpnd.bak.AbCdEf", "qlnpnd.bak.AbCdEf-journal", "qlnpnd.bak.ZyXwVu"})
+        writeFile(at(QString::fromLatin1(name)), "x");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        const int fd = ::open(QFile::encodeName(at(u"qlnpnd.bak.AbCdEf"_s)).constData(), O_RDWR);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000;   // where SQLite takes its locks
+        lock.l_len = 1;
+        const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &answer, 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+
+    removeInterruptedLeftovers(MainDatabasePath);
+    EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s)));
+    EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
+    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.ZyXwVu"_s)));
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    removeInterruptedLeftovers(MainDatabasePath);
+    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s))) << "left over once its writer died";
+    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
 }
 
 TEST_F(Compaction, OfficeEditionKeepsItsCopiesBesideTheSharedFile)
@@ -213,6 +502,52 @@ TEST_F(Compaction, LegacyFileIsConvertedInPlaceKeepingItsCopies)
     dao::Database converted(at(u"convertedfile.mdb"_s));
     EXPECT_EQ(dao::SchemaEditor(converted).tables(), QStringList{u"Users"_s});
     EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(Compaction, ConversionStopsWhenItsBackupCopyCannotBeWritten)
+{
+    // A backup copy of the same size as the file, in a folder that may not
+    // be written: a copy that was not made must not pass for one that was.
+    const QString folder = at(u"Locked"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString source = folder + u"/qlnpnd.mdb"_s;
+    writeFile(source, contents(kJet3File));
+    writeFile(folder + u"/conversionbackup.mdb"_s, QByteArray(contents(kJet3File).size(), 'x'));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    // An ordinary user may pass through the folders above it.
+    for (QDir above(mDir.path()); above.absolutePath().startsWith(test::sandboxRoot());
+         above.cdUp()) {
+        const QByteArray name = QFile::encodeName(above.absolutePath());
+        struct stat info = {};
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        ASSERT_EQ(::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH), 0);
+    }
+
+    // Run as an ordinary user, whom the folder's permissions stop (the tests
+    // run as root); the child says which error it was asked about first.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(255);
+        test::scriptedPrompts().answer(u"Abort"_s);
+        dao::Database db;
+        ConvertTo2K(source, db);
+        const auto& asked = test::scriptedPrompts().asked;
+        if (asked.isEmpty())
+            ::_exit(0);
+        ::_exit(asked[0].title == u"Error 70 in ConvertTo2K"_s
+                        && asked[0].text.contains(u"Line Number: 40")
+                    ? 70
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 255) << "could not become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 70) << "asked about error 70 at the copy of the backup";
+    EXPECT_EQ(contents(source), contents(kJet3File));
 }
 
 TEST_F(Compaction, UnreadableLegacyFileIsLeftAsItWas)

@@ -1,5 +1,6 @@
 #include "foundation/files/files.h"
 
+#include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/steps.h"
 #include "platform/errors/apperror.h"
 #include "platform/prompts/prompts.h"
@@ -12,11 +13,20 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstdio>
+
 namespace pendrel {
 
 namespace {
 
 const QString kModule = QStringLiteral("Common");
+
+constexpr int kFileNotFound = 53;
+constexpr int kDiskFull = 61;
+constexpr int kPermissionDenied = 70;
+constexpr int kFileAccessError = 75;
+constexpr int kPathNotFound = 76;
 
 // The entry at the path, its name found without regard to case.
 QFileInfo entryAt(const QString& path)
@@ -32,32 +42,97 @@ QDateTime toWholeSecondsUtc(const QDateTime& moment)
     return QDateTime(utc.date(), QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
 }
 
+// The failure of a file device's last call: the errno it left when that
+// says more, else what the device recorded.
+int deviceFailure(const QFileDevice& device, int error)
+{
+    const int number = fileErrorNumber(error);
+    if (number != 75)
+        return number;
+    switch (device.error()) {
+    case QFileDevice::PermissionsError: return kPermissionDenied;
+    case QFileDevice::ResourceError: return kDiskFull;
+    default: return kFileAccessError;
+    }
+}
+
 // Copies the file's bytes through a temporary file that replaces the
-// destination only once it is complete.
-void copyThroughTemporary(const QFileInfo& from, const QString& to)
+// destination only once it is complete. The error number of a copy that was
+// not made, or 0.
+int copyThroughTemporary(const QFileInfo& from, const QString& to)
 {
     QFile in(from.filePath());
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly))
-        return;
+        return deviceFailure(in, errno);
     QSaveFile out(to);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly))
-        return;
+        return deviceFailure(out, errno);
     constexpr qint64 chunk = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(chunk);
         if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
             out.cancelWriting();
-            break;
+            return kFileAccessError;
         }
+        errno = 0;
         if (out.write(bytes) != bytes.size()) {
+            const int number = deviceFailure(out, errno);
             out.cancelWriting();
-            break;
+            return number;
         }
     }
+    errno = 0;
+    if (!out.flush()) {
+        const int number = deviceFailure(out, errno);
+        out.cancelWriting();
+        return number;
+    }
     // The copy carries the source's last-write time.
-    if (out.flush())
-        out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
-    out.commit();
+    out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    errno = 0;
+    if (!out.commit())
+        return deviceFailure(out, errno);
+    return 0;
+}
+
+// Why a copy or rename from one entry to the other cannot be made, found
+// before any file is touched; 0 when it can be tried.
+int transferRefusal(const QFileInfo& from, const QFileInfo& target)
+{
+    if (!from.exists())
+        return QFileInfo(from.absolutePath()).isDir() ? kFileNotFound : kPathNotFound;
+    if (!from.isFile())
+        return kFileAccessError;
+    if (!QFileInfo(target.absolutePath()).isDir())
+        return kPathNotFound;
+    if (target.isDir())
+        return kFileAccessError;
+    // A read-only file is not replaced, though its folder would allow it.
+    if (target.exists() && !target.isWritable())
+        return kPermissionDenied;
+    return 0;
+}
+
+// True when both name the same existing file.
+bool sameFile(const QFileInfo& from, const QFileInfo& target)
+{
+    return target.exists() && target.canonicalFilePath() == from.canonicalFilePath();
+}
+
+// Copies a file over the destination; the error number of a copy that was
+// not made, or 0.
+int copyFile(const QString& source, const QString& destination)
+{
+    const QFileInfo from = entryAt(source);
+    const QFileInfo target(resolvePathCase(destination));
+    if (const int refusal = transferRefusal(from, target))
+        return refusal;
+    // Copying a file onto itself leaves it as it is.
+    if (sameFile(from, target))
+        return 0;
+    return copyThroughTemporary(from, target.filePath());
 }
 
 } // namespace
@@ -184,17 +259,51 @@ void CopyFile(const QString& source, const QString& destination)
 {
     runProcedure(u"CopyFile", u"MISC", [&](Steps& step) {
         step(10, [&] {
-            const QFileInfo from = entryAt(source);
-            const QString to = resolvePathCase(destination);
-            const QFileInfo target(to);
-            if (!from.isFile() || target.isDir())
-                return;
-            // Copying a file onto itself leaves it as it is.
-            if (target.exists() && target.canonicalFilePath() == from.canonicalFilePath())
-                return;
-            copyThroughTemporary(from, to);
+            if (const int number = copyFile(source, destination))
+                message(QStringLiteral("CopyFile %1 to %2 not made: error %3 %4")
+                            .arg(source, destination, QString::number(number),
+                                 runtimeErrorText(number)));
         });
     });
+}
+
+void copyFileChecked(const QString& source, const QString& destination)
+{
+    if (const int number = copyFile(source, destination))
+        raiseError(number);
+}
+
+void renameFileOver(const QString& source, const QString& destination)
+{
+    const QFileInfo from = entryAt(source);
+    const QFileInfo target(resolvePathCase(destination));
+    if (const int refusal = transferRefusal(from, target))
+        raiseError(refusal);
+    if (sameFile(from, target))
+        return;
+    if (::rename(QFile::encodeName(from.filePath()).constData(),
+                 QFile::encodeName(target.filePath()).constData())
+        != 0)
+        raiseError(fileErrorNumber(errno));
+}
+
+int fileErrorNumber(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return kDiskFull;
+    case ENOENT:
+    case ENOTDIR:
+        return kPathNotFound;
+    default:
+        return kFileAccessError;
+    }
 }
 
 QDateTime GetSystemNow()

@@ -37,8 +37,28 @@ void CreateFolder(const QString& path);
 
 // Copies a file over the destination, replacing it whole (written under a
 // temporary name beside it, then renamed). The copy keeps the source's
-// last-write time. A copy that cannot be made is silently not made.
+// last-write time. A copy that cannot be made is not made and raises nothing;
+// the debug log says why.
 void CopyFile(const QString& source, const QString& destination);
+
+// The same copy, raising the runtime's error when it cannot be made: 53 when
+// the source is missing, 76 when the source's or the destination's folder is,
+// 70 when the destination (a read-only file, or its folder) may not be
+// written, 61 when the disk is full, 75 for any other failure (a folder in
+// the way, a read error). The destination is left as it was on failure.
+// Copying a file onto itself leaves it as it is.
+void copyFileChecked(const QString& source, const QString& destination);
+
+// Renames a file over the destination, replacing it in one step, so that the
+// destination's name never stands without a whole file behind it while the
+// two are in one folder. Raises as copyFileChecked does (75 also when the two
+// lie on different file systems).
+void renameFileOver(const QString& source, const QString& destination);
+
+// The runtime's error number for a failed file call's errno: 70 for a
+// permission refused (a read-only file or file system among them), 61 for a
+// full disk, 76 for a missing folder, 75 for anything else.
+int fileErrorNumber(int error);
 
 // The current date and time in UTC, to the second.
 QDateTime GetSystemNow();

@@ -1,8 +1,11 @@
-// Existence tests, creating folders, copying files and the UTC clocks.
+// Existence tests, creating folders, copying and renaming files and the UTC
+// clocks.
 
+#include "foundation/debuglog/debuglog.h"
 #include "foundation/files/files.h"
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QDir>
@@ -12,10 +15,59 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace pendrel;
 using pendrel::test::scriptedPrompts;
 
 namespace {
+
+// The number a statement raises; 0 when it raises none.
+int raisedBy(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const AppError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+// Runs a statement in a child process, in `folder` and as an ordinary user
+// (the tests run as root, whom file permissions do not stop; paths are then
+// given relative to `folder`), and gives the number it raised, or -1 when the
+// child could not be set up.
+int raisedByOrdinaryUser(const QString& folder, const std::function<void()>& statement)
+{
+    // The user may pass through the folders above, up to the sandbox.
+    for (QDir above(folder); above.absolutePath().startsWith(test::sandboxRoot()); above.cdUp()) {
+        struct stat info = {};
+        const QByteArray name = QFile::encodeName(above.absolutePath());
+        if (::stat(name.constData(), &info) != 0
+            || ::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH) != 0)
+            return -1;
+        if (above.isRoot())
+            break;
+    }
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::chdir(QFile::encodeName(folder).constData()) != 0 || ::setgid(65534) != 0
+            || ::setuid(65534) != 0)
+            ::_exit(255);
+        ::_exit(raisedBy(statement));
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 class FilesTest : public ::testing::Test
 {
@@ -166,6 +218,142 @@ TEST_F(FilesTest, CopyFileThatCannotBeMadeIsSilent)
     EXPECT_FALSE(QFileInfo::exists(at("nowhere")));
     EXPECT_TRUE(QFileInfo(at("Folder")).isDir());
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(FilesTest, CopyFileNotesAFailedCopyInTheDebugLog)
+{
+    write("source.mdb", "new");
+    DebugLog::setText(QString());
+    CopyFile(at("source.mdb"), at("nowhere/target.mdb"));
+    EXPECT_TRUE(DebugLog::text().contains(u"nowhere/target.mdb not made: error 76 Path not found"))
+        << DebugLog::text().toStdString();
+
+    DebugLog::setText(QString());
+    CopyFile(at("source.mdb"), at("target.mdb"));
+    CopyFile(at("source.mdb"), at("source.mdb"));
+    EXPECT_EQ(DebugLog::text(), QString()) << "copies that were made leave no note";
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(FilesTest, CheckedCopyAndRenameRaiseTheRuntimeErrors)
+{
+    write("source.mdb", "new");
+    write("target.mdb", "kept");
+    QDir().mkpath(at("Folder"));
+    using Routine = void (*)(const QString&, const QString&);
+    const struct
+    {
+        const char* name;
+        Routine routine;
+        const char* source;
+        const char* destination;
+        int error;
+    } cases[] = {
+        {"copy, no source", copyFileChecked, "missing.mdb", "target.mdb", 53},
+        {"copy, no source folder", copyFileChecked, "nowhere/source.mdb", "target.mdb", 76},
+        {"copy, no destination folder", copyFileChecked, "source.mdb", "nowhere/x.mdb", 76},
+        {"copy, a folder as source", copyFileChecked, "Folder", "target.mdb", 75},
+        {"copy, a folder in the way", copyFileChecked, "source.mdb", "Folder", 75},
+        {"copy onto itself", copyFileChecked, "target.mdb", "TARGET.mdb", 0},
+        {"rename, no source", renameFileOver, "missing.mdb", "target.mdb", 53},
+        {"rename, no source folder", renameFileOver, "nowhere/source.mdb", "target.mdb", 76},
+        {"rename, no destination folder", renameFileOver, "source.mdb", "nowhere/x.mdb", 76},
+        {"rename, a folder in the way", renameFileOver, "source.mdb", "Folder", 75},
+        {"rename onto itself", renameFileOver, "target.mdb", "target.mdb", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(raisedBy([&] { c.routine(at(c.source), at(c.destination)); }), c.error)
+            << c.name;
+        EXPECT_EQ(read("target.mdb"), QByteArray("kept")) << c.name;
+        EXPECT_EQ(read("source.mdb"), QByteArray("new")) << c.name;
+    }
+
+    // Made: the copy replaces the destination whole; the rename replaces it
+    // by the source, found in any letter case.
+    EXPECT_EQ(raisedBy([&] { copyFileChecked(at("source.mdb"), at("copy.mdb")); }), 0);
+    EXPECT_EQ(read("copy.mdb"), QByteArray("new"));
+    EXPECT_EQ(raisedBy([&] { renameFileOver(at("COPY.mdb"), at("Target.MDB")); }), 0);
+    EXPECT_EQ(read("target.mdb"), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo::exists(at("copy.mdb")));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList({u"source.mdb"_qs, u"target.mdb"_qs}));
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(FilesTest, ReadOnlyDestinationsAreLeftAsTheyWere)
+{
+    // A read-only file in a folder anyone may write to, and a folder no one
+    // may write to.
+    QDir().mkpath(at("Open"));
+    QDir().mkpath(at("Closed"));
+    write("source.mdb", "new");
+    write("Open/readonly.mdb", "kept");
+    write("Closed/target.mdb", "kept");
+    for (const char* path : {"Open", "Closed", "Open/readonly.mdb", "source.mdb"})
+        ASSERT_EQ(::chmod(QFile::encodeName(at(path)).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(at("Open/readonly.mdb")).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(at("Closed")).constData(), 0555), 0);
+
+    using Routine = void (*)(const QString&, const QString&);
+    const struct
+    {
+        const char* name;
+        Routine routine;
+        const char* destination;
+    } cases[] = {
+        {"copy over a read-only file", copyFileChecked, "Open/readonly.mdb"},
+        {"copy into a read-only folder", copyFileChecked, "Closed/target.mdb"},
+        {"new copy in a read-only folder", copyFileChecked, "Closed/new.mdb"},
+        {"rename over a read-only file", renameFileOver, "Open/readonly.mdb"},
+        {"rename into a read-only folder", renameFileOver, "Closed/target.mdb"},
+    };
+    for (const auto& c : cases) {
+        const int raised = raisedByOrdinaryUser(root, [&] {
+            c.routine(u"source.mdb"_qs, QString::fromLatin1(c.destination));
+        });
+        EXPECT_EQ(raised, 70) << c.name;
+    }
+    EXPECT_EQ(read("Open/readonly.mdb"), QByteArray("kept"));
+    EXPECT_EQ(read("Closed/target.mdb"), QByteArray("kept"));
+    EXPECT_EQ(read("source.mdb"), QByteArray("new"));
+    EXPECT_EQ(QDir(at("Open")).entryList(QDir::Files), QStringList{u"readonly.mdb"_qs});
+    EXPECT_EQ(QDir(at("Closed")).entryList(QDir::Files), QStringList{u"target.mdb"_qs});
+    ::chmod(QFile::encodeName(at("Closed")).constData(), 0755);
+}
+
+TEST_F(FilesTest, CheckedCopyOntoAFullDiskRaises61)
+{
+    // A small file system of its own, mounted where only a child process
+    // sees it.
+    write("big.mdb", QByteArray(256 * 1024, 'x'));
+    QDir().mkpath(at("Small"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(at("Small")).constData(), "tmpfs", 0,
+                       "size=64k")
+                   != 0)
+            ::_exit(255);
+        {
+            QFile kept(at("Small/target.mdb"));
+            if (!kept.open(QIODevice::WriteOnly) || kept.write("kept") != 4)
+                ::_exit(254);
+        }
+        const int raised = raisedBy([&] { copyFileChecked(at("big.mdb"), at("Small/target.mdb")); });
+        QFile kept(at("Small/target.mdb"));
+        if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != "kept")
+            ::_exit(253);
+        if (QDir(at("Small")).entryList(QDir::Files).size() != 1)
+            ::_exit(252);
+        ::_exit(raised);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 255)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 61) << "253: the destination changed; 252: a file left behind";
 }
 
 TEST_F(FilesTest, SystemCreateDateIsTheLastWriteInUtc)

@@ -295,20 +295,30 @@ void Database::compactInto(const QString& target)
 {
     if (!isOpen())
         raiseDao(ObjectInvalid);
+    if (QFileInfo::exists(target))
+        raiseDao(DatabaseExists);
+    const QString temporary = compactBeside(target);
+    if (!QFile::rename(temporary, target)) {
+        QFile::remove(temporary);
+        raiseDao(QFileInfo::exists(target) ? DatabaseExists : DiskError);
+    }
+}
+
+QString Database::compactBeside(const QString& target)
+{
+    if (!isOpen())
+        raiseDao(ObjectInvalid);
     const QFileInfo info(target);
     if (!info.absoluteDir().exists())
         raiseDao(InvalidPath, target);
-    if (info.exists())
-        raiseDao(DatabaseExists);
     QTemporaryFile temporary(info.absoluteDir().filePath(info.fileName() + u".XXXXXX"_s));
     if (!temporary.open())
         raiseDao(DiskError);
     temporary.close();   // VACUUM INTO takes an empty existing file
     Statement(mConnection->db, u"VACUUM INTO ?"_s, SqlContext::Read, {temporary.fileName()})
         .run();
-    if (!QFile::rename(temporary.fileName(), target))
-        raiseDao(QFileInfo::exists(target) ? DatabaseExists : DiskError);
     temporary.setAutoRemove(false);
+    return temporary.fileName();
 }
 
 void Database::close()

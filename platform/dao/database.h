@@ -98,6 +98,13 @@ public:
     // temporary name and renamed into place.
     void compactInto(const QString& target);
 
+    // Writes a compacted copy of the database beside `target` (whose folder
+    // must exist, 3044) under a new temporary name, `target` followed by a
+    // dot and six letters or digits, and returns that name once the copy is
+    // complete; putting it in place is the caller's. A copy that fails
+    // leaves no file behind.
+    QString compactBeside(const QString& target);
+
     // Closes the database; its recordsets then raise 3420.
     void close();
 

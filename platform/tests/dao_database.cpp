@@ -277,6 +277,24 @@ TEST_F(DaoDatabase, CompactionWritesACopyThatHoldsTheRows)
     EXPECT_TRUE(copy.integrityCheck());
     EXPECT_EQ(SchemaEditor(copy).indexes(u"Roof"_s).size(), 1);
     EXPECT_EQ(errorOf([&] { addRoof(copy, 3); }), 3022);
+
+    // Beside an existing target: a new name of its own, the target untouched.
+    const QByteArray before = [&] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString beside = db.compactBeside(target);
+    EXPECT_TRUE(QRegularExpression(u"^compact\\.mdb\\.[A-Za-z0-9]{6}$"_s)
+                    .match(QFileInfo(beside).fileName())
+                    .hasMatch())
+        << beside.toStdString();
+    EXPECT_EQ(QFileInfo(beside).absolutePath(), QFileInfo(target).absolutePath());
+    Database compacted(beside);
+    EXPECT_EQ(roofCount(compacted), 10);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(errorOf([&] { db.compactBeside(path(u"nofolder/x.mdb"_s)); }), 3044);
 }
 
 TEST_F(DaoDatabase, IntegrityCheckFindsADamagedFile)
