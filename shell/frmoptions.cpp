@@ -212,7 +212,15 @@ void frmOptions::btnBrowse_Click()
             step(50, [&] { OpenMainDB(); });
         } else {
             step(60, [&] { CloseMainDB(); });
-            step(70, [&] { CopyFile(MainDatabasePath, newPath); });
+            step.clearError();
+            step(70, [&] { copyFileChecked(MainDatabasePath, newPath); });
+            if (step.errorNumber() != 0) {
+                // The copy was not made (the error report said why): the
+                // database stays where it is.
+                step(75, [&] { OpenMainDB(); });
+                step(76, [&] { setBusy(false); });
+                return;
+            }
             QString images;
             step(80, [&] { images = GetImagesDatabase(); });
             step(90, [&] { MainDatabasePath = folder + kMainDatabaseName; });

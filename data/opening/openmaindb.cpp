@@ -29,8 +29,6 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +39,6 @@ namespace {
 constexpr int kAttempts = 10;
 constexpr int kWaitMs = 1000;
 constexpr int kFileAccessError = 75;
-constexpr int kPermissionDenied = 70;
 
 // The tables that make a database file one of the program's main databases.
 const QStringList kMainTables = {u"Roof"_s, u"Person"_s};
@@ -80,11 +77,8 @@ void showProgress(const QString& caption)
 void replaceWithRepairCopy(const QString& repairCopy, const QString& databasePath)
 {
     const QString target = resolvePathCase(databasePath);
-    const QString copy = resolvePathCase(repairCopy);
     removeJournalFiles(target);
-    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData())
-        != 0)
-        raiseError(errno == EACCES || errno == EPERM ? kPermissionDenied : kFileAccessError);
+    renameFileOver(resolvePathCase(repairCopy), target);
 }
 
 // Rebuilds the damaged file into the repair copy and makes sure the copy is

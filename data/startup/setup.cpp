@@ -27,7 +27,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <functional>
@@ -108,35 +107,6 @@ QString firstExisting(const QStringList& paths)
     return QString();
 }
 
-// Copies a file over the destination and raises on failure: 53 when the
-// source is missing, 76 when the destination's folder is, 75 when the copy
-// cannot be written. The destination is replaced only once the copy is whole.
-void copyFileOrRaise(const QString& source, const QString& destination)
-{
-    QFile in(resolvePathCase(source));
-    if (!in.exists())
-        raiseError(53);
-    const QString target = resolvePathCase(destination);
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        raiseError(kPathNotFound);
-    if (!in.open(QIODevice::ReadOnly))
-        raiseError(75);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        raiseError(75);
-    constexpr qint64 chunk = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray bytes = in.read(chunk);
-        if ((bytes.isEmpty() && in.error() != QFileDevice::NoError)
-            || out.write(bytes) != bytes.size()) {
-            out.cancelWriting();
-            raiseError(75);
-        }
-    }
-    if (!out.commit())
-        raiseError(75);
-}
-
 // The main database path in the Office edition: the stored location, with the
 // file name added when the location names only a folder.
 QString officeDatabasePath(const QString& location)
@@ -188,7 +158,7 @@ void replaceMainDatabase(const QString& older)
 {
     CloseMainDB();
     DoEvents();
-    copyFileOrRaise(older, MainDatabasePath);
+    copyFileChecked(older, MainDatabasePath);
     OpenMainDB();
 }
 
