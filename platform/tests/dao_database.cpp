@@ -134,6 +134,31 @@ TEST_F(DaoDatabase, LocalFilesUseWalAndSharedFolderFilesARollbackJournal)
     EXPECT_EQ(journalBytes(), std::pair(1, 1));
 }
 
+TEST_F(DaoDatabase, AWalFileOthersHoldOpenStaysWalUntilAnOpenHasItAlone)
+{
+    {
+        Database local = openWithRoof();   // WAL, and held open
+        addRoof(local, 1);
+        Database shared = open({.sharedFolder = true});
+        Database another = open({.sharedFolder = true});
+        addRoof(shared, 2);
+        addRoof(another, 3);
+        addRoof(local, 4);
+        EXPECT_EQ(roofCount(shared), 4);
+        EXPECT_EQ(roofCount(local), 4);
+        EXPECT_TRUE(QFileInfo::exists(path() + u"-wal"_s));
+    }
+    Database alone = open({.sharedFolder = true});
+    addRoof(alone, 5);
+    EXPECT_FALSE(QFileInfo::exists(path() + u"-wal"_s));
+    EXPECT_EQ(roofCount(alone), 5);
+    EXPECT_TRUE(alone.integrityCheck());
+    alone.close();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(20).mid(18, 2), QByteArray("\x01\x01", 2));
+}
+
 TEST_F(DaoDatabase, ABusyDatabaseRaisesLockErrorsAfterTheTimeout)
 {
     for (const bool sharedFolder : {false, true}) {
