@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <dirent.h>
 
 using namespace pendrel;
 using namespace pendrel::dao;
@@ -234,6 +235,77 @@ TEST_F(DaoDatabase, AnotherProcessMeetsTheOpenModeAndTheWriteLock)
     first.rollback();
     EXPECT_EQ(childError(u"write"_s, path()), 0);
     EXPECT_EQ(roofCount(first), 1);
+}
+
+// The number of descriptors this process has open.
+int openDescriptors()
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(dir);
+    return count;
+}
+
+TEST_F(DaoDatabase, ClosedDatabasesGiveBackTheirDescriptors)
+{
+    {
+        Database setup = open();
+        SchemaEditor(setup).createTable(roofTable());
+    }
+    makeEmptyDatabase(path(u"second.mdb"_s));
+    const int before = openDescriptors();
+    ASSERT_GT(before, 0);
+
+    const struct
+    {
+        const char* name;
+        OpenOptions options;
+    } modes[] = {
+        {"WAL", {}},
+        {"rollback journal", {.sharedFolder = true}},
+        {"exclusive", {.exclusive = true}},
+        {"read-only", {.readOnly = true}},
+    };
+    int rows = 0;
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        for (int i = 0; i < 20; ++i) {
+            Database db = open(mode.options);
+            if (!mode.options.readOnly)
+                addRoof(db, ++rows);
+            EXPECT_EQ(roofCount(db), rows);
+        }
+        EXPECT_EQ(openDescriptors(), before);
+    }
+
+    // Several files and several opens of one file at once, closed in any order.
+    {
+        Database first = open();
+        Database second(path(u"second.mdb"_s), {.sharedFolder = true});
+        Database third = open({.sharedFolder = true});
+        addRoof(third, 1000);
+        first.close();
+        // Opened and closed again while the file is still open here: the
+        // descriptors are reused, not piled up.
+        const int meanwhile = openDescriptors();
+        for (int i = 0; i < 20; ++i)
+            open().close();
+        EXPECT_EQ(openDescriptors(), meanwhile);
+        EXPECT_EQ(roofCount(third), rows + 1);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+
+    // And the open modes still hold after all that.
+    Database exclusive = open({.exclusive = true});
+    EXPECT_EQ(errorOf([&] { open(); }), 3356);
+    exclusive.close();
+    Database shared = open();
+    EXPECT_EQ(errorOf([&] { open({.exclusive = true}); }), 3045);
 }
 
 TEST_F(DaoDatabase, TransactionsRollBackAndNestAsSavepoints)
