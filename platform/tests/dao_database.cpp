@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
 
 using namespace pendrel;
 using namespace pendrel::dao;
@@ -182,6 +183,39 @@ TEST_F(DaoDatabase, ABusyDatabaseRaisesLockErrorsAfterTheTimeout)
         first.close();
         second.close();
         QFile::remove(path(u"busy.mdb"_s));
+    }
+}
+
+TEST_F(DaoDatabase, ASchemaChangeThatCannotCommitLeavesNoLockBehind)
+{
+    Database reader = openWithRoof();
+    reader.close();
+    reader = open({.sharedFolder = true});
+    addRoof(reader, 1);
+    addRoof(reader, 2);
+    Database changer = open({.sharedFolder = true, .busyTimeoutMs = 50});
+    TableDef extra;
+    extra.name = u"Extra"_s;
+    extra.fields = {{u"N"_s, FieldType::Long}};
+    const std::function<void()> changes[] = {
+        [&] { SchemaEditor(changer).createTable(extra); },
+        [&] { SchemaEditor(changer).deleteTable(u"Roof"_s); },
+    };
+    for (const auto& change : changes) {
+        // A read in progress: with a rollback journal the change cannot commit.
+        sqlite3_stmt* read = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(reader.connection()->db, "select * from Roof", -1, &read,
+                                     nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+        EXPECT_EQ(errorOf(change), 3211);
+        sqlite3_finalize(read);
+        // Nothing of it stays, neither the change nor its lock.
+        EXPECT_FALSE(changer.inTransaction());
+        EXPECT_EQ(errorOf([&] { addRoof(reader, 3); }), 0);
+        reader.execute(u"delete from Roof where RoofNumber = 3"_s);
+        EXPECT_TRUE(SchemaEditor(reader).tableExists(u"Roof"_s));
+        EXPECT_FALSE(SchemaEditor(reader).tableExists(u"Extra"_s));
     }
 }
 
@@ -438,3 +472,4 @@ TEST_F(DaoTest, CreateMakesAnEmptyDatabaseButNeverOverwrites)
 
 } // namespace
 } // namespace pendrel::dao::test
+
