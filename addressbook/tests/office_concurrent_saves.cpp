@@ -19,9 +19,7 @@
 #include "platform/errors/apperror.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -141,7 +139,7 @@ protected:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QString::fromLatin1(kChildVariable),
                                u"user%1 |%2|%3"_s.arg(i).arg(
-                                   mPath, mWork.filePath(u"options%1.mdb"_s.arg(i))));
+                                   mPath, mWork->filePath(u"options%1.mdb"_s.arg(i))));
             child->setProcessEnvironment(environment);
             child->start(QCoreApplication::applicationFilePath(),
                          {u"--gtest_filter=OfficeConcurrentSavesChild.Run"_s});
@@ -175,20 +173,27 @@ protected:
         return outcomes;
     }
 
-    QTemporaryDir mWork{QFileInfo(u"/dev/shm"_s).isDir() ? u"/dev/shm/pendrel-saves-XXXXXX"_s
-                                                      : QDir::tempPath() + u"/saves-XXXXXX"_s};
+    // In memory where the system offers it: the locks are the same, and the
+    // adds do not wait for the disk.
+    static std::unique_ptr<QTemporaryDir> workFolder()
+    {
+        auto folder = std::make_unique<QTemporaryDir>(u"/dev/shm/pendrel-saves-XXXXXX"_s);
+        if (!folder->isValid())
+            folder = std::make_unique<QTemporaryDir>();
+        return folder;
+    }
+
+    std::unique_ptr<QTemporaryDir> mWork = workFolder();
     QString mPath;
 };
 
 TEST_P(OfficeConcurrentSaves, NoSaveFailsAndNoKeyIsHandedOutTwice)
 {
     const bool startInWal = GetParam();
-    // In memory where the system offers it: the locks are the same, and the
-    // adds do not wait for the disk.
     const QString created = MainDatabase.path();
     MainDatabase.close();
-    ASSERT_TRUE(mWork.isValid());
-    mPath = mWork.filePath(u"qlnpnd.mdb"_s);
+    ASSERT_TRUE(mWork->isValid());
+    mPath = mWork->filePath(u"qlnpnd.mdb"_s);
     ASSERT_TRUE(QFile::copy(created, mPath));
     // Opened as a local file it is in WAL mode, as a shared one not. The
     // WAL file is kept open here meanwhile, so neither program can have it
