@@ -178,6 +178,11 @@ bool PostRecord(AddressBookOE& window)
             std::optional<RowLock> personLock;
             if (!individualBlank && personKey != 0)
                 personLock.emplace(officeRowLocks(), PersonTable, personKey, LockPurpose::Update);
+            // Pending events are handled and the type picker is loaded before
+            // the write transaction begins: while it lasts every other user's
+            // save waits, so it holds nothing but the writes.
+            DoEvents();
+            typesSelection();
             dao::TransactionGuard transaction(MainDatabase);
             const int32_t saved = writeRoof(key, roofColumns(box));
             window.setTextOf(u"txtRoofNumber"_s, QString::number(saved));

@@ -256,7 +256,12 @@ void OfficeTypes::UpdateTypes(AddressBookOE& window)
     runProcedure(u"UpdateTypes", kModule, [&](Steps& step) {
         if (AddressBookOE::isLocked(window.control(u"txtName"_s)))
             step.leave();
-        step(10, [&] { DoEvents(); });
+        // Not inside a save's write transaction (see PostRecord): another
+        // user's save would wait for whatever the events set going.
+        step(10, [&] {
+            if (!MainDatabase.inTransaction())
+                DoEvents();
+        });
         // The old rows and the new ones change in one transaction.
         step(20, [&] {
             replaceHouseholdTypes(MainDatabase, roofKey(window),

@@ -29,7 +29,8 @@ public:
     // The household's stored type numbers separated by commas.
     static QString CurrentTypes(AddressBookOE& window);
     // Writes the picker's ticks as the household's types (nothing while the
-    // Main page is locked).
+    // Main page is locked); pending events are handled first, unless a
+    // transaction is open on the main database.
     static void UpdateTypes(AddressBookOE& window);
 };
 

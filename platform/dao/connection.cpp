@@ -174,12 +174,16 @@ void Connection::close()
                           connections.end());
         mRegistered = false;
     }
+    // Statements still unfinalized keep SQLite's connection, and its locks,
+    // beyond this close.
+    bool engineStillOpen = false;
     if (db) {
+        engineStillOpen = sqlite3_next_stmt(db, nullptr) != nullptr;
         sqlite3_close_v2(db);
         db = nullptr;
     }
     if (lockFd >= 0) {
-        releaseOpenModeLock(lockFd);
+        releaseOpenModeLock(lockFd, engineStillOpen);
         lockFd = -1;
     }
     transactionDepth = 0;

@@ -33,6 +33,21 @@ bool changesSchema(const QString& sql)
     return false;
 }
 
+// Gives the file the journal its folder calls for. Leaving WAL needs the file
+// to itself, and every connection that has a WAL file open holds it: while
+// another does, SQLite keeps this connection in WAL mode with the others
+// (the mode the file is in, consistent between the processes of a machine),
+// and the change is left to a later open rather than failing this one. A
+// change that meets another user's write is left the same way.
+void setJournalMode(sqlite3* db, const char* mode, const QString& path)
+{
+    const QByteArray sql = QByteArray("PRAGMA journal_mode = ") + mode;
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    const int primary = rc & 0xff;
+    if (rc != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+        raiseSqlite(db, rc, SqlContext::Read, path);
+}
+
 } // namespace
 
 Database::Database(const QString& path, const OpenOptions& options)
@@ -67,11 +82,8 @@ Database::Database(const QString& path, const OpenOptions& options)
     try {
         Statement(connection->db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read)
             .run();
-        if (!options.readOnly && !options.keepJournalMode) {
-            const QString mode = options.sharedFolder ? u"DELETE"_s : u"WAL"_s;
-            Statement(connection->db, u"PRAGMA journal_mode = "_s + mode, SqlContext::Read)
-                .run();
-        }
+        if (!options.readOnly && !options.keepJournalMode)
+            setJournalMode(connection->db, options.sharedFolder ? "DELETE" : "WAL", path);
     } catch (const AppError& error) {
         if (error.number() == UnrecognizedFormat || error.number() == ReservedError)
             raiseDao(UnrecognizedFormat, path);

@@ -15,7 +15,10 @@ struct OpenOptions
 {
     bool exclusive = false;     // no other Database may have the file open
     bool readOnly = false;
-    bool sharedFolder = false;  // in a folder several machines share: rollback journal, not WAL
+    // In a folder several machines share: rollback journal, not WAL. A file
+    // still in WAL mode is changed over by the first open that has it to
+    // itself; until then it is used in WAL mode like the others have it.
+    bool sharedFolder = false;
     int busyTimeoutMs = 3000;   // how long a statement waits for another user's lock
     bool keepJournalMode = false;   // leave the file's journal mode as it is (a file not yet known)
 };

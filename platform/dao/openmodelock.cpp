@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace pendrel::dao {
@@ -18,37 +20,75 @@ namespace {
 // Far from the bytes SQLite locks (from 1 GiB on).
 constexpr off_t kOpenModeByte = 0x7fff0000;
 
-// A descriptor whose lock was released, kept for reuse.
-struct IdleDescriptor
+// The descriptors this process holds on one database file.
+struct OpenFile
 {
-    dev_t device;
-    ino_t inode;
-    bool writable;
-    int fd;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int inUse = 0;   // handed out by acquireOpenModeLock and not yet released
+    struct Idle
+    {
+        int fd;
+        bool writable;
+    };
+    std::vector<Idle> idle;   // released while the file was still in use
+    bool keepForever = false; // a connection to it may outlive its release
 };
 
-std::vector<IdleDescriptor>& idleDescriptors()
+std::mutex& openFilesMutex()
 {
-    static std::vector<IdleDescriptor> idle;
-    return idle;
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<OpenFile>& openFiles()
+{
+    static std::vector<OpenFile> files;
+    return files;
+}
+
+std::vector<OpenFile>::iterator findFile(dev_t device, ino_t inode)
+{
+    auto& files = openFiles();
+    return std::find_if(files.begin(), files.end(), [&](const OpenFile& file) {
+        return file.device == device && file.inode == inode;
+    });
 }
 
 // An idle descriptor of the file, or a new one; -1 when it cannot be opened.
+// The caller holds the mutex.
 int descriptorFor(const QByteArray& name, bool writable)
 {
     struct stat info = {};
     if (::stat(name.constData(), &info) == 0) {
-        auto& idle = idleDescriptors();
-        for (auto it = idle.begin(); it != idle.end(); ++it) {
-            if (it->device == info.st_dev && it->inode == info.st_ino
-                && it->writable == writable) {
+        const auto file = findFile(info.st_dev, info.st_ino);
+        if (file != openFiles().end()) {
+            auto& idle = file->idle;
+            const auto it = std::find_if(idle.begin(), idle.end(), [&](const OpenFile::Idle& entry) {
+                return entry.writable == writable;
+            });
+            if (it != idle.end()) {
                 const int fd = it->fd;
                 idle.erase(it);
+                ++file->inUse;
                 return fd;
             }
         }
     }
-    return ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return fd;
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    auto file = findFile(info.st_dev, info.st_ino);
+    if (file == openFiles().end()) {
+        openFiles().push_back({info.st_dev, info.st_ino, 0, {}, false});
+        file = openFiles().end() - 1;
+    }
+    ++file->inUse;
+    return fd;
 }
 
 bool setLock(int fd, short type)
@@ -66,9 +106,13 @@ bool setLock(int fd, short type)
 int acquireOpenModeLock(const QString& path, bool exclusive)
 {
     const QByteArray name = QFile::encodeName(path);
-    int fd = descriptorFor(name, exclusive);
-    if (fd < 0 && exclusive)
-        fd = descriptorFor(name, false);   // a read-only file: the lock is kept as far as it can be
+    int fd = -1;
+    {
+        const std::lock_guard lock(openFilesMutex());
+        fd = descriptorFor(name, exclusive);
+        if (fd < 0 && exclusive)
+            fd = descriptorFor(name, false);   // a read-only file: the lock is kept as far as it can be
+    }
     if (fd < 0)
         raiseDao(CannotOpen, path);
     if (setLock(fd, exclusive ? F_WRLCK : F_RDLCK))
@@ -91,19 +135,29 @@ int acquireOpenModeLock(const QString& path, bool exclusive)
     raiseDao(ExclusivelyOpened);
 }
 
-void releaseOpenModeLock(int fd)
+void releaseOpenModeLock(int fd, bool engineStillOpen)
 {
     if (fd < 0)
         return;
     setLock(fd, F_UNLCK);
+    const std::lock_guard lock(openFilesMutex());
     struct stat info = {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
+    const auto file = ::fstat(fd, &info) == 0 ? findFile(info.st_dev, info.st_ino)
+                                              : openFiles().end();
+    if (file == openFiles().end()) {
+        ::close(fd);   // not one of ours
         return;
     }
     const int mode = ::fcntl(fd, F_GETFL);
-    idleDescriptors().push_back(
-        {info.st_dev, info.st_ino, mode >= 0 && (mode & O_ACCMODE) == O_RDWR, fd});
+    file->idle.push_back({fd, mode >= 0 && (mode & O_ACCMODE) == O_RDWR});
+    file->keepForever = file->keepForever || engineStillOpen;
+    if (--file->inUse > 0 || file->keepForever)
+        return;
+    // No connection of this process has the file open any more, so SQLite
+    // holds no lock on it that closing could drop.
+    for (const OpenFile::Idle& idle : file->idle)
+        ::close(idle.fd);
+    openFiles().erase(file);
 }
 
 } // namespace pendrel::dao

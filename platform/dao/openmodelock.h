@@ -9,9 +9,12 @@ namespace pendrel::dao {
 // file that SQLite never locks (open-file-description locks, so two Database
 // objects of one process see each other too).
 //
-// The descriptors are never closed: closing any descriptor of a file drops
-// every POSIX lock the process holds on it, SQLite's included, so a released
-// descriptor is kept for the next open of the same file.
+// Closing any descriptor of a file drops every POSIX lock the process holds
+// on it, SQLite's included. So the descriptors of a file are counted by the
+// file (device and inode): one released while another Database of this
+// process still has the file open is kept for the next open of it, and all
+// of them are closed when the last one is released, once SQLite has closed
+// its connections to the file and holds no lock there.
 
 // Takes the lock; raises 3356 when another holds the file exclusively, 3045
 // when an exclusive open finds the file open elsewhere. Returns the
@@ -19,6 +22,10 @@ namespace pendrel::dao {
 int acquireOpenModeLock(const QString& path, bool exclusive);
 
 // Releases the lock held by a descriptor from acquireOpenModeLock.
-void releaseOpenModeLock(int fd);
+// `engineStillOpen`: the SQLite connection of that descriptor outlives its
+// close (statements not yet finalized keep it), so it may still hold locks
+// on the file; the file's descriptors are then kept for the life of the
+// process, as closing them could drop those locks.
+void releaseOpenModeLock(int fd, bool engineStillOpen = false);
 
 } // namespace pendrel::dao

@@ -22,15 +22,23 @@ class SchemaChange
 {
 public:
     explicit SchemaChange(Connection& connection)
-        : mConnection(connection), mDb(connection.handle())
+        : mConnection(connection), mDb(connection.handle()),
+          mOutermost(sqlite3_get_autocommit(mDb) != 0)
     {
         Statement(mDb, u"SAVEPOINT pendrel_schema"_s, SqlContext::Schema).run();
     }
     ~SchemaChange()
     {
         if (!mDone) {
-            sqlite3_exec(mDb, "ROLLBACK TO pendrel_schema", nullptr, nullptr, nullptr);
-            sqlite3_exec(mDb, "RELEASE pendrel_schema", nullptr, nullptr, nullptr);
+            // A change that began the transaction ends it whatever failed:
+            // a commit that met another user's lock leaves it open, holding
+            // the file against every other user's write.
+            if (mOutermost) {
+                sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            } else {
+                sqlite3_exec(mDb, "ROLLBACK TO pendrel_schema", nullptr, nullptr, nullptr);
+                sqlite3_exec(mDb, "RELEASE pendrel_schema", nullptr, nullptr, nullptr);
+            }
         }
         mConnection.forgetSchemaFacts();
     }
@@ -43,6 +51,7 @@ public:
 private:
     Connection& mConnection;
     sqlite3* mDb;
+    bool mOutermost;   // the change's savepoint began the transaction
     bool mDone = false;
 };
 

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <dirent.h>
+#include <functional>
 
 using namespace pendrel;
 using namespace pendrel::dao;
@@ -134,6 +136,31 @@ TEST_F(DaoDatabase, LocalFilesUseWalAndSharedFolderFilesARollbackJournal)
     EXPECT_EQ(journalBytes(), std::pair(1, 1));
 }
 
+TEST_F(DaoDatabase, AWalFileOthersHoldOpenStaysWalUntilAnOpenHasItAlone)
+{
+    {
+        Database local = openWithRoof();   // WAL, and held open
+        addRoof(local, 1);
+        Database shared = open({.sharedFolder = true});
+        Database another = open({.sharedFolder = true});
+        addRoof(shared, 2);
+        addRoof(another, 3);
+        addRoof(local, 4);
+        EXPECT_EQ(roofCount(shared), 4);
+        EXPECT_EQ(roofCount(local), 4);
+        EXPECT_TRUE(QFileInfo::exists(path() + u"-wal"_s));
+    }
+    Database alone = open({.sharedFolder = true});
+    addRoof(alone, 5);
+    EXPECT_FALSE(QFileInfo::exists(path() + u"-wal"_s));
+    EXPECT_EQ(roofCount(alone), 5);
+    EXPECT_TRUE(alone.integrityCheck());
+    alone.close();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(20).mid(18, 2), QByteArray("\x01\x01", 2));
+}
+
 TEST_F(DaoDatabase, ABusyDatabaseRaisesLockErrorsAfterTheTimeout)
 {
     for (const bool sharedFolder : {false, true}) {
@@ -156,6 +183,39 @@ TEST_F(DaoDatabase, ABusyDatabaseRaisesLockErrorsAfterTheTimeout)
         first.close();
         second.close();
         QFile::remove(path(u"busy.mdb"_s));
+    }
+}
+
+TEST_F(DaoDatabase, ASchemaChangeThatCannotCommitLeavesNoLockBehind)
+{
+    Database reader = openWithRoof();
+    reader.close();
+    reader = open({.sharedFolder = true});
+    addRoof(reader, 1);
+    addRoof(reader, 2);
+    Database changer = open({.sharedFolder = true, .busyTimeoutMs = 50});
+    TableDef extra;
+    extra.name = u"Extra"_s;
+    extra.fields = {{u"N"_s, FieldType::Long}};
+    const std::function<void()> changes[] = {
+        [&] { SchemaEditor(changer).createTable(extra); },
+        [&] { SchemaEditor(changer).deleteTable(u"Roof"_s); },
+    };
+    for (const auto& change : changes) {
+        // A read in progress: with a rollback journal the change cannot commit.
+        sqlite3_stmt* read = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(reader.connection()->db, "select * from Roof", -1, &read,
+                                     nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+        EXPECT_EQ(errorOf(change), 3211);
+        sqlite3_finalize(read);
+        // Nothing of it stays, neither the change nor its lock.
+        EXPECT_FALSE(changer.inTransaction());
+        EXPECT_EQ(errorOf([&] { addRoof(reader, 3); }), 0);
+        reader.execute(u"delete from Roof where RoofNumber = 3"_s);
+        EXPECT_TRUE(SchemaEditor(reader).tableExists(u"Roof"_s));
+        EXPECT_FALSE(SchemaEditor(reader).tableExists(u"Extra"_s));
     }
 }
 
@@ -209,6 +269,77 @@ TEST_F(DaoDatabase, AnotherProcessMeetsTheOpenModeAndTheWriteLock)
     first.rollback();
     EXPECT_EQ(childError(u"write"_s, path()), 0);
     EXPECT_EQ(roofCount(first), 1);
+}
+
+// The number of descriptors this process has open.
+int openDescriptors()
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(dir);
+    return count;
+}
+
+TEST_F(DaoDatabase, ClosedDatabasesGiveBackTheirDescriptors)
+{
+    {
+        Database setup = open();
+        SchemaEditor(setup).createTable(roofTable());
+    }
+    makeEmptyDatabase(path(u"second.mdb"_s));
+    const int before = openDescriptors();
+    ASSERT_GT(before, 0);
+
+    const struct
+    {
+        const char* name;
+        OpenOptions options;
+    } modes[] = {
+        {"WAL", {}},
+        {"rollback journal", {.sharedFolder = true}},
+        {"exclusive", {.exclusive = true}},
+        {"read-only", {.readOnly = true}},
+    };
+    int rows = 0;
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        for (int i = 0; i < 20; ++i) {
+            Database db = open(mode.options);
+            if (!mode.options.readOnly)
+                addRoof(db, ++rows);
+            EXPECT_EQ(roofCount(db), rows);
+        }
+        EXPECT_EQ(openDescriptors(), before);
+    }
+
+    // Several files and several opens of one file at once, closed in any order.
+    {
+        Database first = open();
+        Database second(path(u"second.mdb"_s), {.sharedFolder = true});
+        Database third = open({.sharedFolder = true});
+        addRoof(third, 1000);
+        first.close();
+        // Opened and closed again while the file is still open here: the
+        // descriptors are reused, not piled up.
+        const int meanwhile = openDescriptors();
+        for (int i = 0; i < 20; ++i)
+            open().close();
+        EXPECT_EQ(openDescriptors(), meanwhile);
+        EXPECT_EQ(roofCount(third), rows + 1);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+
+    // And the open modes still hold after all that.
+    Database exclusive = open({.exclusive = true});
+    EXPECT_EQ(errorOf([&] { open(); }), 3356);
+    exclusive.close();
+    Database shared = open();
+    EXPECT_EQ(errorOf([&] { open({.exclusive = true}); }), 3045);
 }
 
 TEST_F(DaoDatabase, TransactionsRollBackAndNestAsSavepoints)
@@ -359,3 +490,4 @@ TEST_F(DaoTest, CreateMakesAnEmptyDatabaseButNeverOverwrites)
 
 } // namespace
 } // namespace pendrel::dao::test
+
