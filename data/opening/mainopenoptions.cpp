@@ -4,10 +4,15 @@
 
 namespace pendrel {
 
+namespace {
+constexpr int kMainDatabaseBusyTimeoutMs = 10000;
+}
+
 dao::OpenOptions mainDatabaseOpenOptions()
 {
     dao::OpenOptions options;
     options.sharedFolder = IsThisOfficeEdition();
+    options.busyTimeoutMs = kMainDatabaseBusyTimeoutMs;
     return options;
 }
 
