@@ -76,12 +76,22 @@ const Case kCases[] = {
          frame->setGeometry(10, 10, 200, 100);
      },
      nullptr},
-    {"CoveredByAClearFrame",
+    {"OverAnEmptyPartOfAClearFrame",
+     [](QWidget* w) {
+         label(w, u"lblHelp"_s, u"Press F1"_s, {120, 20, 60, 20});
+         auto* frame = new QWidget(w);
+         frame->setObjectName(u"frListing"_s);
+         frame->setGeometry(10, 10, 200, 100);
+         box(frame, u"txtName"_s, {10, 10, 80, 20});
+     },
+     nullptr},
+    {"OverAControlOfAClearFrame",
      [](QWidget* w) {
          label(w, u"lblHelp"_s, u"Press F1"_s, {20, 20, 60, 20});
          auto* frame = new QWidget(w);
          frame->setObjectName(u"frListing"_s);
          frame->setGeometry(10, 10, 200, 100);
+         box(frame, u"txtName"_s, {10, 10, 80, 20});
      },
      "lblHelp overlaps frListing"},
     {"ReachesOutOfItsFrame",

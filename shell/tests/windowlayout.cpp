@@ -63,16 +63,30 @@ protected:
         return window;
     }
 
+    // With PENDREL_WINDOW_SHOTS naming a folder, keeps a picture of each
+    // view there, to be looked at by eye.
+    static void keepPicture(Form* window, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("PENDREL_WINDOW_SHOTS");
+        if (!folder.isEmpty())
+            window->grab().save(folder + u'/' + name + u".png"_s);
+    }
+
     // Checks the window in the view it opens in and in each of its views.
     static void checkViews(const FormKind& kind, Form* window, const char* size)
     {
+        const QString edition = GetParam() ? u"Office"_s : u"Home"_s;
+        const QString suffix = QString::fromLatin1(size).contains(u"smallest"_s) ? u"-small"_s
+                                                                                : QString();
         EXPECT_EQ(layoutFaults(window).join(u'\n'), QString())
             << kind.name.toStdString() << " as it opens, " << size;
+        keepPicture(window, edition + u'-' + kind.name + suffix);
         for (const FormView& view : kind.views) {
             view.show(window);
             QCoreApplication::processEvents();
             EXPECT_EQ(layoutFaults(window).join(u'\n'), QString())
                 << kind.name.toStdString() << " " << view.name.toStdString() << ", " << size;
+            keepPicture(window, edition + u'-' + kind.name + u'-' + view.name + suffix);
         }
     }
 };

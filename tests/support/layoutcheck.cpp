@@ -183,6 +183,35 @@ QRect captionArea(QGroupBox* group)
                                           group);
 }
 
+// What of a sibling another control can run into, in the parent's
+// coordinates: the whole of a control, but only the caption and the shown
+// controls of a frame (a control may lie over a frame's empty part).
+QList<QRect> solidParts(QWidget* w)
+{
+    if (!isContainer(w) || w->metaObject() == &QFrame::staticMetaObject)
+        return {w->geometry()};
+    QList<QRect> parts;
+    if (auto* group = qobject_cast<QGroupBox*>(w); group && !captionArea(group).isEmpty())
+        parts.append(captionArea(group).translated(w->pos()));
+    for (QWidget* child : visibleChildren(w))
+        parts.append(child->geometry().translated(w->pos()).intersected(w->geometry()));
+    return parts;
+}
+
+// The largest overlap of two siblings, empty when they do not run into
+// each other.
+QRect overlapOf(QWidget* a, QWidget* b)
+{
+    QRect largest;
+    for (const QRect& pa : solidParts(a))
+        for (const QRect& pb : solidParts(b)) {
+            const QRect both = pa.intersected(pb);
+            if (both.width() * both.height() > largest.width() * largest.height())
+                largest = both;
+        }
+    return largest;
+}
+
 void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults)
 {
     const QList<QWidget*> controls = visibleChildren(parent);
@@ -199,7 +228,7 @@ void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults)
         if (caption.isValid() && place.intersects(caption))
             faults << u"%1 covers the caption of %2"_s.arg(pathOf(w, window), nameOf(parent));
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
-            const QRect both = place.intersected(controls[j]->geometry());
+            const QRect both = overlapOf(w, controls[j]);
             if (both.width() > EdgePixels && both.height() > EdgePixels)
                 faults << u"%1 overlaps %2 by %3"_s.arg(pathOf(w, window), nameOf(controls[j]),
                                                        sizeText(both));
