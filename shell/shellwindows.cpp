@@ -9,6 +9,8 @@
 #include "shell/frmnolistby.h"
 #include "shell/frmoptions.h"
 
+#include <QLabel>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -30,7 +32,11 @@ void registerShellWindows()
     FormCatalog::add({u"frmMDI"_s, FormEditions::Both,
                       [] { return loadedOrNew<frmMDI>(u"frmMDI"_s); }, {}});
     FormCatalog::add({u"frmInit"_s, FormEditions::Both,
-                      [] { return loadedOrNew<frmInit>(u"frmInit"_s); }, {}});
+                      [] { return loadedOrNew<frmInit>(u"frmInit"_s); },
+                      {{u"Progress"_s, [](Form* window) {
+                            static_cast<frmInit*>(window)->lblInit->setText(
+                                u"Initializing Program"_s);
+                        }}}});
     FormCatalog::add({u"frmAbout"_s, FormEditions::Home,
                       [] { return static_cast<Form*>(Forms::create<frmAbout>(false)); }, {}});
     FormCatalog::add({u"frmAboutOE"_s, FormEditions::Office,

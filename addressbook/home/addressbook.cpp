@@ -336,7 +336,7 @@ void AddressBook::buildControls()
     cmbTypes = new QComboBox(details);
     named(cmbTypes, u"cmbTypes"_s);
     listFont(cmbTypes);
-    setGeometryTwips(cmbTypes, 5040, 210, 1935, 360);
+    setGeometryTwips(cmbTypes, 5040, 225, 1935, 360);
     box(details, u"txtTypes"_s, 4320, 240, 255, 0)->setText(u"Text1"_s);
     auto* multi = button(details, u"CommandMultiTypes"_s, u"..."_s, u"Assign Multiple Types"_s,
                          6960, 240, 375, &AddressBook::CommandMultiTypes_Click);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,16 @@ const Case kCases[] = {
          b->setGeometry(10, 10, 60, 25);
      },
      "btnBrowse is cut"},
+    {"TabsWiderThanTheirBar",
+     [](QWidget* w) {
+         auto* tabs = new QTabBar(w);
+         tabs->setObjectName(u"tabMain"_s);
+         tabs->setExpanding(true);
+         for (const QString& caption : {u"Main"_s, u"Details"_s, u"Individuals"_s})
+             tabs->addTab(caption);
+         tabs->setGeometry(10, 10, 60, 25);
+     },
+     "tabMain is cut"},
     {"BoxOverTheFrameCaption",
      [](QWidget* w) {
          auto* frame = new QGroupBox(u"Address Types"_s, w);

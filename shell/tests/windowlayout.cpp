@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -122,6 +124,15 @@ TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
         settle();
         if (!before.contains(window))
             Forms::unload(window);
+    }
+
+    // Every window the program loaded on the way is one the catalog knows.
+    const QList<FormKind> all = FormCatalog::kinds();
+    for (Form* loaded : Forms::loaded()) {
+        const bool known = std::any_of(all.begin(), all.end(), [&](const FormKind& kind) {
+            return kind.name.compare(loaded->name(), Qt::CaseInsensitive) == 0;
+        });
+        EXPECT_TRUE(known) << loaded->name().toStdString() << " is not in the forms catalog";
     }
 }
 

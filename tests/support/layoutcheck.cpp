@@ -96,12 +96,27 @@ QString withoutMnemonic(QString text)
     return text;
 }
 
+// The area of a frame that its caption takes.
+QRect captionArea(QGroupBox* group)
+{
+    if (group->title().isEmpty())
+        return {};
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.rect = group->rect();
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                          group);
+}
+
 // What a caption needs beyond what its control gives it; empty when it fits.
 QString cutCaption(QWidget* w)
 {
     w->ensurePolished();
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        if (label->text().isEmpty() || label->pixmap().isNull() == false)
+        if (label->text().isEmpty() || !label->pixmap().isNull())
             return {};
         if (label->wordWrap()) {
             const int need = label->heightForWidth(label->width());
@@ -144,43 +159,20 @@ QString cutCaption(QWidget* w)
     if (auto* group = qobject_cast<QGroupBox*>(w)) {
         if (group->title().isEmpty())
             return {};
-        QStyleOptionGroupBox option;
-        option.initFrom(group);
-        option.rect = group->rect();
-        option.text = group->title();
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        option.lineWidth = 1;
-        const QRect caption = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                             QStyle::SC_GroupBoxLabel, group);
+        const QRect caption = captionArea(group);
         const int need = group->fontMetrics().horizontalAdvance(withoutMnemonic(group->title()));
         if (caption.right() > group->rect().right() || need > group->width())
             return u"title needs %1 px width, has %2"_s.arg(need).arg(group->width());
         return {};
     }
     if (auto* tabs = qobject_cast<QTabBar*>(w)) {
-        int need = 0;
-        for (int i = 0; i < tabs->count(); ++i)
-            need += tabs->tabRect(i).width() > 0 ? tabs->tabRect(i).width() : 0;
+        // The tabs side by side at their own widths, before any stretching.
+        const int need = tabs->sizeHint().width();
         if (need > tabs->width())
             return u"tabs need %1 px width, have %2"_s.arg(need).arg(tabs->width());
         return {};
     }
     return {};
-}
-
-// The area of a frame that its caption takes.
-QRect captionArea(QGroupBox* group)
-{
-    if (group->title().isEmpty())
-        return {};
-    QStyleOptionGroupBox option;
-    option.initFrom(group);
-    option.rect = group->rect();
-    option.text = group->title();
-    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-    option.lineWidth = 1;
-    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
-                                          group);
 }
 
 // What of a sibling another control can run into, in the parent's
