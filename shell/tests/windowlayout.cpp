@@ -115,13 +115,16 @@ TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
         QCoreApplication::processEvents();
         checkViews(kind, window, "at its size");
 
+        // A window of one fixed size has no smaller one.
         QWidget* sized = sizedPart(window);
-        const QSize designed = sized->size();
-        sized->resize(1, 1);
-        settle();
-        checkViews(kind, window, "at its smallest size");
-        sized->resize(designed);
-        settle();
+        if (sized->minimumSize() != sized->maximumSize()) {
+            const QSize designed = sized->size();
+            sized->resize(1, 1);
+            settle();
+            checkViews(kind, window, "at its smallest size");
+            sized->resize(designed);
+            settle();
+        }
         if (!before.contains(window))
             Forms::unload(window);
     }
