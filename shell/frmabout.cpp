@@ -34,7 +34,7 @@ frmAbout::frmAbout(bool officeEdition)
     titleFont.setPointSize(18);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setGeometry(twipsToPixels(240), twipsToPixels(360), twipsToPixels(5900), twipsToPixels(600));
+    title->setGeometry(twipsToPixels(240), twipsToPixels(360), twipsToPixels(6000), twipsToPixels(600));
 
     LabelBuild = new QLabel(body);
     LabelBuild->setObjectName(QStringLiteral("LabelBuild"));

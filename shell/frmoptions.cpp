@@ -116,18 +116,18 @@ void frmOptions::placeControls(bool office)
     if (office) {
         setGeometryTwips(fraDatabase, 180, 120, 5175, 1695);
         setGeometryTwips(lblDatabaseLocation, 120, 360, 4935, 495);
-        setGeometryTwips(btnBrowse, 1080, 960, 2895, 495);
+        setGeometryTwips(btnBrowse, 930, 960, 3195, 495);
         top = 120 + 1695 + 150;
     }
     setGeometryTwips(fraReminders, 180, top, 5175, 1815);
-    setGeometryTwips(chkDisplayReminders, 120, 360, 2300, 315);
+    setGeometryTwips(chkDisplayReminders, 120, 360, 2385, 315);
     setGeometryTwips(cmbReminderType, 2520, 330, 2400, 345);
-    setGeometryTwips(lblUpTo, 120, 840, 2000, 285);
-    setGeometryTwips(txtDays, 2160, 810, 450, 315);
-    setGeometryTwips(lblFuture, 2700, 840, 2200, 285);
+    setGeometryTwips(lblUpTo, 120, 840, 2175, 285);
+    setGeometryTwips(txtDays, 2310, 810, 450, 315);
+    setGeometryTwips(lblFuture, 2850, 840, 2200, 285);
     setGeometryTwips(lblAnd, 1560, 1320, 500, 285);
-    setGeometryTwips(txtDaysPast, 2160, 1290, 450, 315);
-    setGeometryTwips(lblPast, 2700, 1320, 2200, 285);
+    setGeometryTwips(txtDaysPast, 2310, 1290, 450, 315);
+    setGeometryTwips(lblPast, 2850, 1320, 2200, 285);
     const int rowTop = top + 1815 + 150;
     setGeometryTwips(CheckAddressRecall, 240, rowTop, 2500, 315);
     setGeometryTwips(chkMaximized, 2880, rowTop, 2500, 315);

@@ -1,13 +1,16 @@
 // The program: a thin start over the rooms.
 
+#include "addressbook/addressbookwindows.h"
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/shellstate.h"
+#include "foundation/windows/foundationwindows.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
+#include "shell/shellwindows.h"
 
 #include <QSessionManager>
 #include <QStringList>
@@ -22,6 +25,9 @@ int main(int argc, char** argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     installWindowPrompts();
     registerAddressBookRoom();
+    registerFoundationWindows();
+    registerAddressBookWindows();
+    registerShellWindows();
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

@@ -78,7 +78,7 @@ frmDial::frmDial(QWidget* parent) : Form(u"frmDial"_s, parent)
 
     auto* label = new QLabel(u"Phone Number:"_s, central);
     label->setObjectName(u"lblPhoneNumber"_s);
-    setGeometryTwips(label, 240, 360, 1215, 255);
+    setGeometryTwips(label, 240, 360, 1455, 255);
     txtPhoneNumber = new QLineEdit(central);
     txtPhoneNumber->setObjectName(u"txtPhoneNumber"_s);
     setGeometryTwips(txtPhoneNumber, 240, 600, 1815, 285);

@@ -81,7 +81,7 @@ void FindWindow::placeSearchControls()
     setGeometryTwips(mTxtSearchText, 1200, 240, 2115, 285);
     setGeometryTwips(mCmdSearch, 2230, 600, 1080, 375);
     setGeometryTwips(mLevelFrame, 240, 1080, 3080, 910);
-    setGeometryTwips(mChkHouseholds, 240, 250, 2535, 255);
+    setGeometryTwips(mChkHouseholds, 240, 250, 2640, 255);
     setGeometryTwips(mChkIndividuals, 240, 550, 1335, 255);
 }
 

@@ -29,12 +29,12 @@ frmSearch::frmSearch() : FindWindow(u"frmSearch"_s, FindEdition::Home)
     setGeometryTwips(mFieldFrame, 3600, 120, 3615, 1875);
     struct Spot { const char16_t* name; int left, top, width; };
     const Spot spots[] = {
-        {u"chkName", 240, 300, 975},     {u"chkAddress", 240, 600, 975},
-        {u"chkCity", 240, 900, 855},     {u"chkState", 240, 1200, 1095},
-        {u"chkZip", 240, 1500, 1215},    {u"chkCountry", 1440, 300, 855},
+        {u"chkName", 240, 300, 975},     {u"chkAddress", 240, 600, 1035},
+        {u"chkCity", 240, 900, 855},     {u"chkState", 240, 1200, 1170},
+        {u"chkZip", 240, 1500, 1170},    {u"chkCountry", 1440, 300, 1035},
         {u"chkPhone", 1440, 600, 855},   {u"chkCell", 1440, 900, 855},
-        {u"chkFax", 1440, 1200, 735},    {u"chkEmail", 1440, 1500, 735},
-        {u"chkNotes", 2520, 300, 735},   {u"chkWork", 2520, 600, 855},
+        {u"chkFax", 1440, 1200, 735},    {u"chkEmail", 1440, 1500, 855},
+        {u"chkNotes", 2520, 300, 870},   {u"chkWork", 2520, 600, 855},
     };
     for (const Spot& spot : spots)
         setGeometryTwips(fieldBox(QString::fromUtf16(spot.name)), spot.left, spot.top, spot.width, 255);

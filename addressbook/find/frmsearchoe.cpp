@@ -30,16 +30,16 @@ frmSearchOE::frmSearchOE() : FindWindow(u"frmSearchOE"_s, FindEdition::Office)
     struct Spot { const char16_t* name; int left, top, width; };
     const Spot spots[] = {
         {u"chkName", 240, 300, 975},       {u"chkPhone", 1440, 300, 855},
-        {u"chkNotes", 2760, 300, 735},     {u"chkCompany", 240, 617, 975},
-        {u"chkWork", 1440, 617, 855},      {u"chkCustom1", 2760, 617, 975},
+        {u"chkNotes", 2760, 300, 870},     {u"chkCompany", 240, 617, 1170},
+        {u"chkWork", 1440, 617, 855},      {u"chkCustom1", 2760, 617, 1110},
         {u"chkJobTitle", 240, 934, 975},   {u"chkCell", 1440, 934, 855},
-        {u"chkCustom2", 2760, 934, 975},   {u"chkAddress", 240, 1251, 975},
-        {u"chkFax", 1440, 1251, 735},      {u"chkCustom3", 2760, 1251, 975},
+        {u"chkCustom2", 2760, 934, 1110},   {u"chkAddress", 240, 1251, 1035},
+        {u"chkFax", 1440, 1251, 735},      {u"chkCustom3", 2760, 1251, 1110},
         {u"chkCity", 240, 1568, 855},      {u"chkPager", 1440, 1568, 975},
-        {u"chkCustom4", 2760, 1568, 975},  {u"chkState", 240, 1885, 1095},
-        {u"chkOtherPhone", 1440, 1885, 1215}, {u"chkCustom5", 2760, 1885, 975},
-        {u"chkZip", 240, 2202, 1215},      {u"chkEmail", 1440, 2202, 735},
-        {u"chkCountry", 240, 2520, 855},   {u"chkWebsite", 1440, 2520, 975},
+        {u"chkCustom4", 2760, 1568, 1110},  {u"chkState", 240, 1885, 1170},
+        {u"chkOtherPhone", 1440, 1885, 1320}, {u"chkCustom5", 2760, 1885, 1110},
+        {u"chkZip", 240, 2202, 1170},      {u"chkEmail", 1440, 2202, 855},
+        {u"chkCountry", 240, 2520, 1035},   {u"chkWebsite", 1440, 2520, 975},
     };
     for (const Spot& spot : spots)
         setGeometryTwips(fieldBox(QString::fromUtf16(spot.name)), spot.left, spot.top, spot.width, 255);

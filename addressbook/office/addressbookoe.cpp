@@ -204,7 +204,7 @@ void AddressBookOE::buildControls()
     QWidget* listings = frame(central, u"frAddressListings"_s, u"Address Listings"_s);
     setGeometryTwips(listings, 60, 60, 3495, 7155);
     listings->setAutoFillBackground(true);
-    label(listings, u"lblShowTypes"_s, u"Show Address Type:"_s, 120, 60, 3000);
+    label(listings, u"lblShowTypes"_s, u"Show Address Type:"_s, 120, 45, 3000);
     cmbShowTypes = combo(listings, u"cmbShowTypes"_s, 120, 330, 3255, false);
     auto* count = label(listings, u"lblAddressListings"_s, u"Address Listings"_s, 120, 780, 3255);
     count->setAlignment(Qt::AlignCenter);
@@ -212,7 +212,7 @@ void AddressBookOE::buildControls()
                         [this](int i) { cmdAtoZ_Click(i); });
     createListing(listings, this, mSettingListing);
     named(lstAddressBook, u"lstAddressBook"_s);
-    setGeometryTwips(lstAddressBook, 360, 1200, 2745, 4860);
+    setGeometryTwips(lstAddressBook, 375, 1200, 2730, 4860);
     label(listings, u"lblSortBy"_s, u"Sort By:"_s, 120, 6240, 900);
     cmbSortBy = combo(listings, u"cmbSortBy"_s, 1080, 6200, 2295, false);
     connect(cmbShowTypes, &QComboBox::currentIndexChanged, this, [this] { cmbShowTypes_Click(); });
@@ -265,7 +265,7 @@ void AddressBookOE::buildControls()
     box(general, u"txtAddress3"_s, c1, row(6), 6735, 50);
     label(general, u"lblCity"_s, u"City:"_s, 120, row(7), 900);
     box(general, u"txtCity"_s, c1, row(7), 2055, 30);
-    label(general, u"lblState"_s, u"State/Prov:"_s, 3240, row(7), 900);
+    label(general, u"lblState"_s, u"State/Prov:"_s, 3180, row(7), 990);
     box(general, u"txtState"_s, 4200, row(7), 1215, 20);
     label(general, u"lblZip"_s, u"Zip/Postal:"_s, 5520, row(7), 900);
     box(general, u"txtZip"_s, 6480, row(7), 1335, 20);
@@ -307,7 +307,7 @@ void AddressBookOE::buildControls()
     notes(details, u"txtNotes"_s, 4440, row(3), 3375, 3900);
 
     // Individuals page.
-    auto* indFor = label(individuals, u"lblIndFor"_s, u"Individuals For:"_s, 120, row(1), 7600);
+    auto* indFor = label(individuals, u"lblIndFor"_s, u"Individuals For:"_s, 120, row(1), 3735);
     indFor->setFont(bold);
     lstPersons = new QListWidget(individuals);
     named(lstPersons, u"lstPersons"_s);
@@ -315,7 +315,7 @@ void AddressBookOE::buildControls()
     setGeometryTwips(lstPersons, 120, row(2), 3735, 1455);
     connect(lstPersons, &QListWidget::currentRowChanged, this, [this] { lstPersons_Click(); });
     connect(lstPersons, &QListWidget::itemDoubleClicked, this, [this] { lstPersons_DblClick(); });
-    label(individuals, u"lblIndNotes"_s, u"Notes:"_s, 3960, row(2) - 240, 900);
+    label(individuals, u"lblIndNotes"_s, u"Notes:"_s, 3960, row(2) - 285, 900);
     notes(individuals, u"txtIndNotes"_s, 3960, row(2), 3855, 1455);
     const int ir = row(6);
     label(individuals, u"lblIndTitle"_s, u"Title:"_s, 120, ir, 900);
@@ -327,7 +327,7 @@ void AddressBookOE::buildControls()
     box(individuals, u"txtIndJobTitle"_s, 4200, ir, 2535, 30);
     label(individuals, u"lblIndFirst"_s, u"First:"_s, 120, ir + 450, 900);
     box(individuals, u"txtIndFirstName"_s, c1, ir + 450, 2055, 20);
-    label(individuals, u"lblIndMI"_s, u"M:"_s, 3240, ir + 450, 400);
+    label(individuals, u"lblIndMI"_s, u"M:"_s, 3240, ir + 450, 345);
     box(individuals, u"txtIndMI"_s, 3600, ir + 450, 1000, 30);
     label(individuals, u"lblIndLast"_s, u"Last:"_s, 4700, ir + 450, 600);
     box(individuals, u"txtIndLastName"_s, 5280, ir + 450, 2535, 30);
@@ -350,9 +350,9 @@ void AddressBookOE::buildControls()
               r, 800);
         box(individuals, middleColumn[i].second, 4080, r, 2055, 50);
     }
-    label(individuals, u"lblIndBirthDay"_s, u"Birthday:"_s, 6200, ir + 900, 800);
+    label(individuals, u"lblIndBirthDay"_s, u"Birthday:"_s, 6180, ir + 900, 765);
     box(individuals, u"txtIndBirthDay"_s, 6960, ir + 900, 900, 25);
-    label(individuals, u"lblIndAnniversary"_s, u"Anniv:"_s, 6200, ir + 1300, 800);
+    label(individuals, u"lblIndAnniversary"_s, u"Anniv:"_s, 6180, ir + 1300, 765);
     box(individuals, u"txtIndAnniversary"_s, 6960, ir + 1300, 900, 25);
     // The custom fields sit beside Fax to Website.
     for (int i = 1; i <= 5; ++i) {

@@ -52,7 +52,7 @@ frmNameYourOwn::frmNameYourOwn() : Form(u"frmNameYourOwn"_s)
     lstRoofTypes->setObjectName(u"lstRoofTypes"_s);
     lstRoofTypes->setSelectionMode(QAbstractItemView::SingleSelection);
     lstRoofTypes->setFont(large);
-    setGeometryTwips(lstRoofTypes, 240, 240, 3255, 1740);   // 480, 360 on the dialog
+    setGeometryTwips(lstRoofTypes, 240, 300, 3255, 1680);   // 480, 420 on the dialog
     auto button = [&](QWidget* parent, const QString& name, const QString& caption, int left,
                       int top, int width) {
         auto* b = new QPushButton(caption, parent);

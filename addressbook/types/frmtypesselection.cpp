@@ -49,11 +49,11 @@ frmTypesSelection::frmTypesSelection() : Form(kName)
     OKButton = new QPushButton(u"&OK"_s, central);
     OKButton->setObjectName(u"OKButton"_s);
     OKButton->setDefault(true);
-    setGeometryTwips(OKButton, 240, 3600, 1215, 375);
+    setGeometryTwips(OKButton, 240, 3600, 1095, 375);
     cmdEditTypes = new QPushButton(u"&Edit Address Types"_s, central);
     cmdEditTypes->setObjectName(u"cmdEditTypes"_s);
     cmdEditTypes->setAutoDefault(false);
-    setGeometryTwips(cmdEditTypes, 1560, 3600, 1575, 375);
+    setGeometryTwips(cmdEditTypes, 1410, 3600, 1740, 375);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(cmdEditTypes, &QPushButton::clicked, this, [this] { cmdEditTypes_Click(); });
     setFixedSize(twipsToPixels(3405), twipsToPixels(4215));

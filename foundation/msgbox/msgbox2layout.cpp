@@ -80,7 +80,12 @@ MsgBox2Layout layoutMsgBox2(const QString& text, const QString& buttons, bool sh
     panelHeight = layout.text.height;
     layout.textPanel = QRect(S::TextMargin, S::TextMargin, panelWidth, panelHeight);
 
-    const int frameWidth = std::max(panelWidth + 500, layout.minimumRowWidth);
+    // The row of buttons as placed below, 100 apart with 150 to spare at the
+    // right: a long row widens the box rather than losing its first buttons.
+    int rowWidth = 150;
+    for (const QString& entry : entries)
+        rowWidth += std::max(S::ButtonWidth, roundTwips(measure.textWidth(entry))) + 100;
+    const int frameWidth = std::max({panelWidth + 500, layout.minimumRowWidth, rowWidth});
     layout.frame = QSize(frameWidth, panelHeight + 500);
 
     layout.showCheckBox = showAgainBox;

@@ -141,7 +141,7 @@ TEST(MsgBox2Layout, RowWidthCountsEveryButtonButDnsta)
         {"OK", 1025, 4820},
         {"OK,dnsta", 1025, 4820},
         {"OK,DNSTA,Help", 2050, 4820},
-        {"1,2,3,4,5,6,7,8,9,10", 10250, 10250},  // the frame never narrower than the row
+        {"1,2,3,4,5,6,7,8,9,10", 10250, 10900},  // the frame never narrower than the row
     };
     for (const Case& c : cases) {
         const QString buttons = QString::fromUtf8(c.buttons);

@@ -97,7 +97,8 @@ TEST_F(FormControl, RescalesFromTheRecordedLayoutEachTime)
     EXPECT_DOUBLE_EQ(WidthRatio, 0.5);
     EXPECT_DOUBLE_EQ(HeightRatio, 2.0);
     EXPECT_EQ(name->geometry(), QRect(10, 80, 100, 60));
-    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 20.0);
+    // Text follows the smaller ratio, so that it stays inside its control.
+    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 5.0);
 }
 
 TEST_F(FormControl, NothingHappensWithoutLayoutOrWhenMinimized)
@@ -121,7 +122,7 @@ TEST_F(FormControl, NothingHappensWithoutLayoutOrWhenMinimized)
     EXPECT_EQ(name->geometry(), before);
 }
 
-TEST(FormControlPlacement, ScalesAcrossByWidthAndDownByHeight)
+TEST(FormControlPlacement, ScalesAcrossByWidthDownByHeightAndTextByTheSmaller)
 {
     ControlLayoutEntry entry;
     entry.Left = 1000;
@@ -134,7 +135,8 @@ TEST(FormControlPlacement, ScalesAcrossByWidthAndDownByHeight)
     EXPECT_DOUBLE_EQ(place.width, 2250);
     EXPECT_DOUBLE_EQ(place.top, 3000);
     EXPECT_DOUBLE_EQ(place.height, 600);
-    EXPECT_DOUBLE_EQ(place.fontSize, 12.375);
+    EXPECT_DOUBLE_EQ(place.fontSize, 6.1875);
+    EXPECT_DOUBLE_EQ(rescaledPlacement(entry, 0.5, 2.0).fontSize, 4.125);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace pendrel {
 
 namespace {
@@ -54,7 +56,10 @@ ControlPlacement rescaledPlacement(const ControlLayoutEntry& entry, double heigh
     ControlPlacement place;
     place.left = entry.Left * widthRatio;
     place.width = entry.Width * widthRatio;
-    place.fontSize = entry.FontSize * heightRatio;
+    // Text grows and shrinks with the smaller of the two ratios: a caption
+    // that fits its control in the design then fits it in any window shape.
+    const double textRatio = widthRatio > 0 ? std::min(heightRatio, widthRatio) : heightRatio;
+    place.fontSize = entry.FontSize * textRatio;
     place.height = entry.Height * heightRatio;
     place.top = entry.Top * heightRatio;
     return place;

@@ -1,0 +1,146 @@
+// Every window of both editions, found through the forms catalog, in each of
+// its views: at the shipped fonts and 96 dpi no two visible controls run
+// into each other, none reaches out of its parent and no caption is cut; the
+// same at the smallest size the window allows.
+
+#include "shell/tests/shellfixture.h"
+
+#include "addressbook/addressbookwindows.h"
+#include "addressbook/common/windowframe.h"
+#include "foundation/windows/foundationwindows.h"
+#include "platform/forms/formcatalog.h"
+#include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
+#include "shell/shellwindows.h"
+#include "tests/support/layoutcheck.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+class WindowLayout : public ShellTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        registerAddressBookRoom();
+        registerFoundationWindows();
+        registerAddressBookWindows();
+        registerShellWindows();
+    }
+
+    void TearDown() override
+    {
+        shutDown();
+        FormCatalog::clear();
+        registerAddressBook(true, {});
+        registerAddressBook(false, {});
+        ShellTest::TearDown();
+    }
+
+    // Lets a resize take effect, the windows' deferred rescaling included.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QTest::qWait(ResizeTimer::IntervalMs * 2);
+        QCoreApplication::processEvents();
+    }
+
+    // The widget whose size is the window's: its frame inside the main
+    // window, or the window itself.
+    static QWidget* sizedPart(Form* window)
+    {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            return frame;
+        return window;
+    }
+
+    // With PENDREL_WINDOW_SHOTS naming a folder, keeps a picture of each
+    // view there, to be looked at by eye.
+    static void keepPicture(Form* window, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("PENDREL_WINDOW_SHOTS");
+        if (!folder.isEmpty())
+            window->grab().save(folder + u'/' + name + u".png"_s);
+    }
+
+    // Checks the window in the view it opens in and in each of its views.
+    static void checkViews(const FormKind& kind, Form* window, const char* size)
+    {
+        const QString edition = GetParam() ? u"Office"_s : u"Home"_s;
+        const QString suffix = QString::fromLatin1(size).contains(u"smallest"_s) ? u"-small"_s
+                                                                                : QString();
+        EXPECT_EQ(layoutFaults(window).join(u'\n'), QString())
+            << kind.name.toStdString() << " as it opens, " << size;
+        keepPicture(window, edition + u'-' + kind.name + suffix);
+        for (const FormView& view : kind.views) {
+            view.show(window);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(layoutFaults(window).join(u'\n'), QString())
+                << kind.name.toStdString() << " " << view.name.toStdString() << ", " << size;
+            keepPicture(window, edition + u'-' + kind.name + u'-' + view.name + suffix);
+        }
+    }
+};
+
+TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
+{
+    // The fonts the program is drawn in: the system's sans serif from
+    // fonts-dejavu-core, and Arial met by fonts-liberation2.
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), u"DejaVu Sans"_s);
+    ASSERT_EQ(QFontInfo(QFont(u"Arial"_s)).family(), u"Liberation Sans"_s);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96);
+
+    const bool office = GetParam();
+    useEdition(office);
+    ASSERT_TRUE(start()->isFormLoaded());
+    const QList<FormKind> kinds = FormCatalog::kinds(office);
+    ASSERT_GE(kinds.size(), 10);
+    for (const FormKind& kind : kinds) {
+        SCOPED_TRACE(kind.name.toStdString());
+        const QList<Form*> before = Forms::loaded();
+        Form* window = kind.create();
+        ASSERT_NE(window, nullptr);
+        sizedPart(window)->show();
+        QCoreApplication::processEvents();
+        checkViews(kind, window, "at its size");
+
+        // A window of one fixed size has no smaller one.
+        QWidget* sized = sizedPart(window);
+        if (sized->minimumSize() != sized->maximumSize()) {
+            const QSize designed = sized->size();
+            sized->resize(1, 1);
+            settle();
+            checkViews(kind, window, "at its smallest size");
+            sized->resize(designed);
+            settle();
+        }
+        if (!before.contains(window))
+            Forms::unload(window);
+    }
+
+    // Every window the program loaded on the way is one the catalog knows.
+    const QList<FormKind> all = FormCatalog::kinds();
+    for (Form* loaded : Forms::loaded()) {
+        const bool known = std::any_of(all.begin(), all.end(), [&](const FormKind& kind) {
+            return kind.name.compare(loaded->name(), Qt::CaseInsensitive) == 0;
+        });
+        EXPECT_TRUE(known) << loaded->name().toStdString() << " is not in the forms catalog";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowLayout, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Office" : "Home"; });
+
+} // namespace
+} // namespace pendrel::test

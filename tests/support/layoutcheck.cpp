@@ -1,0 +1,250 @@
+#include "tests/support/layoutcheck.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+
+namespace {
+
+// Places in twips become whole pixels one edge at a time: controls that meet
+// in the design may share a pixel once scaled, which is no overlap.
+constexpr int EdgePixels = 1;
+
+// The name a fault gives a control: its object name, else its class.
+QString nameOf(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+QString pathOf(const QWidget* w, const QWidget* window)
+{
+    QString path = nameOf(w);
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        path = nameOf(p) + u'/' + path;
+    return path;
+}
+
+QString sizeText(const QRect& r)
+{
+    return u"%1x%2"_s.arg(r.width()).arg(r.height());
+}
+
+// A widget whose children are controls of the design, rather than parts of
+// one control.
+bool isContainer(const QWidget* w)
+{
+    const QMetaObject* meta = w->metaObject();
+    return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject
+           || qobject_cast<const QGroupBox*>(w) || qobject_cast<const QStackedWidget*>(w)
+           || qobject_cast<const QTabWidget*>(w);
+}
+
+bool isOpaque(const QWidget* w)
+{
+    return w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent)
+           || w->testAttribute(Qt::WA_NoSystemBackground);
+}
+
+// The controls directly inside a container that can be seen: shown, not
+// Qt's own parts, and not wholly covered by an opaque sibling above them.
+QList<QWidget*> visibleChildren(QWidget* parent)
+{
+    QList<QWidget*> shown;
+    for (QObject* object : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (!w || w->isWindow() || w->isHidden() || w->objectName().startsWith(u"qt_"_s))
+            continue;
+        // A control wholly outside its parent is clipped away.
+        if (!parent->rect().intersects(w->geometry()))
+            continue;
+        shown.append(w);
+    }
+    // children() runs from the bottom of the stack to its top.
+    QList<QWidget*> seen;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        bool covered = false;
+        for (qsizetype j = i + 1; j < shown.size() && !covered; ++j)
+            covered = isOpaque(shown[j]) && shown[j]->geometry().contains(shown[i]->geometry());
+        if (!covered)
+            seen.append(shown[i]);
+    }
+    return seen;
+}
+
+QString withoutMnemonic(QString text)
+{
+    text.replace(u"&&"_s, u"\x01"_s);
+    text.remove(u'&');
+    text.replace(u'\x01', u'&');
+    return text;
+}
+
+// The area of a frame that its caption takes.
+QRect captionArea(QGroupBox* group)
+{
+    if (group->title().isEmpty())
+        return {};
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.rect = group->rect();
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                          group);
+}
+
+// What a caption needs beyond what its control gives it; empty when it fits.
+QString cutCaption(QWidget* w)
+{
+    w->ensurePolished();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return {};
+        if (label->wordWrap()) {
+            const int need = label->heightForWidth(label->width());
+            if (need > label->height())
+                return u"text needs %1 px height, has %2"_s.arg(need).arg(label->height());
+            return {};
+        }
+        const QSize need = label->sizeHint();
+        if (need.width() > label->width())
+            return u"text needs %1 px width, has %2"_s.arg(need.width()).arg(label->width());
+        if (need.height() > label->height())
+            return u"text needs %1 px height, has %2"_s.arg(need.height()).arg(label->height());
+        return {};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return {};
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        option.text = button->text();
+        const QRect inner =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QSize need = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        if (need.width() > inner.width())
+            return u"caption needs %1 px width, has %2"_s.arg(need.width()).arg(inner.width());
+        if (need.height() > inner.height())
+            return u"caption needs %1 px height, has %2"_s.arg(need.height()).arg(inner.height());
+        return {};
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        auto* button = static_cast<QAbstractButton*>(w);
+        if (button->text().isEmpty())
+            return {};
+        const QSize need = button->sizeHint();
+        if (need.width() > button->width())
+            return u"caption needs %1 px width, has %2"_s.arg(need.width()).arg(button->width());
+        return {};
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (group->title().isEmpty())
+            return {};
+        const QRect caption = captionArea(group);
+        const int need = group->fontMetrics().horizontalAdvance(withoutMnemonic(group->title()));
+        if (caption.right() > group->rect().right() || need > group->width())
+            return u"title needs %1 px width, has %2"_s.arg(need).arg(group->width());
+        return {};
+    }
+    if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        // The tabs side by side at their own widths, before any stretching.
+        const int need = tabs->sizeHint().width();
+        if (need > tabs->width())
+            return u"tabs need %1 px width, have %2"_s.arg(need).arg(tabs->width());
+        return {};
+    }
+    return {};
+}
+
+// What of a sibling another control can run into, in the parent's
+// coordinates: the whole of a control, but only the caption and the shown
+// controls of a frame (a control may lie over a frame's empty part).
+QList<QRect> solidParts(QWidget* w)
+{
+    if (!isContainer(w) || w->metaObject() == &QFrame::staticMetaObject)
+        return {w->geometry()};
+    QList<QRect> parts;
+    if (auto* group = qobject_cast<QGroupBox*>(w); group && !captionArea(group).isEmpty())
+        parts.append(captionArea(group).translated(w->pos()));
+    for (QWidget* child : visibleChildren(w))
+        parts.append(child->geometry().translated(w->pos()).intersected(w->geometry()));
+    return parts;
+}
+
+// The largest overlap of two siblings, empty when they do not run into
+// each other.
+QRect overlapOf(QWidget* a, QWidget* b)
+{
+    QRect largest;
+    for (const QRect& pa : solidParts(a))
+        for (const QRect& pb : solidParts(b)) {
+            const QRect both = pa.intersected(pb);
+            if (both.width() * both.height() > largest.width() * largest.height())
+                largest = both;
+        }
+    return largest;
+}
+
+void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults)
+{
+    const QList<QWidget*> controls = visibleChildren(parent);
+    const QRect inside = parent->rect();
+    auto* group = qobject_cast<QGroupBox*>(parent);
+    const QRect caption = group ? captionArea(group) : QRect();
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget* w = controls[i];
+        const QRect place = w->geometry();
+        if (!inside.adjusted(-EdgePixels, -EdgePixels, EdgePixels, EdgePixels).contains(place))
+            faults << u"%1 reaches outside its parent (%2 in %3)"_s.arg(
+                pathOf(w, window), sizeText(place) + u" at %1,%2"_s.arg(place.x()).arg(place.y()),
+                sizeText(inside));
+        if (caption.isValid() && place.intersects(caption))
+            faults << u"%1 covers the caption of %2"_s.arg(pathOf(w, window), nameOf(parent));
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QRect both = overlapOf(w, controls[j]);
+            if (both.width() > EdgePixels && both.height() > EdgePixels)
+                faults << u"%1 overlaps %2 by %3"_s.arg(pathOf(w, window), nameOf(controls[j]),
+                                                       sizeText(both));
+        }
+        const QString cut = cutCaption(w);
+        if (!cut.isEmpty())
+            faults << u"%1 is cut: %2"_s.arg(pathOf(w, window), cut);
+        if (isContainer(w))
+            checkContainer(w, window, faults);
+    }
+}
+
+} // namespace
+
+QStringList layoutFaults(QWidget* window)
+{
+    QStringList faults;
+    window->ensurePolished();
+    QWidget* top = window;
+    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget())
+        top = main->centralWidget();
+    if (isContainer(top))
+        checkContainer(top, window, faults);
+    return faults;
+}
+
+} // namespace pendrel::test

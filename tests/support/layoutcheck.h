@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace pendrel::test {
+
+// Checks how a window's controls sit at its current size and fonts. Each
+// fault comes back as one line naming the controls:
+//  - two visible sibling controls overlap;
+//  - a control reaches outside its parent, or over its frame's caption;
+//  - a caption (label, button, check box, frame title, tab) needs more room
+//    than its control has, so that its text is cut.
+// Controls the design stacks on purpose are not faults: hidden controls and
+// pages are skipped, as are a control wholly covered by an opaque sibling
+// drawn above it and one wholly outside its parent (neither can be seen). The parts Qt builds inside a control
+// (a combo's box, a list's scroll bars) are not looked into.
+QStringList layoutFaults(QWidget* window);
+
+} // namespace pendrel::test
