@@ -22,15 +22,6 @@ namespace pendrel {
 
 namespace {
 
-// The window of that name when it is loaded, else a new one loaded.
-template <class T>
-Form* loadedOrNew(const QString& name)
-{
-    if (auto* loaded = dynamic_cast<T*>(Forms::find(name)))
-        return loaded;
-    return Forms::create<T>();
-}
-
 // A Home address-book mode: its controls shown, and the frame being edited
 // unlocked.
 FormView homeMode(const QString& name, const QString& mode, const QString& editedFrame)
@@ -68,12 +59,12 @@ FormView officePage(const QString& name, int tab, const QString& mode)
 void registerAddressBookWindows()
 {
     FormCatalog::add({u"AddressBook"_s, FormEditions::Home,
-                      [] { return loadedOrNew<AddressBook>(u"AddressBook"_s); },
+                      [] { return Forms::findOrCreate<AddressBook>(u"AddressBook"_s); },
                       {homeMode(u"Household"_s, u"Detail"_s, AddressDetailsFrame),
                        homeMode(u"Individual"_s, u"Individual"_s, IndividualsFrame),
                        homeMode(u"Listing"_s, u"Normal"_s, QString())}});
     FormCatalog::add({u"AddressBookOE"_s, FormEditions::Office,
-                      [] { return loadedOrNew<AddressBookOE>(u"AddressBookOE"_s); },
+                      [] { return Forms::findOrCreate<AddressBookOE>(u"AddressBookOE"_s); },
                       {officePage(u"Details"_s, 1, u"Normal"_s),
                        officePage(u"Individuals"_s, 2, u"Normal"_s),
                        officePage(u"MainEdited"_s, 0, u"AddRoof"_s),
@@ -81,13 +72,13 @@ void registerAddressBookWindows()
                        officePage(u"IndividualEdited"_s, 2, u"Individual"_s),
                        officePage(u"Main"_s, 0, u"Normal"_s)}});
     FormCatalog::add({u"frmSearch"_s, FormEditions::Home,
-                      [] { return loadedOrNew<frmSearch>(u"frmSearch"_s); }, {}});
+                      [] { return Forms::findOrCreate<frmSearch>(u"frmSearch"_s); }, {}});
     FormCatalog::add({u"frmSearchOE"_s, FormEditions::Office,
-                      [] { return loadedOrNew<frmSearchOE>(u"frmSearchOE"_s); }, {}});
+                      [] { return Forms::findOrCreate<frmSearchOE>(u"frmSearchOE"_s); }, {}});
     FormCatalog::add({u"frmCustomFields"_s, FormEditions::Office,
-                      [] { return loadedOrNew<frmCustomFields>(u"frmCustomFields"_s); }, {}});
+                      [] { return Forms::findOrCreate<frmCustomFields>(u"frmCustomFields"_s); }, {}});
     FormCatalog::add({u"frmDial"_s, FormEditions::Both,
-                      [] { return loadedOrNew<frmDial>(u"frmDial"_s); }, {}});
+                      [] { return Forms::findOrCreate<frmDial>(u"frmDial"_s); }, {}});
     FormCatalog::add({u"frmTypesSelection"_s, FormEditions::Both,
                       [] { return static_cast<Form*>(typesSelection()); }, {}});
     auto maintenanceMode = [](const QString& mode) {
@@ -99,13 +90,13 @@ void registerAddressBookWindows()
     };
     FormCatalog::add({u"frmTypeMaintenance"_s, FormEditions::Both,
                       [maintenanceMode] {
-                          Form* dialog = loadedOrNew<frmTypeMaintenance>(u"frmTypeMaintenance"_s);
+                          Form* dialog = Forms::findOrCreate<frmTypeMaintenance>(u"frmTypeMaintenance"_s);
                           maintenanceMode(u"add"_s)(dialog);
                           return dialog;
                       },
                       {{u"Remove"_s, maintenanceMode(u"remove"_s)}}});
     FormCatalog::add({u"frmNameYourOwn"_s, FormEditions::Both,
-                      [] { return loadedOrNew<frmNameYourOwn>(u"frmNameYourOwn"_s); },
+                      [] { return Forms::findOrCreate<frmNameYourOwn>(u"frmNameYourOwn"_s); },
                       {{u"Editing"_s,
                         [](Form* window) { static_cast<frmNameYourOwn*>(window)->DisableText(); }},
                        {u"Browsing"_s,

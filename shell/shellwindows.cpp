@@ -15,24 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace pendrel {
 
-namespace {
-
-template <class T>
-Form* loadedOrNew(const QString& name)
-{
-    if (auto* loaded = dynamic_cast<T*>(Forms::find(name)))
-        return loaded;
-    return Forms::create<T>();
-}
-
-} // namespace
-
 void registerShellWindows()
 {
     FormCatalog::add({u"frmMDI"_s, FormEditions::Both,
-                      [] { return loadedOrNew<frmMDI>(u"frmMDI"_s); }, {}});
+                      [] { return Forms::findOrCreate<frmMDI>(u"frmMDI"_s); }, {}});
     FormCatalog::add({u"frmInit"_s, FormEditions::Both,
-                      [] { return loadedOrNew<frmInit>(u"frmInit"_s); },
+                      [] { return Forms::findOrCreate<frmInit>(u"frmInit"_s); },
                       {{u"Progress"_s, [](Form* window) {
                             static_cast<frmInit*>(window)->lblInit->setText(
                                 u"Initializing Program"_s);
@@ -42,9 +30,9 @@ void registerShellWindows()
     FormCatalog::add({u"frmAboutOE"_s, FormEditions::Office,
                       [] { return static_cast<Form*>(Forms::create<frmAbout>(true)); }, {}});
     FormCatalog::add({u"frmOptions"_s, FormEditions::Both,
-                      [] { return loadedOrNew<frmOptions>(u"frmOptions"_s); }, {}});
+                      [] { return Forms::findOrCreate<frmOptions>(u"frmOptions"_s); }, {}});
     FormCatalog::add({u"frmNoListby"_s, FormEditions::Home,
-                      [] { return loadedOrNew<frmNoListby>(u"frmNoListby"_s); }, {}});
+                      [] { return Forms::findOrCreate<frmNoListby>(u"frmNoListby"_s); }, {}});
     FormCatalog::add({u"frmCommonDialog"_s, FormEditions::Both,
                       [] { return static_cast<Form*>(frmCommonDialog::instance()); }, {}});
 }

@@ -58,6 +58,15 @@ void makeMainDatabase(const QString& path, double version = 5.0, int households 
     db.close();
 }
 
+// The page size a database file's header names, read from an open file.
+int pageSizeOf(QFile& file)
+{
+    file.seek(0);
+    const QByteArray header = file.read(100);
+    const int size = qFromBigEndian<quint16>(header.constData() + 16);
+    return size == 1 ? 65536 : size;
+}
+
 // Overwrites the first page of one of Roof's indexes with noise: the rows
 // stay readable, the file fails its integrity check.
 void damageAnIndex(const QString& path)
@@ -74,10 +83,7 @@ void damageAnIndex(const QString& path)
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray header = file.read(100);
-    int pageSize = qFromBigEndian<quint16>(header.constData() + 16);
-    if (pageSize == 1)
-        pageSize = 65536;
+    const int pageSize = pageSizeOf(file);
     ASSERT_TRUE(file.seek(qint64(rootPage - 1) * pageSize));
     file.write(QByteArray(pageSize, '\x5A'));
 }
@@ -88,10 +94,7 @@ void damageAPageDeepInside(const QString& path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray header = file.read(100);
-    int pageSize = qFromBigEndian<quint16>(header.constData() + 16);
-    if (pageSize == 1)
-        pageSize = 65536;
+    const int pageSize = pageSizeOf(file);
     const qint64 pages = file.size() / pageSize;
     ASSERT_GT(pages, 40);
     ASSERT_TRUE(file.seek((pages * 2 / 3) * pageSize));

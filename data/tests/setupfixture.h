@@ -13,6 +13,7 @@
 #include "platform/dao/database.h"
 #include "platform/shellfolders/shellfolders.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/support/shellfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,16 +84,7 @@ protected:
         } else {
             mRootPath = given;
         }
-        const struct { int folder; const char* name; } shellFolders[] = {
-            {CSIDL_PERSONAL, "documents"},       {CSIDL_APPDATA, "appdata"},
-            {CSIDL_COMMON_APPDATA, "allusers"},  {CSIDL_PROGRAM_FILES, "programfiles"},
-            {CSIDL_PROFILE, "home"},             {CSIDL_COMMON_DOCUMENTS, "commondocs"},
-        };
-        for (const auto& shell : shellFolders) {
-            const QString path = at(QString::fromLatin1(shell.name));
-            QDir().mkpath(path);
-            setShellFolderPath(shell.folder, path);
-        }
+        test::pointShellFoldersAt(mRootPath);
         QDir().mkpath(at(u"program/data"_s));
         setProgramFolder(at(u"program"_s));
         AllUserAppData = at(u"allusers"_s);
@@ -106,9 +98,7 @@ protected:
     {
         MainDatabase.close();
         OptionsDatabase.close();
-        for (int folder : {CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROGRAM_FILES,
-                           CSIDL_PROFILE, CSIDL_COMMON_DOCUMENTS})
-            setShellFolderPath(folder, QString());
+        test::restoreShellFolders();
         setProgramFolder(QString());
         setShutDownHook({});
         setOpenMainDBSleeper({});

@@ -103,7 +103,7 @@ protected:
         pendrel::Setup();
         ASSERT_TRUE(MainDatabase.isOpen());
         mMain = MainDatabasePath;
-        mOptions = DataFolder.isEmpty() ? QString() : OptionsDatabase.path();
+        mOptions = OptionsDatabase.path();
         closeBoth();
     }
 

@@ -40,6 +40,16 @@ public:
         return form;
     }
 
+    // The loaded window of that name when it is of the given class, else a
+    // new one created and loaded.
+    template <class T>
+    static T* findOrCreate(const QString& name)
+    {
+        if (auto* loaded = dynamic_cast<T*>(find(name)))
+            return loaded;
+        return create<T>();
+    }
+
     // Forgets every window without running handlers; used between tests.
     static void clear();
 

@@ -20,6 +20,7 @@
 #include "shell/shellglobals.h"
 #include "tests/support/printers.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/support/shellfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,16 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mRoot.isValid());
-        const struct { int folder; const char* name; } shellFolders[] = {
-            {CSIDL_PERSONAL, "documents"},       {CSIDL_APPDATA, "appdata"},
-            {CSIDL_COMMON_APPDATA, "allusers"},  {CSIDL_PROGRAM_FILES, "programfiles"},
-            {CSIDL_PROFILE, "home"},             {CSIDL_COMMON_DOCUMENTS, "commondocs"},
-        };
-        for (const auto& shell : shellFolders) {
-            const QString path = at(QString::fromLatin1(shell.name));
-            QDir().mkpath(path);
-            setShellFolderPath(shell.folder, path);
-        }
+        test::pointShellFoldersAt(mRoot.path());
         QDir().mkpath(at(QStringLiteral("program/data")));
         schema::writeStartingMainDatabase(at(QStringLiteral("program/data/pnd10db.shell")));
         schema::writeStartingOptionsDatabase(at(QStringLiteral("program/data/options.shell")));
@@ -77,9 +69,7 @@ protected:
         setFontTools(nullptr);
         MainDatabase.close();
         OptionsDatabase.close();
-        for (int folder : {CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROGRAM_FILES,
-                           CSIDL_PROFILE, CSIDL_COMMON_DOCUMENTS})
-            setShellFolderPath(folder, QString());
+        test::restoreShellFolders();
         setProgramFolder(QString());
         setOpenMainDBSleeper({});
         setHelpTopicHandler({});
