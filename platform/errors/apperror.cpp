@@ -4,8 +4,8 @@
 
 namespace pendrel {
 
-AppError::AppError(int number, QString description)
-    : mNumber(number), mDescription(std::move(description))
+AppError::AppError(int number, QString description, QString source)
+    : mNumber(number), mDescription(std::move(description)), mSource(std::move(source))
 {
     mWhat = "Error " + std::to_string(number) + ": " + mDescription.toStdString();
 }

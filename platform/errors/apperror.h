@@ -13,15 +13,19 @@ namespace pendrel {
 class AppError : public std::exception
 {
 public:
-    AppError(int number, QString description);
+    AppError(int number, QString description, QString source = QString());
 
     int number() const { return mNumber; }
     const QString& description() const { return mDescription; }
+    // Where an object raised it ("vuSheetCls:Width Property Let"); empty for
+    // the runtime's own errors.
+    const QString& source() const { return mSource; }
     const char* what() const noexcept override { return mWhat.c_str(); }
 
 private:
     int mNumber;
     QString mDescription;
+    QString mSource;
     std::string mWhat;
 };
 
