@@ -5,6 +5,7 @@
 #include "foundation/files/files.h"
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
+#include "tests/support/ordinaryuser.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -44,29 +45,7 @@ int raisedBy(const std::function<void()>& statement)
 // child could not be set up.
 int raisedByOrdinaryUser(const QString& folder, const std::function<void()>& statement)
 {
-    // The user may pass through the folders above, up to the sandbox.
-    for (QDir above(folder); above.absolutePath().startsWith(test::sandboxRoot()); above.cdUp()) {
-        struct stat info = {};
-        const QByteArray name = QFile::encodeName(above.absolutePath());
-        if (::stat(name.constData(), &info) != 0
-            || ::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH) != 0)
-            return -1;
-        if (above.isRoot())
-            break;
-    }
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (::chdir(QFile::encodeName(folder).constData()) != 0 || ::setgid(65534) != 0
-            || ::setuid(65534) != 0)
-            ::_exit(255);
-        ::_exit(raisedBy(statement));
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
-        return -1;
-    return WEXITSTATUS(status);
+    return test::runAsOrdinaryUser(folder, [&] { return raisedBy(statement); });
 }
 
 class FilesTest : public ::testing::Test

@@ -1,0 +1,159 @@
+#include "labelctl/support/strlib.h"
+
+#include "labelctl/support/misc.h"
+#include "platform/errors/apperror.h"
+#include "platform/runtime/numbers.h"
+
+#include <QLocale>
+
+namespace vulbl {
+
+namespace {
+
+// A value that keeps producing its own placeholder would be replaced without
+// end; no real label holds anywhere near this many of one placeholder.
+constexpr int kMostReplacementsPerEntry = 100000;
+
+
+} // namespace
+
+QString trimSpaces(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString SubstituteFields(QString text, const QString& list, const QString& nameSeparator,
+                         const QString& entrySeparator)
+{
+    QString rest = list;
+    while (!trimSpaces(rest).isEmpty()) {
+        const QString entry = StrBefore(rest, entrySeparator);
+        rest = StrAfter(rest, entrySeparator);
+        if (!entry.contains(nameSeparator))
+            continue;
+        const QString placeholder =
+            QStringLiteral("<<") + StrBefore(entry, nameSeparator) + QStringLiteral(">>");
+        const QString value = StrAfter(entry, nameSeparator);
+        // A value holding its own placeholder is searched past, not into.
+        const bool selfReferring = value.contains(placeholder);
+        qsizetype from = 0;
+        for (int replaced = 0; replaced < kMostReplacementsPerEntry; ++replaced) {
+            const qsizetype at = text.indexOf(placeholder, from);
+            if (at < 0)
+                break;
+            text.replace(at, placeholder.size(), value);
+            if (selfReferring)
+                from = at + value.size();
+        }
+    }
+    return text;
+}
+
+void SplitList(const QString& text, QStringList& pieces, QString& delimiter)
+{
+    if (delimiter.isEmpty())
+        delimiter = GuessDelimiter(text);
+    pieces.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(delimiter, start);
+        if (at < 0) {
+            pieces.append(text.mid(start));
+            return;
+        }
+        pieces.append(text.mid(start, at - start));
+        start = at + 1;
+        if (at == text.size() - 1)
+            return;
+    }
+}
+
+QString GuessDelimiter(const QString& text)
+{
+    if (text.isEmpty())
+        pendrel::raiseError(5);
+    static const QString candidates = QStringLiteral("|~^\\`/,");
+    const QChar lastChar = text.back();
+    if (candidates.contains(lastChar))
+        return QString(lastChar);
+    QString chosen = QStringLiteral(" ");
+    int most = 0;
+    for (QChar candidate : candidates) {
+        const int count = CountOccurrences(text, QString(candidate));
+        if (count > most) {
+            most = count;
+            chosen = QString(candidate);
+        }
+    }
+    return chosen;
+}
+
+int CountOccurrences(const QString& text, const QString& sought)
+{
+    int count = 0;
+    qsizetype at = text.indexOf(sought);
+    while (at >= 0) {
+        ++count;
+        if (at + 1 >= text.size())
+            break;
+        at = text.indexOf(sought, at + 1);
+    }
+    return count;
+}
+
+QString StrBefore(const QString& text, const QString& delimiter)
+{
+    const qsizetype at = text.indexOf(delimiter);
+    return at < 0 ? text : text.left(at);
+}
+
+QString StrAfter(const QString& text, const QString& delimiter)
+{
+    const qsizetype at = text.indexOf(delimiter);
+    return at < 0 ? QString() : text.mid(at + delimiter.size());
+}
+
+QString StrAfterLast(const QString& text, const QString& delimiter)
+{
+    if (delimiter.isEmpty())
+        return text;
+    // Cut at the first delimiter again and again: with a delimiter that can
+    // overlap itself this differs from cutting at the last one.
+    QString rest = text;
+    for (qsizetype at = rest.indexOf(delimiter); at >= 0; at = rest.indexOf(delimiter))
+        rest = rest.mid(at + delimiter.size());
+    return rest;
+}
+
+double StrToDouble(const QString& text)
+{
+    const QString separator = GetDecimalSeparator();
+    QString number = text;
+    number.replace(u'.', separator);
+    const QString trimmed = trimSpaces(number);
+    if (trimmed.isEmpty() || trimmed == separator)
+        return 0;
+    bool ok = false;
+    const double value = QLocale().toDouble(trimmed, &ok);
+    return ok ? value : 0;
+}
+
+double StrToSingle(const QString& text)
+{
+    return StrToDouble(text);
+}
+
+int16_t StrToInt(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    return ok ? pendrel::CInt(value) : int16_t(0);
+}
+
+} // namespace vulbl

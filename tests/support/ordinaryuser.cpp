@@ -1,0 +1,47 @@
+#include "tests/support/ordinaryuser.h"
+
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pendrel::test {
+
+namespace {
+
+constexpr uid_t kOrdinaryUser = 65534;  // nobody
+
+} // namespace
+
+int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body)
+{
+    // The user may pass through the folders above, up to the sandbox.
+    for (QDir above(folder); above.absolutePath().startsWith(sandboxRoot()); above.cdUp()) {
+        struct stat info = {};
+        const QByteArray name = QFile::encodeName(above.absolutePath());
+        if (::stat(name.constData(), &info) != 0
+            || ::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH) != 0)
+            return -1;
+        if (above.isRoot())
+            break;
+    }
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::chdir(QFile::encodeName(folder).constData()) != 0 || ::setgid(kOrdinaryUser) != 0
+            || ::setuid(kOrdinaryUser) != 0)
+            ::_exit(255);
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace pendrel::test

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace pendrel::test {
+
+// Runs a body in a child process with an ordinary user's rights (the tests
+// run as root, whom file permissions do not stop), with `folder` as its
+// working folder and made reachable through the sandbox folders above it.
+// Gives the body's result (0..254) as the child's exit code, or -1 when the
+// child could not be set up.
+int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body);
+
+} // namespace pendrel::test
