@@ -1,6 +1,6 @@
 #include "labelctl/records/vuaddresscls.h"
 
-#include "labelctl/support/errorhandling.h"
+#include "labelctl/records/recordfields.h"
 
 namespace vulbl {
 
@@ -54,7 +54,7 @@ void vuAddressCls::BuildCurrentText()
 void vuAddressCls::letTrapped(QString& field, const QString& value, const char* location)
 {
     field = value;
-    classProperty(QString::fromLatin1(location), [&] { BuildCurrentText(); });
+    classProperty(location, [&] { BuildCurrentText(); });
 }
 
 // The header and footer lines trap nothing.
@@ -75,6 +75,22 @@ void vuAddressCls::setAddressLine2(const QString& v)
 void vuAddressCls::setCity(const QString& v) { letTrapped(mCity, v, "vuNameCls:City Property Let"); }
 void vuAddressCls::setState(const QString& v) { letTrapped(mState, v, "vuNameCls:State Property Let"); }
 void vuAddressCls::setZip(const QString& v) { letTrapped(mZip, v, "vuNameCls:Zip Property Let"); }
+
+QString vuAddressCls::First() const { return getField(mFirst, "vuNameCls:First Property Get"); }
+QString vuAddressCls::Middle() const { return getField(mMiddle, "vuNameCls:Middle Property Get"); }
+QString vuAddressCls::Last() const { return getField(mLast, "vuNameCls:Last Property Get"); }
+QString vuAddressCls::Address() const { return getField(mAddress, "vuNameCls:Address Property Get"); }
+QString vuAddressCls::City() const { return getField(mCity, "vuNameCls:City Property Get"); }
+QString vuAddressCls::State() const { return getField(mState, "vuNameCls:State Property Get"); }
+QString vuAddressCls::Zip() const { return getField(mZip, "vuNameCls:Zip Property Get"); }
+QString vuAddressCls::AddressLine2() const
+{
+    return getField(mAddressLine2, "vuNameCls:AddressLine2 Property Get");
+}
+QString vuAddressCls::CurrentText() const
+{
+    return getField(mCurrentText, "vuNameCls:CurrentText Property Get");
+}
 
 void vuAddressCls::Clear()
 {

@@ -5,6 +5,15 @@
 
 namespace vulbl {
 
+namespace detail {
+std::function<void(const char*)> propertyFault;
+}
+
+void setPropertyFault(std::function<void(const char* location)> fault)
+{
+    detail::propertyFault = std::move(fault);
+}
+
 QString GetErrorText(int /*code*/)
 {
     return QStringLiteral("An unknown error has occurred!");

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace vulbl {
 
 // The one error code the record classes raise, and the base that turns a
@@ -18,15 +20,25 @@ QString GetErrorText(int code);
 // location ("vuSheetCls:Width Property Let") as source. Never returns.
 [[noreturn]] void ReportClassError(int code, const QString& location);
 
+// Lets a test make the trapped properties fail, to see where they report
+// from: the hook runs first in each and may throw. Empty in the program.
+void setPropertyFault(std::function<void(const char* location)> fault);
+
+namespace detail {
+extern std::function<void(const char*)> propertyFault;
+}
+
 // Runs one trapped property of a record class: any failure leaves it as the
 // class error raised from that location.
 template <class Property>
-auto classProperty(const QString& location, Property&& property) -> decltype(property())
+auto classProperty(const char* location, Property&& property) -> decltype(property())
 {
     try {
+        if (detail::propertyFault)
+            detail::propertyFault(location);
         return property();
     } catch (...) {
-        ReportClassError(ClassErrorCode, location);
+        ReportClassError(ClassErrorCode, QString::fromLatin1(location));
     }
 }
 

@@ -120,7 +120,7 @@ TEST(ClassError, RaisesTheFixedObjectErrorFromItsLocation)
     EXPECT_EQ(GetErrorText(9999), u"An unknown error has occurred!");
     EXPECT_EQ(GetErrorText(-1), u"An unknown error has occurred!");
     try {
-        classProperty(QStringLiteral("vuSheetCls:SheetMarginTop Property Let"),
+        classProperty("vuSheetCls:SheetMarginTop Property Let",
                       [] { raiseError(13); });
         FAIL() << "no error raised";
     } catch (const AppError& error) {
