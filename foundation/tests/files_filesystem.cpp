@@ -5,7 +5,7 @@
 #include "foundation/files/files.h"
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
-#include "tests/support/ordinaryuser.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -17,10 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pendrel;
@@ -304,35 +301,23 @@ TEST_F(FilesTest, CheckedCopyOntoAFullDiskRaises61)
     // A small file system of its own, mounted where only a child process
     // sees it.
     write("big.mdb", QByteArray(256 * 1024, 'x'));
-    QDir().mkpath(at("Small"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(at("Small")).constData(), "tmpfs", 0,
-                       "size=64k")
-                   != 0)
-            ::_exit(255);
+    const int result = test::runOnSmallFileSystem(at("Small"), 64, [&] {
         {
             QFile kept(at("Small/target.mdb"));
             if (!kept.open(QIODevice::WriteOnly) || kept.write("kept") != 4)
-                ::_exit(254);
+                return 254;
         }
         const int raised = raisedBy([&] { copyFileChecked(at("big.mdb"), at("Small/target.mdb")); });
         QFile kept(at("Small/target.mdb"));
         if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != "kept")
-            ::_exit(253);
+            return 253;
         if (QDir(at("Small")).entryList(QDir::Files).size() != 1)
-            ::_exit(252);
-        ::_exit(raised);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 255)
+            return 252;
+        return raised;
+    });
+    if (result < 0)
         GTEST_SKIP() << "no file system of its own can be mounted here";
-    EXPECT_EQ(WEXITSTATUS(status), 61) << "253: the destination changed; 252: a file left behind";
+    EXPECT_EQ(result, 61) << "253: the destination changed; 252: a file left behind";
 }
 
 TEST_F(FilesTest, SystemCreateDateIsTheLastWriteInUtc)

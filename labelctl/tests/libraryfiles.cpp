@@ -4,7 +4,7 @@
 #include "labelctl/support/inilib.h"
 #include "labelctl/support/qmrdir.h"
 #include "platform/shellfolders/shellfolders.h"
-#include "tests/support/ordinaryuser.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/printers.h"
 #include "tests/support/sandbox.h"
 

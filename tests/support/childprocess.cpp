@@ -1,10 +1,12 @@
-#include "tests/support/ordinaryuser.h"
+#include "tests/support/childprocess.h"
 
 #include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +37,28 @@ int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body)
     if (child == 0) {
         if (::chdir(QFile::encodeName(folder).constData()) != 0 || ::setgid(kOrdinaryUser) != 0
             || ::setuid(kOrdinaryUser) != 0)
+            ::_exit(255);
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::function<int()>& body)
+{
+    QDir().mkpath(folder);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                       options.constData())
+                   != 0)
             ::_exit(255);
         ::_exit(body() & 0xFF);
     }

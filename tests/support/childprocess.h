@@ -13,4 +13,10 @@ namespace pendrel::test {
 // child could not be set up.
 int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body);
 
+// Runs a body in a child process that sees a small file system of its own
+// (tmpfs of `kilobytes`) mounted on `folder`, so that writing there soon
+// meets a full disk. Gives the body's result (0..254), or -1 when no file
+// system can be mounted here.
+int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::function<int()>& body);
+
 } // namespace pendrel::test
