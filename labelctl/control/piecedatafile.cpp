@@ -60,6 +60,7 @@ void PieceDataFile::CreatePieceDataFile()
     mFileCreated = true;
     mOpenForWrite = true;
     mPieceCount = 0;
+    mFileSize = 0;
     writeOrUndo(kHeader);
 }
 
@@ -75,14 +76,15 @@ void PieceDataFile::openForAppend()
 
 void PieceDataFile::writeOrUndo(const QByteArray& bytes)
 {
-    const qint64 before = mFile.size();
     errno = 0;
-    if (mFile.write(bytes) == bytes.size())
+    if (mFile.write(bytes) == bytes.size()) {
+        mFileSize += bytes.size();
         return;
+    }
     // Take back what part of the record reached the file, so that the
     // pieces before it and any later ones still read in step.
     const int error = errno;
-    mFile.resize(before);
+    mFile.resize(mFileSize);
     raiseFileError(error);
 }
 

@@ -69,6 +69,7 @@ private:
     bool mAtEnd = false;
     int32_t mRecordsRead = 0;
     int32_t mPieceCount = 0;
+    qint64 mFileSize = 0;  // what whole records the file holds
     QByteArray mBuffer;
     qsizetype mBufferPos = 0;
 };
