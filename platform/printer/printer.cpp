@@ -227,10 +227,8 @@ QSizeF Printer::uprightTwips() const
     const std::optional<PrinterPaper> paper = findPaper(papers(), mPaperNumber);
     if (!paper)
         return QSizeF();
-    if (paper->page.isValid()) {
-        const QSizeF inches = paper->page.size(QPageSize::Inch);
-        return QSizeF(roundHalfEven(inches.width() * 1440), roundHalfEven(inches.height() * 1440));
-    }
+    if (!paper->twips.isEmpty())
+        return QSizeF(roundHalfEven(paper->twips.width()), roundHalfEven(paper->twips.height()));
     return QSizeF(twipsOfTenths(paper->tenthsMm.width()), twipsOfTenths(paper->tenthsMm.height()));
 }
 

@@ -31,6 +31,7 @@ QList<PrinterPaper> numberPapers(const QList<QPageSize>& sizes, int nextFree)
         const QSizeF mm = size.size(QPageSize::Millimeter);
         paper.tenthsMm = QSize(int(roundHalfEven(mm.width() * 10)), int(roundHalfEven(mm.height() * 10)));
         paper.page = size;
+        paper.twips = QSizeF(size.sizePoints()) * 20.0;
         int number = size.windowsId();
         if (number <= 0 || given.contains(number)) {
             while (taken.contains(nextFree) || given.contains(nextFree))

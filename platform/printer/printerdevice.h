@@ -25,6 +25,8 @@ struct PrinterPaper
     QSize tenthsMm;
     // The exact size a job uses; when not valid, tenthsMm as a custom size.
     QPageSize page;
+    // The exact size in twips, upright; when empty, tenthsMm's.
+    QSizeF twips;
 
     QPageSize pageSize() const;
 };

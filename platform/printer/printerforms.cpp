@@ -51,6 +51,7 @@ PrinterPaper paperOf(const QJsonObject& form)
     paper.number = form.value(kNumber).toInt();
     paper.name = form.value(kName).toString();
     paper.tenthsMm = QSize(int(roundHalfEven(width / 100.0)), int(roundHalfEven(length / 100.0)));
+    paper.twips = QSizeF(width, length) * 1440.0 / 25400.0;
     paper.page = QPageSize(QSizeF(width / 1000.0, length / 1000.0), QPageSize::Millimeter,
                            paper.name, QPageSize::ExactMatch);
     return paper;
