@@ -133,16 +133,23 @@ QSizeF CupsPrinter::maximumCustomSize() const
 
 int CupsPrinter::resolution() const
 {
-    QPrinter printer(mInfo, QPrinter::HighResolution);
-    return printer.resolution();
+    if (mResolution == 0) {
+        QPrinter printer(mInfo, QPrinter::HighResolution);
+        mResolution = printer.resolution();
+    }
+    return mResolution;
 }
 
 QPoint CupsPrinter::physicalOffset(const PageSetup& setup) const
 {
-    QPrinter printer(mInfo, QPrinter::HighResolution);
-    applySetup(printer, setup);
-    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
-    return printable.topLeft();
+    const QString key = setup.pageSize.key() + u'/' + QString::number(setup.orientation);
+    if (key != mOffsetKey) {
+        QPrinter printer(mInfo, QPrinter::HighResolution);
+        applySetup(printer, setup);
+        mOffset = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
+        mOffsetKey = key;
+    }
+    return mOffset;
 }
 
 std::unique_ptr<PrintJob> CupsPrinter::startJob(const QString& documentName)

@@ -31,6 +31,10 @@ public:
 private:
     QPrinterInfo mInfo;
     QList<PrinterPaper> mPapers;
+    // Asking the queue is slow, and margins are read for every drawing.
+    mutable int mResolution = 0;
+    mutable QString mOffsetKey;
+    mutable QPoint mOffset;
 };
 
 // The system's print queues, the default one first.

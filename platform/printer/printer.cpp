@@ -119,18 +119,18 @@ Printer& printer()
 
 void Printer::setDevice(std::shared_ptr<PrinterDevice> device)
 {
-    if (mJob) {
-        // The document belongs to the printer it began on.
-        auto finishing = std::move(mJob);
-        mPageBegun = false;
-        finishing->finish();
-    }
+    // A document still open belongs to the printer it began on: it ends
+    // there, after the switch, so that its failure leaves the new printer.
+    auto finishing = std::move(mJob);
+    mPageBegun = false;
     mDevice = std::move(device);
     mOrientation = 1;
     mBin = 7;
     mCustomTwips = QSizeF();
     mPaperNumber = mDevice ? mDevice->defaultPaperNumber() : 0;
     mCurrentX = mCurrentY = 0;
+    if (finishing)
+        finishing->finish();
 }
 
 PrinterDevice& Printer::usable() const
