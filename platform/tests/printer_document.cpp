@@ -224,6 +224,55 @@ TEST_F(PrinterTest, PrintMovesDownALineOrAlongTheText)
     EXPECT_EQ(drawings[1].rect.topLeft(), QPointF(100 + width, 200));
 }
 
+TEST_F(PrinterTest, LinesBoxesAndPicturesUseThePenOfTheMoment)
+{
+    printer().setForeColor(Qt::blue);
+    printer().setDrawWidth(3);
+    printer().setDrawStyle(2);
+    printer().Line(QPointF(100, 200), QPointF(300, 400));
+    printer().setDrawStyle(0);
+    printer().Line(QPointF(500, 600), QPointF(100, 200), LineShape::Box);  // any two corners
+    printer().setForeColor(Qt::green);
+    printer().Line(QPointF(0, 0), QPointF(50, 60), LineShape::FilledBox);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    printer().PaintPicture(picture, 10, 20, 30, 40);
+    EXPECT_EQ(raisedBy([] { printer().PaintPicture(QImage(), 0, 0, 1, 1); }), 481);
+    EXPECT_EQ(raisedBy([] { printer().setDrawWidth(0); }), 380);
+    printer().EndDoc();
+
+    using Kind = RecordingPrinter::Drawing::Kind;
+    const auto& drawings = onlyDocument().pages[0].drawings;
+    ASSERT_EQ(drawings.size(), 4);
+    EXPECT_EQ(drawings[0].kind, Kind::Line);
+    EXPECT_EQ(drawings[0].rect, QRectF(QPointF(100, 200), QPointF(300, 400)));
+    EXPECT_EQ(drawings[0].color, QColor(Qt::blue));
+    EXPECT_EQ(drawings[0].width, 3);
+    EXPECT_EQ(drawings[0].style, Qt::DotLine);
+    EXPECT_EQ(drawings[1].kind, Kind::Box);
+    EXPECT_EQ(drawings[1].rect, QRectF(100, 200, 400, 400));
+    EXPECT_EQ(drawings[1].style, Qt::SolidLine);
+    EXPECT_EQ(drawings[2].kind, Kind::FilledBox);
+    EXPECT_EQ(drawings[2].color, QColor(Qt::green));
+    EXPECT_EQ(drawings[3].kind, Kind::Picture);
+    EXPECT_EQ(drawings[3].rect, QRectF(10, 20, 30, 40));
+}
+
+TEST_F(PrinterTest, AnotherPrinterEndsTheOpenDocumentAndStartsFromItsDefaults)
+{
+    auto other = std::make_shared<RecordingPrinter>(QStringLiteral("Other"));
+    other->paperList = {paper(9, QStringLiteral("A4"), 2100, 2970)};
+    printer().setPaperSize(20);
+    printer().setOrientation(2);
+    printer().Print(QStringLiteral("on the first"));
+    printer().setDevice(other);
+    EXPECT_TRUE(onlyDocument().finished);
+    EXPECT_FALSE(printer().printing());
+    EXPECT_EQ(printer().DeviceName(), u"Other");
+    EXPECT_EQ(printer().PaperSize(), 9);
+    EXPECT_EQ(printer().Orientation(), 1);
+}
+
 TEST_F(PrinterTest, HandlesOpenPrintersByNameWithoutRegardToCase)
 {
     auto other = std::make_shared<RecordingPrinter>(QStringLiteral("Other"));
