@@ -26,9 +26,9 @@ enum class LineShape { Line, Box, FilledBox };
 // The current printer, as the window runtime's Printer object: its page
 // settings, its pen, font and position, and the drawing of one document.
 // Positions and sizes are twips from the corner of the page's printable
-// area. Every member raises 482 (Printer error) when there is no usable
-// printer, and a setter raises 380 (Invalid property value) for a value the
-// printer refuses.
+// area. Every member that reaches the printer (all but the pen, font and
+// position) raises 482 (Printer error) when there is no usable printer, and a
+// setter raises 380 (Invalid property value) for a value the printer refuses.
 //
 // A page begins with its first output; NewPage only marks that the next
 // output starts a new page, so NewPage and then EndDoc eject no empty page.
