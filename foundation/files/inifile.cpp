@@ -1,7 +1,7 @@
 #include "foundation/files/inifile.h"
 
 #include "foundation/errors/steps.h"
-#include "platform/profile/profile.h"
+#include "platform/profile/profilepath.h"
 #include "platform/shellfolders/shellfolders.h"
 
 namespace pendrel {
@@ -14,13 +14,7 @@ QString TrimSlashFromPath(const QString& path)
 {
     QString result = path;
     runProcedure(u"TrimSlashFromPath", kModule, [&](Steps& step) {
-        step(10, [&] {
-            if (result.endsWith(u'\\') || result.endsWith(u'/')) {
-                result.chop(1);
-                while (result.endsWith(u' '))
-                    result.chop(1);
-            }
-        });
+        step(10, [&] { result = trimTrailingSeparator(result); });
     });
     return result;
 }
@@ -31,15 +25,11 @@ QString ReadFromINI(const QString& section, const QString& key, const QString& f
     QString result;
     runProcedure(u"ReadFromINI", kModule, [&](Steps& step) {
         QString place = folder;
-        QString fullPath;
         step(10, [&] {
             if (place.isEmpty())
                 place = programFolder();
         });
-        step(20, [&] { fullPath = TrimSlashFromPath(place) + u'/' + fileName; });
-        step(30, [&] {
-            result = GetPrivateProfileString(section, key, QString(), length, fullPath);
-        });
+        step(20, [&] { result = readProfileValue(section, key, fileName, length, place); });
     });
     return result;
 }

@@ -1,8 +1,29 @@
 #include "labelctl/support/misc.h"
 
+#include "platform/profile/profilepath.h"
+#include "platform/shellfolders/shellfolders.h"
+#include "platform/stock/stockcatalog.h"
+
+#include <QFileInfo>
 #include <QLocale>
 
+#include <dlfcn.h>
+
 namespace vulbl {
+
+namespace {
+
+// The folder of the file this code was loaded from (the library, or the
+// program it is linked into).
+QString ownFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname)
+        return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+} // namespace
 
 QString GetDecimalSeparator()
 {
@@ -11,6 +32,34 @@ QString GetDecimalSeparator()
 
 void DebugTrace(const QString& /*text*/)
 {
+}
+
+QString GetPieceCatalogField(const QString& pieceName)
+{
+    const QString details = pendrel::stockDetails(pieceName);
+    const qsizetype comma = details.indexOf(u',');
+    return comma < 0 ? details : details.left(comma);
+}
+
+QString GetSpecialFolder(int folder)
+{
+    const QString path = pendrel::shellFolderPath(folder);
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return path;
+    return path + u'/';
+}
+
+QString ReadFromINI(const QString& section, const QString& key, const QString& fileName,
+                    int length, const QString& folder)
+{
+    QString place = folder.isEmpty() ? ownFolder() : folder;
+    return pendrel::readProfileValue(section, key, fileName, length, TrimSlashFromPath(place));
+}
+
+QString TrimSlashFromPath(QString& path)
+{
+    path = pendrel::trimTrailingSeparator(path);
+    return path;
 }
 
 } // namespace vulbl

@@ -1,0 +1,172 @@
+// "Print to PDF": pages of their own sizes, text where it was printed, and a
+// file that is whole or not there at all.
+
+#include "platform/errors/apperror.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "tests/support/printers.h"
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pendrel;
+
+namespace {
+
+int raisedBy(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const AppError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class PdfTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        device = std::make_shared<PdfPrinter>();
+        installPrinters({device});
+    }
+    void TearDown() override { installPrinters({}); }
+
+    // Two pages: Letter upright with a text an inch in and two inches down,
+    // then an envelope #10 turned, with a text and a box.
+    void printTwoPages()
+    {
+        printer().setPaperSize(1);
+        printer().setOrientation(1);
+        printer().setFont(QFont(QStringLiteral("Liberation Sans"), 12));
+        printer().setCurrentX(1440);
+        printer().setCurrentY(2880);
+        printer().Print(QStringLiteral("Hello"));
+        printer().NewPage();
+        printer().setPaperSize(20);
+        printer().setOrientation(2);
+        printer().setCurrentX(7200);
+        printer().setCurrentY(2880);
+        printer().Print(QStringLiteral("Envelope"));
+        printer().Line(QPointF(720, 720), QPointF(2160, 1440), LineShape::FilledBox);
+        printer().NewPage();  // ejects nothing
+        printer().EndDoc();
+    }
+
+    QTemporaryDir dir{test::sandboxRoot() + QStringLiteral("/pdf-XXXXXX")};
+    std::shared_ptr<PdfPrinter> device;
+};
+
+TEST_F(PdfTest, PagesHaveTheirSizesAndTextsLieWherePrinted)
+{
+    const QString target = dir.filePath(QStringLiteral("labels.pdf"));
+    device->setOutputFile(target);
+    printTwoPages();
+
+    ASSERT_TRUE(QFile::exists(target));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("labels.pdf")});
+
+    const QString info = run(QStringLiteral("pdfinfo"),
+                             {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                              QStringLiteral("9"), target});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page\\s+1 size:\\s+612 x 792 pts"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:\\s+684 x 297 pts"))))
+        << info.toStdString();
+
+    const QString boxes = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-bbox"), target, QStringLiteral("-")});
+    const struct { const char* word; double x; double y; } words[] = {
+        {"Hello", 72, 144},     // 1440, 2880 twips
+        {"Envelope", 360, 144}, // 7200, 2880 twips on the turned envelope
+    };
+    for (const auto& w : words) {
+        const QRegularExpression pattern(
+            QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QString::fromUtf8(w.word)));
+        const QRegularExpressionMatch match = pattern.match(boxes);
+        ASSERT_TRUE(match.hasMatch()) << w.word << "\n" << boxes.toStdString();
+        EXPECT_NEAR(match.captured(1).toDouble(), w.x, 1.5) << w.word;
+        EXPECT_NEAR(match.captured(2).toDouble(), w.y, 2.5) << w.word;
+    }
+}
+
+TEST_F(PdfTest, AnUnwritableTargetFailsAtTheEndAndLeavesNoFile)
+{
+    // A folder that is not there, and a "folder" that is a file.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString targets[] = {dir.filePath(QStringLiteral("missing/labels.pdf")),
+                               dir.filePath(QStringLiteral("blocker/labels.pdf"))};
+    for (const QString& target : targets) {
+        device->setOutputFile(target);
+        printer().Print(QStringLiteral("lost"));
+        EXPECT_EQ(raisedBy([] { printer().EndDoc(); }), 75) << target.toStdString();
+        EXPECT_FALSE(printer().printing());  // the document is over
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("blocker")});
+
+    // The next document goes where it should.
+    device->setOutputFile(dir.filePath(QStringLiteral("next.pdf")));
+    printer().Print(QStringLiteral("kept"));
+    printer().EndDoc();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("next.pdf"))));
+}
+
+TEST_F(PdfTest, AFolderThatRefusesTheUserFailsWithPermissionDenied)
+{
+    // Root is not stopped by permissions: an ordinary user prints in a child.
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (QDir above(folder); above.absolutePath().startsWith(test::sandboxRoot()); above.cdUp()) {
+        struct stat info = {};
+        const QByteArray name = QFile::encodeName(above.absolutePath());
+        ASSERT_EQ(::stat(name.constData(), &info), 0);
+        ASSERT_EQ(::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH | S_IROTH), 0);
+        if (above.isRoot())
+            break;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    device->setOutputFile(folder + QStringLiteral("/labels.pdf"));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(255);
+        ::_exit(raisedBy([] {
+            printer().Print(QStringLiteral("refused"));
+            printer().EndDoc();
+        }));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 70);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+} // namespace
