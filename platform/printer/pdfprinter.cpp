@@ -14,11 +14,37 @@ namespace pendrel {
 
 namespace {
 
+// A save file that notices a short write: a disk that fills up takes part
+// of a write without an error, which would otherwise be committed as whole.
+class CheckedSaveFile : public QSaveFile
+{
+public:
+    using QSaveFile::QSaveFile;
+
+    bool writeFailed() const
+    {
+        return mShort || error() == QFileDevice::ResourceError
+               || error() == QFileDevice::WriteError;
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        const qint64 written = QSaveFile::writeData(data, length);
+        if (written != length)
+            mShort = true;
+        return written;
+    }
+
+private:
+    bool mShort = false;
+};
+
 // The runtime's error for a file that could not be written: a full disk, a
 // folder that refuses it, or any other path failure.
-int fileErrorNumber(const QSaveFile& file, const QString& path)
+int fileErrorNumber(const CheckedSaveFile& file, const QString& path)
 {
-    if (file.error() == QFileDevice::ResourceError || file.error() == QFileDevice::WriteError) {
+    if (file.writeFailed()) {
         const QFileInfo folder(QFileInfo(path).absolutePath());
         if (folder.isDir() && folder.isWritable())
             return 61;
@@ -49,8 +75,12 @@ public:
     {
         const bool painted = endPainting();
         mWriter.reset();
-        if (!painted || !mFile.commit())
-            raiseError(fileErrorNumber(mFile, mPath));
+        // A write that fails in the buffer shows only when it is flushed.
+        if (!painted || !mFile.flush() || mFile.writeFailed() || !mFile.commit()) {
+            const int error = fileErrorNumber(mFile, mPath);
+            mFile.cancelWriting();
+            raiseError(error);
+        }
     }
 
 protected:
@@ -72,7 +102,7 @@ protected:
 private:
     QString mPath;
     QString mTitle;
-    QSaveFile mFile;
+    CheckedSaveFile mFile;
     std::unique_ptr<QPdfWriter> mWriter;
 };
 

@@ -5,11 +5,13 @@
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "tests/support/printers.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -141,32 +143,37 @@ TEST_F(PdfTest, AFolderThatRefusesTheUserFailsWithPermissionDenied)
     // Root is not stopped by permissions: an ordinary user prints in a child.
     const QString folder = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (QDir above(folder); above.absolutePath().startsWith(test::sandboxRoot()); above.cdUp()) {
-        struct stat info = {};
-        const QByteArray name = QFile::encodeName(above.absolutePath());
-        ASSERT_EQ(::stat(name.constData(), &info), 0);
-        ASSERT_EQ(::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH | S_IROTH), 0);
-        if (above.isRoot())
-            break;
-    }
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     device->setOutputFile(folder + QStringLiteral("/labels.pdf"));
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(255);
-        ::_exit(raisedBy([] {
+    const int raised = test::runAsOrdinaryUser(folder, [] {
+        return raisedBy([] {
             printer().Print(QStringLiteral("refused"));
             printer().EndDoc();
-        }));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 70);
+        });
+    });
+    EXPECT_EQ(raised, 70);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(PdfTest, AFullDiskFailsWithDiskFullAndLeavesNoFile)
+{
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    device->setOutputFile(folder + QStringLiteral("/labels.pdf"));
+    const int raised = test::runOnSmallFileSystem(folder, 16, [&] {
+        // A picture too big for the disk, drawn on a page.
+        QImage noise(600, 600, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate());
+        printer().PaintPicture(noise, 0, 0, 7200, 7200);
+        const int error = raisedBy([] { printer().EndDoc(); });
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty() ? error : 1;
+    });
+    if (raised < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(raised, 61) << "1: a file was left behind";
 }
 
 } // namespace
