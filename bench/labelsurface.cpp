@@ -8,10 +8,12 @@
 // 30 ms.
 
 #include "labelctl/engine/imagedevice.h"
+#include "labelctl/engine/picturebox.h"
 #include "labelctl/engine/vumetacls.h"
 #include "labelctl/engine/vuport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -97,13 +99,13 @@ void BM_ViewportZoomStep(benchmark::State& state)
     port.Zoom(120);
     port.show();
     QApplication::processEvents();
-    int step = 1;
+    bool in = true;
     for (auto _ : state) {
-        // A step in and a step out in turn, each painted in full.
-        port.ZoomStep(step);
-        port.ShowIt();
+        // A step in and a step out in turn, by key, each painted in full.
+        QKeyEvent key(QEvent::KeyPress, in ? Qt::Key_PageUp : Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(port.Picture3(), &key);
         benchmark::DoNotOptimize(port.grab());
-        step = -step;
+        in = !in;
     }
 }
 BENCHMARK(BM_ViewportZoomStep)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +192,11 @@ void vuPort::applyPictureGeometry()
     const double y = mTwipsPerPixelY;
     mPicture1->setGeometry(whole(mPicture.left() / x), whole(mPicture.top() / y),
                            whole(mPicture.width() / x), whole(mPicture.height() / y));
+    // The bars show where the page now is, without moving it themselves.
+    const QSignalBlocker holdH(mHScroll1);
+    const QSignalBlocker holdV(mVScroll1);
+    mHScroll1->setValue(whole(std::abs(mPicture.left()) / double(ScrollUnit)));
+    mVScroll1->setValue(whole(std::abs(mPicture.top()) / double(ScrollUnit)));
 }
 
 void vuPort::placePicture(int left, int top)
@@ -202,6 +208,7 @@ void vuPort::placePicture(int left, int top)
 int16_t vuPort::InitPort(int32_t& pageHeight, int32_t& pageWidth)
 {
     DebugTrace(QStringLiteral("vuPort.InitPort %1 x %2").arg(pageWidth).arg(pageHeight));
+    fitFrameToControl();
     if (pageWidth < 1 || pageHeight < 1) {
         // A page without size has nothing to record or fit: an empty view.
         MetaKill();
@@ -354,16 +361,30 @@ void vuPort::layoutScrollBars()
             break;
     }
     applyFrameGeometry();
+    mLaidOutFor = size();
+}
+
+void vuPort::fitFrameToControl()
+{
+    // A hidden control hears of its new size only when shown; the frame
+    // follows the size the control has whenever it is next measured.
+    if (size() != mLaidOutFor)
+        layoutScrollBars();
 }
 
 void vuPort::layoutScrollBarsOnce()
 {
     const int controlWidth = Width();
     const int controlHeight = Height();
-    if (mPicture.width() > mFrame.width()) {
+    // The bars are measured against the page at the zoom being stored, the
+    // size it is given next, not the size it had at the zoom before.
+    const int zoom = mZoom == 0 ? 50 : std::clamp(mZoom, 1, 800);
+    const int pageWidth = whole(zoom / 100.0 * mPageWidth);
+    const int pageHeight = whole(zoom / 100.0 * mPageHeight);
+    if (pageWidth > mFrame.width()) {
         mFrame.setHeight(controlHeight - FrameGap - ScrollBarExtent);
         mHScroll1->setMinimum(0);
-        mHScroll1->setMaximum(pendrel::CInt(roundHalfEven((mPicture.width() - mFrame.width()) /
+        mHScroll1->setMaximum(pendrel::CInt(roundHalfEven((pageWidth - mFrame.width()) /
                                                           double(ScrollUnit))));
         const int value = whole(std::abs(mPicture.left()) / double(ScrollUnit));
         // A value beyond the bar's range is refused, and the bar keeps its own.
@@ -379,10 +400,10 @@ void vuPort::layoutScrollBarsOnce()
         mFrame.setHeight(controlHeight - FrameGap);
         mHScroll1->hide();
     }
-    if (mPicture.height() > mFrame.height()) {
+    if (pageHeight > mFrame.height()) {
         mFrame.setWidth(controlWidth - FrameGap - ScrollBarExtent);
         mVScroll1->setMinimum(0);
-        mVScroll1->setMaximum(pendrel::CInt(roundHalfEven((mPicture.height() - mFrame.height()) /
+        mVScroll1->setMaximum(pendrel::CInt(roundHalfEven((pageHeight - mFrame.height()) /
                                                           double(ScrollUnit))));
         const int value = whole(std::abs(mPicture.top()) / double(ScrollUnit));
         if (value >= mVScroll1->minimum() && value <= mVScroll1->maximum())
@@ -403,6 +424,7 @@ void vuPort::centerPic1()
 {
     if (mZoom == 0)
         Zoom(50);
+    fitFrameToControl();
     int32_t width = whole(mZoom / 100.0 * mPageWidth);
     int32_t height = whole(mZoom / 100.0 * mPageHeight);
     int32_t left = whole((mFrame.width() - width) / 2.0);
@@ -441,7 +463,12 @@ void vuPort::ZoomFull()
         paintFrameBackground();
         return;
     }
-    const QSize inner = frameInnerSize();
+    fitFrameToControl();
+    // Fitted into the frame as it is without scroll bars: the fitted page
+    // needs none, so that is the frame it is shown in, whatever bars the
+    // zoom before had.
+    const QSize inner(Width() - FrameGap - 2 * borderTwipsX(),
+                      Height() - FrameGap - 2 * borderTwipsY());
     const float fx = float(inner.width()) * 100.0f / float(mPageWidth);
     const float fy = float(inner.height()) * 100.0f / float(mPageHeight);
     const float fit = std::min(fx, fy) * 0.98f;
@@ -531,6 +558,7 @@ void vuPort::WriteProperties(QVariantMap& bag) const
 
 void vuPort::keyDown(int code, bool shift)
 {
+    fitFrameToControl();
     captureFocusPoint();
     switch (code) {
     case 33: ZoomStep(shift ? 5 : 1); break;
@@ -566,6 +594,7 @@ void vuPort::keyDown(int code, bool shift)
 
 void vuPort::mouseDown(bool onPage, bool left, Qt::KeyboardModifiers modifiers, QPointF twips)
 {
+    fitFrameToControl();
     mFocusX = twips.x();
     mFocusY = twips.y();
     if (modifiers == Qt::ShiftModifier) {
@@ -667,7 +696,9 @@ bool vuPort::eventFilter(QObject* watched, QEvent* event)
 void vuPort::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The frame and its bars take the new size, then the page is centred.
     runTrapped(u"vuPort_Resize", [&](TrappedSteps& step) {
+        step([&] { layoutScrollBars(); });
         step([&] { centerPic1(); });
         step([&] { ShowIt(); });
     });

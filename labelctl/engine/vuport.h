@@ -96,9 +96,6 @@ public:
 
     // The zoom step for a zoom: finer at small zooms, at most 250.
     static int32_t ZoomIncrement(int32_t zoom);
-    // Moves the zoom by a number of increments onto a multiple of the
-    // increment, keeping the focus point at the frame's centre.
-    void ZoomStep(int32_t step);
 
     // A new control's settings, and those kept in the host's property bag
     // (only what differs from the defaults is written).
@@ -134,11 +131,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Moves the zoom by a number of increments onto a multiple of the
+    // increment, keeping the focus point at the frame's centre.
+    void ZoomStep(int32_t step);
     void applyZoom(int32_t& zoom);
     void captureFocusPoint();
     void centerPic1();
     void layoutScrollBars();
     void layoutScrollBarsOnce();
+    void fitFrameToControl();
     void paintFrameBackground();
     void placePicture(int left, int top);
     void applyFrameGeometry();
@@ -173,6 +174,7 @@ private:
     int32_t mLastResult = 0;
     QSize mFrame;    // outer size, at (0, 0)
     QRect mPicture;  // in the frame's client area
+    QSize mLaidOutFor; // the control's size (pixels) the frame was laid out for
 };
 
 } // namespace vulbl

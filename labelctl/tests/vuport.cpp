@@ -195,6 +195,28 @@ TEST_F(Viewport, ScrollBarsAppearForALargePageAndMoveItBy500Twips)
     EXPECT_EQ(port.frameSize(), QSize(4496, 2996));
 }
 
+TEST_F(Viewport, ScrollBarsFollowEveryZoomAtOnce)
+{
+    showLetterAt(100);
+    QTest::keyClick(port.Picture3(), Qt::Key_End);
+    EXPECT_FALSE(port.HScroll1()->isVisibleTo(&port));
+    EXPECT_FALSE(port.VScroll1()->isVisibleTo(&port));
+    EXPECT_EQ(port.frameSize(), QSize(4496, 2996));
+    // The fit did not depend on the bars the zoom before had.
+    const int fitted = port.Zoom();
+    QTest::keyClick(port.Picture3(), Qt::Key_End);
+    EXPECT_EQ(port.Zoom(), fitted);
+
+    // A step that makes the page wider than the frame shows its bars, set to
+    // where the page lies.
+    for (int press = 0; press < 10 && port.pagePicture().width() <= 4496; ++press)
+        QTest::keyClick(port.Picture3(), Qt::Key_PageUp, Qt::ShiftModifier);
+    ASSERT_GT(port.pagePicture().width(), 4496);
+    EXPECT_TRUE(port.HScroll1()->isVisibleTo(&port));
+    EXPECT_TRUE(port.VScroll1()->isVisibleTo(&port));
+    EXPECT_EQ(port.HScroll1()->value(), qRound(std::abs(port.pagePicture().left()) / 500.0));
+}
+
 TEST_F(Viewport, TheControlIsAtLeast500TwipsEachWay)
 {
     port.resize(20, 20);
