@@ -6,6 +6,7 @@
 #include "labelctl/engine/vuport.h"
 #include "platform/errors/apperror.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/twips.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ class Viewport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        port.setScreenTwipsPerPixel(15, 15);
+        port.setScreenTwipsPerPixel(pendrel::TwipsPerPixel, pendrel::TwipsPerPixel);
         port.resize(300, 200);
         QObject::connect(&port, &vuPort::Click, [this](short action) { clicks.push_back(action); });
         QObject::connect(&port, &vuPort::ZoomChanged, [this](int zoom) {
@@ -440,7 +441,7 @@ TEST_F(Viewport, KeepsOnlyChangedSettingsInThePropertyBag)
     EXPECT_EQ(bag.size(), 4);
 
     vuPort loaded;
-    loaded.setScreenTwipsPerPixel(15, 15);
+    loaded.setScreenTwipsPerPixel(pendrel::TwipsPerPixel, pendrel::TwipsPerPixel);
     loaded.resize(300, 200);
     loaded.ReadProperties(bag);
     EXPECT_EQ(loaded.Zoom(), 75);
