@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+
+class QLabel;
+
+namespace pendrel {
+
+// A stored image fitted into a box of that size: filling its width or its
+// height, proportions kept, through a JPEG of quality 97. A null image when
+// the number has no row or its bytes are not a picture.
+QImage fittedPreview(int32_t imageNumber, QSize box);
+
+// Shows the image fitted into the picture box, from its top left corner.
+// Number 0 does nothing; an image that cannot be read leaves the box as it
+// was. Failures (the image database, its files) reach the caller.
+void LoadImageFromLibrary(QLabel* box, int32_t imageNumber);
+
+} // namespace pendrel
