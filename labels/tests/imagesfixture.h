@@ -7,7 +7,8 @@
 
 #include "data/datastate.h"
 #include "data/schema/startingfiles.h"
-#include "foundation/help/helphook.h"
+#include "platform/help/helpviewer.h"
+#include "platform/help/helpwindow.h"
 #include "labels/images/imagestore.h"
 #include "platform/dao/recordset.h"
 #include "platform/errors/apperror.h"
@@ -33,13 +34,12 @@ protected:
         MainDatabasePath = mFolder.filePath(QStringLiteral("qlnpnd.mdb"));
         schema::writeStartingImagesDatabase(imagesPath());
         ASSERT_TRUE(mPictures.isValid());
-        setHelpTopicHandler([this](int topic, QWidget*) { helpTopics.append(topic); });
     }
 
     void TearDown() override
     {
+        closeHelpWindow();
         HomeDatabase::TearDown();
-        setHelpTopicHandler({});
         MainDatabasePath.clear();
     }
 
@@ -178,7 +178,6 @@ protected:
         return QImage::fromData(storedJpeg(db, number), "JPEG");
     }
 
-    QList<int> helpTopics;
     QTemporaryDir mPictures;
 };
 
