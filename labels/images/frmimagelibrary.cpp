@@ -86,9 +86,10 @@ frmImageLibrary::frmImageLibrary() : Form(u"frmImageLibrary"_s)
         setGeometryTwips(b, left, top, width, 375);
         return b;
     };
-    cmdAdd = button(u"cmdAdd"_s, u"Add New Image..."_s, 720, 4560, 2055);
-    cmdChange = button(u"cmdChange"_s, u"Change Image Properties"_s, 720, 5040, 2055);
-    cmdDelete = button(u"cmdDelete"_s, u"Delete Image from Library"_s, 720, 5520, 2055);
+    // Wide enough for their captions in the shipped fonts.
+    cmdAdd = button(u"cmdAdd"_s, u"Add New Image..."_s, 540, 4560, 2415);
+    cmdChange = button(u"cmdChange"_s, u"Change Image Properties"_s, 540, 5040, 2415);
+    cmdDelete = button(u"cmdDelete"_s, u"Delete Image from Library"_s, 540, 5520, 2415);
     cmdOK = button(u"cmdOK"_s, u"&Select Image"_s, 3720, 4560, 1215);
     cmdCancel = button(u"cmdCancel"_s, u"&Cancel"_s, 5040, 4560, 855);
     cmdHelp = button(u"cmdHelp"_s, u"&Help"_s, 6000, 4560, 855);
@@ -126,6 +127,7 @@ void frmImageLibrary::prepareChooser()
     cmdDelete->hide();
     cmdOK->show();
     cmdCancel->show();
+    cmdHelp->move(cmdHelp->x(), cmdOK->y());
     setFixedSize(twipsToPixels(7620), twipsToPixels(5535));
 }
 

@@ -36,7 +36,7 @@ frmImageProperties::frmImageProperties() : Form(u"frmImageProperties"_s)
         setGeometryTwips(l, left, top, width, 255);
         return l;
     };
-    lblImageName = label(u"lblImageName"_s, u"Image Name"_s, 480, 240, 1095);
+    lblImageName = label(u"lblImageName"_s, u"Image Name"_s, 480, 240, 1170);
     txtImageName = new QLineEdit(central);
     txtImageName->setObjectName(u"txtImageName"_s);
     setGeometryTwips(txtImageName, 1800, 240, 5895, 375);
@@ -57,7 +57,7 @@ frmImageProperties::frmImageProperties() : Form(u"frmImageProperties"_s)
         setGeometryTwips(b, left, 5280, width, 375);
         return b;
     };
-    cmdEdit = button(u"cmdEdit"_s, u"Edit Categories"_s, 360, 1335);
+    cmdEdit = button(u"cmdEdit"_s, u"Edit Categories"_s, 360, 1455);
     cmdOK = button(u"cmdOK"_s, u"&OK"_s, 4560, 975);
     Command1 = button(u"Command1"_s, u"&Cancel"_s, 5640, 975);
     Command2 = button(u"Command2"_s, u"&Help"_s, 6720, 975);
