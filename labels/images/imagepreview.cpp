@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace pendrel {
 
-QImage fittedPreview(int32_t imageNumber, QSize box)
+QByteArray fittedPreviewJpeg(int32_t imageNumber, QSize box)
 {
     if (imageNumber == 0 || box.isEmpty())
         return {};
@@ -31,9 +31,13 @@ QImage fittedPreview(int32_t imageNumber, QSize box)
     component.resize(fitted.width(), fitted.height());
     if (component.image().isNull())
         return {};
-    QImage preview;
-    preview.loadFromData(component.jpeg(kPreviewJpegQuality), "JPEG");
-    return preview;
+    return component.jpeg(kPreviewJpegQuality);
+}
+
+QImage fittedPreview(int32_t imageNumber, QSize box)
+{
+    const QByteArray jpeg = fittedPreviewJpeg(imageNumber, box);
+    return jpeg.isEmpty() ? QImage() : QImage::fromData(jpeg, "JPEG");
 }
 
 void LoadImageFromLibrary(QLabel* box, int32_t imageNumber)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
@@ -9,9 +10,12 @@ class QLabel;
 
 namespace pendrel {
 
-// A stored image fitted into a box of that size: filling its width or its
-// height, proportions kept, through a JPEG of quality 97. A null image when
-// the number has no row or its bytes are not a picture.
+// A stored image fitted into a box of that size, filling its width or its
+// height with its proportions kept, as the bytes of a JPEG of quality 97.
+// Empty when the number has no row or its bytes are not a picture.
+QByteArray fittedPreviewJpeg(int32_t imageNumber, QSize box);
+
+// The same picture decoded; a null image when there is none.
 QImage fittedPreview(int32_t imageNumber, QSize box);
 
 // Shows the image fitted into the picture box, from its top left corner.

@@ -228,6 +228,7 @@ TEST_F(ImageLibraryTest, PreviewsFillTheBoxOrLeaveItAlone)
     box.resize(249, 249);
     EXPECT_EQ(fittedPreview(wide, box.size()).size(), QSize(249, 124));
     EXPECT_EQ(fittedPreview(small, box.size()).size(), QSize(249, 124));
+    EXPECT_EQ(jpegQuality(fittedPreviewJpeg(wide, box.size())), 97);
 
     const QPixmap before(10, 10);
     box.setPixmap(before);
