@@ -59,6 +59,16 @@ public:
         ++asked;
         return vbOK;
     }
+    QString inputBox(const QString&, const QString&, const QString&) override
+    {
+        ++asked;
+        return {};
+    }
+    QStringList openFiles(const QString&, const QString&, const QStringList&, int) override
+    {
+        ++asked;
+        return {};
+    }
     int asked = 0;
 };
 

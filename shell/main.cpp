@@ -4,6 +4,8 @@
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/foundationwindows.h"
+#include "labels/images/frmimagelibrary.h"
+#include "labels/images/imagewindows.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
@@ -27,7 +29,9 @@ int main(int argc, char** argv)
     registerAddressBookRoom();
     registerFoundationWindows();
     registerAddressBookWindows();
+    registerImageWindows();
     registerShellWindows();
+    frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

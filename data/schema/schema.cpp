@@ -269,6 +269,42 @@ QList<dao::TableDef> optionsTables()
             personSelectionsTable()};
 }
 
+QList<dao::TableDef> imagesTables()
+{
+    return {
+        {u"Image"_s,
+         {typed(u"ImageNumber"_s, FieldType::Counter), text(u"imagename"_s, kImageNameSize, true),
+          typed(u"blob"_s, FieldType::LongBinary), longField(u"FileSize"_s)},
+         {IndexDef{u"PrimaryKey"_s, {u"ImageNumber"_s}, true},
+          IndexDef{u"imagename"_s, {u"imagename"_s}}}},
+        {u"Category"_s,
+         {typed(u"CategoryNumber"_s, FieldType::Counter),
+          text(u"Description"_s, kCategoryDescriptionSize, true)},
+         {IndexDef{u"PrimaryKey"_s, {u"CategoryNumber"_s}, true}}},
+        {u"ImageCategory"_s,
+         {longField(u"ImageNumber"_s), longField(u"CategoryNumber"_s)},
+         {IndexDef{u"ImageCategory"_s, {u"ImageNumber"_s, u"CategoryNumber"_s}, false, true,
+                   true},
+          IndexDef{u"CategoryNumber"_s, {u"CategoryNumber"_s}}}},
+    };
+}
+
+void ensureImagesTables(dao::Database& db)
+{
+    QList<TableDef> missing;
+    {
+        const dao::SchemaEditor editor(db);
+        for (const TableDef& table : imagesTables())
+            if (!editor.tableExists(table.name))
+                missing.append(table);
+    }
+    if (missing.isEmpty())
+        return;
+    dao::TransactionGuard transaction(db);
+    createTables(db, missing);
+    transaction.commit();
+}
+
 void createHelperIndexes(dao::Database& db)
 {
     struct Helper

@@ -27,6 +27,8 @@ inline constexpr int kRoofTypeDescriptionSize = 50;  // the type editor takes up
 inline constexpr int kOptionTextSize = 255;          // StringOptions.Option
 inline constexpr int kOptionDescriptionSize = 50;    // OptionDescription of both option tables
 inline constexpr int kRptBirthdayNameSize = 50;      // RptBirthday.FullName
+inline constexpr int kImageNameSize = 255;           // Image.imagename
+inline constexpr int kCategoryDescriptionSize = 255; // Category.Description
 
 // Whole-number fields of the base layout whose type is ours to choose:
 // Person.BirthMonthNumber and Person.BirthDayNumber hold 0 to 31.
@@ -49,6 +51,16 @@ QList<dao::TableDef> baseMainTables();
 // The tables that the options database starts with. Font, MemoOptions and
 // tempDateRptTable are created by their users when missing.
 QList<dao::TableDef> optionsTables();
+
+// The tables of the image database: Image (counter key ImageNumber, the
+// name, the JPEG's bytes and their count), Category (counter key
+// CategoryNumber, Description) and ImageCategory (ImageNumber,
+// CategoryNumber; each pair at most once).
+QList<dao::TableDef> imagesTables();
+
+// Creates whichever of the image database's tables are missing, in one
+// change; a database that has them all is left untouched.
+void ensureImagesTables(dao::Database& db);
 
 // Creates the main database's tables at the current version in an empty
 // database, with the helper indexes and the version row (5, 1 October 2011).

@@ -138,4 +138,9 @@ void writeStartingOptionsDatabase(const QString& path)
     });
 }
 
+void writeStartingImagesDatabase(const QString& path)
+{
+    writeDatabaseFile(path, [](dao::Database& db) { ensureImagesTables(db); });
+}
+
 } // namespace pendrel::schema

@@ -360,6 +360,51 @@ TEST_F(StartingFiles, OptionsDatabaseHoldsItsStartingTables)
     expectLayout(db, kOptionsFields, {});
 }
 
+// The empty image library that start-up copies beside the main database.
+TEST_F(StartingFiles, ImagesDatabaseHoldsTheLibraryTablesWithoutRows)
+{
+    dao::Database db = openCopy(schema::kStartingImagesDatabaseName);
+    const ExpectedField fields[] = {
+        {"Image", "ImageNumber", FieldType::Counter, 0, false, false},
+        {"Image", "imagename", Text, 255, true, false},
+        {"Image", "blob", FieldType::LongBinary, 0, false, false},
+        {"Image", "FileSize", Long, 0, false, false},
+        {"Category", "CategoryNumber", FieldType::Counter, 0, false, false},
+        {"Category", "Description", Text, 255, true, false},
+        {"ImageCategory", "ImageNumber", Long, 0, false, false},
+        {"ImageCategory", "CategoryNumber", Long, 0, false, false},
+    };
+    const ExpectedIndex indexes[] = {
+        {"Image", "PrimaryKey", "ImageNumber", true, true, true},
+        {"Image", "imagename", "imagename", false, false, false},
+        {"Category", "PrimaryKey", "CategoryNumber", true, true, true},
+        {"ImageCategory", "ImageCategory", "ImageNumber,CategoryNumber", false, true, true},
+        {"ImageCategory", "CategoryNumber", "CategoryNumber", false, false, false},
+    };
+    expectLayout(db, fields, indexes);
+    for (const char16_t* table : {u"Image", u"Category", u"ImageCategory"}) {
+        dao::Recordset rows = db.openRecordset(QString::fromUtf16(table));
+        EXPECT_TRUE(rows.eof()) << QString::fromUtf16(table).toStdString();
+    }
+}
+
+// An image database that lacks some of the tables gets them, and keeps what
+// it holds.
+TEST(ImagesLayout, MissingTablesAreAddedAndRowsKept)
+{
+    QTemporaryDir folder;
+    dao::Database db = dao::Database::create(folder.filePath(u"Images.mdb"_s));
+    dao::SchemaEditor(db).createTable(schema::imagesTables().at(1));
+    db.execute(u"insert into Category (Description) values (?)"_s, {QString(u"Birds"_s)});
+
+    schema::ensureImagesTables(db);
+    EXPECT_EQ(dao::SchemaEditor(db).tables(),
+              (QStringList{u"Category"_s, u"Image"_s, u"ImageCategory"_s}));
+    dao::Recordset kept = db.openRecordset(u"select Description from Category"_s);
+    ASSERT_FALSE(kept.eof());
+    EXPECT_EQ(kept.field(u"Description"_s).toString(), u"Birds"_s);
+}
+
 // The layout from which the upgrade chain starts.
 const ExpectedField kBaseFields[] = {
     {"Roof", "RoofNumber", Long, 0, false, false},
@@ -460,6 +505,7 @@ TEST(StagedProgramFolder, HoldsTheStartingFilesAndTheHelp)
     EXPECT_TRUE(QFileInfo::exists(staged + u"/help/pndhelp.idx"_s));
     EXPECT_TRUE(QFileInfo::exists(staged + u"/help/pno/contents.html"_s));
     EXPECT_TRUE(QFileInfo::exists(staged + u"/data/pnd10db.shell"_s));
+    EXPECT_TRUE(QFileInfo::exists(staged + u"/data/images.mdb"_s));
 }
 
 } // namespace

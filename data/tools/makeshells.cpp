@@ -1,5 +1,5 @@
 // Writes the shipped starting databases into the folder given as the only
-// argument: pnd10db.shell and options.shell.
+// argument: pnd10db.shell, options.shell and images.mdb.
 
 #include "data/schema/startingfiles.h"
 #include "platform/errors/apperror.h"
@@ -24,6 +24,8 @@ int main(int argc, char** argv)
             folder.filePath(QString::fromUtf16(schema::kStartingMainDatabaseName)));
         schema::writeStartingOptionsDatabase(
             folder.filePath(QString::fromUtf16(schema::kStartingOptionsDatabaseName)));
+        schema::writeStartingImagesDatabase(
+            folder.filePath(QString::fromUtf16(schema::kStartingImagesDatabaseName)));
     } catch (const AppError& error) {
         std::fprintf(stderr, "pendrel_makeshells: error %d: %s\n", error.number(),
                      qPrintable(error.description()));

@@ -53,12 +53,21 @@ QStringList tables(sqlite3* db)
 QList<FieldDef> fields(sqlite3* db, const QString& table)
 {
     QList<FieldDef> result;
-    Statement columns(db, u"SELECT name, type FROM pragma_table_info(?)"_s, SqlContext::Read,
-                      {table});
+    // A counter is the table's integer key, and its table counts with
+    // AUTOINCREMENT (which only such a key can carry).
+    Statement columns(db,
+                      u"SELECT name, type, pk = 1 AND upper(type) = 'INTEGER' AND "
+                      "(SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1 AND "
+                      "EXISTS (SELECT 1 FROM sqlite_schema WHERE type = 'table' AND "
+                      "name = ?1 COLLATE NOCASE AND upper(sql) LIKE '%AUTOINCREMENT%') "
+                      "FROM pragma_table_info(?1)"_s,
+                      SqlContext::Read, {table});
     while (columns.step()) {
         FieldDef field;
         field.name = columns.value(0).toString();
-        field.type = typeFromDeclared(columns.value(1).toStringOrEmpty(), &field.size);
+        field.type = columns.value(2).toLongLong() != 0
+                         ? FieldType::Counter
+                         : typeFromDeclared(columns.value(1).toStringOrEmpty(), &field.size);
         field.allowZeroLength = true;   // no rule unless the layer recorded one
         result.append(field);
     }

@@ -171,6 +171,13 @@ Recordset Database::openRecordset(const QString& source, RecordsetType type,
     return Recordset(*this, source, type, params);
 }
 
+qint64 Database::lastInsertedKey() const
+{
+    if (!isOpen())
+        raiseDao(ObjectInvalid);
+    return sqlite3_last_insert_rowid(mConnection->db);
+}
+
 void Database::beginTrans()
 {
     sqlite3* db = mConnection ? mConnection->handle() : nullptr;

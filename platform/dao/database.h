@@ -75,6 +75,11 @@ public:
                             RecordsetType type = RecordsetType::Dynaset,
                             const QList<Value>& params = {});
 
+    // The key of the row last added through this connection (by execute()
+    // or a recordset), as the table's counter gave it. Read it in the
+    // transaction that added the row, so that no other add comes between.
+    qint64 lastInsertedKey() const;
+
     // Transactions: the outermost one takes the write lock at once (BEGIN
     // IMMEDIATE); nested ones are savepoints. Commit or rollback with none
     // begun raises 3034.

@@ -14,11 +14,13 @@ int fieldSize(FieldType type, int textSize)
     case FieldType::YesNo: return 1;
     case FieldType::Integer: return 2;
     case FieldType::Long:
+    case FieldType::Counter:
     case FieldType::Single: return 4;
     case FieldType::Double:
     case FieldType::Currency:
     case FieldType::DateTime: return 8;
     case FieldType::Memo:
+    case FieldType::LongBinary:
     case FieldType::Undefined: return 0;
     }
     return 0;
@@ -37,6 +39,8 @@ QString declaredType(FieldType type, int textSize)
     case FieldType::Currency: return u"CURRENCY"_s;
     case FieldType::DateTime: return u"DATETIME"_s;
     case FieldType::YesNo: return u"BOOLEAN"_s;
+    case FieldType::Counter: return u"INTEGER PRIMARY KEY AUTOINCREMENT"_s;
+    case FieldType::LongBinary: return u"LONGBINARY"_s;
     case FieldType::Undefined: break;
     }
     return QString();
@@ -110,6 +114,7 @@ FieldType typeFromDeclared(const QString& declared, int* textSize)
     if (upper == u"CURRENCY") return FieldType::Currency;
     if (upper == u"DATETIME") return FieldType::DateTime;
     if (upper == u"BOOLEAN") return FieldType::YesNo;
+    if (upper == u"LONGBINARY") return FieldType::LongBinary;
     return FieldType::Undefined;
 }
 

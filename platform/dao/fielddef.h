@@ -9,10 +9,14 @@ namespace pendrel::dao {
 // from which it is read back: Text "TEXT(size)", Memo "LONGTEXT", Byte
 // "TINYINT", Integer "SMALLINT", Long "INTEGER", Single "FLOAT", Double
 // "DOUBLE", Currency "CURRENCY", DateTime "DATETIME" (stored as the text
-// yyyy-MM-dd HH:mm:ss), YesNo "BOOLEAN" (-1 or 0, never Null). Undefined
-// stands for a column of any other declared type, read as SQLite holds it.
+// yyyy-MM-dd HH:mm:ss), YesNo "BOOLEAN" (-1 or 0, never Null), LongBinary
+// "LONGBINARY" (bytes). Counter is a long integer that the database gives
+// each new row, the table's key: "INTEGER PRIMARY KEY AUTOINCREMENT", so that
+// a number once given is never given again, also after its row is deleted
+// (a table has at most one). Undefined stands for a column of any other
+// declared type, read as SQLite holds it.
 enum class FieldType { Undefined, Text, Memo, Byte, Integer, Long, Single, Double, Currency,
-                       DateTime, YesNo };
+                       DateTime, YesNo, Counter, LongBinary };
 
 // The size a text field gets when none is given.
 inline constexpr int kDefaultTextSize = 255;

@@ -37,11 +37,13 @@ Value criterionValue(const Value& value, FieldType type)
         case FieldType::Byte:
         case FieldType::Integer:
         case FieldType::Long:
+        case FieldType::Counter:
         case FieldType::Single:
         case FieldType::Double:
         case FieldType::Currency: return Value(value.toDouble());
         case FieldType::YesNo: return Value(value.toBool());
         case FieldType::DateTime: return Value(value.toDateTime());
+        case FieldType::LongBinary: return Value(value.toBinary());
         case FieldType::Undefined: return value;
         }
     } catch (const AppError&) {

@@ -371,7 +371,8 @@ Value valueForField(const Value& value, const FieldDef& field)
     }
     case FieldType::Byte: return wholeNumber(value, 0, 255);
     case FieldType::Integer: return wholeNumber(value, -32768, 32767);
-    case FieldType::Long: return wholeNumber(value, INT32_MIN, INT32_MAX);
+    case FieldType::Long:
+    case FieldType::Counter: return wholeNumber(value, INT32_MIN, INT32_MAX);
     case FieldType::Single: {
         const double number = realNumber(value);
         if (std::isfinite(number) && std::fabs(number) > 3.402823466e38)
@@ -389,6 +390,10 @@ Value valueForField(const Value& value, const FieldDef& field)
                 return Value(date);
         }
         raiseDao(ConversionError);
+    case FieldType::LongBinary:
+        if (value.kind() != Value::Kind::Binary)
+            raiseDao(ConversionError);
+        return value;
     case FieldType::YesNo:
     case FieldType::Undefined: break;
     }

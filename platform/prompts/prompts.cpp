@@ -31,4 +31,9 @@ int MsgBox(const QString& text, int style, const QString& title)
     return prompts().msgBox(text, style, title);
 }
 
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return prompts().inputBox(prompt, title, defaultText);
+}
+
 } // namespace pendrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -35,7 +36,8 @@ enum MsgBoxResult : int {
 };
 
 // Every question the program asks goes through one service: the program's
-// own box (MsgBox2) and the system message box. The program installs the
+// own box (MsgBox2), the system message box, the input box and the dialog
+// that opens files. The program installs the
 // window-showing service at start-up; tests install a scripted one.
 class Prompts
 {
@@ -49,6 +51,17 @@ public:
 
     // The system message box: style is a sum of MsgBoxStyle values.
     virtual int msgBox(const QString& text, int style, const QString& title) = 0;
+
+    // The system input box: the text typed, or "" when it was cancelled.
+    virtual QString inputBox(const QString& prompt, const QString& title,
+                             const QString& defaultText) = 0;
+
+    // The system dialog that opens one or more existing files, starting in
+    // `folder`: the chosen paths in the dialog's order, none when cancelled.
+    // `filters` are Qt name filters ("Image Files (*.jpg *.png)"), the one at
+    // `chosenFilter` chosen first.
+    virtual QStringList openFiles(const QString& title, const QString& folder,
+                                  const QStringList& filters, int chosenFilter) = 0;
 };
 
 // The installed service; a plain Qt implementation until one is installed.
@@ -59,5 +72,9 @@ std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
 
 // The system message box through the installed service.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
+
+// The system input box through the installed service: "" when cancelled.
+QString InputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString());
 
 } // namespace pendrel

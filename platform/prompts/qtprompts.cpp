@@ -1,6 +1,8 @@
 #include "platform/prompts/qtprompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -59,6 +61,30 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
         if (c.button == clicked)
             return c.result;
     return choices.size() > 1 && choices.last().result == vbCancel ? vbCancel : choices.first().result;
+}
+
+QString QtPrompts::inputBox(const QString& prompt, const QString& title,
+                            const QString& defaultText)
+{
+    const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QStringList QtPrompts::openFiles(const QString& title, const QString& folder,
+                                 const QStringList& filters, int chosenFilter)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(filters);
+    if (chosenFilter >= 0 && chosenFilter < filters.size())
+        dialog.selectNameFilter(filters.at(chosenFilter));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 } // namespace pendrel

@@ -12,6 +12,10 @@ public:
     QString msgBox2(const QString& text, const QString& buttons, const QString& title,
                     int helpContextId, bool& showAgain) override;
     int msgBox(const QString& text, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    QStringList openFiles(const QString& title, const QString& folder,
+                          const QStringList& filters, int chosenFilter) override;
 };
 
 } // namespace pendrel

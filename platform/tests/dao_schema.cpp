@@ -491,6 +491,43 @@ TEST_F(DaoSchema, AChangeRolledBackLeavesRecordsetsWithTheFieldsBeforeIt)
     }
 }
 
+// A counter key numbers new rows itself and never hands out a number again,
+// not even the highest after its row was deleted; the number of the row just
+// added is read back on the connection that added it, whichever way it was
+// added. Bytes go in and come back whole.
+TEST_F(DaoSchema, CounterKeysAreNeverHandedOutTwiceAndBytesComeBackWhole)
+{
+    Database db = open();
+    SchemaEditor(db).createTable({u"Picture"_s,
+                                  {{u"PictureNumber"_s, FieldType::Counter},
+                                   {u"Name"_s, FieldType::Text, 20},
+                                   {u"Bytes"_s, FieldType::LongBinary}},
+                                  {}});
+    const QList<FieldDef> fields = SchemaEditor(db).fields(u"Picture"_s);
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0].type, FieldType::Counter);
+    EXPECT_EQ(fields[1].type, FieldType::Text);
+    EXPECT_EQ(fields[2].type, FieldType::LongBinary);
+
+    QByteArray bytes("\xff\xd8\0\x01 picture", 13);
+    Recordset rs(db, u"Picture"_s);
+    rs.addNew();
+    rs.setField(u"Name"_s, QString(u"first"_s));
+    rs.setField(u"Bytes"_s, bytes);
+    rs.update();
+    EXPECT_EQ(db.lastInsertedKey(), 1);
+    db.execute(u"insert into Picture (Name) values (?)"_s, {QString(u"second"_s)});
+    EXPECT_EQ(db.lastInsertedKey(), 2);
+    db.execute(u"delete from Picture where PictureNumber = 2"_s);
+    db.execute(u"insert into Picture (Name) values (?)"_s, {QString(u"third"_s)});
+    EXPECT_EQ(db.lastInsertedKey(), 3);
+
+    Recordset first(db, u"select * from Picture where PictureNumber = 1"_s);
+    EXPECT_EQ(first.field(u"Bytes"_s).toBinary(), bytes);
+    first.edit();
+    EXPECT_EQ(errorOf([&] { first.setField(u"Bytes"_s, QString(u"text"_s)); }), 3421);
+}
+
 } // namespace
 
 namespace {
@@ -515,6 +552,7 @@ TEST(DaoFieldTypes, DeclaredTypesReadBackAsTheirFieldTypes)
         {u" integer "_s, FieldType::Long, -1},
         {u"BOOLEAN"_s, FieldType::YesNo, -1},
         {u"DATETIME"_s, FieldType::DateTime, -1},
+        {u"LONGBINARY"_s, FieldType::LongBinary, -1},
     };
     for (const auto& c : cases) {
         int size = -1;

@@ -65,7 +65,6 @@ protected:
     void startIn(bool office)
     {
         useEdition(office);
-        dao::Database::create(at(u"program/data/images.mdb"_s)).close();
         main = start();
         ASSERT_TRUE(main->isFormLoaded());
     }

@@ -55,6 +55,7 @@ protected:
         QDir().mkpath(at(QStringLiteral("program/data")));
         schema::writeStartingMainDatabase(at(QStringLiteral("program/data/pnd10db.shell")));
         schema::writeStartingOptionsDatabase(at(QStringLiteral("program/data/options.shell")));
+        schema::writeStartingImagesDatabase(at(QStringLiteral("program/data/images.mdb")));
         setProgramFolder(at(QStringLiteral("program")));
         setOpenMainDBSleeper([](int) {});
         setHelpTopicHandler([this](int topic, QWidget*) { helpTopics.append(topic); });

@@ -8,6 +8,7 @@
 #include "addressbook/addressbookwindows.h"
 #include "addressbook/common/windowframe.h"
 #include "foundation/windows/foundationwindows.h"
+#include "labels/images/imagewindows.h"
 #include "platform/forms/formcatalog.h"
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
@@ -36,6 +37,7 @@ protected:
         registerAddressBookRoom();
         registerFoundationWindows();
         registerAddressBookWindows();
+        registerImageWindows();
         registerShellWindows();
     }
 

@@ -20,7 +20,8 @@ QString ScriptedPrompts::msgBox2(const QString& text, const QString& buttons,
     asked.append(Asked{true, text, buttons, title, helpContextId, showAgain, 0});
     if (onAsk)
         onAsk();
-    if (mQueue.isEmpty() || !mQueue.first().isMsgBox2) {
+    if (mQueue.isEmpty() || !mQueue.first().isMsgBox2
+        || mQueue.first().kind != Asked::Kind::Box) {
         ADD_FAILURE() << "Unexpected message box: " << title.toStdString() << " / "
                       << text.left(200).toStdString();
         return buttons.section(u',', 0, 0);
@@ -35,12 +36,61 @@ int ScriptedPrompts::msgBox(const QString& text, int style, const QString& title
     asked.append(Asked{false, text, QString(), title, 0, false, style});
     if (onAsk)
         onAsk();
-    if (mQueue.isEmpty() || mQueue.first().isMsgBox2) {
+    if (mQueue.isEmpty() || mQueue.first().isMsgBox2
+        || mQueue.first().kind != Asked::Kind::Box) {
         ADD_FAILURE() << "Unexpected system message: " << title.toStdString() << " / "
                       << text.left(200).toStdString();
         return vbOK;
     }
     return mQueue.takeFirst().result;
+}
+
+void ScriptedPrompts::answerInput(const QString& text)
+{
+    mQueue.append(Answer{false, text, false, 0, Asked::Kind::InputBox, {}});
+}
+
+void ScriptedPrompts::answerFiles(const QStringList& paths)
+{
+    mQueue.append(Answer{false, QString(), false, 0, Asked::Kind::OpenFiles, paths});
+}
+
+bool ScriptedPrompts::takeAnswer(Asked::Kind kind, const Asked& question, Answer& answer)
+{
+    asked.append(question);
+    if (onAsk)
+        onAsk();
+    if (mQueue.isEmpty() || mQueue.first().kind != kind) {
+        ADD_FAILURE() << (kind == Asked::Kind::InputBox ? "Unexpected input box: "
+                                                        : "Unexpected file dialog: ")
+                      << question.title.toStdString() << " / "
+                      << question.text.left(200).toStdString();
+        return false;
+    }
+    answer = mQueue.takeFirst();
+    return true;
+}
+
+QString ScriptedPrompts::inputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText)
+{
+    Asked question{false, prompt, QString(), title, 0, false, 0};
+    question.kind = Asked::Kind::InputBox;
+    question.defaultText = defaultText;
+    Answer answer;
+    return takeAnswer(Asked::Kind::InputBox, question, answer) ? answer.caption : QString();
+}
+
+QStringList ScriptedPrompts::openFiles(const QString& title, const QString& folder,
+                                       const QStringList& filters, int chosenFilter)
+{
+    Asked question{false, QString(), QString(), title, 0, false, 0};
+    question.kind = Asked::Kind::OpenFiles;
+    question.folder = folder;
+    question.filters = filters;
+    question.chosenFilter = chosenFilter;
+    Answer answer;
+    return takeAnswer(Asked::Kind::OpenFiles, question, answer) ? answer.paths : QStringList();
 }
 
 ScriptedPrompts& scriptedPrompts()

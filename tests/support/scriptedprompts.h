@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,13 @@ public:
         int helpContextId = 0;
         bool showAgainIn = false;
         int style = 0;    // the system box's style
+        // The input box and the file dialog (isMsgBox2 false for both).
+        enum class Kind { Box, InputBox, OpenFiles };
+        Kind kind = Kind::Box;
+        QString defaultText = {};   // the input box's
+        QString folder = {};        // the file dialog's starting folder
+        QStringList filters = {};   // the file dialog's, and the one chosen first
+        int chosenFilter = 0;
     };
 
     // Queues the caption that the next MsgBox2 returns; tick answers the
@@ -30,10 +38,18 @@ public:
     void answer(const QString& caption, bool tick = false);
     // Queues the result of the next system message box.
     void answer(int result);
+    // Queues what the next input box returns ("" is its Cancel).
+    void answerInput(const QString& text);
+    // Queues the files the next open-file dialog returns (none: cancelled).
+    void answerFiles(const QStringList& paths);
 
     QString msgBox2(const QString& text, const QString& buttons, const QString& title,
                     int helpContextId, bool& showAgain) override;
     int msgBox(const QString& text, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    QStringList openFiles(const QString& title, const QString& folder,
+                          const QStringList& filters, int chosenFilter) override;
 
     QList<Asked> asked;
     // Runs as each prompt is asked, before it is answered: a test can change
@@ -49,7 +65,11 @@ private:
         QString caption;
         bool tick = false;
         int result = 0;
+        Asked::Kind kind = Asked::Kind::Box;
+        QStringList paths = {};
     };
+    // The next answer when it is of that kind; a failure of the test when not.
+    bool takeAnswer(Asked::Kind kind, const Asked& asked, Answer& answer);
     QList<Answer> mQueue;
 };
 
