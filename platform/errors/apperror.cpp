@@ -47,6 +47,7 @@ QString runtimeErrorText(int number)
     case 364: return QStringLiteral("Object was unloaded");
     case 365: return QStringLiteral("Unable to unload within this context");
     case 380: return QStringLiteral("Invalid property value");
+    case 438: return QStringLiteral("Object doesn't support this property or method");
     case 480: return QStringLiteral("Can't create AutoRedraw image");
     case 481: return QStringLiteral("Invalid picture");
     case 482: return QStringLiteral("Printer error");

@@ -1,0 +1,190 @@
+// The control's pieces, their sheets, its records and the members that the
+// engine answers for: printing and paper.
+
+#include "labelctl/control/sheetarithmetic.h"
+#include "labelctl/control/vulabel.h"
+#include "labelctl/support/papersize.h"
+#include "labelctl/support/strlib.h"
+#include "labelctl/support/vuabout.h"
+#include "platform/errors/apperror.h"
+
+#include <QComboBox>
+
+namespace vulbl {
+
+void vuLabel::setSubstituteText(const QString& list)
+{
+    mSubstituteText = trimSpaces(list);
+    markChanged("SubstituteText");
+}
+
+void vuLabel::AddPiece()
+{
+    Timer1.stop();
+    mPieces.AddPiece(mSubstituteText, mLive.barCode->Value());
+    mCurrentPiece = mPieces.PieceCount();
+    RedrawViews();
+}
+
+void vuLabel::setBarCodeProperties(BarCodeRef barCode)
+{
+    mLive.barCode = std::move(barCode);
+    RedrawViews();
+    markChanged("BarCodeProperties");
+}
+
+void vuLabel::DeleteAllData()
+{
+    Timer1.stop();
+    mPieces.DeleteAllData();
+    mCurrentPiece = 0;
+    mCurrentSheet = 0;
+    mSheetCount = 0;
+    RedrawViews();
+}
+
+void vuLabel::LocatePiece()
+{
+    const SheetPlace place = vulbl::LocatePiece(*SheetProperties(), mPieces.PieceCount(), mCurrentPiece);
+    mCurrentSheet = place.CurrentSheet;
+    mSheetCount = place.SheetCount;
+    mSheetFirstPiece = place.SheetFirstPiece;
+}
+
+int32_t vuLabel::NumberOfSheets()
+{
+    return mPieces.PieceCount() == 0 ? 0 : mSheetCount;
+}
+
+// The sheet queries leave the current piece as it was, place it once more
+// and forget the print range last seen, so that the next read of the sheet
+// record redraws for a range that is set.
+int32_t vuLabel::FirstPieceOnSheet(const QVariant& sheetNumber)
+{
+    const int32_t first = vulbl::FirstPieceOnSheet(*SheetProperties(), mPieces.PieceCount(), sheetNumber);
+    LocatePiece();
+    mHeldPrintFrom = 0;
+    mHeldPrintTo = 0;
+    return first;
+}
+
+int32_t vuLabel::LastPieceOnSheet(const QVariant& sheetNumber)
+{
+    const int32_t last = vulbl::LastPieceOnSheet(*SheetProperties(), mPieces.PieceCount(), sheetNumber);
+    LocatePiece();
+    mHeldPrintFrom = 0;
+    mHeldPrintTo = 0;
+    return last;
+}
+
+int32_t vuLabel::SheetContainingPiece(const QVariant& pieceNumber)
+{
+    const int32_t sheet =
+        vulbl::SheetContainingPiece(*SheetProperties(), mPieces.PieceCount(), pieceNumber);
+    LocatePiece();
+    mHeldPrintFrom = 0;
+    mHeldPrintTo = 0;
+    return sheet;
+}
+
+SheetRef vuLabel::SheetProperties()
+{
+    const SheetRef sheet = mLive.sheet;
+    if (sheet->PrintFrom() != mHeldPrintFrom) {
+        mHeldPrintFrom = sheet->PrintFrom();
+        RedrawViews();
+    }
+    if (sheet->PrintTo() != mHeldPrintTo) {
+        mHeldPrintTo = sheet->PrintTo();
+        RedrawViews();
+    }
+    return sheet;
+}
+
+void vuLabel::setSheetProperties(SheetRef sheet)
+{
+    mLive.sheet = std::move(sheet);
+    mHeldPrintFrom = SheetProperties()->PrintFrom();
+    mHeldPrintTo = SheetProperties()->PrintTo();
+    RedrawViews();
+    markChanged("SheetProperties");
+}
+
+ItemRef vuLabel::ItemProperties(int n)
+{
+    if (n < 1 || n > 7)
+        pendrel::raiseError(9);
+    return mLive.items[size_t(n - 1)];
+}
+
+void vuLabel::setItemProperties(int n, ItemRef item)
+{
+    if (n < 1 || n > 7)
+        pendrel::raiseError(9);
+    mLive.items[size_t(n - 1)] = std::move(item);
+    RedrawViews();
+    emit PropertyChanged(QStringLiteral("Item%1Properties").arg(n));
+}
+
+void vuLabel::setAppearance(vuAppearance mode)
+{
+    mAppearance = mode;
+    const int entry = int(int16_t(mode));
+    // A value that is no entry of the box stays stored and fails the call.
+    if (entry < 0 || entry >= McAppearance->count())
+        pendrel::raiseError(380);
+    if (McAppearance->currentIndex() != entry) {
+        McAppearance->setCurrentIndex(entry);
+        McAppearance_Click();
+    }
+    markChanged("Appearance");
+}
+
+void vuLabel::ShowAboutBox()
+{
+    Timer1.stop();
+    vuAbout box(this);
+    box.exec();
+}
+
+// --- paper and printing ---------------------------------------------------------------
+
+bool vuLabel::SetPrinterDirectly(float pageWidthIn, float pageHeightIn)
+{
+    return vulbl::SetPrinterDirectly(pageWidthIn, pageHeightIn);
+}
+
+int32_t vuLabel::GetPrinterHandle()
+{
+    return vulbl::GetPrinterHandle();
+}
+
+int32_t vuLabel::SetPaper(int32_t width, int32_t height)
+{
+    return vulbl::SetPaper(width, height);
+}
+
+QVariant vuLabel::GetHiLoWord(int32_t lparam, int32_t& loWord, int32_t& hiWord)
+{
+    return vulbl::GetHiLoWord(lparam, loWord, hiWord);
+}
+
+// Printing pieces on sheets belongs to the engine's printing, which the
+// control does not offer yet: the calls fail as an unsupported member.
+void vuLabel::PrintRange(int32_t, int32_t)
+{
+    Timer1.stop();
+    pendrel::raiseError(438);
+}
+
+void vuLabel::PrintSheet()
+{
+    pendrel::raiseError(438);
+}
+
+int32_t vuLabel::PreparePrinter()
+{
+    pendrel::raiseError(438);
+}
+
+} // namespace vulbl
