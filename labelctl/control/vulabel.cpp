@@ -98,11 +98,17 @@ void vuLabel::buildChildren()
     McPrSht = barButton(this, "McPrSht", QStringLiteral("Pr Sheet"), 855);
     McPrAll = barButton(this, "McPrAll", QStringLiteral("Pr All"), 855);
 
+    // The counters take the buttons' small font, so that both lines fit
+    // under the views at any font the desktop gives.
+    QFont small(QStringLiteral("Small Fonts"));
+    small.setPointSizeF(6.75);
     McPLbl = new QLabel(QStringLiteral("Piece 0 of 0"), this);
     McPLbl->setObjectName(QStringLiteral("McPLbl"));
+    McPLbl->setFont(small);
     McPLbl->adjustSize();
     McSLbl = new QLabel(QStringLiteral("Sheet 0 of 0"), this);
     McSLbl->setObjectName(QStringLiteral("McSLbl"));
+    McSLbl->setFont(small);
     McSLbl->adjustSize();
 
     McZoom = new QComboBox(this);
@@ -112,6 +118,7 @@ void vuLabel::buildChildren()
     McZoom->addItems({QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                       QStringLiteral("200%"), QStringLiteral("300%"), QStringLiteral("400%")});
     McZoom->setCurrentIndex(-1);
+    McZoom->setFont(small);
     McZoom->resize(twipsToPixels(750), McZoom->sizeHint().height());
 
     McAppearance = new QComboBox(this);
@@ -122,6 +129,10 @@ void vuLabel::buildChildren()
     modeFont.setPointSizeF(8.25);
     McAppearance->setFont(modeFont);
     McAppearance->resize(twipsToPixels(750), McAppearance->sizeHint().height());
+    // Narrow boxes: a slim arrow leaves their text the room.
+    for (QComboBox* box : {McZoom, McAppearance})
+        box->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 1px; }"
+                                          " QComboBox::drop-down { width: 11px; }"));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));

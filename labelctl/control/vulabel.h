@@ -24,6 +24,24 @@ class vuPort;
 class vuLabel : public vuLabelControl
 {
     Q_OBJECT
+    // The members by their own names, for hosts that reach them by name.
+    Q_PROPERTY(bool Enabled READ labelEnabled WRITE setLabelEnabled)
+    Q_PROPERTY(bool Refresh READ refreshOn WRITE setRefreshOn)
+    Q_PROPERTY(QString DeviceName READ DeviceName WRITE setDeviceName)
+    Q_PROPERTY(QString SubstituteText READ SubstituteText WRITE setSubstituteText)
+    Q_PROPERTY(float PrinterTop READ PrinterTop WRITE setPrinterTop)
+    Q_PROPERTY(float PrinterLeft READ PrinterLeft WRITE setPrinterLeft)
+    Q_PROPERTY(QString PieceName READ PieceName WRITE setPieceName)
+    Q_PROPERTY(QString CompanyName READ CompanyName WRITE setCompanyName)
+    Q_PROPERTY(int EnvelopePosition READ EnvelopePosition WRITE setEnvelopePosition)
+    Q_PROPERTY(bool EnvelopeAuto READ EnvelopeAuto WRITE setEnvelopeAuto)
+    Q_PROPERTY(int EnvelopeOffset READ EnvelopeOffset WRITE setEnvelopeOffset)
+    Q_PROPERTY(bool FreezeDisplay READ FreezeDisplay WRITE setFreezeDisplay)
+    Q_PROPERTY(int CurrentPiece READ CurrentPiece WRITE setCurrentPiece)
+    Q_PROPERTY(QString ShowLeftBtns READ ShowLeftBtns WRITE setShowLeftBtns)
+    Q_PROPERTY(QString ShowCenter READ ShowCenter WRITE setShowCenter)
+    Q_PROPERTY(QString ShowRightBtns READ ShowRightBtns WRITE setShowRightBtns)
+    Q_PROPERTY(short Zoom READ zoom WRITE setZoom)
 
 public:
     explicit vuLabel(QWidget* parent = nullptr);
@@ -37,20 +55,20 @@ public:
     QString DeviceName() override;
     void setDeviceName(const QString& name) override;
 
-    void MoveFirstPiece() override;
-    void MovePreviousPiece() override;
-    void MovePreviousSheet() override;
-    void MoveNextSheet() override;
-    void MoveNextPiece() override;
-    void MoveLastPiece() override;
+    Q_INVOKABLE void MoveFirstPiece() override;
+    Q_INVOKABLE void MovePreviousPiece() override;
+    Q_INVOKABLE void MovePreviousSheet() override;
+    Q_INVOKABLE void MoveNextSheet() override;
+    Q_INVOKABLE void MoveNextPiece() override;
+    Q_INVOKABLE void MoveLastPiece() override;
 
-    int32_t FirstPieceOnSheet(const QVariant& sheetNumber) override;
-    int32_t LastPieceOnSheet(const QVariant& sheetNumber) override;
-    int32_t SheetContainingPiece(const QVariant& pieceNumber) override;
-    int32_t NumberOfSheets() override;
-    int32_t NumberOfPieces() override { return mPieces.PieceCount(); }
-    void DeleteAllData() override;
-    void ShowAboutBox() override;
+    Q_INVOKABLE int32_t FirstPieceOnSheet(const QVariant& sheetNumber) override;
+    Q_INVOKABLE int32_t LastPieceOnSheet(const QVariant& sheetNumber) override;
+    Q_INVOKABLE int32_t SheetContainingPiece(const QVariant& pieceNumber) override;
+    Q_INVOKABLE int32_t NumberOfSheets() override;
+    Q_INVOKABLE int32_t NumberOfPieces() override { return mPieces.PieceCount(); }
+    Q_INVOKABLE void DeleteAllData() override;
+    Q_INVOKABLE void ShowAboutBox() override;
 
     SheetRef SheetProperties() override;
     void setSheetProperties(SheetRef sheet) override;
@@ -64,7 +82,7 @@ public:
 
     QString SubstituteText() const override { return mSubstituteText; }
     void setSubstituteText(const QString& list) override;
-    void AddPiece() override;
+    Q_INVOKABLE void AddPiece() override;
 
     float PrinterTop() const override { return mPrinterTop; }
     void setPrinterTop(float inches) override { mPrinterTop = inches; }
@@ -75,7 +93,7 @@ public:
     int32_t GetPrinterHandle() override;
     int32_t SetPaper(int32_t width, int32_t height) override;
     QVariant GetHiLoWord(int32_t lparam, int32_t& loWord, int32_t& hiWord) override;
-    void PrintSheet() override;
+    Q_INVOKABLE void PrintSheet() override;
     int32_t PreparePrinter() override;
 
     QString PieceName() const override { return mPieceName; }
