@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -48,10 +49,24 @@ void moveTwips(QWidget* w, int left, int top)
     w->move(twipsToPixels(left), twipsToPixels(top));
 }
 
+// The faces the bar was laid out in are not on this system: a small sans
+// face stands in at their sizes.
+void substituteBarFonts()
+{
+    static const bool done = [] {
+        for (const char* face : {"Small Fonts", "Lucida Sans Unicode"})
+            QFont::insertSubstitutions(QString::fromLatin1(face),
+                                       {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 vuLabel::vuLabel(QWidget* parent) : vuLabelControl(parent)
 {
+    substituteBarFonts();
     // Initialize: the default records, a named piece file, no pieces.
     mRightCaptions = QStringList{QString()};
     mDefaults = BuildDefaultRecords();
@@ -157,6 +172,9 @@ void vuLabel::buildChildren()
     connect(McPrAll, &QPushButton::clicked, this, &vuLabel::McPrAll_Click);
     connect(List1, &QListWidget::currentRowChanged, this, &vuLabel::List1_Click);
     connect(McZoom, &QComboBox::activated, this, &vuLabel::McZoom_Click);
+    // Only a choice from the list counts: leaving the box with a text that
+    // matches an entry is no choice (the timer applies typed text).
+    disconnect(McZoom->lineEdit(), &QLineEdit::editingFinished, McZoom, nullptr);
     connect(McZoom, &QComboBox::editTextChanged, this, [this] {
         ZoomValueTimer.stop();
         ZoomValueTimer.start();

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cmath>
+
 using pendrel::pixelsToTwips;
 using pendrel::twipsToPixels;
 
@@ -214,8 +216,7 @@ void vuLabel::McListP_Click()
     const int32_t count = mPieces.PieceCount();
     if (count <= 0)
         return;
-    // The list counts in 16 bits.
-    const int entries = std::min(count, int32_t(32767));
+    const int entries = count;
     mPieceListReady = false;
     List1->clear();
     for (int n = 1; n <= entries; ++n)
@@ -300,20 +301,21 @@ void vuLabel::ApplyZoomEntry()
     mZoomApplyGuard = true;
     ZoomValueTimer.stop();
     const QString text = McZoom->currentText();
+    // The leading digits; a long run is read no further than a double holds
+    // exactly, and the zoom asked of the viewport stays within its 1..800.
     qsizetype digits = 0;
-    while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 128)
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
         ++digits;
     if (digits > 0) {
-        bool ok = false;
-        const double percent = text.left(digits).toDouble(&ok);
-        const double wanted = pendrel::roundHalfEven(percent * 0.01 * mFitZoom);
-        if (ok && wanted < 2147483647.0) {
-            const QString mode = modeText();
-            if (mode == u"Piece" || mode == u"Both")
-                McPieceWin->Zoom(int32_t(wanted));
-            else if (mode == u"Sheet")
-                McSheetWin->Zoom(int32_t(wanted));
-        }
+        const double percent = text.left(std::min<qsizetype>(digits, 15)).toDouble()
+                               * std::pow(10.0, double(std::max<qsizetype>(digits - 15, 0)));
+        const int32_t wanted =
+            int32_t(pendrel::roundHalfEven(std::clamp(percent * 0.01 * mFitZoom, 1.0, 800.0)));
+        const QString mode = modeText();
+        if (mode == u"Piece" || mode == u"Both")
+            McPieceWin->Zoom(wanted);
+        else if (mode == u"Sheet")
+            McSheetWin->Zoom(wanted);
     }
     mZoomApplyGuard = false;
 }
