@@ -2,6 +2,7 @@
 
 #include "labelctl/control/buttonmasks.h"
 #include "labelctl/control/stockservices.h"
+#include "labelctl/engine/piecetemplate.h"
 #include "labelctl/engine/vuport.h"
 #include "labelctl/support/trappedsteps.h"
 #include "platform/errors/apperror.h"
@@ -379,17 +380,6 @@ void vuLabel::ArrangeBothViews()
     McSheetWin->raise();
     DrawPieceView();
     DrawSheetView();
-}
-
-// The views fill their viewports from the pieces; here they only count.
-void vuLabel::DrawPieceView()
-{
-    ++mViewDraws;
-}
-
-void vuLabel::DrawSheetView()
-{
-    ++mViewDraws;
 }
 
 void vuLabel::FocusActiveView()

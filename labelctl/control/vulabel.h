@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -15,6 +17,8 @@ class QPushButton;
 
 namespace vulbl {
 
+class PieceTemplate;
+class vuMetaCls;
 class vuPort;
 
 // The label control: a stock's pieces on sheets, a piece view and a sheet
@@ -85,9 +89,9 @@ public:
     Q_INVOKABLE void AddPiece() override;
 
     float PrinterTop() const override { return mPrinterTop; }
-    void setPrinterTop(float inches) override { mPrinterTop = inches; }
+    void setPrinterTop(float inches) override;
     float PrinterLeft() const override { return mPrinterLeft; }
-    void setPrinterLeft(float inches) override { mPrinterLeft = inches; }
+    void setPrinterLeft(float inches) override;
     void PrintRange(int32_t first, int32_t last) override;
     bool SetPrinterDirectly(float pageWidthIn, float pageHeightIn) override;
     int32_t GetPrinterHandle() override;
@@ -164,8 +168,13 @@ public:
     bool Shown() const { return mShown; }
     bool PrintWhiteBacks() const { return mPrintWhiteBacks; }
     const LabelRecords& defaultRecords() const { return mDefaults; }
-    // How many times the views were drawn (each arrangement drawn counts one).
+    bool Printing() const { return mPrinting; }
+    // How many times a view was drawn.
     int viewDraws() const { return mViewDraws; }
+    // The hidden piece that draws every piece; the library's own unless a
+    // test puts another in place.
+    PieceTemplate* pieceTemplate() const { return mTemplate.get(); }
+    void setPieceTemplate(std::unique_ptr<PieceTemplate> piece);
 
     // The one redisplay driver.
     void RedrawViews();
@@ -192,6 +201,20 @@ private:
     void ArrangeBothViews();
     void DrawPieceView();
     void DrawSheetView();
+    void UpdateCounters();
+    struct PortProperties
+    {
+        int32_t Top = 0;
+        int32_t Left1 = 0;
+        int32_t ClipRight = 0;
+        int32_t ClipBottom = 0;
+        int32_t Height = 0;
+        int32_t Width = 0;
+    };
+    void DrawPieceGrid(int16_t depth, _vuSheetCls& sheet, vuMetaCls* surface);
+    void DrawOnePiece(int16_t depth, PortProperties& place, int32_t piece, vuMetaCls* surface);
+    void ShadePiece(const PortProperties& place, int32_t piece, bool found);
+    void PrintMain();
     QString modeText() const;
     vuPort* activeView() const;
     void navigate(int32_t piece, int16_t action, bool freeze = false);
@@ -252,6 +275,7 @@ private:
     QStringList mRightCaptions;
     QString mRightMask;
     int mViewDraws = 0;
+    std::unique_ptr<PieceTemplate> mTemplate;
 };
 
 } // namespace vulbl

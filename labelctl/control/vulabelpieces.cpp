@@ -169,22 +169,4 @@ QVariant vuLabel::GetHiLoWord(int32_t lparam, int32_t& loWord, int32_t& hiWord)
     return vulbl::GetHiLoWord(lparam, loWord, hiWord);
 }
 
-// Printing pieces on sheets belongs to the engine's printing, which the
-// control does not offer yet: the calls fail as an unsupported member.
-void vuLabel::PrintRange(int32_t, int32_t)
-{
-    Timer1.stop();
-    pendrel::raiseError(438);
-}
-
-void vuLabel::PrintSheet()
-{
-    pendrel::raiseError(438);
-}
-
-int32_t vuLabel::PreparePrinter()
-{
-    pendrel::raiseError(438);
-}
-
 } // namespace vulbl

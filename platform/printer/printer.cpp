@@ -121,6 +121,8 @@ void Printer::setDevice(std::shared_ptr<PrinterDevice> device)
 {
     // A document still open belongs to the printer it began on: it ends
     // there, after the switch, so that its failure leaves the new printer.
+    // The old device outlives its document (declared first, released last).
+    const std::shared_ptr<PrinterDevice> previous = mDevice;
     auto finishing = std::move(mJob);
     mPageBegun = false;
     mDevice = std::move(device);
