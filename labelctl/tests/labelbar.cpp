@@ -80,7 +80,8 @@ TEST_F(LabelBar, ButtonsAbutAndCountersSitInTheGap)
     EXPECT_GT(left(label->McPLbl), right(label->McLast));
     EXPECT_LT(right(label->McPLbl), left(label->McLayout));
     EXPECT_EQ(label->McPLbl->x(), label->McSLbl->x());
-    EXPECT_EQ(label->McPLbl->text(), u"Piece 123 of 123");
+    EXPECT_EQ(label->McPLbl->text(), u"Piece 0 of 0");  // the views' count
+    EXPECT_EQ(label->McSLbl->text(), u"Sheet 1 of 1");
 
     // With the left group hidden the counters centre between 60 and the
     // right group.
@@ -88,8 +89,12 @@ TEST_F(LabelBar, ButtonsAbutAndCountersSitInTheGap)
     for (QPushButton* b : {label->McFirst, label->McPrevS, label->McPrevP, label->McListP,
                            label->McNextP, label->McNextS, label->McLast})
         EXPECT_FALSE(b->isVisible());
+    // They are placed by the width of the widest count they expect.
+    QLabel measure(u"Piece 123 of 123"_qs);
+    measure.setFont(label->McPLbl->font());
+    measure.adjustSize();
     const int gapMiddle = (60 + left(label->McLayout)) / 2;
-    EXPECT_NEAR((left(label->McPLbl) + right(label->McPLbl)) / 2, gapMiddle, 30);
+    EXPECT_NEAR(left(label->McPLbl) + measure.width() * 15 / 2, gapMiddle, 30);
 }
 
 TEST_F(LabelBar, MasksChooseWhatShows)
