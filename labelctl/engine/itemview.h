@@ -10,8 +10,6 @@ class vuItem;
 // drawing area, and the widget shows that image. Its size is the item's.
 class ItemView : public QWidget
 {
-    Q_OBJECT
-
 public:
     // The item must outlive the view; the view takes its paint and refresh
     // events.
