@@ -45,7 +45,7 @@ QStringList texts(const std::vector<const char*>& lines)
 // The lines the item draws at (0, 0) on a surface of 1 twip to the pixel.
 QStringList drawnLines(vuItem& item)
 {
-    ImageDevice device(QSize(2200, 2000), 1440);
+    ImageDevice device(QSize(200, 200), 1440);
     vuMetaCls surface;
     EXPECT_TRUE(surface.CreateMetaObject(&device));
     int32_t left = 0, top = 0;
@@ -105,7 +105,7 @@ TEST(ItemLayout, LineSpacingAndWrapTakeNoPart)
     item->setLineSpacing(500);
     item->setWrap(false);
     item->setTextControl(QStringLiteral("The quick brown fox"));
-    ImageDevice device(QSize(2200, 2000), 1440);
+    ImageDevice device(QSize(200, 200), 1440);
     vuMetaCls surface;
     ASSERT_TRUE(surface.CreateMetaObject(&device));
     int32_t left = 0, top = 0;
@@ -194,7 +194,7 @@ TEST(ItemLayoutWithoutPrinter, LinesEndOnlyAtLineBreaks)
     item->setHeight(1800);
     item->setTextControl(QStringLiteral("The quick brown fox jumps\r\nover"));
 
-    ImageDevice screen(QSize(2200, 2000), 1440);
+    ImageDevice screen(QSize(200, 200), 1440);
     vuMetaCls surface;
     ASSERT_TRUE(surface.CreateMetaObject(&screen));
     int32_t left = 0, top = 0;

@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    ImageDevice device{QSize(3200, 2200), 1440};
+    ImageDevice device{QSize(200, 200), 1440};
     vuMetaCls surface;
 };
 
