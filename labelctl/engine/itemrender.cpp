@@ -108,6 +108,51 @@ void vuItem::MFRender(vuMetaCls& surface, int32_t& left, int32_t& top)
     RenderText(surface, boxLeft, boxTop, boxWidth, boxHeight, lines);
 }
 
+void vuItem::MFRenderXXX(vuMetaCls& surface, int32_t& left, int32_t& top)
+{
+    LayoutChildren();
+    const bool bordered = mItemPic.borderStyle() != 0;
+    surface.FillColor(mItemPic.oleBackColor());
+    surface.BorderWidth(1);
+    surface.BorderStyle(bordered ? moInsideSolid : moNone);
+    surface.BorderColor(0);
+    const int32_t width = whole(mWidth);
+    const int32_t height = whole(mHeight);
+    if (mBackStyle == 1) {
+        surface.DrawShape(moSquare, left, top, width, height);
+        if (mItemPic.hasPicture()) {
+            const int16_t border = mItemPic.borderStyle();
+            const OleColor fore = mItemPic.oleForeColor();
+            mItemPic.setOleForeColor(mItemPic.oleBackColor());
+            mItemPic.setBorderStyle(0);
+            PictureBoxObject box;
+            box.Left = left;
+            box.Top = top;
+            box.Width = box.ScaleWidth = mItemPic.width();
+            box.Height = box.ScaleHeight = mItemPic.height();
+            box.Image = mItemPic.image();
+            surface.DrawGivenObject(box);
+            mItemPic.setBorderStyle(border);
+            mItemPic.setOleForeColor(fore);
+        }
+    }
+    surface.Alignment(mAlignHorizontal == 1 ? moright : mAlignHorizontal == 2 ? mocenter : moleft);
+    LabelObject label;
+    label.Caption = mCaption;
+    if (mFont) {
+        label.FontName = mFont->Name();
+        label.FontSize = mFont->Size();
+        label.Weight = mFont->Weight();
+        label.Italic = mFont->Italic();
+        label.Underline = mFont->Underline();
+        label.Strikethrough = mFont->Strikethrough();
+    }
+    label.ForeColor = mForeColor;
+    QVariant l(left), t(top), w(width), h(height + 30);
+    surface.DrawGivenObject(label, &l, &t, &w, &h);
+    mItemPic.move(0, 0, mWidth, mHeight);
+}
+
 bool vuItem::paintFittedPicture(QRect& fitted)
 {
     QImage& image = mItemPic.image();

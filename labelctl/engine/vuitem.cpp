@@ -249,6 +249,24 @@ void vuItem::RenderSelf(ReferenceDevice& target, int32_t& top, int32_t& left, in
     surface.DeleteMetaObject();
 }
 
+void vuItem::MFCreate(std::unique_ptr<vuMetaCls>& surface, ReferenceDevice& target)
+{
+    surface = std::make_unique<vuMetaCls>();
+    surface->CreateMetaObject(&target);
+}
+
+void vuItem::MFPrint(vuMetaCls& surface, ReferenceDevice& target)
+{
+    surface.PrintMetaObject(&target, 100);
+}
+
+void vuItem::MFClose(std::unique_ptr<vuMetaCls>& surface)
+{
+    if (surface)
+        surface->DeleteMetaObject();
+    surface.reset();
+}
+
 void vuItem::Refresh()
 {
     if (mEvents.refresh)

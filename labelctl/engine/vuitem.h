@@ -121,6 +121,17 @@ public:
     void MFPaint(int16_t scale);
     void Refresh() override;
 
+    // Small surface members: a new surface recording against the target in
+    // the caller's variable, played onto the target at full size, and
+    // closed and let go.
+    void MFCreate(std::unique_ptr<vuMetaCls>& surface, ReferenceDevice& target);
+    void MFPrint(vuMetaCls& surface, ReferenceDevice& target);
+    void MFClose(std::unique_ptr<vuMetaCls>& surface);
+    // A second way of drawing onto a surface: the background as a shape,
+    // the drawing area's picture, and the caption copied as a label in one
+    // piece, aligned by the surface.
+    void MFRenderXXX(vuMetaCls& surface, int32_t& left, int32_t& top);
+
     // Persistence in the host's bag; a missing key gives its default, and a
     // value equal to its default is not written. The font's default is the
     // host's ambient font.

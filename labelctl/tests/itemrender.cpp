@@ -271,3 +271,31 @@ TEST(ItemRender, RenderSelfDrawsAtLeftAndTopGivenTopFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ItemRender, TheSecondDrawingCopiesTheCaptionAsALabel)
+{
+    auto item = newItem(1500, 600);
+    item->setBorderStyle(1);
+    item->setAlignHorizontal(2);
+    item->setBackColor(Red);
+    item->setTextControl(QStringLiteral("<<thedata>>"));
+    item->setTextSubstitute(QStringLiteral("thedata^Ann"));
+    ImageDevice device(QSize(200, 200), 1440);
+    vuMetaCls surface;
+    ASSERT_TRUE(surface.CreateMetaObject(&device));
+    int32_t left = 300, top = 200;
+    item->MFRenderXXX(surface, left, top);
+    const auto& records = surface.RecordingDC()->records();
+    ASSERT_EQ(records.size(), 2u);
+    const auto& shape = std::get<MetaRectangle>(records[0]);
+    EXPECT_EQ(shape.rect, (RectL{300, 200, 1800, 800}));
+    EXPECT_EQ(shape.fill, QColor(Qt::red));
+    EXPECT_EQ(shape.pen.style, moInsideSolid);
+    const auto& text = std::get<MetaText>(records[1]);
+    EXPECT_EQ(text.text, u"Ann");
+    EXPECT_EQ(item->ItemPic().left(), 0);
+}
+
+} // namespace
