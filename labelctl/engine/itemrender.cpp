@@ -78,8 +78,7 @@ void vuItem::MFRender(vuMetaCls& surface, int32_t& left, int32_t& top)
         const OleColor fore = mItemPic.oleForeColor();
         mItemPic.setOleForeColor(mItemPic.oleBackColor());
         mItemPic.setBorderStyle(0);
-        QRect fitted;
-        paintFittedPicture(fitted);
+        paintFittedPicture();
         PictureBoxObject box;
         box.Width = picWidth;
         box.Height = picHeight;
@@ -153,7 +152,7 @@ void vuItem::MFRenderXXX(vuMetaCls& surface, int32_t& left, int32_t& top)
     mItemPic.move(0, 0, mWidth, mHeight);
 }
 
-bool vuItem::paintFittedPicture(QRect& fitted)
+bool vuItem::paintFittedPicture()
 {
     QImage& image = mItemPic.image();
     if (image.isNull())
@@ -165,7 +164,7 @@ bool vuItem::paintFittedPicture(QRect& fitted)
                    double(picture.width()) / picture.height(), mAlignVertical, mAlignHorizontal);
     if (!place)
         return false;
-    fitted = *place;
+    const QRect fitted = *place;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double perPixel = pendrel::TwipsPerPixel;
@@ -189,7 +188,7 @@ void vuItem::setMetaFont(vuMetaCls& surface) const
 
 double vuItem::lineHeight() const
 {
-    // The caller's trap passes over a printer that cannot measure.
+    // A printer that cannot measure (482) gives way to the screen.
     double height = 0;
     try {
         height = mPrinterMeasurer->textHeight(QStringLiteral("AWT"));

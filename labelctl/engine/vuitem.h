@@ -158,9 +158,9 @@ private:
     void selfPaintUnlessHeld();
     QFont layoutFont() const;
     void setMetaFont(vuMetaCls& surface) const;
-    // The box of W x H twips with the fitted picture drawn over light grey;
-    // false when no picture is drawn.
-    bool paintFittedPicture(QRect& fitted);
+    // Clears the drawing area to light grey and draws the picture fitted
+    // into it; false when no picture was drawn.
+    bool paintFittedPicture();
     double lineHeight() const;
     double printerWidth(const QString& text, bool& measured) const;
     // The left edge of a line in a text box by the horizontal alignment, and

@@ -176,6 +176,16 @@ TEST_F(LineTableTest, EveryLayoutOfSuchATextAsksAgain)
     EXPECT_EQ(scriptedPrompts().asked.size(), 2);
 }
 
+// An item narrower than its border leaves a box of negative width: leading
+// spaces give nothing to break, and each character, a space between words
+// too, stands alone, without an error box.
+TEST_F(LineTableTest, ABoxOfNegativeWidthGivesACharacterALine)
+{
+    ParseText(measurer, -6, QStringLiteral("  ab c"), lines);
+    EXPECT_EQ(lines.lines(), texts({"a", "b", " ", "c"}));
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
 // Without a usable printer nothing wraps: lines end at line breaks only,
 // and the line height comes from the screen.
 TEST(ItemLayoutWithoutPrinter, LinesEndOnlyAtLineBreaks)

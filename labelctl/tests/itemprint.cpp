@@ -178,6 +178,11 @@ TEST_F(ItemPrintTest, PartsLandAtThePagePositionLessTheMargins)
     item->setPicture(redPicture());
     item->setAlignVertical(2);
     item->setFontColor(0x0000FF);
+    FontRef font = newStdFont();
+    font->setName(QStringLiteral("Liberation Sans"));
+    font->setSize(12.4);
+    item->setFont(font);
+    const auto screen = onScreen(*item, 1000, 2000);
     const auto paper = printed(*item, 1000, 2000);
 
     // The picture fills the width at the bottom: 2000 x 1000 twips of 2:1.
@@ -195,6 +200,10 @@ TEST_F(ItemPrintTest, PartsLandAtThePagePositionLessTheMargins)
     EXPECT_EQ(texts[0].rect.topLeft(), QPointF(1006 - 120, 2794 - 240));
     EXPECT_EQ(texts[0].color, QColor(Qt::red));
     EXPECT_EQ(texts[0].text, u"ab");
+    // The paper takes the exact size, the screen whole points.
+    EXPECT_DOUBLE_EQ(texts[0].font.pointSizeF(), 12.4);
+    ASSERT_EQ(screen.size(), 1);
+    EXPECT_EQ(screen[0].font.pixelSize(), 240);
 }
 
 TEST_F(ItemPrintTest, ABackgroundPrintsWhenWhiteBacksAreOff)
