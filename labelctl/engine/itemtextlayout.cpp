@@ -1,0 +1,247 @@
+#include "labelctl/engine/itemtextlayout.h"
+
+#include "labelctl/include/vuobjects.h"
+#include "labelctl/support/strlib.h"
+#include "labelctl/support/trappedsteps.h"
+#include "platform/errors/apperror.h"
+#include "platform/printer/printer.h"
+#include "platform/runtime/numbers.h"
+#include "platform/runtime/twips.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+namespace vulbl {
+
+namespace {
+
+// Font metrics at a resolution other than the screen's.
+QFontMetricsF metricsAt(const QFont& font, int dpi)
+{
+    static QImage probe(1, 1, QImage::Format_Mono);
+    const int dotsPerMeter = int(pendrel::roundHalfEven(dpi / 0.0254));
+    if (probe.dotsPerMeterX() != dotsPerMeter) {
+        probe.setDotsPerMeterX(dotsPerMeter);
+        probe.setDotsPerMeterY(dotsPerMeter);
+    }
+    return QFontMetricsF(font, &probe);
+}
+
+int printerResolution()
+{
+    const auto device = pendrel::printer().device();
+    if (!device || !device->isUsable())
+        pendrel::raiseError(482);
+    return device->resolution();
+}
+
+} // namespace
+
+void LineTable::store(const QString& line)
+{
+    if (mLines.size() >= Capacity)
+        pendrel::raiseError(9);
+    mLines.append(line);
+}
+
+void PrinterMeasurer::setFont(const QFont& font)
+{
+    pendrel::printer().setFont(font);
+}
+
+double PrinterMeasurer::textWidth(const QString& text) const
+{
+    return pendrel::printer().TextWidth(text);
+}
+
+double PrinterMeasurer::textHeight(const QString& text) const
+{
+    const int dpi = printerResolution();
+    const qsizetype lines = std::max<qsizetype>(1, pendrel::splitTextLines(text).size());
+    return lines * metricsAt(pendrel::printer().Font(), dpi).height() * 1440.0 / dpi;
+}
+
+double ScreenMeasurer::textWidth(const QString& text) const
+{
+    return pendrel::FontTextMeasurer(mFont).textWidth(text);
+}
+
+double ScreenMeasurer::textHeight(const QString& text) const
+{
+    return pendrel::FontTextMeasurer(mFont).textHeight(text);
+}
+
+QFont itemQFont(const StdFont& font)
+{
+    QFont made;
+    made.setBold(font.Bold());
+    made.setItalic(font.Italic());
+    made.setFamily(font.Name());
+    if (font.Size() > 0)
+        made.setPointSizeF(font.Size());
+    made.setStrikeOut(font.Strikethrough());
+    made.setUnderline(font.Underline());
+    // Boldness is the weight; the last word is the weight's.
+    const int weight = font.Weight();
+    made.setWeight(QFont::Weight(std::clamp(weight <= 0 ? 400 : weight, 1, 1000)));
+    return made;
+}
+
+QString trimTrailingSpaces(const QString& text)
+{
+    qsizetype last = text.size();
+    while (last > 0 && text[last - 1] == u' ')
+        --last;
+    return text.left(last);
+}
+
+QString trimLeadingSpaces(const QString& text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == u' ')
+        ++first;
+    return text.mid(first);
+}
+
+void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, const QString& text,
+                   LineTable& lines)
+{
+    runTrapped(u"CalcTextLines", [&](TrappedSteps& step) {
+        step([&] { measurer.setFont(font); });
+        step([&] { ParseText(measurer, width, text, lines); });
+    });
+}
+
+void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
+               LineTable& lines)
+{
+    runTrapped(u"ParseText", [&](TrappedSteps& step) {
+        lines.clear();
+        QString rest = text;
+        QString current;
+        QString lastFitting;
+        int words = 0;
+
+        // Whether the current line, its trailing spaces aside, fits; a width
+        // the device cannot give counts as fitting.
+        auto fits = [&] {
+            bool fitting = true;
+            step([&] { fitting = measurer.textWidth(trimTrailingSpaces(current)) <= width; });
+            return fitting;
+        };
+        auto startLine = [&] {
+            current.clear();
+            lastFitting.clear();
+            words = 0;
+        };
+        // After a word (or a space) was added to the current line.
+        auto widthTest = [&](qsizetype wordLength) {
+            if (fits()) {
+                lastFitting = current;
+                rest.remove(0, wordLength);
+            } else if (words >= 3) {
+                // The new word begins the next line.
+                step([&] { lines.store(trimTrailingSpaces(lastFitting)); });
+                startLine();
+                rest = trimLeadingSpaces(rest);
+            } else {
+                // One or two words too wide: the line is broken by
+                // characters, and its last piece goes on taking words.
+                const int stored = BreakWord(measurer, width, current, lines);
+                rest.remove(0, wordLength);
+                rest = trimLeadingSpaces(rest);
+                if (stored > 0) {
+                    current = lines.takeLast() + u' ';
+                    lastFitting = current;
+                    words = 1;
+                } else {
+                    startLine();
+                }
+            }
+        };
+
+        while (!rest.isEmpty()) {
+            const QChar next = rest.front();
+            if (next == u'\n') {
+                rest.remove(0, 1);
+            } else if (next == u'\r') {
+                rest.remove(0, 1);
+                step([&] { lines.store(trimTrailingSpaces(current)); });
+                startLine();
+            } else if (next == u' ') {
+                current += u' ';
+                rest.remove(0, 1);
+                widthTest(0);
+            } else {
+                qsizetype end = 0;
+                while (end < rest.size() && rest[end] != u' ' && rest[end] != u'\r' &&
+                       rest[end] != u'\n')
+                    ++end;
+                if (end < rest.size() && rest[end] == u' ')
+                    ++end;
+                current += rest.left(end);
+                ++words;
+                widthTest(end);
+            }
+        }
+        if (!current.isEmpty())
+            step([&] { lines.store(trimTrailingSpaces(current)); });
+    });
+}
+
+int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
+              LineTable& lines)
+{
+    int stored = 0;
+    runTrapped(u"BreakWord", [&](TrappedSteps& step) {
+        auto store = [&](const QString& line) {
+            step([&] {
+                lines.store(line);
+                ++stored;
+            });
+        };
+        const QString word = trimSpaces(text);
+        QString fragment;
+        QString lastFitting;
+        qsizetype at = 0;
+        while (at < word.size()) {
+            fragment += word[at];
+            bool fitting = true;
+            step([&] { fitting = measurer.textWidth(fragment) <= width; });
+            if (fitting) {
+                lastFitting = fragment;
+                ++at;
+            } else if (fragment.size() == 1) {
+                store(fragment);
+                fragment.clear();
+                lastFitting.clear();
+                ++at;
+            } else {
+                // The character that did not fit begins the next fragment.
+                store(trimTrailingSpaces(lastFitting));
+                fragment.clear();
+                lastFitting.clear();
+            }
+        }
+        if (!fragment.isEmpty())
+            store(fragment);
+    });
+    return stored;
+}
+
+int32_t firstLineTop(int alignVertical, int32_t top, int32_t height, double lineHeight, int count)
+{
+    double y = top;
+    if (alignVertical == 1)
+        y = top + pendrel::roundHalfEven((height - lineHeight * count) * 0.5);
+    else if (alignVertical == 2)
+        y = (double(top) + height) - pendrel::roundHalfEven(lineHeight * count);
+    return y < top ? top : int32_t(y);
+}
+
+bool lineClearsBottom(double bottom, double lineHeight, double y)
+{
+    return bottom - 0.8 * lineHeight > y;
+}
+
+} // namespace vulbl

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/runtime/textmeasure.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace vulbl {
+
+class StdFont;
+
+// The lines of an item's laid-out text, in order, without line breaks. It
+// keeps at most 200 lines; storing one more fails with error 9 (Subscript out
+// of range) and keeps nothing.
+class LineTable
+{
+public:
+    static constexpr int Capacity = 200;
+
+    const QStringList& lines() const { return mLines; }
+    int count() const { return int(mLines.size()); }
+    bool isEmpty() const { return mLines.isEmpty(); }
+
+    void store(const QString& line);
+    QString takeLast() { return mLines.takeLast(); }
+    void clear() { mLines.clear(); }
+
+private:
+    QStringList mLines;
+};
+
+// Where an item measures its text (twips): a device whose font is set to the
+// item's font before the layout.
+class ItemMeasurer : public pendrel::TextMeasurer
+{
+public:
+    virtual void setFont(const QFont& font) = 0;
+};
+
+// The current printer, in its font at its own resolution. Lines are one
+// QFontMetricsF::height() apart, as the item prints them. Every measurement
+// raises 482 while there is no usable printer.
+class PrinterMeasurer : public ItemMeasurer
+{
+public:
+    void setFont(const QFont& font) override;
+    double textWidth(const QString& text) const override;
+    double textHeight(const QString& text) const override;
+};
+
+// The screen, 15 twips to the pixel, in the font last set: what an item
+// measures with when the printer cannot.
+class ScreenMeasurer : public ItemMeasurer
+{
+public:
+    void setFont(const QFont& font) override { mFont = font; }
+    double textWidth(const QString& text) const override;
+    double textHeight(const QString& text) const override;
+
+private:
+    QFont mFont{QStringLiteral("Arial"), 10};
+};
+
+// The font an item's font object describes, its size exact.
+QFont itemQFont(const StdFont& font);
+
+// Sets the measurer's font from the item font, then lays the text out to the
+// width (twips). Trapped as "CalcTextLines": the printer's 482 is passed over.
+void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, const QString& text,
+                   LineTable& lines);
+
+// Splits the text into lines that fit the width: at carriage returns, at
+// spaces, and by characters where one or two words are too wide for a line.
+// Line feeds are dropped. A width that cannot be measured counts as fitting.
+// Trapped as "ParseText".
+void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
+               LineTable& lines);
+
+// Appends the line, its outer spaces stripped, to the table in fragments
+// broken anywhere that each fit the width; a character wider than the width
+// stands alone. Returns how many it stored. Trapped as "BreakWord".
+int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
+              LineTable& lines);
+
+// The top of the first of `count` lines in a box by the vertical alignment
+// (0 top, 1 middle, 2 bottom, any other as top), never above the box.
+int32_t firstLineTop(int alignVertical, int32_t top, int32_t height, double lineHeight, int count);
+
+// Whether a line whose top stands at y is drawn in a box whose bottom edge is
+// at `bottom`: its top must lie more than 0.8 line heights above that edge.
+bool lineClearsBottom(double bottom, double lineHeight, double y);
+
+// The text without the spaces at its end, or at its start.
+QString trimTrailingSpaces(const QString& text);
+QString trimLeadingSpaces(const QString& text);
+
+} // namespace vulbl
