@@ -2,7 +2,7 @@
 
 #include "labelctl/control/buttonmasks.h"
 #include "labelctl/control/stockservices.h"
-#include "labelctl/engine/piecetemplate.h"
+#include "labelctl/engine/labeltemplate.h"
 #include "labelctl/engine/vuport.h"
 #include "labelctl/support/trappedsteps.h"
 #include "platform/errors/apperror.h"
@@ -78,6 +78,7 @@ vuLabel::vuLabel(QWidget* parent) : vuLabelControl(parent)
     mShowRightBtns = DefaultRightButtons;
     mRightMask = ParseRightButtons(mShowRightBtns, mRightCaptions);
     buildChildren();
+    mTemplate = std::make_unique<LabelTemplate>();
     setMinimumSize(twipsToPixels(3000), twipsToPixels(1000));
 }
 

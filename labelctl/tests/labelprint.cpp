@@ -1,0 +1,162 @@
+// The label control drawing and printing real pieces: the items and bar code
+// of every piece on the sheet view's recording, and a job of three sheets
+// written as a PDF.
+
+#include "fakestocks.h"
+#include "labelctl/control/vulabel.h"
+#include "labelctl/engine/metafile.h"
+#include "labelctl/engine/vumetacls.h"
+#include "labelctl/engine/vuport.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "tests/support/printers.h"
+#include "tests/support/sandbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pendrel;
+using namespace vulbl;
+using vulbl::test::FakeStocks;
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(30000) ? QString::fromUtf8(process.readAllStandardOutput())
+                                          : QString();
+}
+
+class LabelPrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        installStockServices(&stocks);
+        pdf = std::make_shared<PdfPrinter>();
+        pdf->setOutputFile(dir.filePath(u"labels.pdf"_qs));
+        installPrinters({pdf});
+        label = std::make_unique<vuLabel>();
+        label->resize(700, 450);
+        label->InitProperties();
+        const SheetRef sheet = label->SheetProperties();
+        sheet->setPieceName(u"5160 - Address"_qs);
+        sheet->setWidth(8.5f);
+        sheet->setHeight(11);
+        sheet->setNumAcross(2);
+        sheet->setNumDown(4);
+        sheet->setMarginleft(0.5f);
+        sheet->setMarginTop(0.5f);
+        sheet->setPiecePitchAcross(4);
+        sheet->setPiecePitchDown(2.5f);
+        sheet->setPieceWidth(3.75f);
+        sheet->setPieceHeight(2.25f);
+        sheet->setOrientation(1);
+        // The address in item 1, the others hidden; the bar code below it.
+        for (int n = 1; n <= 7; ++n)
+            label->ItemProperties(n)->setVisible(n == 1);
+        const ItemRef address = label->ItemProperties(1);
+        address->setTextControl(u"<<thedata>>"_qs);
+        address->setLeft1(0.25f);
+        address->setTop(0.25f);
+        address->setWidth(3.25f);
+        address->setHeight(1.25f);
+        address->setAlignHorizontal(vbLeftJustify);
+        address->setAlignVertical(vbTop);
+        address->Font()->setName(u"Liberation Sans"_qs);
+        address->Font()->setSize(11);
+        address->Font()->setWeight(400);
+        const BarCodeRef bar = label->BarCodeProperties();
+        bar->setVisible(true);
+        bar->setLeft1(0.25f);
+        bar->setTop(1.6f);
+        bar->setWidth(3);
+        bar->setHeight(0.25f);
+    }
+
+    void TearDown() override
+    {
+        label.reset();
+        installStockServices(nullptr);
+        installPrinters({});
+    }
+
+    void addAddresses(int count)
+    {
+        label->setRefreshOn(false);
+        for (int i = 1; i <= count; ++i) {
+            label->BarCodeProperties()->setValue(QStringLiteral("4540%1").arg(i % 10));
+            label->setSubstituteText(QStringLiteral("thedata^Household %1\r\n%1 Oak Street\r\nDayton, OH")
+                                         .arg(i, 2, 10, QLatin1Char('0')));
+            label->AddPiece();
+        }
+        label->setRefreshOn(true);
+    }
+
+    QTemporaryDir dir{pendrel::test::sandboxRoot() + u"/labels-XXXXXX"_qs};
+    FakeStocks stocks;
+    std::shared_ptr<PdfPrinter> pdf;
+    std::unique_ptr<vuLabel> label;
+};
+
+TEST_F(LabelPrint, TheSheetViewRecordsEveryPiecesAddressAndBars)
+{
+    addAddresses(5);
+    label->setCurrentPiece(1);
+    label->show();
+    label->McAppearance->setCurrentIndex(1);
+    emit label->McAppearance->activated(1);
+    QApplication::processEvents();
+
+    const vuMetaCls* surface = label->McSheetWin->PortMetaInstance();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(surface->MetaFileHandle());
+    QStringList texts;
+    int lines = 0;
+    for (const MetaRecord& record : surface->MetaFileHandle()->records()) {
+        if (const auto* text = std::get_if<MetaText>(&record))
+            texts << text->text;
+        if (std::holds_alternative<MetaLine>(record))
+            ++lines;
+    }
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(texts.contains(QStringLiteral("Household %1").arg(i, 2, 10, QLatin1Char('0'))))
+            << i << ": " << texts.join(u" | ").toStdString();
+    EXPECT_GT(lines, 5 * 32);  // every piece's bars
+    EXPECT_EQ(label->McPLbl->text(), u"Piece 1 of 5");
+
+    if (const QString shots = qEnvironmentVariable("PENDREL_WINDOW_SHOTS"); !shots.isEmpty())
+        label->grab().save(shots + u"/vuLabel-sheet.png"_qs);
+}
+
+TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
+{
+    addAddresses(20);
+    label->PrintRange(1, 0);
+    const QString file = dir.filePath(u"labels.pdf"_qs);
+    ASSERT_TRUE(QFile::exists(file));
+    const QString info = run(u"pdfinfo"_qs, {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+3\\b"_qs))) << info.toStdString();
+    const QString text = run(u"pdftotext"_qs, {u"-layout"_qs, file, u"-"_qs});
+    qsizetype at = -1;
+    for (int i = 1; i <= 20; ++i) {
+        const qsizetype next = text.indexOf(QStringLiteral("Household %1").arg(i, 2, 10, QLatin1Char('0')));
+        EXPECT_GE(next, 0) << i;
+        if (i % 2 == 1)
+            EXPECT_GT(next, at) << "household " << i << " out of order";
+        if (next >= 0)
+            at = next;
+    }
+    EXPECT_TRUE(text.contains(u"Dayton, OH"));
+}
+
+} // namespace
