@@ -1,0 +1,55 @@
+// 30-up address labels printed with PrintRange to a PDF: 1000 pages of
+// 30,000 pieces, each with a three-line address and a POSTNET bar code.
+// peak_MiB reports how far the process's peak resident memory rose.
+
+#include "labeljob.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+double peakMiB()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void printThousandPages(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    QTemporaryDir dir;
+    auto pdf = std::make_shared<pendrel::PdfPrinter>();
+    pdf->setOutputFile(dir.filePath(QStringLiteral("labels.pdf")));
+    pendrel::installPrinters({pdf});
+    auto label = bench::thirtyUpLabels(pages * 30);
+    const double before = peakMiB();
+    for (auto _ : state)
+        label->PrintRange(1, 0);
+    state.SetItemsProcessed(state.iterations() * pages);
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = peakMiB() - before;
+    label.reset();
+    pendrel::installPrinters({});
+}
+BENCHMARK(printThousandPages)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
