@@ -96,6 +96,8 @@ void vuLabel::PrintSheet()
         if (!sheet || sheet->PieceHeight() <= 0 || sheet->PieceWidth() <= 0)
             return;
         step([] { pendrel::printer().Print(QStringLiteral(" ")); });
+        // The sheet of the current piece, also before any view placed it.
+        step([&] { LocatePiece(); });
         step([&] { DrawPieceGrid(999, *sheet, nullptr); });
     });
     mPrinting = false;

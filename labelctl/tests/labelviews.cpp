@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,42 @@ TEST_F(LabelViews, OffsetsAreClampedAndMovePrintedPieces)
     ASSERT_FALSE(piece_->drawn.isEmpty());
     EXPECT_EQ(piece_->drawn[0].left, 0);   // not -360
     EXPECT_EQ(piece_->drawn[0].top, 720);
+}
+
+TEST_F(LabelViews, PrintSheetPrintsTheCurrentSheetAndTellsTheHost)
+{
+    addPieces(12);
+    label->setCurrentPiece(10);
+    QList<int> clicks;
+    QObject::connect(label.get(), &vuLabelControl::Click, [&](int16_t action) { clicks << action; });
+    piece_->drawn.clear();
+    label->McPrSht->click();
+    ASSERT_EQ(device->documents.size(), 1);
+    EXPECT_EQ(device->documents[0].pages.size(), 1);
+    QStringList printed;
+    for (const auto& drawn : piece_->drawn)
+        if (drawn.printed)
+            printed << drawn.data;
+    EXPECT_EQ(printed, (QStringList{u"thedata^9|"_qs, u"thedata^10|"_qs, u"thedata^11|"_qs,
+                                    u"thedata^12|"_qs}));  // the second sheet's
+    EXPECT_EQ(clicks, QList<int>{12});
+
+    // Without a printer every step passes over it.
+    installPrinters({});
+    clicks.clear();
+    label->McPrSht->click();
+    EXPECT_EQ(clicks, QList<int>{12});
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    // A document that cannot be finished asks; No leaves without a click.
+    installPrinters({device});
+    device->failEndWith = 61;
+    clicks.clear();
+    scriptedPrompts().answer(vbNo);
+    label->McPrSht->click();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u" Location: McPrSht_Click\r\n"));
+    EXPECT_TRUE(clicks.isEmpty());
 }
 
 // Points the stock catalogue at a small one with an envelope stock.
