@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -61,6 +62,10 @@ PieceSelectForm::PieceSelectForm(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
     setModal(true);
+    // The designed sizes hold captions of the small dialog font.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
     setFixedSize(twipsToPixels(5325), twipsToPixels(3855));
 
     const Qt::Alignment right = Qt::AlignRight;
@@ -112,6 +117,8 @@ PieceSelectForm::PieceSelectForm(QWidget* parent) : QDialog(parent)
 
     FrameCustomSize = new QGroupBox(QStringLiteral("Custom Size (Inches)"), this);
     FrameCustomSize->setObjectName(QStringLiteral("FrameCustomSize"));
+    // It lies on the information frame and covers it.
+    FrameCustomSize->setAutoFillBackground(true);
     setGeometryTwips(FrameCustomSize, 840, 2400, 2655, 1335);
     Label1 = label(FrameCustomSize, QStringLiteral("Label1"), QStringLiteral("Width"), 600, 390,
                    555, 255);
