@@ -4,11 +4,13 @@
 #include "labelctl/stock/pieceselect.h"
 #include "labelctl/stock/pieceselectform.h"
 #include "labelctl/tests/stockfixture.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/support/printers.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -324,6 +326,33 @@ TEST_F(PieceSelect, AnotherStockNeverSpoilsTheCustomSize)
         form.ok_btn->click();
     }));
     EXPECT_EQ(name, u"Size 10 - Envelope"_s);
+    EXPECT_EQ(readCustom(), "9.5\n4.125\n");
+}
+
+// A size that cannot be kept is said so, and the chooser stays open.
+TEST_F(PieceSelect, ASizeThatCannotBeKeptIsReported)
+{
+    writeCustom("9.5\n4.125\n");
+    const QString folder = QFileInfo(customPath()).absolutePath();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                      | QFile::ExeOther);
+    const int result = pendrel::test::runAsOrdinaryUser(mDir.path(), [] {
+        PieceSelectForm form;
+        form.setCurrentStock(u"Custom Envelope"_s);
+        form.TextCustomWidth->setText(u"5"_s);
+        form.TextCustomHeight->setText(u"3"_s);
+        prompts().answer(vbOK);
+        form.ok_btn_Click();
+        if (form.accepted() || prompts().asked.size() != 1)
+            return 1;
+        return prompts().asked[0].text.startsWith(
+                   u"The custom envelope size could not be saved: "_s)
+                       && prompts().asked[0].title == u"Error"_s
+                   ? 0
+                   : 2;
+    });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(readCustom(), "9.5\n4.125\n");
 }
 
