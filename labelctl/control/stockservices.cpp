@@ -1,16 +1,26 @@
 #include "labelctl/control/stockservices.h"
 
+#include "labelctl/stock/elabel.h"
+#include "labelctl/stock/pieceselect.h"
+
 namespace vulbl {
 
 namespace {
 
-// Until the stock catalogue and the editors are in the library, a stock
-// lays out nothing and the dialogs are never accepted.
-class NoStockServices : public StockServices
+// The library's own services: the stock catalogue and the stock chooser.
+class LibraryStockServices : public StockServices
 {
 public:
-    void LoadPieceLayout(_vuSheetCls&, std::array<ItemRef, 7>&, _vuBarCodeCls&) override {}
-    bool ShowPieceSelect(QString&) override { return false; }
+    void LoadPieceLayout(_vuSheetCls& sheet, std::array<ItemRef, 7>& items,
+                         _vuBarCodeCls& barCode) override
+    {
+        vulbl::LoadPieceLayout(sheet, items, barCode);
+    }
+
+    bool ShowPieceSelect(QString& name) override { return vulbl::ShowPieceSelect(name); }
+
+    // The piece layout editor is not in the library yet: the layout is
+    // never changed, as when the user cancels it.
     bool ShowLayoutEditor(int32_t, int32_t, float, float, std::array<ItemRef, 7>&,
                           BarCodeRef&) override
     {
@@ -24,7 +34,7 @@ StockServices* installed = nullptr;
 
 StockServices& stockServices()
 {
-    static NoStockServices library;
+    static LibraryStockServices library;
     return installed ? *installed : library;
 }
 

@@ -1,22 +1,16 @@
 #include "labelctl/support/inilib.h"
 
 #include "labelctl/support/strlib.h"
-#include "platform/profile/profile.h"
+#include "platform/stock/stockcatalog.h"
 
 namespace vulbl {
-
-namespace {
-
-// The reader's buffer: 255 characters with the terminating null.
-constexpr int kValueBuffer = 255;
-
-
-} // namespace
 
 QString IniReadKey(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue)
 {
-    return pendrel::GetPrivateProfileString(section, key, defaultValue, kValueBuffer, file);
+    // Through the catalogue reader, which keeps the file parsed while it is
+    // unchanged: filling the chooser's lists asks hundreds of keys.
+    return pendrel::stockCatalogueValue(file, section, key, defaultValue);
 }
 
 QString IniGetRaw(const QString& file, const QString& section, const QString& key)

@@ -36,9 +36,7 @@ void DebugTrace(const QString& /*text*/)
 
 QString GetPieceCatalogField(const QString& pieceName)
 {
-    const QString details = pendrel::stockDetails(pieceName);
-    const qsizetype comma = details.indexOf(u',');
-    return comma < 0 ? details : details.left(comma);
+    return pendrel::stockCategory(pieceName);
 }
 
 QString GetSpecialFolder(int folder)

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vulbl {
@@ -72,10 +73,13 @@ QString AddBackslash(const QString& path)
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty())
         return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    // Straight to the system: every stock lookup asks this of the catalogue.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    return ::stat(name.constData(), &info) == 0 && !S_ISDIR(info.st_mode)
+           && ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) == 0;
 }
 
 void DeleteFileWait(const QString& path)

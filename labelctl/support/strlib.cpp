@@ -10,6 +10,31 @@ namespace vulbl {
 
 namespace {
 
+// Blanks, an optional sign, digits with at most one "." among or before
+// them, blanks: a number without grouping or exponent.
+bool isPlainDecimal(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (text[i] >= u'0' && text[i] <= u'9')
+            digits = true;
+        else if (text[i] == u'.' && !point)
+            point = true;
+        else
+            break;
+    }
+    while (i < n && text[i] == u' ')
+        ++i;
+    return digits && i == n;
+}
+
 // A value that keeps producing its own placeholder would be replaced without
 // end; no real label holds anywhere near this many of one placeholder.
 constexpr int kMostReplacementsPerEntry = 100000;
@@ -133,6 +158,10 @@ QString StrAfterLast(const QString& text, const QString& delimiter)
 
 double StrToDouble(const QString& text)
 {
+    // A plain decimal number ("2.625", " 11 ") reads the same in every
+    // locale; the catalogues are full of them, so they skip the locale.
+    if (isPlainDecimal(text))
+        return QStringView(text).trimmed().toDouble();
     const QString separator = GetDecimalSeparator();
     QString number = text;
     number.replace(u'.', separator);
@@ -151,6 +180,8 @@ double StrToSingle(const QString& text)
 
 int16_t StrToInt(const QString& text)
 {
+    if (isPlainDecimal(text))
+        return pendrel::CInt(QStringView(text).trimmed().toDouble());
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
     return ok ? pendrel::CInt(value) : int16_t(0);

@@ -16,4 +16,16 @@ QString stockCatalogueFolder();
 // most 254 characters. "" when the catalogue or the entry is missing.
 QString stockDetails(const QString& stockName);
 
+// A stock's category: the first field of its details, not trimmed (the
+// whole value when it has no comma); "" when it has no entry.
+QString stockCategory(const QString& stockName);
+
+// A value of a catalogue file read as GetPrivateProfileString reads it (a
+// buffer of 255 characters, the default when the file, the section or the
+// key is missing). The file is read once and kept parsed until it changes
+// on disk (its modification time, size or identity); whether it is there is
+// asked afresh on every call.
+QString stockCatalogueValue(const QString& path, const QString& section, const QString& key,
+                            const QString& defaultValue = QString());
+
 } // namespace pendrel
