@@ -189,4 +189,37 @@ TEST_F(ReportModel, RowsAreReadOnlyAsFarAsThePagesAskedFor)
     EXPECT_GT(renderer.pageCount(), 10);
 }
 
+TEST_F(ReportModel, OneFamilyUnderManyNamesDerivesItsPositions)
+{
+    // Letter and A4, upright and turned, one to three columns.
+    DesignRegistry registry;
+    QStringList names;
+    for (const int paper : {1, 9})
+        for (const int orientation : {1, 2})
+            for (int columns = 1; columns <= 3; ++columns) {
+                const QString name = u"rptList%1x%2x%3"_s.arg(paper).arg(orientation).arg(columns);
+                registry.add(name, DesignVariant{paper, orientation, columns}, test::buildList);
+                names.append(name);
+            }
+    EXPECT_EQ(registry.names(), names);
+    EXPECT_TRUE(registry.contains(u"RPTLIST9X2X3"_s));
+    EXPECT_EQ(raisedBy([&] { registry.create(u"rptNoSuch"_s); }), 438);
+
+    auto narrow = registry.create(u"rptList1x1x1"_s);
+    auto wide = registry.create(u"rptList9x2x3"_s);
+    EXPECT_EQ(wide->name(), u"rptList9x2x3"_s);
+    EXPECT_EQ(wide->PaperSize(), 9);
+    EXPECT_EQ(wide->PaperOrientation(), 2);
+    EXPECT_EQ(wide->section(u"Section4"_s).columns(), 3);
+    // Letter upright: 8.5 inches less two margins; A4 turned in three columns.
+    EXPECT_DOUBLE_EQ(printableWidth(*narrow), 6.5 * 1440);
+    EXPECT_EQ(narrow->object(u"fldPageNofM"_s).Width(), 6.5 * 1440);
+    const int a4Across = int(printableWidth(*wide));
+    EXPECT_EQ(wide->object(u"fldPageNofM"_s).Width(), a4Across);
+    EXPECT_EQ(wide->object(u"fRoofName"_s).Width(), int(a4Across / 3.0 * 0.5));
+    // Each creation is a fresh design.
+    narrow->object(u"fldCity"_s).setSuppress(true);
+    EXPECT_FALSE(registry.create(u"rptList1x1x1"_s)->object(u"fldCity"_s).Suppress());
+}
+
 } // namespace

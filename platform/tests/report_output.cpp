@@ -319,6 +319,23 @@ TEST_F(ReportOutput, UnwritablePdfFailsAndLeavesNoFile)
     });
     ::chmod(QFile::encodeName(locked).constData(), 0755);
     EXPECT_EQ(result, 0);
+
+    // A disk that fills up with a long report.
+    auto longer = test::listDesign(test::makeHouseholds(QDir(dir.path()), 3000));
+    ReportRenderer many(*longer);
+    many.layoutAll();
+    const QString small = dir.filePath(u"small"_s);
+    ASSERT_TRUE(QDir().mkpath(small));
+    const int full = test::runOnSmallFileSystem(small, 16, [&] {
+        pdf->setOutputFile(small + u"/out.pdf"_s);
+        const int error = raisedBy([&] { many.print(*pdf); });
+        if (QDir(small).entryList(QDir::Files | QDir::Hidden).size() != 0)
+            return 1;
+        return error == 61 ? 0 : 2;
+    });
+    if (full == -1)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(full, 0);
 }
 
 } // namespace
