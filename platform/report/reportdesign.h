@@ -19,6 +19,9 @@ public:
     void AddCurrentValue(const QString& value) { mValue = value; }
     void AddCurrentValue(bool value) { mValue = value; }
     void AddCurrentValue(qint16 value) { mValue = int(value); }
+    // A bare literal would silently become a Boolean.
+    void AddCurrentValue(const char*) = delete;
+    void AddCurrentValue(const char16_t*) = delete;
     // Null until a value is given.
     QVariant CurrentValue() const { return mValue; }
     void setCurrentValue(const QVariant& value) { mValue = value; }
