@@ -35,6 +35,31 @@ enum MsgBoxResult : int {
     vbNo = 7,
 };
 
+// What the print dialog offers and the user chooses: the printer by name, the
+// pages (1-based, both 0 for all) and the copies. For "Print to PDF" the file
+// to write; empty keeps the printer's own.
+struct PrintChoice
+{
+    QString printerName;
+    int fromPage = 0;
+    int toPage = 0;
+    int pageCount = 0;  // what the document has, for the dialog's range
+    int copies = 1;
+    QString outputFile;
+};
+
+// The printer set-up dialog's settings: the printer by name, the paper by
+// its Windows number, the orientation (1 portrait, 2 landscape), the paper
+// source and the duplex mode (1 simplex).
+struct PrinterSetupChoice
+{
+    QString printerName;
+    int paperSize = 0;
+    int orientation = 1;
+    int paperSource = 0;
+    int duplex = 1;
+};
+
 // Every question the program asks goes through one service: the program's
 // own box (MsgBox2), the system message box, the input box and the dialog
 // that opens files. The program installs the
@@ -62,6 +87,15 @@ public:
     // `chosenFilter` chosen first.
     virtual QStringList openFiles(const QString& title, const QString& folder,
                                   const QStringList& filters, int chosenFilter) = 0;
+
+    // The print dialog: true when the user chose to print, with the choice
+    // in `choice`; false (choice unchanged) when cancelled. A service that
+    // cannot ask cancels.
+    virtual bool printDialog(PrintChoice& /*choice*/) { return false; }
+
+    // The printer set-up dialog: true on OK with the settings in `choice`;
+    // false (unchanged) when cancelled.
+    virtual bool printerSetup(PrinterSetupChoice& /*choice*/) { return false; }
 };
 
 // The installed service; a plain Qt implementation until one is installed.

@@ -1,6 +1,16 @@
 #include "platform/prompts/qtprompts.h"
 
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+
 #include <QApplication>
+#include <algorithm>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -85,6 +95,106 @@ QStringList QtPrompts::openFiles(const QString& title, const QString& folder,
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+namespace {
+
+// A list of the printers, the named one chosen.
+QComboBox* printerList(QWidget* parent, const QString& chosen)
+{
+    auto* list = new QComboBox(parent);
+    for (const auto& device : Printers())
+        list->addItem(device->deviceName());
+    const int at = list->findText(chosen, Qt::MatchFixedString);
+    list->setCurrentIndex(at >= 0 ? at : 0);
+    return list;
+}
+
+bool isPdfPrinter(const QString& name)
+{
+    return name.compare(PdfPrinter().deviceName(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool QtPrompts::printDialog(PrintChoice& choice)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    auto* form = new QFormLayout(&dialog);
+    QComboBox* printers = printerList(&dialog, choice.printerName);
+    form->addRow(QStringLiteral("&Name:"), printers);
+    const int last = std::max(1, choice.pageCount);
+    auto* from = new QSpinBox(&dialog);
+    from->setRange(1, last);
+    from->setValue(choice.fromPage > 0 ? choice.fromPage : 1);
+    auto* to = new QSpinBox(&dialog);
+    to->setRange(1, last);
+    to->setValue(choice.toPage > 0 ? choice.toPage : last);
+    form->addRow(QStringLiteral("&From page:"), from);
+    form->addRow(QStringLiteral("&To page:"), to);
+    auto* copies = new QSpinBox(&dialog);
+    copies->setRange(1, 999);
+    copies->setValue(std::max(1, choice.copies));
+    form->addRow(QStringLiteral("Number of &copies:"), copies);
+    auto* file = new QLineEdit(choice.outputFile, &dialog);
+    form->addRow(QStringLiteral("&PDF file:"), file);
+    auto enableFile = [&] { file->setEnabled(isPdfPrinter(printers->currentText())); };
+    enableFile();
+    QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, enableFile);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice.printerName = printers->currentText();
+    const bool all = from->value() == 1 && to->value() == last;
+    choice.fromPage = all ? 0 : from->value();
+    choice.toPage = all ? 0 : std::max(from->value(), to->value());
+    choice.copies = copies->value();
+    choice.outputFile = file->isEnabled() ? file->text() : QString();
+    return true;
+}
+
+bool QtPrompts::printerSetup(PrinterSetupChoice& choice)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    auto* form = new QFormLayout(&dialog);
+    QComboBox* printers = printerList(&dialog, choice.printerName);
+    form->addRow(QStringLiteral("&Name:"), printers);
+    auto* papers = new QComboBox(&dialog);
+    form->addRow(QStringLiteral("Si&ze:"), papers);
+    auto fillPapers = [&] {
+        const int keep = papers->count() ? papers->currentData().toInt() : choice.paperSize;
+        papers->clear();
+        for (const auto& device : Printers()) {
+            if (device->deviceName() != printers->currentText())
+                continue;
+            for (const PrinterPaper& paper : device->papers())
+                papers->addItem(paper.name, paper.number);
+            const int at = papers->findData(keep > 0 ? keep : device->defaultPaperNumber());
+            papers->setCurrentIndex(std::max(0, at));
+        }
+    };
+    fillPapers();
+    QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, fillPapers);
+    auto* orientation = new QComboBox(&dialog);
+    orientation->addItem(QStringLiteral("Portrait"), 1);
+    orientation->addItem(QStringLiteral("Landscape"), 2);
+    orientation->setCurrentIndex(choice.orientation == 2 ? 1 : 0);
+    form->addRow(QStringLiteral("&Orientation:"), orientation);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice.printerName = printers->currentText();
+    choice.paperSize = papers->currentData().toInt();
+    choice.orientation = orientation->currentData().toInt();
+    return true;
 }
 
 } // namespace pendrel

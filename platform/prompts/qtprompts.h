@@ -16,6 +16,8 @@ public:
                      const QString& defaultText) override;
     QStringList openFiles(const QString& title, const QString& folder,
                           const QStringList& filters, int chosenFilter) override;
+    bool printDialog(PrintChoice& choice) override;
+    bool printerSetup(PrinterSetupChoice& choice) override;
 };
 
 } // namespace pendrel

@@ -61,8 +61,9 @@ bool ScriptedPrompts::takeAnswer(Asked::Kind kind, const Asked& question, Answer
     if (onAsk)
         onAsk();
     if (mQueue.isEmpty() || mQueue.first().kind != kind) {
-        ADD_FAILURE() << (kind == Asked::Kind::InputBox ? "Unexpected input box: "
-                                                        : "Unexpected file dialog: ")
+        ADD_FAILURE() << (kind == Asked::Kind::InputBox    ? "Unexpected input box: "
+                          : kind == Asked::Kind::OpenFiles ? "Unexpected file dialog: "
+                                                           : "Unexpected print dialog: ")
                       << question.title.toStdString() << " / "
                       << question.text.left(200).toStdString();
         return false;
@@ -91,6 +92,44 @@ QStringList ScriptedPrompts::openFiles(const QString& title, const QString& fold
     question.chosenFilter = chosenFilter;
     Answer answer;
     return takeAnswer(Asked::Kind::OpenFiles, question, answer) ? answer.paths : QStringList();
+}
+
+void ScriptedPrompts::answerPrint(std::optional<PrintChoice> choice)
+{
+    Answer answer{false, QString(), false, 0, Asked::Kind::PrintDialog, {}};
+    answer.print = std::move(choice);
+    mQueue.append(answer);
+}
+
+void ScriptedPrompts::answerSetup(std::optional<PrinterSetupChoice> choice)
+{
+    Answer answer{false, QString(), false, 0, Asked::Kind::PrinterSetup, {}};
+    answer.setup = std::move(choice);
+    mQueue.append(answer);
+}
+
+bool ScriptedPrompts::printDialog(PrintChoice& choice)
+{
+    Asked question{false, QString(), QString(), QStringLiteral("Print"), 0, false, 0};
+    question.kind = Asked::Kind::PrintDialog;
+    question.print = choice;
+    Answer answer;
+    if (!takeAnswer(Asked::Kind::PrintDialog, question, answer) || !answer.print)
+        return false;
+    choice = *answer.print;
+    return true;
+}
+
+bool ScriptedPrompts::printerSetup(PrinterSetupChoice& choice)
+{
+    Asked question{false, QString(), QString(), QStringLiteral("Print Setup"), 0, false, 0};
+    question.kind = Asked::Kind::PrinterSetup;
+    question.setup = choice;
+    Answer answer;
+    if (!takeAnswer(Asked::Kind::PrinterSetup, question, answer) || !answer.setup)
+        return false;
+    choice = *answer.setup;
+    return true;
 }
 
 ScriptedPrompts& scriptedPrompts()

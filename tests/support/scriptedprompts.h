@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace pendrel::test {
 
@@ -25,12 +26,14 @@ public:
         bool showAgainIn = false;
         int style = 0;    // the system box's style
         // The input box and the file dialog (isMsgBox2 false for both).
-        enum class Kind { Box, InputBox, OpenFiles };
+        enum class Kind { Box, InputBox, OpenFiles, PrintDialog, PrinterSetup };
         Kind kind = Kind::Box;
         QString defaultText = {};   // the input box's
         QString folder = {};        // the file dialog's starting folder
         QStringList filters = {};   // the file dialog's, and the one chosen first
         int chosenFilter = 0;
+        PrintChoice print = {};          // what the print dialog was shown
+        PrinterSetupChoice setup = {};   // what the set-up dialog was shown
     };
 
     // Queues the caption that the next MsgBox2 returns; tick answers the
@@ -42,6 +45,12 @@ public:
     void answerInput(const QString& text);
     // Queues the files the next open-file dialog returns (none: cancelled).
     void answerFiles(const QStringList& paths);
+    // Queues the next print dialog's answer: OK with that choice, or Cancel
+    // (nullopt).
+    void answerPrint(std::optional<PrintChoice> choice);
+    // Queues the next printer set-up dialog's answer: OK with those
+    // settings, or Cancel (nullopt).
+    void answerSetup(std::optional<PrinterSetupChoice> choice);
 
     QString msgBox2(const QString& text, const QString& buttons, const QString& title,
                     int helpContextId, bool& showAgain) override;
@@ -50,6 +59,8 @@ public:
                      const QString& defaultText) override;
     QStringList openFiles(const QString& title, const QString& folder,
                           const QStringList& filters, int chosenFilter) override;
+    bool printDialog(PrintChoice& choice) override;
+    bool printerSetup(PrinterSetupChoice& choice) override;
 
     QList<Asked> asked;
     // Runs as each prompt is asked, before it is answered: a test can change
@@ -67,6 +78,8 @@ private:
         int result = 0;
         Asked::Kind kind = Asked::Kind::Box;
         QStringList paths = {};
+        std::optional<PrintChoice> print = {};
+        std::optional<PrinterSetupChoice> setup = {};
     };
     // The next answer when it is of that kind; a failure of the test when not.
     bool takeAnswer(Asked::Kind kind, const Asked& asked, Answer& answer);

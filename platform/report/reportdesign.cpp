@@ -1,0 +1,164 @@
+#include "platform/report/reportdesign.h"
+
+#include "platform/dao/database.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "platform/prompts/prompts.h"
+#include "platform/report/formulatext.h"
+#include "platform/report/reportrenderer.h"
+#include "platform/runtime/clock.h"
+
+namespace pendrel::report {
+
+namespace {
+
+[[noreturn]] void raiseMissing(const QString& what, const QString& name)
+{
+    throw AppError(438, QStringLiteral("The report has no %1 named \"%2\".").arg(what, name));
+}
+
+} // namespace
+
+ParameterField& ParameterFields::GetItemByName(const QString& name) const
+{
+    if (ParameterField* field = find(name))
+        return *field;
+    raiseMissing(QStringLiteral("parameter field"), name);
+}
+
+void ReportDatabase::Verify() const
+{
+    for (const auto& table : mTables) {
+        dao::OpenOptions options;
+        options.readOnly = true;
+        dao::Database check(table->Location(), options);
+    }
+}
+
+ReportDesign::ReportDesign(const QString& name) : mName(name) {}
+
+Section& ReportDesign::addSection(const QString& name, AreaKind kind, int height)
+{
+    Section& added = mSections.add(std::make_unique<Section>(name, kind));
+    added.setHeight(height);
+    added.mDesign = this;
+    return added;
+}
+
+Section& ReportDesign::section(const QString& name) const
+{
+    if (Section* found = mSections.find(name))
+        return *found;
+    raiseMissing(QStringLiteral("section"), name);
+}
+
+bool ReportDesign::hasObject(const QString& name) const
+{
+    for (const auto& s : mSections)
+        if (s->ReportObjects().find(name))
+            return true;
+    return false;
+}
+
+ReportObject& ReportDesign::object(const QString& name) const
+{
+    for (const auto& s : mSections)
+        if (ReportObject* found = s->ReportObjects().find(name))
+            return *found;
+    raiseMissing(QStringLiteral("object"), name);
+}
+
+ReportDesign& ReportDesign::OpenSubreport(const QString& name) const
+{
+    for (const auto& s : mSections)
+        for (const auto& o : s->ReportObjects())
+            if (o->subreport()
+                && (o->Name().compare(name, Qt::CaseInsensitive) == 0
+                    || o->subreport()->name().compare(name, Qt::CaseInsensitive) == 0))
+                return *o->subreport();
+    raiseMissing(QStringLiteral("subreport"), name);
+}
+
+ParameterField& ReportDesign::addParameter(const QString& name)
+{
+    return mParameters.add(std::make_unique<ParameterField>(name));
+}
+
+FormulaField& ReportDesign::addFormula(const QString& name)
+{
+    return mFormulas.add(std::make_unique<FormulaField>(name));
+}
+
+QVariantMap ReportDesign::globals() const
+{
+    QVariantMap values;
+    for (const auto& formula : mFormulas)
+        readFormulaGlobals(formula->Text(), values);
+    return values;
+}
+
+void ReportDesign::SelectPrinter(const QString& driver, const QString& printerName,
+                                 const QString& port)
+{
+    mDriver = driver;
+    mPrinter = printerName;
+    mPort = port;
+}
+
+QDate ReportDesign::printDate() const
+{
+    return mPrintDate.isValid() ? mPrintDate : Now().date();
+}
+
+namespace {
+
+// The device the design prints on: the one it names, else the current one.
+std::shared_ptr<PrinterDevice> deviceNamed(const QString& name)
+{
+    if (!name.isEmpty())
+        for (const auto& device : Printers())
+            if (device->deviceName().compare(name, Qt::CaseInsensitive) == 0)
+                return device;
+    if (auto current = printer().device())
+        return current;
+    raiseError(482);
+}
+
+} // namespace
+
+void ReportDesign::PrintOut(bool prompt)
+{
+    ReportRenderer renderer(*this);
+    renderer.layoutAll();
+    PrintChoice choice;
+    choice.printerName = deviceNamed(mPrinter)->deviceName();
+    choice.pageCount = renderer.pageCount();
+    if (prompt && !prompts().printDialog(choice))
+        return;
+    const auto device = deviceNamed(choice.printerName);
+    if (auto* pdf = dynamic_cast<PdfPrinter*>(device.get()); pdf && !choice.outputFile.isEmpty())
+        pdf->setOutputFile(choice.outputFile);
+    renderer.print(*device, choice.fromPage, choice.toPage, choice.copies);
+}
+
+void ReportDesign::PrinterSetup(int /*flags*/)
+{
+    PrinterSetupChoice choice;
+    const auto device = deviceNamed(mPrinter);
+    choice.printerName = device->deviceName();
+    choice.paperSize = mPaperSize > 0 ? mPaperSize : device->defaultPaperNumber();
+    choice.orientation = mOrientation == 2 ? 2 : 1;
+    choice.paperSource = mPaperSource;
+    choice.duplex = mDuplex;
+    if (!prompts().printerSetup(choice))
+        return;
+    for (const auto& chosen : Printers())
+        if (chosen->deviceName().compare(choice.printerName, Qt::CaseInsensitive) == 0)
+            SelectPrinter(chosen->driverName(), chosen->deviceName(), chosen->port());
+    mPaperSize = choice.paperSize;
+    mOrientation = choice.orientation;
+    mPaperSource = choice.paperSource;
+    mDuplex = choice.duplex;
+}
+
+} // namespace pendrel::report

@@ -1,0 +1,450 @@
+#include "platform/report/reportrenderer.h"
+
+#include "platform/dao/database.h"
+#include "platform/dao/statement.h"
+#include "platform/printer/printer.h"
+#include "platform/runtime/numbers.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pendrel::report {
+
+struct ReportRenderer::Data
+{
+    dao::Database database;
+    std::unique_ptr<dao::Statement> rows;
+};
+
+namespace {
+
+// A device of 1440 dots to the inch: its font metrics are in twips.
+const QPaintDevice* twipsDevice()
+{
+    static QImage probe = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        const int dotsPerMeter = int(std::lround(1440 / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &probe;
+}
+
+double sectionHeights(const ReportDesign& design, int kind)
+{
+    double height = 0;
+    for (const auto& section : design.Sections())
+        if (section->Kind() == kind && !section->Suppress())
+            height += section->Height();
+    return height;
+}
+
+// The longest start of a text that fits a width.
+QString fitted(const QString& text, double width, const QFontMetricsF& metrics)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(mid)) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return text.left(low);
+}
+
+} // namespace
+
+QPageSize paperOfCode(int code)
+{
+    if (code > 0) {
+        const QPageSize::PageSizeId id = QPageSize::id(code);
+        if (id != QPageSize::Custom)
+            return QPageSize(id);
+    }
+    try {
+        Printer& current = printer();
+        const int number = current.PaperSize();
+        for (const PrinterPaper& paper : current.papers())
+            if (paper.number == number)
+                return paper.pageSize();
+    } catch (const AppError&) {
+        // No usable printer: the program's own default paper.
+    }
+    return QPageSize(QPageSize::Letter);
+}
+
+ReportRenderer::ReportRenderer(ReportDesign& design)
+    : mDesign(design), mGlobals(design.globals()), mPrintDate(design.printDate()),
+      mData(std::make_unique<Data>())
+{
+    mPageSize = paperOfCode(design.PaperSize());
+    int orientation = design.PaperOrientation();
+    if (orientation != 1 && orientation != 2) {
+        try {
+            orientation = printer().Orientation();
+        } catch (const AppError&) {
+            orientation = 1;
+        }
+    }
+    mOrientation = orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QSizeF upright = mPageSize.size(QPageSize::Inch) * 1440.0;
+    mPage = mOrientation == QPageLayout::Landscape ? upright.transposed() : upright;
+
+    if (!design.query().isEmpty()) {
+        if (design.Database().Tables().Count() < 1)
+            throw AppError(3078, QStringLiteral("The report names no table to read."));
+        dao::OpenOptions options;
+        options.readOnly = true;
+        mData->database = dao::Database(design.Database().Tables().Item(1).Location(), options);
+        mData->rows = std::make_unique<dao::Statement>(*mData->database.connection(),
+                                                       design.query(), dao::SqlContext::Read);
+        for (int c = 0; c < mData->rows->columnCount(); ++c)
+            mColumns.insert(mData->rows->columnName(c).toLower(), c);
+    } else {
+        mRowsDone = true;
+    }
+    startPage();
+}
+
+ReportRenderer::~ReportRenderer() = default;
+
+RenderContext ReportRenderer::context(int pageNumber) const
+{
+    RenderContext context;
+    context.design = &mDesign;
+    context.globals = &mGlobals;
+    context.columns = &mColumns;
+    context.pageNumber = pageNumber;
+    context.pageCount = mComplete ? pageCount() : 0;
+    context.pagesSoFar = pageCount();
+    context.printDate = mPrintDate;
+    return context;
+}
+
+int ReportRenderer::fontOf(const ReportObject& object) const
+{
+    // Fonts are taken once per object: a run lays out what the design held
+    // when it began.
+    const auto known = mFontOf.constFind(&object);
+    if (known != mFontOf.constEnd())
+        return *known;
+    const QFont font = object.Font().toQFont();
+    int index = -1;
+    for (std::size_t i = 0; i < mFonts.size(); ++i)
+        if (mFonts[i] == font)
+            index = int(i);
+    if (index < 0) {
+        mFonts.push_back(font);
+        mMetrics.emplace_back(font, twipsDevice());
+        index = int(mFonts.size() - 1);
+    }
+    mFontOf.insert(&object, index);
+    return index;
+}
+
+void ReportRenderer::placeText(const ReportObject& object, const QString& value, double x,
+                               double y, std::vector<PageOp>& ops) const
+{
+    if (value.isEmpty())
+        return;
+    const int font = fontOf(object);
+    const QFontMetricsF& metrics = mMetrics[std::size_t(font)];
+    const double lineHeight = metrics.lineSpacing();
+    const QStringList lines = value.split(u'\n');
+    qsizetype shown = lines.size();
+    if (object.Height() > 0)
+        shown = std::clamp<qsizetype>(qsizetype(object.Height() / lineHeight), 1, lines.size());
+    for (qsizetype i = 0; i < shown; ++i) {
+        QString text = lines.at(i);
+        if (text.endsWith(u'\r'))
+            text.chop(1);
+        if (text.isEmpty())
+            continue;
+        double width = metrics.horizontalAdvance(text);
+        if (object.Width() > 0 && width > object.Width()) {
+            text = fitted(text, object.Width(), metrics);
+            width = metrics.horizontalAdvance(text);
+        }
+        double left = x + object.Left();
+        if (object.Width() > 0 && object.HorAlignment() == 3)
+            left += object.Width() - width;
+        else if (object.Width() > 0 && object.HorAlignment() == 2)
+            left += (object.Width() - width) / 2;
+        PageOp op;
+        op.kind = PageOp::Text;
+        op.alignment = quint8(object.HorAlignment());
+        op.font = qint16(font);
+        op.rect = QRectF(left, y + object.Top() + i * lineHeight, width, lineHeight);
+        op.text = text;
+        op.color = object.TextColor();
+        ops.push_back(std::move(op));
+    }
+}
+
+void ReportRenderer::placeSection(const Section& section, double x, double y,
+                                  const RenderContext& context, std::vector<PageOp>& ops,
+                                  bool trackDuplicates) const
+{
+    if (section.Suppress())
+        return;
+    for (const auto& object : section.ReportObjects()) {
+        if (object->Suppress())
+            continue;
+        switch (object->Kind()) {
+        case FieldObject:
+        case TextObject: {
+            const QString value = object->valueIn(context);
+            if (trackDuplicates && object->suppressesDuplicates()) {
+                auto last = mLastValue.find(object.get());
+                const bool repeated = last != mLastValue.end() && *last == value;
+                mLastValue.insert(object.get(), value);
+                if (repeated)
+                    break;
+            }
+            placeText(*object, value, x, y, ops);
+            break;
+        }
+        case LineObject:
+        case BoxObject: {
+            PageOp op;
+            op.kind = object->Kind() == LineObject ? PageOp::Line : PageOp::Box;
+            op.rect = QRectF(QPointF(x + object->Left(), y + object->Top()),
+                             QPointF(x + object->Right(), y + object->Bottom()));
+            op.color = object->TextColor();
+            op.thickness = object->LineThickness();
+            ops.push_back(std::move(op));
+            break;
+        }
+        case SubreportObject:
+            // A subreport draws its own sections, without rows, in its box.
+            if (ReportDesign* sub = object->subreport()) {
+                RenderContext inner = context;
+                inner.design = sub;
+                inner.row = nullptr;
+                const QVariantMap subGlobals = sub->globals();
+                inner.globals = &subGlobals;
+                double top = y + object->Top();
+                for (const auto& subSection : sub->Sections()) {
+                    if (top + subSection->Height() > y + object->Bottom())
+                        break;
+                    placeSection(*subSection, x + object->Left(), top, inner, ops, false);
+                    top += subSection->Height();
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+double ReportRenderer::sectionsHeight(int kind) const
+{
+    return sectionHeights(mDesign, kind);
+}
+
+void ReportRenderer::startPage()
+{
+    mPages.emplace_back();
+    mLastValue.clear();
+    double y = mDesign.TopMargin() + sectionsHeight(PageHeader);
+    if (mPages.size() == 1) {
+        const RenderContext first = context(1);
+        for (const auto& section : mDesign.Sections())
+            if (section->Kind() == ReportHeader && !section->Suppress()) {
+                placeSection(*section, mDesign.LeftMargin(), y, first, mPages.back().ops, false);
+                y += section->Height();
+            }
+    }
+    mColumnTop = y;
+    mY = y;
+    mColumn = 0;
+    mBodyBottom = mPage.height() - mDesign.BottomMargin() - sectionsHeight(PageFooter);
+}
+
+void ReportRenderer::placeRow()
+{
+    const double height = sectionsHeight(Details);
+    int columns = 1;
+    for (const auto& section : mDesign.Sections())
+        if (section->Kind() == Details) {
+            columns = section->columns();
+            break;
+        }
+    if (mY + height > mBodyBottom && mY > mColumnTop) {
+        if (++mColumn >= columns)
+            startPage();
+        else
+            mY = mColumnTop;
+    }
+    const double printable = mPage.width() - mDesign.LeftMargin() - mDesign.RightMargin();
+    const double x = mDesign.LeftMargin() + mColumn * printable / columns;
+    RenderContext here = context(pageCount());
+    here.row = &mRow;
+    double y = mY;
+    for (const auto& section : mDesign.Sections())
+        if (section->Kind() == Details && !section->Suppress()) {
+            placeSection(*section, x, y, here, mPages.back().ops, true);
+            y += section->Height();
+        }
+    mY = y;
+}
+
+void ReportRenderer::finishReport()
+{
+    const double height = sectionsHeight(ReportFooter);
+    if (height > 0) {
+        if (mColumn > 0)
+            mY = mBodyBottom;  // below every column: on a page of its own
+        if (mY + height > mBodyBottom && (mY > mColumnTop || mColumn > 0))
+            startPage();
+        const RenderContext here = context(pageCount());
+        for (const auto& section : mDesign.Sections())
+            if (section->Kind() == ReportFooter && !section->Suppress()) {
+                placeSection(*section, mDesign.LeftMargin(), mY, here, mPages.back().ops, false);
+                mY += section->Height();
+            }
+    }
+    mComplete = true;
+    mData.reset();
+}
+
+bool ReportRenderer::layoutRows(int rows)
+{
+    for (int i = 0; i < rows && !mComplete; ++i) {
+        if (!mRowsDone && mData->rows->step()) {
+            const int count = mData->rows->columnCount();
+            mRow.resize(count);
+            for (int c = 0; c < count; ++c) {
+                const QByteArrayView text = mData->rows->utf8(c);
+                mRow[c] = QString::fromUtf8(text);
+            }
+            placeRow();
+        } else {
+            mRowsDone = true;
+            finishReport();
+        }
+    }
+    return !mComplete;
+}
+
+void ReportRenderer::layoutPages(int pages)
+{
+    while (!mComplete && readyPages() < pages)
+        layoutRows(32);
+}
+
+void ReportRenderer::layoutAll()
+{
+    while (layoutRows(1024)) {
+    }
+}
+
+std::vector<PageOp> ReportRenderer::pageOps(int index) const
+{
+    std::vector<PageOp> ops;
+    if (index < 0 || index >= pageCount())
+        return ops;
+    const RenderContext here = context(index + 1);
+    double y = mDesign.TopMargin();
+    for (const auto& section : mDesign.Sections())
+        if (section->Kind() == PageHeader && !section->Suppress()) {
+            placeSection(*section, mDesign.LeftMargin(), y, here, ops, false);
+            y += section->Height();
+        }
+    const auto& body = mPages[std::size_t(index)].ops;
+    ops.insert(ops.end(), body.begin(), body.end());
+    y = mPage.height() - mDesign.BottomMargin() - sectionsHeight(PageFooter);
+    for (const auto& section : mDesign.Sections())
+        if (section->Kind() == PageFooter && !section->Suppress()) {
+            placeSection(*section, mDesign.LeftMargin(), y, here, ops, false);
+            y += section->Height();
+        }
+    return ops;
+}
+
+void ReportRenderer::paintPage(QPainter& painter, int index, double scale) const
+{
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    std::vector<QFont> scaled;
+    std::vector<double> ascents;
+    const std::vector<PageOp> ops = pageOps(index);
+    for (const QFont& font : mFonts) {
+        QFont at = font;
+        at.setPointSizeF(std::max(0.5, font.pointSizeF() * scale * 20 * 72 / dpi));
+        scaled.push_back(at);
+        ascents.push_back(QFontMetricsF(at, painter.device()).ascent());
+    }
+    painter.save();
+    for (const PageOp& op : ops) {
+        switch (op.kind) {
+        case PageOp::Text:
+            painter.setFont(scaled[std::size_t(op.font)]);
+            painter.setPen(op.color);
+            painter.drawText(QPointF(op.rect.left() * scale,
+                                     op.rect.top() * scale + ascents[std::size_t(op.font)]),
+                             op.text);
+            break;
+        case PageOp::Line:
+            painter.setPen(QPen(op.color, std::max(1.0, op.thickness * scale)));
+            painter.drawLine(op.rect.topLeft() * scale, op.rect.bottomRight() * scale);
+            break;
+        case PageOp::Box:
+            painter.setPen(QPen(op.color, std::max(1.0, op.thickness * scale)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(op.rect.topLeft() * scale, op.rect.size() * scale));
+            break;
+        }
+    }
+    painter.restore();
+}
+
+void ReportRenderer::print(PrinterDevice& device, int from, int to, int copies)
+{
+    layoutAll();
+    const int last = pageCount();
+    const int first = from > 0 ? std::min(from, last) : 1;
+    const int end = to > 0 ? std::clamp(to, first, last) : last;
+    PageSetup setup;
+    setup.pageSize = mPageSize;
+    setup.orientation = mOrientation;
+    for (const PrinterPaper& paper : device.papers())
+        if (paper.pageSize().isEquivalentTo(mPageSize)) {
+            setup.paperNumber = paper.number;
+            break;
+        }
+    setup.bin = mDesign.PaperSource();
+    const double twipsPerDot = 1440.0 / device.resolution();
+    const QPointF offset = QPointF(device.physicalOffset(setup)) * twipsPerDot;
+    auto job = device.startJob(mDesign.name());
+    for (int copy = 0; copy < std::max(1, copies); ++copy)
+        for (int page = first; page <= end; ++page) {
+            job->beginPage(setup);
+            for (const PageOp& op : pageOps(page - 1)) {
+                const int pen = std::max(1, int(std::lround(op.thickness / twipsPerDot)));
+                switch (op.kind) {
+                case PageOp::Text:
+                    job->drawText(op.rect.topLeft() - offset, op.text,
+                                  mFonts[std::size_t(op.font)], op.color);
+                    break;
+                case PageOp::Line:
+                    job->drawLine(op.rect.topLeft() - offset, op.rect.bottomRight() - offset,
+                                  op.color, pen, Qt::SolidLine);
+                    break;
+                case PageOp::Box:
+                    job->drawBox(op.rect.translated(-offset), op.color, false, pen,
+                                 Qt::SolidLine);
+                    break;
+                }
+            }
+        }
+    job->finish();
+}
+
+} // namespace pendrel::report

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/report/rendercontext.h"
+#include "platform/report/reportdesign.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace pendrel {
+class PrinterDevice;
+}
+
+namespace pendrel::report {
+
+// One thing drawn on a page, in twips from the paper's corner.
+struct PageOp
+{
+    enum Kind : quint8 { Text, Line, Box };
+    Kind kind = Text;
+    quint8 alignment = 0;  // a text's: 0 and 1 left, 2 centred, 3 right
+    qint16 font = 0;       // index into the renderer's fonts
+    QRectF rect;           // a text's box; a line's ends (top left to bottom right)
+    QString text;
+    QColor color;
+    int thickness = 0;     // a line's or box's pen, twips
+};
+
+// Lays a design out in pages on its own paper settings and paints them. The
+// rows are read one by one, and only as far as the pages asked for need
+// them: page n is ready once the rows of pages 1 to n are laid out. Page
+// headers and footers are drawn when a page is painted, so that they can
+// show the page count once it is known.
+class ReportRenderer
+{
+public:
+    // Opens the design's data (its first table's file, read-only); a file
+    // that cannot be opened raises its database error.
+    explicit ReportRenderer(ReportDesign& design);
+    ~ReportRenderer();
+
+    // The paper (the current printer's where the design says 0) and the page
+    // in twips in its orientation.
+    QPageSize pageSize() const { return mPageSize; }
+    QPageLayout::Orientation orientation() const { return mOrientation; }
+    QSizeF pageTwips() const { return mPage; }
+
+    // Lays out up to that many more rows; false once the report is complete.
+    bool layoutRows(int rows);
+    // Lays out until that many pages are complete (or the report is).
+    void layoutPages(int pages);
+    void layoutAll();
+    bool complete() const { return mComplete; }
+
+    // The pages laid out so far, the last possibly still filling; at least 1.
+    int pageCount() const { return int(mPages.size()); }
+    // Pages that will not change any more.
+    int readyPages() const { return mComplete ? pageCount() : pageCount() - 1; }
+
+    // Everything drawn on a page (0-based), its page sections included.
+    std::vector<PageOp> pageOps(int index) const;
+    // Paints a page (0-based) with `scale` device pixels per twip, its
+    // paper corner at the painter's origin.
+    void paintPage(QPainter& painter, int index, double scale) const;
+    // Prints pages `from` to `to` (1-based; 0 and 0 for all) on a device,
+    // `copies` times. Lays the report out completely first. The device's
+    // failure at the end raises its error.
+    void print(PrinterDevice& device, int from = 0, int to = 0, int copies = 1);
+
+    const std::vector<QFont>& fonts() const { return mFonts; }
+
+private:
+    struct Page
+    {
+        std::vector<PageOp> ops;
+    };
+
+    void startPage();
+    void placeRow();
+    void finishReport();
+    RenderContext context(int pageNumber) const;
+    int fontOf(const ReportObject& object) const;
+    void placeSection(const Section& section, double x, double y, const RenderContext& context,
+                      std::vector<PageOp>& ops, bool trackDuplicates) const;
+    void placeText(const ReportObject& object, const QString& value, double x, double y,
+                   std::vector<PageOp>& ops) const;
+    double sectionsHeight(int kind) const;
+
+    ReportDesign& mDesign;
+    QVariantMap mGlobals;
+    QPageSize mPageSize;
+    QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
+    QSizeF mPage;
+    QDate mPrintDate;
+
+    struct Data;
+    std::unique_ptr<Data> mData;
+    QHash<QString, int> mColumns;
+    QStringList mRow;
+
+    mutable std::vector<QFont> mFonts;
+    mutable std::vector<QFontMetricsF> mMetrics;
+    mutable QHash<const ReportObject*, int> mFontOf;
+    mutable QHash<const ReportObject*, QString> mLastValue;
+
+    std::vector<Page> mPages;
+    bool mComplete = false;
+    bool mRowsDone = false;
+    int mColumn = 0;
+    double mY = 0;          // where the next row goes
+    double mColumnTop = 0;  // where a column begins on this page
+    double mBodyBottom = 0; // where the page footer begins
+};
+
+// The paper of a Windows paper number; 0 and unknown numbers give the
+// current printer's paper (Letter when there is none).
+QPageSize paperOfCode(int code);
+
+} // namespace pendrel::report
