@@ -61,7 +61,7 @@ void SplitPair(const QString& field, QString& first, QString& second)
 QString GetCatalogPath()
 {
     const QString path = GetSystemDir() + QString::fromUtf16(pendrel::MainStockCatalogue);
-    if (FileExists(path))
+    if (pendrel::stockCatalogueReadable(path))
         return path;
     pendrel::MsgBox(QStringLiteral("Error 317a:  component is missing, reinstall 'vuLabel'"),
                     pendrel::vbOKOnly, QString());

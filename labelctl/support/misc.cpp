@@ -27,7 +27,8 @@ QString ownFolder()
 
 QString GetDecimalSeparator()
 {
-    return QLocale().toString(0.5).mid(1, 1);
+    // The locale's own decimal point: what it writes between 0 and 5 in 0.5.
+    return QLocale().decimalPoint().left(1);
 }
 
 void DebugTrace(const QString& /*text*/)

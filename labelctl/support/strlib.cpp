@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <charconv>
+
 namespace vulbl {
 
 namespace {
@@ -33,6 +35,22 @@ bool isPlainDecimal(QStringView text)
     while (i < n && text[i] == u' ')
         ++i;
     return digits && i == n;
+}
+
+// The value of a plain decimal number, read without the locale's machinery.
+double plainDecimalValue(QStringView text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'+'))
+        text = text.mid(1);
+    char ascii[64];
+    if (text.size() >= qsizetype(sizeof ascii))
+        return text.toDouble();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        ascii[i] = char(text[i].unicode());
+    double value = 0;
+    std::from_chars(ascii, ascii + text.size(), value);
+    return value;
 }
 
 // A value that keeps producing its own placeholder would be replaced without
@@ -161,7 +179,7 @@ double StrToDouble(const QString& text)
     // A plain decimal number ("2.625", " 11 ") reads the same in every
     // locale; the catalogues are full of them, so they skip the locale.
     if (isPlainDecimal(text))
-        return QStringView(text).trimmed().toDouble();
+        return plainDecimalValue(text);
     const QString separator = GetDecimalSeparator();
     QString number = text;
     number.replace(u'.', separator);
@@ -181,7 +199,7 @@ double StrToSingle(const QString& text)
 int16_t StrToInt(const QString& text)
 {
     if (isPlainDecimal(text))
-        return pendrel::CInt(QStringView(text).trimmed().toDouble());
+        return pendrel::CInt(plainDecimalValue(text));
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
     return ok ? pendrel::CInt(value) : int16_t(0);

@@ -141,14 +141,19 @@ QString programFolder()
 {
     if (!programFolderOverride().isEmpty())
         return withoutTrailingSeparator(programFolderOverride());
-    const QString executableFolder = QCoreApplication::applicationDirPath();
-    const QString installed = QDir::cleanPath(executableFolder + QStringLiteral("/../share/pendrel"));
-    if (QFileInfo(installed).isDir())
-        return installed;
-    const QString resources = sourceResources();
-    if (!resources.isEmpty() && QFileInfo(resources).isDir())
-        return resources;
-    return executableFolder;
+    // Where the program lies does not change while it runs: found once.
+    static const QString found = [] {
+        const QString executableFolder = QCoreApplication::applicationDirPath();
+        const QString installed =
+            QDir::cleanPath(executableFolder + QStringLiteral("/../share/pendrel"));
+        if (QFileInfo(installed).isDir())
+            return installed;
+        const QString resources = sourceResources();
+        if (!resources.isEmpty() && QFileInfo(resources).isDir())
+            return resources;
+        return executableFolder;
+    }();
+    return found;
 }
 
 void setProgramFolder(const QString& path)

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pendrel {
 
@@ -51,6 +53,22 @@ struct CachedFile
     ProfileFile file;
 };
 
+// The last readability check: its file, its stamp and answer, and whether
+// the next read may take it as that read's own look at the file.
+struct ReadableCheck
+{
+    QString path;
+    FileStamp stamp;
+    bool readable = false;
+    bool unused = false;
+};
+
+ReadableCheck& lastCheck()
+{
+    static ReadableCheck check;
+    return check;
+}
+
 // The parsed catalogues by the path they were asked for. Only the window
 // thread reads catalogues. A handful of paths at most in the program; tests
 // use many, so the cache forgets everything when it grows.
@@ -67,7 +85,12 @@ const ProfileFile* parsedCatalogue(const QString& path)
         return nullptr;
     FileStamp stamp;
     QString actual = path;
-    if (!stampOf(actual, stamp)) {
+    ReadableCheck& check = lastCheck();
+    if (check.unused && check.path == path && check.readable) {
+        // The existence check just before this read looked at the file.
+        check.unused = false;
+        stamp = check.stamp;
+    } else if (!stampOf(actual, stamp)) {
         actual = resolvePathCase(path);
         if (!stampOf(actual, stamp)) {
             cache().remove(path);
@@ -92,6 +115,23 @@ const ProfileFile* parsedCatalogue(const QString& path)
 }
 
 } // namespace
+
+bool stockCatalogueReadable(const QString& path)
+{
+    ReadableCheck& check = lastCheck();
+    FileStamp stamp;
+    if (path.isEmpty() || !stampOf(path, stamp)) {
+        check = ReadableCheck{};
+        return false;
+    }
+    if (check.path != path || !(check.stamp == stamp)) {
+        const bool readable =
+            ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) == 0;
+        check = ReadableCheck{path, stamp, readable, false};
+    }
+    check.unused = true;
+    return check.readable;
+}
 
 QString stockCatalogueFolder()
 {

@@ -28,4 +28,11 @@ QString stockCategory(const QString& stockName);
 QString stockCatalogueValue(const QString& path, const QString& section, const QString& key,
                             const QString& defaultValue = QString());
 
+// Whether a catalogue file is there and can be read, asked afresh on every
+// call with one look at the file: the answer of the permission check is kept
+// with the file's stamp (a change of permissions changes it too). The next
+// read of the same file takes this look as its freshness check, so a check
+// followed by a read costs one look, not two.
+bool stockCatalogueReadable(const QString& path);
+
 } // namespace pendrel
