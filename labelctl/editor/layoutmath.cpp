@@ -151,7 +151,14 @@ QString ValidateBox(const QString& text, double minimum, double maximum)
         result = FormatInches(maximum);
     bool ok = false;
     const double number = ReadInches(result, &ok);
-    return ok ? FormatInches(number) : result;
+    if (!ok)
+        return result;
+    const QString formatted = FormatInches(number);
+    // A whole number being typed keeps its form: with the point added after
+    // every key the user could never type the fraction's own point.
+    if (result == text && formatted == text.trimmed() + u'.')
+        return text;
+    return formatted;
 }
 
 StepResult StepBoxValue(double value, int delta, double minimum, double maximum)

@@ -45,7 +45,7 @@ int NormalizeAlignment(int alignment);
 // What a key release makes of a position box's text: the number the text
 // scans to is held to [minimum, maximum] (the bound's text replacing the text
 // when it is outside), and the text is reformatted "#0.##"; a text that is
-// not a number is left as it is.
+// not a number, or a whole number as typed ("2", not "2."), is left as it is.
 QString ValidateBox(const QString& text, double minimum, double maximum);
 
 // The value ValidateBox scans out of a text: digits, one "." or "," starting

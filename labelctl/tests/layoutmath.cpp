@@ -101,7 +101,9 @@ TEST(PositionBox, KeyReleaseClampsAndReformats)
         {"", 0, 2, ""},              // empty stays empty
         {"1.2.3", 0, 5, "1.2.3"},    // not a number: kept, never applied
         {"9.9.9", 0, 2, "2."},       // scans as 9.99: clamped
-        {"2", 0, 2, "2."},
+        {"2", 0, 2, "2"},            // a whole number being typed keeps its form
+        {"1.", 0, 2, "1."},          // so that its point can follow
+        {"007", 0, 9, "7."},
         {".25", 0, 2, "0.25"},
     };
     for (const Case& c : cases)
