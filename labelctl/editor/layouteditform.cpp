@@ -272,8 +272,10 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
     setGeometryTwips(item_lbl, 0, 30, 3255, 225);
     auto addBox = [this](const char* label, double x, double y, QLineEdit*& box,
                          QScrollBar*& bar) {
+        // Each caption stands at the left of its half of the panel.
         auto* caption = new QLabel(QString::fromLatin1(label), position_frame);
-        setGeometryTwips(caption, x - 400, y + 30, 400, 225);
+        const double captionLeft = x < 1000 ? 0 : 1395;
+        setGeometryTwips(caption, captionLeft, y + 30, x - captionLeft, 225);
         auto* strip = new QFrame(position_frame);
         QPalette stripWhite = strip->palette();
         stripWhite.setColor(QPalette::Window, Qt::white);
@@ -295,7 +297,7 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
         connect(bar, &QScrollBar::valueChanged, this,
                 [this, self](int value) { spinChanged(self, value); });
     };
-    // The labels stand left of each strip; the strips sit at 420 and 2160.
+    // The strips sit at 420 and 2160 twips.
     addBox("Top:", 420, 300, top_txt, top_scr);
     addBox("Height:", 2160, 300, height_txt, height_scr);
     addBox("Left:", 420, 630, left_txt, left_scr);
@@ -461,8 +463,15 @@ void PieceLayoutEditForm::NormalizeItems()
     for (int i = 1; i <= 8; ++i) {
         pendrel::DoEvents();
         SelectedItem = i;
-        item[i]->setGeometryTwips(NormalizeBox(item[i]->geometryTwips(), pieceWidthTwips,
-                                               pieceHeightTwips, EditorScale));
+        const BoxGeometry g = NormalizeBox(item[i]->geometryTwips(), pieceWidthTwips,
+                                           pieceHeightTwips, EditorScale);
+        item[i]->setGeometryTwips(g);
+        // The pass goes through the position boxes, which keep the last box's
+        // values until a box is selected.
+        width_txt->setText(TwipsToInchesText(g.width, EditorScale));
+        height_txt->setText(TwipsToInchesText(g.height, EditorScale));
+        top_txt->setText(TwipsToInchesText(g.top, EditorScale));
+        left_txt->setText(TwipsToInchesText(g.left, EditorScale));
     }
     Loading = false;
     if (item[1]->shown()) {

@@ -154,6 +154,9 @@ TEST(LayoutEditorWindow, HiddenAddressLeavesNothingSelectedAtOpening)
     records.item(1).setVisible(false);
     OpenEditor editor(records, 2, 1);
     EXPECT_FALSE(editor.form.dot[1]->isVisible());
+    // The position boxes show the bar code's values.
+    EXPECT_EQ(editor.form.width_txt->text(), u"1.2"_s);
+    EXPECT_EQ(editor.form.top_txt->text(), u"0.6"_s);
 }
 
 TEST(LayoutEditorWindow, DragAndResizeWithTheMouse)
