@@ -96,6 +96,19 @@ QString thousandths(float value)
     return text.replace(u'.', QLocale().decimalPoint());
 }
 
+// The preview's picture box, keeping what it was last given to show.
+class PreviewBox : public PictureBox
+{
+public:
+    using PictureBox::PictureBox;
+    void play(const std::shared_ptr<const MetaFile>& recording, const QRectF& destination) override
+    {
+        mLast = recording;
+        PictureBox::play(recording, destination);
+    }
+    std::shared_ptr<const MetaFile> mLast;
+};
+
 int wholeTwips(double twips)
 {
     return static_cast<int>(roundHalfEven(twips));
@@ -109,7 +122,7 @@ PieceDetail::PieceDetail(QWidget* parent)
     setWindowTitle(QStringLiteral("PieceDetail"));
     setFixedSize(pendrel::twipsToPixels(kPageWidth), pendrel::twipsToPixels(kPageHeight + 600));
 
-    Pic1 = new PictureBox(this);
+    Pic1 = new PreviewBox(this);
     lblPName = new QLabel(this);
     lblPName->setFrameShape(QFrame::Box);
     lblPName->setAutoFillBackground(true);
@@ -313,6 +326,11 @@ void PieceDetail::RefreshPreview()
     int32_t top = 0;
     int32_t left = 0;
     vuPiece1->vuPiece1.RenderSelf(*Pic1, top, left, 100);
+}
+
+std::shared_ptr<const MetaFile> PieceDetail::previewRecording() const
+{
+    return static_cast<const PreviewBox*>(Pic1)->mLast;
 }
 
 void PieceDetail::showEvent(QShowEvent* event)

@@ -15,6 +15,7 @@ class QPushButton;
 namespace vulbl {
 
 class LabelTemplate;
+class MetaFile;
 class PictureBox;
 
 // The label library's property page, as a dialog: a scaled preview of one
@@ -45,6 +46,8 @@ public:
     // Draws the preview and fills the labels.
     void RefreshPreview();
     void FillSizeLabels();
+    // The drawing the preview last showed.
+    std::shared_ptr<const MetaFile> previewRecording() const;
 
     void btnDotDotDot_Click();
     void LayoutBtn_Click();

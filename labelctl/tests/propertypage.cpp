@@ -5,6 +5,7 @@
 #include "labelctl/control/stockservices.h"
 #include "labelctl/control/vulabel.h"
 #include "labelctl/editor/piecedetail.h"
+#include "labelctl/engine/metafile.h"
 #include "labelctl/engine/picturebox.h"
 #include "labelctl/envelope/vumail.h"
 #include "labelctl/tests/fakestocks.h"
@@ -76,7 +77,14 @@ TEST_F(PropertyPage, ShowsAScaledPreviewAndTheSizes)
     EXPECT_EQ(page.lblItop->text(), u"Top = 1.7"_s);
     EXPECT_EQ(page.lblIwidth->text(), u"Width = 4.25"_s);
     EXPECT_EQ(page.lblIheight->text(), u"Height = 1.269"_s);
-    // The piece was drawn: its back and the item's text at least.
+    // The piece was drawn: item 1's text is among the recorded operations,
+    // and the preview shows on screen.
+    ASSERT_NE(page.previewRecording(), nullptr);
+    QStringList texts;
+    for (const MetaRecord& record : page.previewRecording()->records())
+        if (const auto* text = std::get_if<MetaText>(&record))
+            texts << text->text;
+    EXPECT_TRUE(texts.join(u' ').contains(u"Ann"_s)) << texts.join(u'/').toStdString();
     EXPECT_GE(colours(page.Pic1->grab().toImage()).size(), 2);
 
     // The page edits copies: the control's records are not the page's.
