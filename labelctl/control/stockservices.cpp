@@ -1,5 +1,6 @@
 #include "labelctl/control/stockservices.h"
 
+#include "labelctl/editor/layouteditor.h"
 #include "labelctl/stock/elabel.h"
 #include "labelctl/stock/pieceselect.h"
 
@@ -7,7 +8,8 @@ namespace vulbl {
 
 namespace {
 
-// The library's own services: the stock catalogue and the stock chooser.
+// The library's own services: the stock catalogue, the stock chooser and the
+// piece layout editor.
 class LibraryStockServices : public StockServices
 {
 public:
@@ -19,12 +21,10 @@ public:
 
     bool ShowPieceSelect(QString& name) override { return vulbl::ShowPieceSelect(name); }
 
-    // The piece layout editor is not in the library yet: the layout is
-    // never changed, as when the user cancels it.
-    bool ShowLayoutEditor(int32_t, int32_t, float, float, std::array<ItemRef, 7>&,
-                          BarCodeRef&) override
+    bool ShowLayoutEditor(int32_t top, int32_t left, float pieceWidth, float pieceHeight,
+                          std::array<ItemRef, 7>& items, BarCodeRef& barCode) override
     {
-        return false;
+        return vulbl::ShowLayoutEditor(top, left, pieceWidth, pieceHeight, items, barCode);
     }
 };
 

@@ -1,0 +1,264 @@
+#include "labelctl/editor/layoutmath.h"
+
+#include "platform/runtime/numbers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vulbl::editor {
+
+namespace {
+
+// Twips beside the piece, and below it for the title, menus, position panel
+// and buttons.
+constexpr double kSideRoom = 360;
+constexpr double kChromeBelow = 2880;
+// How near an edge a box may be dragged or sized.
+constexpr double kEdgeRoom = 50;
+
+double roundTo2(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+double wholeTwips(double value)
+{
+    return pendrel::roundHalfEven(value);
+}
+
+// Applies a position box's text to one coordinate when it reads as a number,
+// as the box's change handler does.
+void applyText(const QString& text, double& field, float scale)
+{
+    bool ok = false;
+    const double inches = ReadInches(text, &ok);
+    if (ok)
+        field = InchesToTwips(static_cast<float>(inches), scale);
+}
+
+double boundInches(double twips, float scale)
+{
+    return ReadInches(TwipsToInchesText(twips, scale));
+}
+
+} // namespace
+
+float ComputeEditorScale(float pieceWidth, float pieceHeight, double screenWidth,
+                         double screenHeight)
+{
+    double scale = 1;
+    const double w = std::round(InchesToTwips(pieceWidth, 1));
+    if (w > screenWidth) {
+        const double r = std::round(std::fabs(w - screenWidth) + kSideRoom);
+        scale -= r / w;
+    }
+    const double h = std::round(double(InchesToTwips(pieceHeight, float(scale))) + kChromeBelow);
+    if (h > screenHeight) {
+        const double r = std::round(std::fabs(h - screenHeight));
+        scale -= r / h;
+    }
+    scale = roundTo2(scale);
+    if (scale < 0.01) {
+        // A piece too large both ways overshoots the two reductions into a
+        // negative scale: take the largest scale at which it fits instead.
+        const double across = (screenWidth - kSideRoom) / std::max(1.0, pieceWidth * 1440.0);
+        const double down = (screenHeight - kChromeBelow) / std::max(1.0, pieceHeight * 1440.0);
+        scale = std::floor(std::min(across, down) * 100.0) / 100.0;
+        scale = std::max(scale, 0.01);
+    }
+    return static_cast<float>(scale);
+}
+
+float InchesToTwips(float inches, float scale)
+{
+    return inches * 1440.0f * scale;
+}
+
+double TwipsToInches(double twips, float scale)
+{
+    return twips / scale / 1440.0;
+}
+
+QString TwipsToInchesText(double twips, float scale)
+{
+    return FormatInches(TwipsToInches(twips, scale));
+}
+
+QString FormatInches(double inches)
+{
+    const double rounded = roundTo2(inches);
+    const bool negative = rounded < 0;
+    const long long hundredths = std::llround(std::fabs(rounded) * 100.0);
+    QString text = QString::number(hundredths / 100) + u'.';
+    const long long fraction = hundredths % 100;
+    if (fraction != 0) {
+        text += QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+        while (text.endsWith(u'0'))
+            text.chop(1);
+    }
+    return negative ? u'-' + text : text;
+}
+
+double ReadInches(const QString& text, bool* ok)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*-?(\d+\.?\d*|\.\d+)\s*$)"));
+    const bool isNumber = number.match(text).hasMatch();
+    if (ok)
+        *ok = isNumber;
+    if (!isNumber)
+        return 0;
+    QString plain = text.trimmed();
+    if (plain.endsWith(u'.'))
+        plain.chop(1);
+    return plain.toDouble();
+}
+
+int NormalizeAlignment(int alignment)
+{
+    return alignment == 0 || alignment == 2 ? alignment : 1;
+}
+
+float ScanBoxValue(const QString& text)
+{
+    float value = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (QChar c : text) {
+        if (c == u'.' || c == u',') {
+            inFraction = true;
+        } else if (c >= u'0' && c <= u'9') {
+            const int digit = c.unicode() - u'0';
+            if (inFraction) {
+                ++fractionDigits;
+                value += float(digit / std::pow(10.0, fractionDigits));
+            } else {
+                value = value * 10 + float(digit);
+            }
+        }
+    }
+    return value;
+}
+
+QString ValidateBox(const QString& text, double minimum, double maximum)
+{
+    const float value = ScanBoxValue(text);
+    QString result = text;
+    if (value < minimum)
+        result = FormatInches(minimum);
+    else if (value > maximum)
+        result = FormatInches(maximum);
+    bool ok = false;
+    const double number = ReadInches(result, &ok);
+    if (!ok)
+        return result;
+    const QString formatted = FormatInches(number);
+    // A whole number being typed keeps its form: with the point added after
+    // every key the user could never type the fraction's own point.
+    if (result == text && formatted == text.trimmed() + u'.')
+        return text;
+    return formatted;
+}
+
+StepResult StepBoxValue(double value, int delta, double minimum, double maximum)
+{
+    const double step = roundTo2(delta / 1440.0);
+    double next = static_cast<float>(value + step);
+    bool clamped = false;
+    if (next > maximum) {
+        next = maximum;
+        clamped = true;
+    } else if (next < minimum) {
+        next = minimum;
+        clamped = true;
+    }
+    return {FormatInches(next), clamped};
+}
+
+void FixFarEdge(double& position, double& size, double pieceSize)
+{
+    const double d = pieceSize - position - size;
+    if (d >= 0)
+        return;
+    if (std::fabs(d) < pieceSize) {
+        position += d;
+    } else {
+        position = 0;
+        size = pieceSize;
+    }
+}
+
+void ClampMove(double& left, double& top, const BoxGeometry& box, double pieceWidth,
+               double pieceHeight)
+{
+    left = wholeTwips(left);
+    top = wholeTwips(top);
+    if (left < kEdgeRoom)
+        left = kEdgeRoom;
+    if (top < kEdgeRoom)
+        top = kEdgeRoom;
+    if (box.width + left > pieceWidth - kEdgeRoom)
+        left = wholeTwips(pieceWidth - box.width - kEdgeRoom);
+    if (box.height + top > pieceHeight - kEdgeRoom)
+        top = wholeTwips(pieceHeight - box.height - kEdgeRoom);
+}
+
+BoxGeometry ResizeStep(int handle, const BoxGeometry& box, double x, double y, double pieceWidth,
+                       double pieceHeight)
+{
+    double l = wholeTwips(box.left);
+    double w = wholeTwips(box.width);
+    double t = wholeTwips(box.top);
+    double h = wholeTwips(box.height);
+    const bool leftEdge = handle == 1 || handle == 4 || handle == 6;
+    const bool rightEdge = handle == 3 || handle == 5 || handle == 8;
+    const bool topEdge = handle >= 1 && handle <= 3;
+    const bool bottomEdge = handle >= 6 && handle <= 8;
+    if (leftEdge && l + x > kEdgeRoom && w > x + kEdgeRoom) {
+        l = wholeTwips(l + x);
+        w = wholeTwips(w - x);
+    }
+    if (rightEdge && w + x > kEdgeRoom && x + l + w + kEdgeRoom < pieceWidth)
+        w = wholeTwips(w + x);
+    if (topEdge && t + y > kEdgeRoom && h > y + kEdgeRoom) {
+        t = wholeTwips(t + y);
+        h = wholeTwips(h - y);
+    }
+    if (bottomEdge && h + y > kEdgeRoom && y + t + h + kEdgeRoom < pieceHeight)
+        h = wholeTwips(h + y);
+    return {l, t, w, h};
+}
+
+BoxGeometry NormalizeBox(const BoxGeometry& box, double pieceWidth, double pieceHeight,
+                         float scale)
+{
+    BoxGeometry b = box;
+
+    // Width, then the right fix-up.
+    QString text = TwipsToInchesText(b.width, scale);
+    applyText(text, b.width, scale);
+    text = ValidateBox(text, 0, boundInches(pieceWidth, scale));
+    applyText(text, b.width, scale);
+    FixFarEdge(b.left, b.width, pieceWidth);
+    applyText(TwipsToInchesText(b.left, scale), b.left, scale);
+
+    // Height, then the bottom fix-up.
+    text = TwipsToInchesText(b.height, scale);
+    applyText(text, b.height, scale);
+    text = ValidateBox(text, 0, boundInches(pieceHeight, scale));
+    applyText(text, b.height, scale);
+    FixFarEdge(b.top, b.height, pieceHeight);
+    applyText(TwipsToInchesText(b.top, scale), b.top, scale);
+
+    text = TwipsToInchesText(b.top, scale);
+    applyText(text, b.top, scale);
+    applyText(ValidateBox(text, 0, boundInches(pieceHeight - b.height, scale)), b.top, scale);
+
+    text = TwipsToInchesText(b.left, scale);
+    applyText(text, b.left, scale);
+    applyText(ValidateBox(text, 0, boundInches(pieceWidth - b.width, scale)), b.left, scale);
+    return b;
+}
+
+} // namespace vulbl::editor

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+namespace vulbl::editor {
+
+// The arithmetic of the piece layout editor, free of any window. Records hold
+// inches; the editor draws in window twips = inches x 1440 x scale, the scale
+// being 1 unless the piece would not fit the screen.
+
+// One box of the editor, in window twips from the piece's top-left corner.
+struct BoxGeometry
+{
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    bool operator==(const BoxGeometry&) const = default;
+};
+
+// The scale at which a piece of that size (inches) fits a screen of that
+// available size (twips), with room beside the piece and two inches below it
+// for the window's chrome and panels. Exactly 1 for a piece that fits; always
+// two decimals, never below 0.01.
+float ComputeEditorScale(float pieceWidth, float pieceHeight, double screenWidth,
+                         double screenHeight);
+
+float InchesToTwips(float inches, float scale);
+
+// Window twips as inches of the piece, "#0.##": at most two decimals, "." as
+// decimal point, a whole number keeping its point ("2.").
+QString TwipsToInchesText(double twips, float scale);
+double TwipsToInches(double twips, float scale);
+
+// A number in the "#0.##" form.
+QString FormatInches(double inches);
+
+// A position box's text as a number; "2." reads as 2 and an empty text as 0.
+// False from ok when the text is not a number.
+double ReadInches(const QString& text, bool* ok = nullptr);
+
+// 0 (left) and 2 (centre) stay, anything else becomes 1 (right).
+int NormalizeAlignment(int alignment);
+
+// What a key release makes of a position box's text: the number the text
+// scans to is held to [minimum, maximum] (the bound's text replacing the text
+// when it is outside), and the text is reformatted "#0.##"; a text that is
+// not a number, or a whole number as typed ("2", not "2."), is left as it is.
+QString ValidateBox(const QString& text, double minimum, double maximum);
+
+// The value ValidateBox scans out of a text: digits, one "." or "," starting
+// the fraction, anything else skipped.
+float ScanBoxValue(const QString& text);
+
+// One spin-bar step on a box value (inches): delta twips taken as hundredths
+// of an inch, held to the bounds. The text "#0.##"; clamped when a bound
+// stopped it.
+struct StepResult
+{
+    QString text;
+    bool clamped = false;
+};
+StepResult StepBoxValue(double value, int delta, double minimum, double maximum);
+
+// After a height (width) is typed: a box reaching past the piece's far edge
+// moves back until it ends on the edge; one larger than the piece fills it.
+void FixFarEdge(double& position, double& size, double pieceSize);
+
+// A dragged box's new place, kept 50 twips inside the piece: the near edges
+// first, then the far ones, so a box too large for both ends 50 twips from
+// the far edge.
+void ClampMove(double& left, double& top, const BoxGeometry& box, double pieceWidth,
+               double pieceHeight);
+
+// One resize step with handle 1 to 8 (corners and edge middles, numbered
+// left to right, top to bottom), the pointer at (x, y) inside the handle. An
+// edge that would leave 50 twips or less of the box, or come within 50 twips
+// of the piece's edge, stays.
+BoxGeometry ResizeStep(int handle, const BoxGeometry& box, double x, double y, double pieceWidth,
+                       double pieceHeight);
+
+// The opening pass over one box: width, height, top and left typed back in
+// turn with their key-release rules, so the box ends no larger than the
+// piece, inside it, rounded to hundredths of an inch.
+BoxGeometry NormalizeBox(const BoxGeometry& box, double pieceWidth, double pieceHeight,
+                         float scale);
+
+} // namespace vulbl::editor
