@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <malloc.h>
+
 namespace pendrel {
 
 namespace {
@@ -133,6 +135,16 @@ QList<PrinterPaper> PdfPrinter::papers() const
 
 std::unique_ptr<PrintJob> PdfPrinter::startJob(const QString& documentName)
 {
+    // The PDF writer makes and drops a compressor and a few large buffers
+    // for every page; left to itself the allocator gives each back to the
+    // kernel and faults it in again, which costs as much as the drawing.
+    // Keeping up to some MiB in the process avoids that.
+    static const bool tuned = [] {
+        mallopt(M_MMAP_THRESHOLD, 8 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    Q_UNUSED(tuned);
     return std::make_unique<PdfJob>(outputFile(), documentName);
 }
 
