@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <cmath>
 
 namespace pendrel {
@@ -15,17 +17,39 @@ constexpr int kPageCompression = 1;
 constexpr int kFontCompression = 6;
 
 // A number as PDF writes it: at most three decimals, no trailing zeros.
+// Written by hand: a page holds thousands of them.
 void appendNumber(QByteArray& out, double value)
 {
-    const double rounded = std::round(value * 1000.0) / 1000.0;
-    if (rounded == std::floor(rounded) && std::abs(rounded) < 1e15) {
-        out.append(QByteArray::number(qint64(rounded)));
-        return;
+    if (!std::isfinite(value) || std::abs(value) > 1e12)
+        value = 0;
+    qint64 thousandths = qint64(std::llround(value * 1000.0));
+    char text[32];
+    char* end = text + sizeof(text);
+    char* at = end;
+    const bool negative = thousandths < 0;
+    if (negative)
+        thousandths = -thousandths;
+    qint64 whole = thousandths / 1000;
+    int fraction = int(thousandths % 1000);
+    if (fraction != 0) {
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--at = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--at = '.';
     }
-    QByteArray text = QByteArray::number(rounded, 'f', 3);
-    while (text.endsWith('0'))
-        text.chop(1);
-    out.append(text);
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--at = '-';
+    out.append(at, end - at);
 }
 
 QByteArray number(double value)
@@ -44,15 +68,60 @@ void appendColor(QByteArray& out, QRgb rgb)
     appendNumber(out, qBlue(rgb) / 255.0);
 }
 
-QByteArray compressed(const QByteArray& data, int level)
+} // namespace
+
+// One compressor per setting, reset between streams rather than made anew:
+// its set-up costs more than squeezing a page.
+class PdfDocument::Compressor
 {
-    // qCompress puts the length in front of a zlib stream.
-    return qCompress(data, level).mid(4);
+public:
+    explicit Compressor(int level)
+    {
+        mReady = deflateInit(&mStream, level) == Z_OK;
+    }
+    ~Compressor()
+    {
+        if (mReady)
+            deflateEnd(&mStream);
+    }
+
+    QByteArray squeeze(const QByteArray& data)
+    {
+        if (!mReady)
+            return QByteArray();
+        deflateReset(&mStream);
+        QByteArray out;
+        out.resize(qsizetype(deflateBound(&mStream, uLong(data.size()))));
+        mStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        mStream.avail_in = uInt(data.size());
+        mStream.next_out = reinterpret_cast<Bytef*>(out.data());
+        mStream.avail_out = uInt(out.size());
+        if (deflate(&mStream, Z_FINISH) != Z_STREAM_END)
+            return QByteArray();
+        out.resize(qsizetype(mStream.total_out));
+        return out;
+    }
+
+private:
+    z_stream mStream{};
+    bool mReady = false;
+};
+
+namespace {
+
+void appendHexGlyph(QByteArray& out, quint32 glyph)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char text[4] = {digits[(glyph >> 12) & 15], digits[(glyph >> 8) & 15],
+                          digits[(glyph >> 4) & 15], digits[glyph & 15]};
+    out.append(text, 4);
 }
 
 QByteArray hexGlyph(quint32 glyph)
 {
-    return QByteArray::number(glyph & 0xFFFF, 16).rightJustified(4, '0');
+    QByteArray out;
+    appendHexGlyph(out, glyph);
+    return out;
 }
 
 QByteArray pdfString(const QString& text)
@@ -68,14 +137,16 @@ QByteArray pdfString(const QString& text)
 // The font program rebuilt from its tables, for embedding.
 QByteArray fontProgram(const QRawFont& font)
 {
-    static const char* const tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
-                                       "hmtx", "loca", "maxp", "name", "post", "prep"};
+    static const char* const tags[] = {"CFF ", "OS/2", "cmap", "cvt ", "fpgm", "glyf", "head",
+                                       "hhea", "hmtx", "loca", "maxp", "name", "post", "prep"};
     QList<std::pair<QByteArray, QByteArray>> tables;
     for (const char* tag : tags) {
         const QByteArray data = font.fontTable(tag);
         if (!data.isEmpty())
             tables.append({QByteArray(tag, 4), data});
     }
+    if (tables.isEmpty())
+        return QByteArray();  // not an outline font: shown by the reader's own
     const int count = int(tables.size());
     int power = 1;
     int log = 0;
@@ -92,7 +163,8 @@ QByteArray fontProgram(const QRawFont& font)
         const quint16 big = qToBigEndian(v);
         out.append(reinterpret_cast<const char*>(&big), 2);
     };
-    put32(0x00010000);
+    // Outlines in CFF make an OpenType font, else a TrueType one.
+    put32(tables.first().first == "CFF " ? 0x4F54544F : 0x00010000);
     put16(quint16(count));
     put16(quint16(power * 16));
     put16(quint16(log));
@@ -147,12 +219,47 @@ struct PdfDocument::Font
     QRawFont raw;            // at 1000 pixels: the font's thousandths
     QHash<quint32, QString> text;  // what each glyph used shows
     QHash<quint32, double> widths;
+    // Measured once: the font engine loads a glyph for each measure.
+    QHash<char16_t, quint32> glyphOf;
+    QHash<quint64, double> kerning;  // by pair of glyphs
+
+    double width(quint32 glyph)
+    {
+        auto known = widths.constFind(glyph);
+        if (known != widths.cend())
+            return *known;
+        const double advance =
+            raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics)
+                .value(0)
+                .x();
+        widths.insert(glyph, advance);
+        return advance;
+    }
+
+    // How far the second glyph moves towards the first, in thousandths.
+    double kern(quint32 first, quint32 second)
+    {
+        const quint64 pair = (quint64(first) << 32) | second;
+        auto known = kerning.constFind(pair);
+        if (known != kerning.cend())
+            return *known;
+        const QList<QPointF> kerned = raw.advancesForGlyphIndexes(
+            QList<quint32>{first, second},
+            QRawFont::LayoutFlags(QRawFont::UseDesignMetrics | QRawFont::KernedAdvances));
+        const double shift = kerned.value(0).x() - width(first);
+        kerning.insert(pair, shift);
+        return shift;
+    }
 };
 
 PdfDocument::PdfDocument(QIODevice& out, const QString& title, const QString& creator)
-    : mOut(out), mTitle(title), mCreator(creator)
+    : mOut(out),
+      mTitle(title),
+      mCreator(creator),
+      mPageCompressor(std::make_unique<Compressor>(kPageCompression)),
+      mFileCompressor(std::make_unique<Compressor>(kFontCompression))
 {
-    const QByteArray header("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    const QByteArray header("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     mWritten += mOut.write(header);
     newObject();  // 1: the catalogue
     mPagesObject = newObject();
@@ -205,7 +312,7 @@ void PdfDocument::endPage()
         return;
     mPageOpen = false;
     const int content = newObject();
-    writeStream(content, compressed(mContent, kPageCompression), " /Filter /FlateDecode");
+    writeStream(content, mPageCompressor->squeeze(mContent), " /Filter /FlateDecode");
     const int page = newObject();
     startObject(page);
     QByteArray dictionary = "<< /Type /Page /Parent " + QByteArray::number(mPagesObject)
@@ -281,19 +388,26 @@ void PdfDocument::drawText(QPointF topLeft, const QString& text, const QFont& fo
         return;
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
     const double size = points * 20.0;  // in twips
-    QList<quint32> glyphs = used.raw.glyphIndexesForString(text);
-    const QList<QPointF> plain =
-        used.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-    const QList<QPointF> kerned = used.raw.advancesForGlyphIndexes(
-        glyphs, QRawFont::LayoutFlags(QRawFont::UseDesignMetrics | QRawFont::KernedAdvances));
-    // What each glyph shows, for search and copy.
-    if (glyphs.size() == text.size()) {
-        for (qsizetype i = 0; i < glyphs.size(); ++i)
-            if (!used.text.contains(glyphs[i]))
-                used.text.insert(glyphs[i], QString(text[i]));
+    QList<quint32> glyphs;
+    glyphs.reserve(text.size());
+    bool simple = true;
+    for (const QChar c : text) {
+        if (c.isSurrogate()) {
+            simple = false;
+            break;
+        }
+        auto known = used.glyphOf.constFind(c.unicode());
+        if (known == used.glyphOf.cend()) {
+            const quint32 glyph = used.raw.glyphIndexesForString(QString(c)).value(0);
+            known = used.glyphOf.insert(c.unicode(), glyph);
+            // What the glyph shows, for search and copy.
+            if (!used.text.contains(glyph))
+                used.text.insert(glyph, QString(c));
+        }
+        glyphs.append(*known);
     }
-    for (qsizetype i = 0; i < glyphs.size(); ++i)
-        used.widths.insert(glyphs[i], plain.value(i).x());
+    if (!simple)
+        glyphs = used.raw.glyphIndexesForString(text);
 
     setFill(color);
     mContent.append("BT /");
@@ -306,15 +420,16 @@ void PdfDocument::drawText(QPointF topLeft, const QString& text, const QFont& fo
     appendNumber(mContent, topLeft.y() + used.raw.ascent() * size / 1000.0);
     mContent.append(" Tm [<");
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        used.width(glyphs[i]);
         if (i > 0) {
-            const double shift = kerned.value(i - 1).x() - plain.value(i - 1).x();
+            const double shift = used.kern(glyphs[i - 1], glyphs[i]);
             if (std::abs(shift) > 0.01) {
                 mContent.append('>');
                 appendNumber(mContent, -shift);
                 mContent.append('<');
             }
         }
-        mContent.append(hexGlyph(glyphs[i]));
+        appendHexGlyph(mContent, glyphs[i]);
     }
     mContent.append(">] TJ ET\n");
 }
@@ -383,7 +498,7 @@ void PdfDocument::drawPicture(const QRectF& target, const QImage& picture)
     for (int y = 0; y < flat.height(); ++y)
         pixels.append(reinterpret_cast<const char*>(flat.constScanLine(y)), flat.width() * 3);
     const int object = newObject();
-    writeStream(object, compressed(pixels, kFontCompression),
+    writeStream(object, mFileCompressor->squeeze(pixels),
                 " /Type /XObject /Subtype /Image /Width " + QByteArray::number(flat.width())
                     + " /Height " + QByteArray::number(flat.height())
                     + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode");
@@ -410,9 +525,13 @@ int PdfDocument::writeFont(const Font& font)
         baseName = font.resource;
 
     const QByteArray program = fontProgram(font.raw);
-    const int file = newObject();
-    writeStream(file, compressed(program, kFontCompression),
-                " /Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode");
+    const bool openType = program.startsWith("OTTO");
+    const int file = program.isEmpty() ? 0 : newObject();
+    if (file)
+        writeStream(file, mFileCompressor->squeeze(program),
+                (openType ? QByteArray(" /Subtype /OpenType")
+                          : " /Length1 " + QByteArray::number(program.size()))
+                    + " /Filter /FlateDecode");
 
     const int descriptor = newObject();
     startObject(descriptor);
@@ -420,8 +539,11 @@ int PdfDocument::writeFont(const Font& font)
                            + " /Flags 32 /FontBBox [-1000 -1000 3000 3000] /ItalicAngle 0 /Ascent "
                            + number(font.raw.ascent()) + " /Descent "
                            + number(-font.raw.descent()) + " /CapHeight "
-                           + number(font.raw.capHeight()) + " /StemV 80 /FontFile2 "
-                           + QByteArray::number(file) + " 0 R >>\nendobj\n");
+                           + number(font.raw.capHeight()) + " /StemV 80"
+                           + (file ? (openType ? " /FontFile3 " : " /FontFile2 ")
+                                         + QByteArray::number(file) + " 0 R"
+                                   : QByteArray())
+                           + " >>\nendobj\n");
 
     QList<quint32> glyphs = font.widths.keys();
     std::sort(glyphs.begin(), glyphs.end());
@@ -435,11 +557,14 @@ int PdfDocument::writeFont(const Font& font)
 
     const int descendant = newObject();
     startObject(descendant);
-    mWritten += mOut.write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseName
+    mWritten += mOut.write("<< /Type /Font /Subtype /"
+                           + (openType ? QByteArray("CIDFontType0") : QByteArray("CIDFontType2"))
+                           + " /BaseFont /" + baseName
                            + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
                              "/Supplement 0 >> /FontDescriptor "
                            + QByteArray::number(descriptor)
-                           + " 0 R /CIDToGIDMap /Identity /DW 1000 /W " + widths
+                           + (openType ? " 0 R" : " 0 R /CIDToGIDMap /Identity")
+                           + " /DW 1000 /W " + widths
                            + " >>\nendobj\n");
 
     QByteArray cmap("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"

@@ -44,6 +44,7 @@ public:
 
 private:
     struct Font;
+    class Compressor;
 
     int newObject();
     void startObject(int number);
@@ -58,6 +59,8 @@ private:
     QIODevice& mOut;
     QString mTitle;
     QString mCreator;
+    std::unique_ptr<Compressor> mPageCompressor;
+    std::unique_ptr<Compressor> mFileCompressor;
     qint64 mWritten = 0;
     QList<qint64> mOffsets;  // by object number - 1
     int mPagesObject = 0;
