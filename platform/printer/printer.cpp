@@ -417,6 +417,9 @@ double Printer::advanceOf(const QFontMetricsF& metrics, const QString& line) con
 
 double Printer::CurrentX() const
 {
+    // A printer that went away leaves CurrentX where the text began.
+    if (mAdvance && (!mDevice || !mDevice->isUsable()))
+        mAdvance.reset();
     if (mAdvance) {
         // Measured in the font the text was printed in.
         const auto [text, font] = std::move(*mAdvance);
