@@ -9,11 +9,11 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake ninja-build pkg-config g++ ccache libgtest-dev libgmock-dev \
 	libbenchmark-dev qt6-base-dev libsqlite3-dev fonts-liberation2 \
 	fonts-dejavu-core poppler-utils xvfb xauth \
-	mdbtools-dev libglib2.0-dev zint
+	mdbtools-dev libglib2.0-dev zint zlib1g-dev
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench bench-peer clean
 
 # Installs the Debian packages that are missing; refreshes the package lists
 # only when a package cannot be found.
@@ -49,6 +49,11 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# Not part of CI: installs the peer (glabels 3) and times it beside us.
+bench-peer: build
+	$(SUDO) apt-get install -y --no-install-recommends glabels xvfb xauth
+	bench/peer/run.sh $(BUILD_DIR) $(or $(PEER_PAGES),100)
 
 clean:
 	rm -rf $(BUILD_DIR)

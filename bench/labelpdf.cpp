@@ -1,12 +1,15 @@
 // 30-up address labels printed with PrintRange to a PDF: 1000 pages of
 // 30,000 pieces, each with a three-line address and a POSTNET bar code.
-// peak_MiB reports how far the process's peak resident memory rose.
+// peak_MiB reports how far the process's peak resident memory rose; the
+// page count is checked with pdfinfo after the timing.
 
 #include "labeljob.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +17,19 @@
 #include <sys/resource.h>
 
 namespace {
+
+// The pages of a PDF file, as pdfinfo counts them; -1 when it cannot tell.
+int pdfPages(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(60000))
+        return -1;
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
+}
 
 double peakMiB()
 {
@@ -27,7 +43,8 @@ void printThousandPages(benchmark::State& state)
     const int pages = int(state.range(0));
     QTemporaryDir dir;
     auto pdf = std::make_shared<pendrel::PdfPrinter>();
-    pdf->setOutputFile(dir.filePath(QStringLiteral("labels.pdf")));
+    const QString file = dir.filePath(QStringLiteral("labels.pdf"));
+    pdf->setOutputFile(file);
     pendrel::installPrinters({pdf});
     auto label = bench::thirtyUpLabels(pages * 30);
     const double before = peakMiB();
@@ -37,6 +54,8 @@ void printThousandPages(benchmark::State& state)
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MiB"] = peakMiB() - before;
+    if (const int printed = pdfPages(file); printed != pages)
+        state.SkipWithError(QStringLiteral("pdfinfo counts %1 pages").arg(printed).toStdString().c_str());
     label.reset();
     pendrel::installPrinters({});
 }

@@ -11,6 +11,7 @@ void PainterJob::beginPage(const PageSetup& setup)
     mStarted = true;
     if (!first && !ready())
         return;  // the job already failed to begin
+    flushBoxes();
     QPagedPaintDevice* device = prepare(setup, first);
     if (!device)
         return;
@@ -22,6 +23,42 @@ void PainterJob::beginPage(const PageSetup& setup)
         mDevice->newPage();
     }
     mScale = mDevice->logicalDpiX() / 1440.0;
+    forgetState();
+}
+
+void PainterJob::forgetState()
+{
+    mPen.reset();
+    mBrush.reset();
+    mFont.reset();
+}
+
+void PainterJob::usePen(const QPen& pen)
+{
+    if (mPen && *mPen == pen)
+        return;
+    mPainter.setPen(pen);
+    mPen = pen;
+}
+
+void PainterJob::useBrush(const QBrush& brush)
+{
+    if (mBrush && *mBrush == brush)
+        return;
+    mPainter.setBrush(brush);
+    mBrush = brush;
+}
+
+void PainterJob::flushBoxes()
+{
+    if (mBoxes.isEmpty())
+        return;
+    if (ready()) {
+        usePen(Qt::NoPen);
+        useBrush(mBoxColor);
+        mPainter.drawRects(mBoxes.constData(), int(mBoxes.size()));
+    }
+    mBoxes.clear();
 }
 
 QPointF PainterJob::toPixels(QPointF twips) const
@@ -39,11 +76,15 @@ void PainterJob::drawText(QPointF topLeft, const QString& text, const QFont& fon
 {
     if (!ready())
         return;
-    mPainter.setFont(font);
-    mPainter.setPen(color);
-    const QFontMetricsF metrics(font, mDevice);
+    flushBoxes();
+    if (!mFont || *mFont != font) {
+        mPainter.setFont(font);
+        mFont = font;
+        mAscent = QFontMetricsF(font, mDevice).ascent();
+    }
+    usePen(QPen(color));
     const QPointF at = toPixels(topLeft);
-    mPainter.drawText(QPointF(at.x(), at.y() + metrics.ascent()), text);
+    mPainter.drawText(QPointF(at.x(), at.y() + mAscent), text);
 }
 
 void PainterJob::drawLine(QPointF from, QPointF to, const QColor& color, int width,
@@ -51,8 +92,9 @@ void PainterJob::drawLine(QPointF from, QPointF to, const QColor& color, int wid
 {
     if (!ready())
         return;
-    mPainter.setPen(QPen(color, width, style));
-    mPainter.setBrush(Qt::NoBrush);
+    flushBoxes();
+    usePen(QPen(color, width, style));
+    useBrush(Qt::NoBrush);
     mPainter.drawLine(toPixels(from), toPixels(to));
 }
 
@@ -62,11 +104,15 @@ void PainterJob::drawBox(const QRectF& box, const QColor& color, bool filled, in
     if (!ready())
         return;
     if (filled) {
-        mPainter.fillRect(toPixels(box), color);
+        if (color != mBoxColor)
+            flushBoxes();
+        mBoxColor = color;
+        mBoxes.append(toPixels(box));
         return;
     }
-    mPainter.setPen(QPen(color, width, style));
-    mPainter.setBrush(Qt::NoBrush);
+    flushBoxes();
+    usePen(QPen(color, width, style));
+    useBrush(Qt::NoBrush);
     mPainter.drawRect(toPixels(box));
 }
 
@@ -74,11 +120,13 @@ void PainterJob::drawPicture(const QRectF& target, const QImage& picture)
 {
     if (!ready())
         return;
+    flushBoxes();
     mPainter.drawImage(toPixels(target), picture);
 }
 
 bool PainterJob::endPainting()
 {
+    flushBoxes();
     if (!mPainter.isActive())
         return false;
     return mPainter.end();

@@ -2,7 +2,10 @@
 
 #include "platform/printer/printerdevice.h"
 
+#include <QList>
 #include <QPainter>
+
+#include <optional>
 
 class QPagedPaintDevice;
 
@@ -10,7 +13,9 @@ namespace pendrel {
 
 // A job that paints on a paged device (a PDF file, a print queue): twips
 // become device pixels at the device's resolution, with no painter scaling,
-// so fonts keep their point sizes.
+// so fonts keep their point sizes. The painter's font, pen and brush are set
+// only when they change, and filled boxes of one colour in a row (the bars
+// of a bar code) are drawn together, in the same order as asked.
 class PainterJob : public PrintJob
 {
 public:
@@ -29,6 +34,8 @@ protected:
     virtual QPagedPaintDevice* prepare(const PageSetup& setup, bool firstPage) = 0;
     // Ends painting; true when the painter ended cleanly.
     bool endPainting();
+    // Draws the filled boxes still held back.
+    void flushBoxes();
 
     QPainter mPainter;
 
@@ -36,10 +43,22 @@ private:
     QPointF toPixels(QPointF twips) const;
     QRectF toPixels(const QRectF& twips) const;
     bool ready() const { return mPainter.isActive(); }
+    void usePen(const QPen& pen);
+    void useBrush(const QBrush& brush);
+    // The painter's state is unknown again (a new painter or page).
+    void forgetState();
 
     double mScale = 1.0;
     bool mStarted = false;
     QPagedPaintDevice* mDevice = nullptr;
+    // What the painter holds now, as far as this job set it.
+    std::optional<QPen> mPen;
+    std::optional<QBrush> mBrush;
+    std::optional<QFont> mFont;
+    qreal mAscent = 0;
+    // Filled boxes not drawn yet, all in mBoxColor.
+    QList<QRectF> mBoxes;
+    QColor mBoxColor;
 };
 
 } // namespace pendrel

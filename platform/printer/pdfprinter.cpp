@@ -1,12 +1,11 @@
 #include "platform/printer/pdfprinter.h"
 
 #include "platform/errors/apperror.h"
-#include "platform/printer/painterjob.h"
+#include "platform/printer/pdfdocument.h"
 #include "platform/shellfolders/shellfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QSet>
 
@@ -55,7 +54,10 @@ int fileErrorNumber(const CheckedSaveFile& file, const QString& path)
     return 75;
 }
 
-class PdfJob : public PainterJob
+// A document written by our own PDF writer: pages go to the file as they
+// are finished, so the time and memory of a long job grow with its pages
+// alone.
+class PdfJob : public PrintJob
 {
 public:
     PdfJob(const QString& path, const QString& title) : mPath(path), mTitle(title), mFile(path)
@@ -64,46 +66,73 @@ public:
         mFile.setDirectWriteFallback(false);
     }
 
-    ~PdfJob() override
+    ~PdfJob() override { mFile.cancelWriting(); }
+
+    void beginPage(const PageSetup& setup) override
     {
-        if (mPainter.isActive())
-            mPainter.end();
-        mFile.cancelWriting();
+        if (!mDocument) {
+            if (mFailed)
+                return;
+            if (!mFile.open(QIODevice::WriteOnly)) {
+                mFailed = true;
+                return;
+            }
+            mDocument = std::make_unique<PdfDocument>(mFile, mTitle, QStringLiteral("Pendrel"));
+        }
+        QSizeF points = setup.pageSize.size(QPageSize::Point);
+        if (setup.orientation == QPageLayout::Landscape)
+            points.transpose();
+        mDocument->beginPage(points);
+    }
+
+    void drawText(QPointF topLeft, const QString& text, const QFont& font,
+                  const QColor& color) override
+    {
+        if (mDocument)
+            mDocument->drawText(topLeft, text, font, color);
+    }
+
+    void drawLine(QPointF from, QPointF to, const QColor& color, int width,
+                  Qt::PenStyle style) override
+    {
+        if (mDocument)
+            mDocument->drawLine(from, to, color, penTwips(width), style);
+    }
+
+    void drawBox(const QRectF& box, const QColor& color, bool filled, int width,
+                 Qt::PenStyle style) override
+    {
+        if (mDocument)
+            mDocument->drawBox(box, color, filled, penTwips(width), style);
+    }
+
+    void drawPicture(const QRectF& target, const QImage& picture) override
+    {
+        if (mDocument)
+            mDocument->drawPicture(target, picture);
     }
 
     void finish() override
     {
-        const bool painted = endPainting();
-        mWriter.reset();
+        const bool written = mDocument && mDocument->finish();
+        mDocument.reset();
         // A write that fails in the buffer shows only when it is flushed.
-        if (!painted || !mFile.flush() || mFile.writeFailed() || !mFile.commit()) {
+        if (!written || !mFile.flush() || mFile.writeFailed() || !mFile.commit()) {
             const int error = fileErrorNumber(mFile, mPath);
             mFile.cancelWriting();
             raiseError(error);
         }
     }
 
-protected:
-    QPagedPaintDevice* prepare(const PageSetup& setup, bool firstPage) override
-    {
-        const QPageLayout layout(setup.pageSize, setup.orientation, QMarginsF(0, 0, 0, 0));
-        if (firstPage) {
-            if (!mFile.open(QIODevice::WriteOnly))
-                return nullptr;
-            mWriter = std::make_unique<QPdfWriter>(&mFile);
-            mWriter->setResolution(PdfPrinter::Resolution);
-            mWriter->setTitle(mTitle);
-            mWriter->setCreator(QStringLiteral("Pendrel"));
-        }
-        mWriter->setPageLayout(layout);
-        return mWriter.get();
-    }
-
 private:
+    // Pens are device pixels at the printer's resolution.
+    static double penTwips(int width) { return width * 1440.0 / PdfPrinter::Resolution; }
+
     QString mPath;
     QString mTitle;
     CheckedSaveFile mFile;
-    std::unique_ptr<QPdfWriter> mWriter;
+    std::unique_ptr<PdfDocument> mDocument;
+    bool mFailed = false;
 };
 
 } // namespace

@@ -131,6 +131,8 @@ void Printer::setDevice(std::shared_ptr<PrinterDevice> device)
     mCustomTwips = QSizeF();
     mPaperNumber = mDevice ? mDevice->defaultPaperNumber() : 0;
     mCurrentX = mCurrentY = 0;
+    mAdvance.reset();
+    settingsChanged();
     if (finishing)
         finishing->finish();
 }
@@ -140,6 +142,12 @@ PrinterDevice& Printer::usable() const
     if (!mDevice || !mDevice->isUsable())
         raiseError(482);
     return *mDevice;
+}
+
+void Printer::settingsChanged()
+{
+    mPapers.reset();
+    mSetup.reset();
 }
 
 void Printer::note(const QString& call) const
@@ -176,6 +184,7 @@ void Printer::setOrientation(int orientation)
     if (orientation != 1 && orientation != 2)
         raiseError(380);
     mOrientation = orientation;
+    settingsChanged();
 }
 
 int Printer::PaperBin() const
@@ -191,13 +200,18 @@ void Printer::setPaperBin(int bin)
     if (paperSourceOfBin(bin) < 0)
         raiseError(380);
     mBin = bin;
+    settingsChanged();
 }
 
 QList<PrinterPaper> Printer::papers() const
 {
     PrinterDevice& device = usable();
+    if (mJob && mPapers)
+        return *mPapers;
     QList<PrinterPaper> list = device.papers();
     list.append(printerForms(device.deviceName()));
+    if (mJob)
+        mPapers = list;
     return list;
 }
 
@@ -216,10 +230,13 @@ void Printer::setPaperSize(int number)
 {
     usable();
     note(QStringLiteral("PaperSize = %1").arg(number));
+    // A form may have been added since the list was read.
+    settingsChanged();
     if (!findPaper(papers(), number))
         raiseError(380);
     mPaperNumber = number;
     mCustomTwips = QSizeF();
+    settingsChanged();
 }
 
 QSizeF Printer::uprightTwips() const
@@ -258,6 +275,7 @@ void Printer::setPageTwips(QSizeF upright)
     mCustomTwips = QSizeF(std::clamp(upright.width(), least.width(), most.width()),
                           std::clamp(upright.height(), least.height(), most.height()));
     mPaperNumber = 0;
+    settingsChanged();
 }
 
 void Printer::setWidth(int twips)
@@ -299,6 +317,8 @@ void Printer::setDrawWidth(int width)
 PageSetup Printer::pageSetup() const
 {
     PrinterDevice& device = usable();
+    if (mJob && mSetup)
+        return *mSetup;
     PageSetup setup;
     setup.orientation = mOrientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
     setup.paperNumber = mPaperNumber;
@@ -312,6 +332,8 @@ PageSetup Printer::pageSetup() const
         setup.pageSize = QPageSize(upright / 20.0, QPageSize::Point, QString(),
                                    QPageSize::ExactMatch);
     }
+    if (mJob)
+        mSetup = setup;
     return setup;
 }
 
@@ -328,57 +350,111 @@ void Printer::beginOutput()
 
 void Printer::Print(const QString& text, bool endLine)
 {
-    note(QStringLiteral("Print \"%1\"").arg(text));
+    if (noting())
+        note(QStringLiteral("Print \"%1\"").arg(text));
     beginOutput();
-    mJob->drawText(QPointF(mCurrentX, mCurrentY), text, mFont, mForeColor);
+    mJob->drawText(QPointF(CurrentX(), mCurrentY), text, mFont, mForeColor);
     if (endLine) {
         mCurrentY += TextHeight(QStringLiteral("X"));
-        mCurrentX = 0;
+        setCurrentX(0);
     } else {
-        mCurrentX += TextWidth(text);
+        // CurrentX moves past the text when it is next read.
+        mAdvance.emplace(text, mFont);
     }
 }
 
 void Printer::Line(QPointF from, QPointF to, LineShape shape)
 {
-    note(QStringLiteral("Line (%1, %2)-(%3, %4)%5")
-             .arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())
-             .arg(shape == LineShape::Box ? QStringLiteral(", B")
-                  : shape == LineShape::FilledBox ? QStringLiteral(", BF") : QString()));
+    if (noting())
+        note(QStringLiteral("Line (%1, %2)-(%3, %4)%5")
+                 .arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())
+                 .arg(shape == LineShape::Box ? QStringLiteral(", B")
+                      : shape == LineShape::FilledBox ? QStringLiteral(", BF") : QString()));
     beginOutput();
     if (shape == LineShape::Line)
         mJob->drawLine(from, to, mForeColor, mDrawWidth, penStyleOf(mDrawStyle));
     else
         mJob->drawBox(QRectF(from, to).normalized(), mForeColor, shape == LineShape::FilledBox,
                       mDrawWidth, penStyleOf(mDrawStyle));
-    mCurrentX = to.x();
+    setCurrentX(to.x());
     mCurrentY = to.y();
 }
 
 void Printer::PaintPicture(const QImage& picture, double x, double y, double width,
                            double height)
 {
-    note(QStringLiteral("PaintPicture (%1, %2) %3 x %4").arg(x).arg(y).arg(width).arg(height));
+    if (noting())
+        note(QStringLiteral("PaintPicture (%1, %2) %3 x %4").arg(x).arg(y).arg(width).arg(height));
     if (picture.isNull())
         raiseError(481);
     beginOutput();
     mJob->drawPicture(QRectF(x, y, width, height), picture);
 }
 
+const QFontMetricsF& Printer::metrics(int dpi) const
+{
+    if (!mMetrics || mMetricsDpi != dpi || mMetricsFont != mFont) {
+        mMetrics = metricsAt(mFont, dpi);
+        mMetricsFont = mFont;
+        mMetricsDpi = dpi;
+        mAdvances.clear();
+    }
+    return *mMetrics;
+}
+
+double Printer::advanceOf(const QFontMetricsF& metrics, const QString& line) const
+{
+    const auto known = mAdvances.constFind(line);
+    if (known != mAdvances.cend())
+        return *known;
+    // Kept small: addresses are mostly different from label to label.
+    if (mAdvances.size() >= 4096)
+        mAdvances.clear();
+    const double width = metrics.horizontalAdvance(line);
+    mAdvances.insert(line, width);
+    return width;
+}
+
+double Printer::CurrentX() const
+{
+    // A printer that went away leaves CurrentX where the text began.
+    if (mAdvance && (!mDevice || !mDevice->isUsable()))
+        mAdvance.reset();
+    if (mAdvance) {
+        // Measured in the font the text was printed in.
+        const auto [text, font] = std::move(*mAdvance);
+        mAdvance.reset();
+        double width = 0;
+        if (font == mFont) {
+            width = TextWidth(text);
+        } else {
+            const int dpi = usable().resolution();
+            const QFontMetricsF other = metricsAt(font, dpi);
+            for (const QString& line : splitTextLines(text))
+                width = std::max(width, other.horizontalAdvance(line) * 1440.0 / dpi);
+        }
+        mCurrentX += width;
+    }
+    return mCurrentX;
+}
+
 double Printer::TextWidth(const QString& text) const
 {
     const int dpi = usable().resolution();
-    const QFontMetricsF metrics = metricsAt(mFont, dpi);
+    const QFontMetricsF& metrics = this->metrics(dpi);
     double widest = 0;
-    for (const QString& line : splitTextLines(text))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        widest = advanceOf(metrics, text);
+    else
+        for (const QString& line : splitTextLines(text))
+            widest = std::max(widest, advanceOf(metrics, line));
     return widest * 1440.0 / dpi;
 }
 
 double Printer::TextHeight(const QString& text) const
 {
     const int dpi = usable().resolution();
-    const QFontMetricsF metrics = metricsAt(mFont, dpi);
+    const QFontMetricsF& metrics = this->metrics(dpi);
     const qsizetype lines = std::max<qsizetype>(1, splitTextLines(text).size());
     return lines * metrics.lineSpacing() * 1440.0 / dpi;
 }
@@ -388,7 +464,8 @@ void Printer::NewPage()
     usable();
     note(QStringLiteral("NewPage"));
     mPageBegun = false;
-    mCurrentX = mCurrentY = 0;
+    setCurrentX(0);
+    mCurrentY = 0;
 }
 
 void Printer::EndDoc()
@@ -396,10 +473,12 @@ void Printer::EndDoc()
     usable();
     note(QStringLiteral("EndDoc"));
     mPageBegun = false;
-    mCurrentX = mCurrentY = 0;
+    setCurrentX(0);
+    mCurrentY = 0;
     if (!mJob)
         return;
     auto finishing = std::move(mJob);
+    settingsChanged();
     finishing->finish();
 }
 

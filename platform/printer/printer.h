@@ -2,9 +2,12 @@
 
 #include "platform/printer/printerdevice.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 namespace pendrel {
 
@@ -86,9 +89,13 @@ public:
     void setDrawWidth(int width);
 
     // Where the next text is printed.
-    double CurrentX() const { return mCurrentX; }
+    double CurrentX() const;
     double CurrentY() const { return mCurrentY; }
-    void setCurrentX(double x) { mCurrentX = x; }
+    void setCurrentX(double x)
+    {
+        mCurrentX = x;
+        mAdvance.reset();
+    }
     void setCurrentY(double y) { mCurrentY = y; }
 
     // Prints a text at the current position, its top at CurrentY, in the
@@ -128,6 +135,11 @@ private:
     void setPageTwips(QSizeF upright);
     void beginOutput();
     void note(const QString& call) const;
+    bool noting() const { return mDevice && mDevice->notesCalls(); }
+    // Forgets what was worked out from the page settings.
+    void settingsChanged();
+    const QFontMetricsF& metrics(int dpi) const;
+    double advanceOf(const QFontMetricsF& metrics, const QString& line) const;
 
     std::shared_ptr<PrinterDevice> mDevice;
     int mOrientation = 1;
@@ -139,10 +151,25 @@ private:
     int mDrawMode = 13;
     int mDrawStyle = 0;
     int mDrawWidth = 1;
-    double mCurrentX = 0;
+    mutable double mCurrentX = 0;
     double mCurrentY = 0;
     std::unique_ptr<PrintJob> mJob;
     bool mPageBegun = false;
+    // While a document is open its pages are asked for their set-up and
+    // size at every item: the paper list (which reads the user's forms) and
+    // the set-up are kept until a setting changes or the document ends.
+    mutable std::optional<QList<PrinterPaper>> mPapers;
+    mutable std::optional<PageSetup> mSetup;
+    // The current font measured at the device's resolution.
+    mutable std::optional<QFontMetricsF> mMetrics;
+    mutable QFont mMetricsFont;
+    mutable int mMetricsDpi = 0;
+    // Widths of texts already measured in that font: the same words and
+    // lines are measured again and again while labels are laid out.
+    mutable QHash<QString, double> mAdvances;
+    // A text printed without ending the line moves CurrentX past it; it is
+    // measured only when CurrentX is read before it is set again.
+    mutable std::optional<std::pair<QString, QFont>> mAdvance;
 };
 
 // The current printer.

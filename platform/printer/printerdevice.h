@@ -118,6 +118,9 @@ public:
     // Told of every call made on the printer object while this device is
     // current ("Orientation = 2", "NewPage"); only a recording device keeps it.
     virtual void noteCall(const QString& /*call*/) {}
+    // Whether noteCall keeps anything: the calls are not spelled out for a
+    // device that drops them.
+    virtual bool notesCalls() const { return false; }
 };
 
 // The paper source a job asks for on the bin's behalf: bins 1 to 11 are the

@@ -53,6 +53,7 @@ public:
     bool offersBin(int bin) const override { return bins.contains(bin); }
     std::unique_ptr<PrintJob> startJob(const QString& documentName) override;
     void noteCall(const QString& call) override { calls.append(call); }
+    bool notesCalls() const override { return true; }
 
     // What the device offers (a test changes these).
     QList<PrinterPaper> paperList;

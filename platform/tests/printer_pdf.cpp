@@ -114,6 +114,53 @@ TEST_F(PdfTest, PagesHaveTheirSizesAndTextsLieWherePrinted)
     }
 }
 
+TEST_F(PdfTest, TextInEveryFaceReadsBackAndPicturesAndRulesAreOnThePage)
+{
+    const QString target = dir.filePath(QStringLiteral("faces.pdf"));
+    device->setOutputFile(target);
+    QFont bold(QStringLiteral("Liberation Serif"), 14);
+    bold.setBold(true);
+    const struct { QFont font; QString text; } lines[] = {
+        {QFont(QStringLiteral("Liberation Sans"), 10), QStringLiteral("AVATAR Wave To")},
+        {QFont(QStringLiteral("Liberation Sans"), 10), QStringLiteral("Zoë Müller-Øster")},
+        {bold, QStringLiteral("Straße 12½")},
+        {QFont(QStringLiteral("Liberation Mono"), 8), QStringLiteral("(45402) [1234]")},
+    };
+    printer().setCurrentY(720);
+    for (const auto& line : lines) {
+        printer().setCurrentX(720);
+        printer().setFont(line.font);
+        printer().Print(line.text);
+    }
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 0, 0, 128));
+    printer().PaintPicture(picture, 720, 7200, 1440, 720);
+    printer().setDrawStyle(1);
+    printer().Line(QPointF(720, 8640), QPointF(7200, 8640));
+    printer().setDrawStyle(0);
+    printer().setForeColor(Qt::blue);
+    printer().Line(QPointF(720, 9000), QPointF(2160, 9720), LineShape::Box);
+    printer().EndDoc();
+
+    const QString text = run(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+    for (const auto& line : lines)
+        EXPECT_TRUE(text.contains(line.text)) << line.text.toStdString() << "\n"
+                                              << text.toStdString();
+    const QString fonts = run(QStringLiteral("pdffonts"), {target});
+    EXPECT_EQ(fonts.count(QStringLiteral("CID TrueType")), 3) << fonts.toStdString();
+    const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), target});
+    EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("\\s40\\s+20\\s+rgb"))))
+        << images.toStdString();
+    // The page draws without complaint.
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"),
+                                              QStringLiteral("-png"), target,
+                                              dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    EXPECT_EQ(render.exitCode(), 0);
+    EXPECT_TRUE(render.readAllStandardError().isEmpty());
+}
+
 TEST_F(PdfTest, AnUnwritableTargetFailsAtTheEndAndLeavesNoFile)
 {
     // A folder that is not there, and a "folder" that is a file.

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPageSize>
+#include <QPointF>
+#include <QRawFont>
+#include <QRectF>
+
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+namespace pendrel {
+
+// A PDF file written page by page straight to a device: what a print job
+// draws (texts, lines, boxes, pictures), in twips from the page's top left
+// corner. Each page's drawing goes to the file when the next page begins;
+// the fonts (embedded whole, with their text for search and copy) and the
+// page tree follow at the end. Colours, line settings and fonts are written
+// only when they change.
+class PdfDocument
+{
+public:
+    PdfDocument(QIODevice& out, const QString& title, const QString& creator);
+    ~PdfDocument();
+
+    // Begins a page of that size in points, as it lies (already turned).
+    void beginPage(QSizeF points);
+    void drawText(QPointF topLeft, const QString& text, const QFont& font, const QColor& color);
+    // `width` in twips; a style other than Qt::SolidLine draws dashed.
+    void drawLine(QPointF from, QPointF to, const QColor& color, double width, Qt::PenStyle style);
+    void drawBox(const QRectF& box, const QColor& color, bool filled, double width,
+                 Qt::PenStyle style);
+    void drawPicture(const QRectF& target, const QImage& picture);
+    // Writes the last page and the rest of the file; false when nothing was
+    // begun.
+    bool finish();
+
+private:
+    struct Font;
+    class Compressor;
+
+    int newObject();
+    void startObject(int number);
+    void writeStream(int number, const QByteArray& data, const QByteArray& dictionary = {});
+    void endPage();
+    Font& fontFor(const QFont& font);
+    // Writes the font and its parts; the number of its font object.
+    int writeFont(const Font& font);
+    void setFill(const QColor& color);
+    void setStroke(const QColor& color, double width, Qt::PenStyle style);
+
+    QIODevice& mOut;
+    QString mTitle;
+    QString mCreator;
+    std::unique_ptr<Compressor> mPageCompressor;
+    std::unique_ptr<Compressor> mFileCompressor;
+    qint64 mWritten = 0;
+    QList<qint64> mOffsets;  // by object number - 1
+    int mPagesObject = 0;
+    int mResourcesObject = 0;
+    QList<int> mPageObjects;
+    bool mPageOpen = false;
+    QSizeF mPageSize;
+    QByteArray mContent;
+    // The state the page's content has set so far.
+    std::optional<QRgb> mFill;
+    std::optional<QRgb> mStroke;
+    double mLineWidth = -1;
+    Qt::PenStyle mLineStyle = Qt::SolidLine;
+    QHash<QString, std::shared_ptr<Font>> mFonts;
+    QList<std::shared_ptr<Font>> mFontOrder;
+    QList<std::pair<QByteArray, int>> mImages;  // resource name, object
+};
+
+} // namespace pendrel
