@@ -157,6 +157,10 @@ TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
             at = next;
     }
     EXPECT_TRUE(text.contains(u"Dayton, OH"));
+
+    // PENDREL_WINDOW_SHOTS=<folder> keeps the document to look at.
+    if (const QString shots = qEnvironmentVariable("PENDREL_WINDOW_SHOTS"); !shots.isEmpty())
+        QFile::copy(file, shots + u"/labels.pdf"_qs);
 }
 
 } // namespace
