@@ -6,6 +6,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -25,16 +26,8 @@ using pendrel::test::scriptedPrompts;
 
 namespace {
 
-// The number a statement raises; 0 when it raises none.
-int raisedBy(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const AppError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using pendrel::test::raisedBy;
+
 
 // Runs a statement in a child process, in `folder` and as an ordinary user
 // (the tests run as root, whom file permissions do not stop; paths are then

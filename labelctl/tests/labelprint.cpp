@@ -9,6 +9,7 @@
 #include "labelctl/engine/vuport.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 #include "tests/support/sandbox.h"
 
@@ -27,13 +28,9 @@ using vulbl::test::FakeStocks;
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(30000) ? QString::fromUtf8(process.readAllStandardOutput())
-                                          : QString();
-}
+using pendrel::test::outputOf;
+using pendrel::test::raisedBy;
+
 
 class LabelPrint : public ::testing::Test
 {
@@ -144,9 +141,9 @@ TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
     label->PrintRange(1, 0);
     const QString file = dir.filePath(u"labels.pdf"_qs);
     ASSERT_TRUE(QFile::exists(file));
-    const QString info = run(u"pdfinfo"_qs, {file});
+    const QString info = outputOf(u"pdfinfo"_qs, {file});
     EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+3\\b"_qs))) << info.toStdString();
-    const QString text = run(u"pdftotext"_qs, {u"-layout"_qs, file, u"-"_qs});
+    const QString text = outputOf(u"pdftotext"_qs, {u"-layout"_qs, file, u"-"_qs});
     qsizetype at = -1;
     for (int i = 1; i <= 20; ++i) {
         const qsizetype next = text.indexOf(QStringLiteral("Household %1").arg(i, 2, 10, QLatin1Char('0')));

@@ -5,6 +5,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/printer/printer.h"
 #include "platform/printer/recordingprinter.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 
 #include <QPrinter>
@@ -16,15 +17,8 @@ using namespace pendrel;
 
 namespace {
 
-int raisedBy(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const AppError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using pendrel::test::raisedBy;
+
 
 class PrinterTest : public ::testing::Test
 {

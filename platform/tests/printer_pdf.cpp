@@ -4,6 +4,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
@@ -25,24 +26,10 @@ using namespace pendrel;
 
 namespace {
 
-int raisedBy(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const AppError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using pendrel::test::outputOf;
+using pendrel::test::raisedBy;
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+
 
 class PdfTest : public ::testing::Test
 {
@@ -89,7 +76,7 @@ TEST_F(PdfTest, PagesHaveTheirSizesAndTextsLieWherePrinted)
     ASSERT_TRUE(QFile::exists(target));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("labels.pdf")});
 
-    const QString info = run(QStringLiteral("pdfinfo"),
+    const QString info = outputOf(QStringLiteral("pdfinfo"),
                              {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                               QStringLiteral("9"), target});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
@@ -98,7 +85,7 @@ TEST_F(PdfTest, PagesHaveTheirSizesAndTextsLieWherePrinted)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:\\s+684 x 297 pts"))))
         << info.toStdString();
 
-    const QString boxes = run(QStringLiteral("pdftotext"),
+    const QString boxes = outputOf(QStringLiteral("pdftotext"),
                               {QStringLiteral("-bbox"), target, QStringLiteral("-")});
     const struct { const char* word; double x; double y; } words[] = {
         {"Hello", 72, 144},     // 1440, 2880 twips
@@ -142,13 +129,13 @@ TEST_F(PdfTest, TextInEveryFaceReadsBackAndPicturesAndRulesAreOnThePage)
     printer().Line(QPointF(720, 9000), QPointF(2160, 9720), LineShape::Box);
     printer().EndDoc();
 
-    const QString text = run(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+    const QString text = outputOf(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
     for (const auto& line : lines)
         EXPECT_TRUE(text.contains(line.text)) << line.text.toStdString() << "\n"
                                               << text.toStdString();
-    const QString fonts = run(QStringLiteral("pdffonts"), {target});
+    const QString fonts = outputOf(QStringLiteral("pdffonts"), {target});
     EXPECT_EQ(fonts.count(QStringLiteral("CID TrueType")), 3) << fonts.toStdString();
-    const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), target});
+    const QString images = outputOf(QStringLiteral("pdfimages"), {QStringLiteral("-list"), target});
     EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("\\s40\\s+20\\s+rgb"))))
         << images.toStdString();
     // The page draws without complaint.

@@ -6,6 +6,7 @@
 #include "platform/report/formulatext.h"
 #include "platform/report/reportrenderer.h"
 #include "platform/tests/report_fixture.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 
 #include <QTemporaryDir>
@@ -18,15 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int raisedBy(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const AppError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using pendrel::test::raisedBy;
+
 
 class ReportModel : public ::testing::Test
 {

@@ -10,6 +10,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/tests/report_fixture.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -29,24 +30,10 @@ using test::scriptedPrompts;
 
 namespace {
 
-int raisedBy(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const AppError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using pendrel::test::outputOf;
+using pendrel::test::raisedBy;
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+
 
 class ReportOutput : public ::testing::Test
 {
@@ -78,7 +65,7 @@ protected:
 
     QString info(const QString& path, const QString& key)
     {
-        const QString text = run(u"pdfinfo"_s, {path});
+        const QString text = outputOf(u"pdfinfo"_s, {path});
         const QRegularExpression line(u"^"_s + key + u":\\s*(.*)$"_s,
                                       QRegularExpression::MultilineOption);
         return line.match(text).captured(1).trimmed();
@@ -144,7 +131,7 @@ TEST_F(ReportOutput, RowsInOrderInOneToThreeColumnsWithTitleDateAndPageNofM)
         design->ParameterFields().GetItemByName(u"Subtitle"_s).AddCurrentValue(u"All of them"_s);
         const QString path = writePdf(*design);
         const int pages = info(path, u"Pages"_s).toInt();
-        const QString text = run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+        const QString text = outputOf(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
         EXPECT_EQ(rowsInOrder(text, columns), expected);
         const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
         ASSERT_EQ(pageTexts.size(), pages);
@@ -170,7 +157,7 @@ TEST_F(ReportOutput, NoRowsGiveOnePageWithItsHeaders)
     auto design = test::listDesign(data);
     const QString path = writePdf(*design);
     EXPECT_EQ(info(path, u"Pages"_s), u"1"_s);
-    const QString text = run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    const QString text = outputOf(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
     EXPECT_TRUE(text.contains(u"Household List"_s));
     EXPECT_TRUE(text.contains(u"Page 1 of 1"_s));
     EXPECT_TRUE(text.contains(u"End of list"_s));
