@@ -81,12 +81,6 @@ const QString& joinedSelect()
     return sql;
 }
 
-bool isDateColumn(int column)
-{
-    return column == RoofAnniversary || column == RoofBirthdate || column == PersonAnniversary
-        || column == PersonBirthdate;
-}
-
 // One row of the joined read.
 struct JoinedRow
 {
@@ -133,9 +127,9 @@ struct LabelOptions
     bool usps = false;
     bool uk = false;
     bool mexico = false;
-    QHash<int, bool> on;
+    std::array<bool, 600> on{};
 
-    bool operator()(int option) const { return on.value(option, false); }
+    bool operator()(int option) const { return option >= 0 && option < 600 && on[size_t(option)]; }
 };
 
 int32_t wholeOption(int option, int32_t fallback)
@@ -151,14 +145,63 @@ LabelOptions readOptions()
     if (!ReturnActivity.isEmpty())
         o.individuals = 1;
     for (int option = 313; option <= 346; ++option)
-        o.on.insert(option, wholeOption(option, option == 321 ? 1 : -1) == 1);
+        o.on[size_t(option)] = wholeOption(option, option == 321 ? 1 : -1) == 1;
     for (int option = 383; option <= 392; ++option)
-        o.on.insert(option, wholeOption(option, -1) == 1);
-    o.on.insert(515, wholeOption(515, -1) == 1);
+        o.on[size_t(option)] = wholeOption(option, -1) == 1;
+    o.on[515] = wholeOption(515, -1) == 1;
     o.usps = wholeOption(518, 0) == 1;
     o.uk = wholeOption(522, 0) == 1;
     o.mexico = wholeOption(523, 0) == 1;
     return o;
+}
+
+// The columns that the switched-on lines read; the others are not converted.
+std::array<bool, ColumnCount> neededColumns(const LabelOptions& o)
+{
+    std::array<bool, ColumnCount> needed{};
+    auto need = [&](bool on, std::initializer_list<int> columns) {
+        if (on)
+            for (int column : columns)
+                needed[size_t(column)] = true;
+    };
+    need(true, {RoofNumber, PersonNumber, RoofName, SortName});
+    need(o(313), {RoofFirst, RoofMiddle, RoofLast});
+    need(o(313) && o(334), {RoofTitle});
+    need(o(314), {Address1, Address2, Address3, City, State, Zip});
+    need(o(327), {Country});
+    need(o(335), {Company});
+    need(o(328), {RoofJobTitle});
+    need(o(315), {RoofPhone});
+    need(o(316), {RoofCell});
+    need(o(317), {RoofFax});
+    need(o(322), {RoofOffice});
+    need(o(331), {RoofPager});
+    need(o(333), {RoofOther});
+    need(o(318), {RoofEmail, RoofEmail2});
+    need(o(332), {RoofWebsite});
+    need(o(319), {RoofAnniversary});
+    need(o(342), {RoofBirthdate});
+    need(o(320), {RoofNotes});
+    need(o(321), {PersonFirst, PersonMiddle, PersonLast});
+    need(o(321) && o(338), {PersonTitle});
+    need(o(336), {PersonJobTitle});
+    need(o(345), {PersonPhone});
+    need(o(339), {PersonCell});
+    need(o(340), {PersonFax});
+    need(o(337), {PersonWork});
+    need(o(323), {PersonWorkPhone, PersonOffice});
+    need(o(341), {PersonPager});
+    need(o(343), {PersonOther});
+    need(o(325), {PersonEmail, PersonEmail2});
+    need(o(346), {PersonWebsite});
+    need(o(344), {PersonAnniversary});
+    need(o(324), {PersonBirthdate});
+    need(o(326), {PersonNotes});
+    for (int i = 0; i < 5; ++i) {
+        need(o(383 + i), {RoofCustom1 + i});
+        need(o(388 + i), {PersonCustom1 + i});
+    }
+    return needed;
 }
 
 class LabelWriter
@@ -180,14 +223,19 @@ public:
 
     QString household(const JoinedRow& row, const QStringList& types) const
     {
-        QString t;
+        // Lines go into one buffer kept across labels; each label takes an
+        // exact copy, which spares the allocator the work of growing strings.
+        QString& t = mBuffer;
+        t.resize(0);
         auto line = [&](const QString& text) {
             t += text;
             t += u'\r';
         };
         auto valueLine = [&](int option, int column, const QString& caption = {}) {
-            if (o(option) && !row.empty(column))
-                line(caption + row.text(column));
+            if (o(option) && !row.empty(column)) {
+                t += caption;
+                line(row.text(column));
+            }
         };
         auto officeValueLine = [&](int option, int column, const QString& caption = {}) {
             if (o.office)
@@ -195,7 +243,7 @@ public:
         };
         auto dateLine = [&](int option, int column, const QString& caption) {
             if (o(option) && !row[column].isNull())
-                line(caption + FormatDate(dateVariant(row[column])));
+                line(caption + formatDate(row[column]));
         };
 
         if (o(313)) {
@@ -239,12 +287,13 @@ public:
             for (const QString& type : types)
                 line(u"  "_s + type);
         }
-        return t;
+        return QString(t.constData(), t.size());
     }
 
     QString individual(const JoinedRow& row, const QString& indent) const
     {
-        QString t;
+        QString& t = mBuffer;
+        t.resize(0);
         auto line = [&](bool indented, const QString& text) {
             if (indented)
                 t += indent;
@@ -252,8 +301,11 @@ public:
             t += u'\r';
         };
         auto valueLine = [&](int option, int column, const QString& caption = {}) {
-            if (o(option) && !row.empty(column))
-                line(true, caption + row.text(column));
+            if (o(option) && !row.empty(column)) {
+                t += indent;
+                t += caption;
+                line(false, row.text(column));
+            }
         };
         auto officeValueLine = [&](int option, int column, const QString& caption = {}) {
             if (o.office)
@@ -261,7 +313,7 @@ public:
         };
         auto dateLine = [&](int option, int column, const QString& caption) {
             if (o(option) && !row[column].isNull())
-                line(true, caption + FormatDate(dateVariant(row[column])));
+                line(true, caption + formatDate(row[column]));
         };
 
         if (o(321)) {
@@ -319,7 +371,7 @@ public:
             for (int i = 0; i < 5; ++i)
                 valueLine(388 + i, PersonCustom1 + i, mPersonCaptions[i] + u": "_s);
         valueLine(326, PersonNotes);
-        return t;
+        return QString(t.constData(), t.size());
     }
 
     // Trims spaces at both ends and nothing else.
@@ -335,6 +387,19 @@ public:
     }
 
 private:
+    // A stored date as FormatDate shows it; the same stored text is converted
+    // once per build, as conversions to local time are slow.
+    QString formatDate(const dao::Value& value) const
+    {
+        const QString* stored = value.textIf();
+        if (!stored)
+            return FormatDate(dateVariant(value));
+        auto known = mDates.constFind(*stored);
+        if (known == mDates.constEnd())
+            known = mDates.insert(*stored, FormatDate(dateVariant(value)));
+        return *known;
+    }
+
     QString address(const JoinedRow& row) const
     {
         return BuildRoofAddress(addressRow(row), o.office, o.usps, o.uk, o.mexico);
@@ -343,6 +408,8 @@ private:
     const LabelOptions& o;
     std::array<QString, 5> mRoofCaptions;
     std::array<QString, 5> mPersonCaptions;
+    mutable QHash<QString, QString> mDates;
+    mutable QString mBuffer;
 };
 
 // The address types of the wanted households, in the order of their
@@ -431,6 +498,8 @@ void BuildLabelArray(LabelRun& run)
         step(30, [&] {
             householdTexts.clear();
             individualTexts.clear();
+            householdTexts.reserve(households.size());
+            individualTexts.reserve(individuals.size());
             if (households.isEmpty() && individuals.isEmpty())
                 return;
             if (!MainDatabase.isOpen())
@@ -440,14 +509,14 @@ void BuildLabelArray(LabelRun& run)
             if (options(515) && !households.isEmpty())
                 types = readAddressTypes(connection, households);
 
+            const std::array<bool, ColumnCount> needed = neededColumns(options);
             dao::Statement rows(connection, joinedSelect(), dao::SqlContext::Read);
             JoinedRow row;
             int32_t currentRoof = 0;
             bool collecting = false;   // individuals go into the current household's label
             while (rows.step()) {
                 for (int c = 0; c < ColumnCount; ++c)
-                    row.values[size_t(c)] = rows.value(
-                        c, isDateColumn(c) ? dao::FieldType::DateTime : dao::FieldType::Undefined);
+                    row.values[size_t(c)] = needed[size_t(c)] ? rows.value(c) : dao::Value();
                 const int32_t roof = row.number(RoofNumber);
                 const int32_t person = row.number(PersonNumber);
                 const bool firstOfRoof = roof != currentRoof || roof == 0;
@@ -469,6 +538,9 @@ void BuildLabelArray(LabelRun& run)
         });
 
         step(40, [&] {
+            // Room for every label at once: the steps of 1000 then grow in place.
+            run.LabelTextArray.reserve(ids.size() + 1000);
+            run.LabelIdArray.reserve(ids.size() + 1000);
             for (qsizetype i = 1; i < ids.size(); ++i) {
                 const int32_t id = ids[i];
                 if (id == 0)
@@ -478,8 +550,10 @@ void BuildLabelArray(LabelRun& run)
                 if (found == texts.constEnd())
                     continue;
                 ++count;
-                CheckSizeString(run.LabelTextArray, count);
-                CheckSizeLong(run.LabelIdArray, count);
+                if (count >= run.LabelTextArray.size())
+                    CheckSizeString(run.LabelTextArray, count);
+                if (count >= run.LabelIdArray.size())
+                    CheckSizeLong(run.LabelIdArray, count);
                 run.LabelIdArray[count] = id;
                 run.LabelTextArray[count] = *found;
                 const bool kept = !LabelWriter::trimBlanks(*found).isEmpty();
