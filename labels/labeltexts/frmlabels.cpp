@@ -108,6 +108,10 @@ frmLabels::frmLabels() : Form(u"frmLabels"_s)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    // The captions and buttons are laid out for the 8 point dialog font.
+    QFont dialogFont(u"MS Sans Serif"_s);
+    dialogFont.setPointSize(8);
+    central->setFont(dialogFont);
     QFont listFont(u"MS Sans Serif"_s);
     listFont.setPointSizeF(9.75);
 
@@ -155,11 +159,12 @@ frmLabels::frmLabels() : Form(u"frmLabels"_s)
     cmbSort->setObjectName(u"cmbSort"_s);
     setGeometryTwips(cmbSort, 6390, 6960, 1695, 315);
     lblHelp1 = label(u"lblHelp1"_s, u"1. Select Types"_s, 240, 7020, 1695, 255, false);
-    lblHelp2 = label(u"lblHelp2"_s, u"2. Select/Deselect Addresses"_s, 240, 7320, 2175, 255,
+    // The step hints are wider than drawn: the font here runs wider than the
+    // one the window was drawn for, and the space beside them is free.
+    lblHelp2 = label(u"lblHelp2"_s, u"2. Select/Deselect Addresses"_s, 240, 7320, 3375, 255,
                      false);
     lblHelp3 = label(u"lblHelp3"_s, u"3. Insert/Change/Delete/Duplicate Addresses"_s, 240, 7620,
-                     3375, 255, false);
-    lblHelp3->setWordWrap(true);
+                     4080, 255, false);
     lblHelp4 = label(u"lblHelp4"_s, u"4. Click Print Labels or Print Envelopes"_s, 240, 7920,
                      3375, 255, false);
     btnPreferences = button(u"btnPreferences"_s, u"Preferences"_s, {}, 4440, 7695, 1320);
