@@ -11,6 +11,7 @@
 #include "labels/labeltexts/labelrun.h"
 #include "labels/labeltexts/labelwindowlinks.h"
 #include "tests/support/addressbookfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/recordingmainwindow.h"
 
 #include <QComboBox>
@@ -364,6 +365,7 @@ TEST_F(OfficeWindow, ScreenshotWithTickedEntriesAndLabels)
     if (!path.isEmpty())
         shot.save(path + u"/frmlabels.png"_s);
     EXPECT_EQ(window->lblSelectList3->text(), u"3 Addresses Selected"_s);
+    EXPECT_EQ(layoutFaults(window), QStringList{});
 }
 
 // ---------------------------------------------------------------------------
