@@ -427,6 +427,20 @@ void frmLabels::RefreshAddresses()
 {
     if (lstSelections->count() == 0 || IgnoreAddressClicks)
         return;
+    // A click let in while the labels are built: the running build took the
+    // ticks before it, so the labels are built once more when it ends.
+    if (labelBuildRunning()) {
+        mRebuildWanted = true;
+        return;
+    }
+    do {
+        mRebuildWanted = false;
+        rebuildLabels();
+    } while (mRebuildWanted && lstSelections->count() > 0 && !IgnoreAddressClicks);
+}
+
+void frmLabels::rebuildLabels()
+{
     runProcedure(u"RefreshAddresses", kModule, [&](Steps& step) {
         step(10, [&] {
             setBusy(true);

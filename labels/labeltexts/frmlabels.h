@@ -110,9 +110,11 @@ private:
     void printRun(bool envelopes);
     void ChangeListViewItem();
     void ListViewInsert();
-    void fillAddresses(bool tick);
+    void rebuildLabels();
     void selectLabelRow(int row);
     void setBusy(bool busy);
+
+    bool mRebuildWanted = false;
 };
 
 } // namespace pendrel

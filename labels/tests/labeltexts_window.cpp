@@ -266,6 +266,29 @@ TEST_F(OfficeWindow, ATickRebuildsOnceAndScrollsToTheEntrysLabel)
     EXPECT_GT(window->lvwLabels->indexAt(QPoint(2, 2)).row(), 0);
 }
 
+TEST_F(OfficeWindow, ATickDuringABuildIsNotLost)
+{
+    for (int i = 10; i < 160; ++i)
+        addRoof(i, {{u"LastName"_s, dao::Value(u"Zed %1"_s.arg(i))}}, {1});
+    frmLabels* window = open();
+    // The build lets window messages through; the user unticks an entry then.
+    QTimer user;
+    bool during = false;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!labelBuildRunning())
+            return;
+        user.stop();
+        during = true;
+        window->lstSelections->setTicked(0, false);
+    });
+    user.start(0);
+    window->cmdLabelsSelect->click();
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(window->lstSelections->isTicked(0));
+    EXPECT_EQ(labelRun().labelCount(), window->lstSelections->count() - 1);
+    EXPECT_EQ(labelRun().LabelSourceIds.mid(1), window->lstSelections->tickedData());
+}
+
 TEST_F(OfficeWindow, PrintHandsOverAndShowsTheHintUntilDeclined)
 {
     SetNOption(526, 0);
