@@ -77,7 +77,7 @@ const QString& joinedSelect()
         "person.Custom3 as person_custom3, person.Custom4 as person_custom4, "
         "person.Custom5 as person_custom5, person.Notes as person_notes "
         "from roof left join person on roof.RoofNumber = person.RoofNumber "
-        "order by roof.RoofNumber, person.PersonNumber"_s;
+        "order by roof.RoofNumber"_s;
     return sql;
 }
 
@@ -400,9 +400,15 @@ private:
         return *known;
     }
 
+    // The household's address block, made once for the rows of one household.
     QString address(const JoinedRow& row) const
     {
-        return BuildRoofAddress(addressRow(row), o.office, o.usps, o.uk, o.mexico);
+        const int32_t roof = row.number(RoofNumber);
+        if (roof == 0 || roof != mAddressRoof) {
+            mAddress = BuildRoofAddress(addressRow(row), o.office, o.usps, o.uk, o.mexico);
+            mAddressRoof = roof;
+        }
+        return mAddress;
     }
 
     const LabelOptions& o;
@@ -410,6 +416,8 @@ private:
     std::array<QString, 5> mPersonCaptions;
     mutable QHash<QString, QString> mDates;
     mutable QString mBuffer;
+    mutable int32_t mAddressRoof = 0;
+    mutable QString mAddress;
 };
 
 // The address types of the wanted households, in the order of their
