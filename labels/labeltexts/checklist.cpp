@@ -37,14 +37,51 @@ void CheckList::userInput(Input&& input)
     }
 }
 
+// A click moves the current entry on its press and toggles the tick on its
+// release: both are one change of the user's, with one Click at the release.
+void CheckList::beginGesture()
+{
+    if (mInGesture)
+        return;
+    mInGesture = true;
+    ++mUserDepth;
+    if (mUserDepth == 1)
+        mUserChanged = false;
+}
+
+void CheckList::endGesture()
+{
+    if (!mInGesture)
+        return;
+    mInGesture = false;
+    --mUserDepth;
+    if (mUserDepth == 0 && mUserChanged) {
+        mUserChanged = false;
+        emit Click();
+    }
+}
+
 void CheckList::mousePressEvent(QMouseEvent* event)
 {
-    userInput([&] { QListWidget::mousePressEvent(event); });
+    beginGesture();
+    QListWidget::mousePressEvent(event);
+    // A press on an entry's tick box makes the entry current too, as a press
+    // beside it does.
+    if (event->button() == Qt::LeftButton)
+        if (QListWidgetItem* entry = itemAt(event->position().toPoint()))
+            setCurrentItem(entry);
+}
+
+void CheckList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    beginGesture();
+    QListWidget::mouseDoubleClickEvent(event);
 }
 
 void CheckList::mouseReleaseEvent(QMouseEvent* event)
 {
-    userInput([&] { QListWidget::mouseReleaseEvent(event); });
+    QListWidget::mouseReleaseEvent(event);
+    endGesture();
 }
 
 void CheckList::keyPressEvent(QKeyEvent* event)

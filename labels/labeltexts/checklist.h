@@ -40,11 +40,14 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
     void changed();
+    void beginGesture();
+    void endGesture();
     // Runs a user's input, raising at most one Click for what it changed.
     template <class Input>
     void userInput(Input&& input);
@@ -52,6 +55,7 @@ private:
     bool mQuiet = false;
     int mUserDepth = 0;
     bool mUserChanged = false;
+    bool mInGesture = false;   // between a mouse press and its release
 };
 
 } // namespace pendrel

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -264,6 +265,21 @@ TEST_F(OfficeWindow, ATickRebuildsOnceAndScrollsToTheEntrysLabel)
     ASSERT_GT(window->selectedTag(), 0);
     EXPECT_EQ(labelRun().LabelIdArray[window->selectedTag()], id);
     EXPECT_GT(window->lvwLabels->indexAt(QPoint(2, 2)).row(), 0);
+}
+
+TEST_F(OfficeWindow, AUsersTickRaisesOneRebuild)
+{
+    frmLabels* window = open();
+    builds();
+    // Press and release on the tick box of the second entry: it becomes
+    // current and ticked, and the labels are built once.
+    const QRect entry = window->lstSelections->visualItemRect(window->lstSelections->item(1));
+    QTest::mouseClick(window->lstSelections->viewport(), Qt::LeftButton, {},
+                      QPoint(entry.left() + 10, entry.center().y()));
+    ASSERT_TRUE(window->lstSelections->isTicked(1));
+    EXPECT_EQ(window->lstSelections->currentRow(), 1);
+    EXPECT_EQ(builds(), 1);
+    EXPECT_EQ(labelRun().LabelSourceIds, (QList<int32_t>{0, 2}));
 }
 
 TEST_F(OfficeWindow, ATickDuringABuildIsNotLost)
