@@ -16,4 +16,16 @@ inline QString CurrentActivity = QStringLiteral(" ");
 // book.
 inline bool ReturnToAddressBook = false;
 
+// The activity to return to after the label and envelope preview (the date
+// report's labels and envelopes); cleared by UnloadForms.
+inline QString ReturnActivity;
+
+// True while code itself fills or selects entries of the toolbar's font boxes
+// or of a selection list, so that their click handlers hold back.
+inline bool UpdatingControls = false;
+
+// How a modal dialog hands back a cancel: the caller clears it before it
+// shows the dialog, the dialog's Cancel sets it, the caller reads it after.
+inline bool DialogCancelled = false;
+
 } // namespace pendrel

@@ -19,6 +19,7 @@
 #include "foundation/windows/centerchild.h"
 #include "foundation/windows/clsmonitors.h"
 #include "foundation/windows/mainwindowlimits.h"
+#include "foundation/windows/mainwindowservices.h"
 #include "foundation/windows/seticon.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/forms.h"
@@ -132,10 +133,56 @@ frmMDI::frmMDI() : Form(QStringLiteral("frmMDI"))
     resize(800, 600);
 }
 
+namespace {
+
+// The main window's services for the rooms that may not include the shell.
+class ShellServices : public MainWindowServices
+{
+public:
+    explicit ShellServices(frmMDI& window) : mWindow(window) {}
+
+    void SetMenuOptions(const QString& mode) override { mWindow.SetMenuOptions(mode); }
+    void UnloadForms(Form* keep) override { pendrel::UnloadForms(keep); }
+    void HideForms() override { pendrel::HideForms(); }
+    void setChildVisible(Form* child, bool visible) override
+    {
+        mWindow.setChildVisible(child, visible);
+    }
+    void setMenuItemVisible(const QString& name, bool visible) override
+    {
+        if (QAction* item = mWindow.menuItem(name))
+            item->setVisible(visible);
+    }
+    void setToolbarEnabled(bool enabled) override
+    {
+        if (mWindow.PNOToolbar)
+            mWindow.PNOToolbar->setEnabled(enabled);
+    }
+    void setBusyPointer(bool busy) override
+    {
+        if (busy)
+            mWindow.setCursor(Qt::WaitCursor);
+        else
+            mWindow.unsetCursor();
+    }
+
+private:
+    frmMDI& mWindow;
+};
+
+ShellServices* gShellServices = nullptr;
+
+} // namespace
+
 frmMDI::~frmMDI()
 {
     if (fontTools() == this)
         setFontTools(nullptr);
+    if (gShellServices && mainWindowServices() == gShellServices) {
+        setMainWindowServices(nullptr);
+        delete gShellServices;
+        gShellServices = nullptr;
+    }
 }
 
 frmMDI* frmMDI::instance()
@@ -362,6 +409,9 @@ void frmMDI::Form_Load()
             splash->lblInit->setText(caption);
     });
     setFontTools(this);
+    delete gShellServices;
+    gShellServices = new ShellServices(*this);
+    setMainWindowServices(gShellServices);
 
     runProcedure(u"MDIForm_Load", u"frmMDI", [&](Steps& step) {
         // The window was unloaded under the start-up (the program is ending).
@@ -602,6 +652,7 @@ void frmMDI::Form_Unload(bool& /*cancel*/)
     setEditCustomMenuHook({});
     setSplashCaptionHook({});
     setFontTools(nullptr);
+    setMainWindowServices(nullptr);
     // The window's end (its terminate event).
     ReturnToAddressBook = false;
     QCoreApplication::exit(0);

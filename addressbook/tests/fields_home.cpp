@@ -3,7 +3,7 @@
 // type-ahead, the number to dial, the notes boxes' Enter key and the mail
 // links.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/fields/fieldactions.h"

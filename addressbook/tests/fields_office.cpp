@@ -2,7 +2,7 @@
 // tables on a loaded window whose record commands are stand-ins: they open
 // all three pages when a change starts and do nothing during an edit.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/fields/fieldactions.h"

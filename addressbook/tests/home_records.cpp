@@ -2,7 +2,7 @@
 // lines and queries, display values, household and individual saves,
 // deletes, and the window's placement arithmetic.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/home/homelayout.h"
 #include "addressbook/home/homerecords.h"

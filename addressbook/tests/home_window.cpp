@@ -2,7 +2,7 @@
 // and frame, listing and navigation, modes and locking, display, the edit
 // states of households and individuals, address types and deletes.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/common/windowframe.h"

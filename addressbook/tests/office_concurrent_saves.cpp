@@ -6,7 +6,7 @@
 // another user holds it open meanwhile. And a save holds the file's write
 // lock only while it writes.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"

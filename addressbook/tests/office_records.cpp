@@ -2,7 +2,7 @@
 // database: adding, changing, saving, cancelling and deleting households and
 // individuals, the checks before a save and the stored columns.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"

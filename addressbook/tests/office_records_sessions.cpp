@@ -2,7 +2,7 @@
 // session (its own connection and row locks on the same file, or a child
 // process) changing, deleting and adding households and individuals.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"

@@ -2,7 +2,7 @@
 // load and frame, listing and navigation, display of a household and its
 // individuals, modes and pages, custom field headings.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/common/windowframe.h"
 #include "addressbook/names/formatname.h"

@@ -4,7 +4,7 @@
 // that start-up sets and a check of the rule every household's type rows
 // keep.
 
-#include "addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/types/typestore.h"
 #include "data/startup/messagestyles.h"

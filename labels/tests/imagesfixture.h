@@ -3,7 +3,7 @@
 // An image library beside a Home main database, picture files made on the
 // spot, and readings of what the library holds.
 
-#include "addressbook/tests/addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "data/datastate.h"
 #include "data/schema/startingfiles.h"

@@ -6,12 +6,14 @@
 #include "foundation/common/isloaded.h"
 #include "foundation/fonts/fonts.h"
 #include "foundation/options/options.h"
+#include "foundation/windows/mainwindowservices.h"
 #include "shell/addressbookhost.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QListWidget>
 #include <QMap>
@@ -243,6 +245,35 @@ TEST_F(MenuState, HomeUnloadsOtherWindowsAndShowsTheAddressBook)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
     registerAddressBook(false, {});
+}
+
+// What the label and report rooms reach of the main window goes to it.
+TEST_F(MenuState, TheMainWindowServesTheRoomsAboveTheAddressBook)
+{
+    ASSERT_NE(mainWindowServices(), nullptr);
+    mainwindow::setMenuItemVisible(u"mnuReportHelp"_s, true);
+    EXPECT_TRUE(main->menuItem(u"mnuReportHelp"_s)->isVisible());
+    mainwindow::setMenuItemVisible(u"mnuReportHelp"_s, false);
+    EXPECT_FALSE(main->menuItem(u"mnuReportHelp"_s)->isVisible());
+    mainwindow::setToolbarEnabled(false);
+    EXPECT_FALSE(main->PNOToolbar->isEnabled());
+    mainwindow::setToolbarEnabled(true);
+    EXPECT_TRUE(main->PNOToolbar->isEnabled());
+    mainwindow::setBusyPointer(true);
+    EXPECT_EQ(main->cursor().shape(), Qt::WaitCursor);
+    mainwindow::setBusyPointer(false);
+    EXPECT_NE(main->cursor().shape(), Qt::WaitCursor);
+
+    auto* child = Forms::create<Form>(u"frmServed"_s);
+    mainwindow::setChildVisible(child, true);
+    EXPECT_TRUE(child->isVisible());
+    ASSERT_NE(child->parentWidget(), nullptr);
+    EXPECT_EQ(child->parentWidget()->objectName(), u"frmServedFrame"_s);
+
+    ReturnActivity = u"B"_s;
+    mainwindow::UnloadForms(nullptr);
+    EXPECT_FALSE(IsLoaded(u"frmServed"_s));
+    EXPECT_TRUE(ReturnActivity.isEmpty());
 }
 
 // Ctrl+A selects the text of a text box; outside one it opens the address

@@ -2,7 +2,7 @@
 // with events and due timers running in between: the first one's timers die
 // with its unload, and the second one works.
 
-#include "addressbook/tests/addressbookfixture.h"
+#include "tests/support/addressbookfixture.h"
 
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/common/windowframe.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// A main and an options database for the address-book tests, open as
+// A main and an options database for tests over the address data, open as
 // MainDatabase and OptionsDatabase, with the edition set.
 
 #include "data/schema/schema.h"

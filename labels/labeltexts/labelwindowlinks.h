@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace pendrel {
+
+// The label preview as the label selection window hands a run over to it.
+// The preview window installs it when it exists; while none is installed the
+// hand-over only hides the selection window.
+class LabelPreviewLink
+{
+public:
+    virtual ~LabelPreviewLink() = default;
+
+    // Loads the preview window (its load picks the stock for LabelMode).
+    virtual void loadPreview() = 0;
+    // The zoom of the preview's label control, in percent.
+    virtual void setZoom(int16_t percent) = 0;
+    // Fills the preview with one piece per label text of the run.
+    virtual void LoadEnvix() = 0;
+};
+
+void setLabelPreviewLink(LabelPreviewLink* link);
+LabelPreviewLink* labelPreviewLink();
+
+// Shows the label and envelope preferences dialog of the edition, modal;
+// installed by the dialog's room. Without one the Preferences button does
+// nothing.
+void setLabelPreferencesCommand(std::function<void()> command);
+const std::function<void()>& labelPreferencesCommand();
+
+} // namespace pendrel
