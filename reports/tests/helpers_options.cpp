@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include "tests/support/optionsdatabase.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,23 +25,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-dao::TableDef optionTable(const QString& name, dao::FieldType valueType)
-{
-    return {name,
-            {{u"OptionNumber"_s, dao::FieldType::Long},
-             {u"Option"_s, valueType, 255, false, true},
-             {u"OptionDescription"_s, dao::FieldType::Text, 50, false, true}},
-            {}};
-}
-
-dao::Database makeOptionsDatabase(const QString& path)
-{
-    dao::Database db = dao::Database::create(path);
-    dao::SchemaEditor schema(db);
-    schema.createTable(optionTable(u"NumberOptions"_s, dao::FieldType::Double));
-    schema.createTable(optionTable(u"StringOptions"_s, dao::FieldType::Text));
-    return db;
-}
+using test::makeOptionsDatabase;
 
 class ReportHelpers : public ::testing::Test
 {
