@@ -255,6 +255,23 @@ TEST_F(LabelViews, PrintRangesPrintWholeSheets)
     EXPECT_EQ(label->SheetProperties()->PrintFrom(), 21);  // the last range stays in the record
 }
 
+TEST_F(LabelViews, ADocumentThatCannotBeWrittenAsksAndIsNotCountedAsPrinted)
+{
+    addPieces(3);
+    label->setCurrentPiece(2);
+    device->failEndWith = 61;
+    scriptedPrompts().answer(vbYes);
+    label->PrintRange(1, 3);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    const QString box = scriptedPrompts().asked[0].text;
+    EXPECT_TRUE(box.contains(u" Location: PrintMain\r\n"));
+    EXPECT_TRUE(box.contains(u" Text: Disk full\r\n"));
+    ASSERT_EQ(device->documents.size(), 1);
+    EXPECT_FALSE(device->documents[0].finished);
+    EXPECT_EQ(label->CurrentPiece(), 2);
+    EXPECT_EQ(label->HeldPrintFrom(), 0);
+}
+
 TEST_F(LabelViews, OffsetsAreClampedAndMovePrintedPieces)
 {
     label->setPrinterLeft(7.5f);
