@@ -1,5 +1,5 @@
 // Filling a label control with 100,000 addresses and reading them all back
-// in order, as a print run does. The pieces live in a file: memory stays
+// in order, as printing them does. The pieces live in a file: memory stays
 // flat (peak_MiB reports how far the process's peak resident memory rose).
 
 #include "labelctl/control/piecedatafile.h"

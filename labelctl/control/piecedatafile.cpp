@@ -81,8 +81,8 @@ void PieceDataFile::writeOrUndo(const QByteArray& bytes)
         mFileSize += bytes.size();
         return;
     }
-    // Take back what part of the record reached the file, so that the
-    // pieces before it and any later ones still read in step.
+    // Cut off whatever of the record reached the file, so that the pieces
+    // before it and any later ones still read in step.
     const int error = errno;
     mFile.resize(mFileSize);
     raiseFileError(error);
@@ -117,7 +117,7 @@ bool PieceDataFile::atEndOfFile()
     return !fillBuffer();
 }
 
-// Reads one field as the runtime's sequential input does: blanks before it
+// Reads one quoted field of the file: blanks before it
 // are skipped; a quoted field runs to the next double quote, any other to
 // the next comma or line end; the comma or line end after it is taken too.
 // False when the file ends before the field begins.

@@ -8,7 +8,7 @@
 
 namespace vulbl {
 
-// The temporary text file in which a control keeps its pieces, so that
+// The temporary text file in which a label control keeps its pieces, so that
 // memory does not grow with them: a header line, then one record per piece
 // ("substitution list","bar code","carrier route", CR LF; a record spans
 // lines when its list holds line breaks). Pieces are read back by number,

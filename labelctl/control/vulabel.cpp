@@ -68,7 +68,7 @@ void substituteBarFonts()
 vuLabel::vuLabel(QWidget* parent) : vuLabelControl(parent)
 {
     substituteBarFonts();
-    // Initialize: the default records, a named piece file, no pieces.
+    // A new control: the default records, a named piece file, no pieces.
     mRightCaptions = QStringList{QString()};
     mDefaults = BuildDefaultRecords();
     mPieceListReady = true;
@@ -84,7 +84,7 @@ vuLabel::vuLabel(QWidget* parent) : vuLabelControl(parent)
 
 vuLabel::~vuLabel()
 {
-    // Terminate: the piece file goes with its PieceDataFile.
+    // The control's end: its piece file goes with the PieceDataFile.
     Timer1.stop();
     ZoomValueTimer.stop();
     McPieceWin->MetaKill();

@@ -1,5 +1,5 @@
-// The control's pieces, their sheets, its records and the members that the
-// engine answers for: printing and paper.
+// The label control's pieces and sheets, its live records, and its paper
+// members.
 
 #include "labelctl/control/sheetarithmetic.h"
 #include "labelctl/control/vulabel.h"

@@ -178,7 +178,7 @@ PieceDetail::PieceDetail(QWidget* parent)
     });
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
 
-    // Initialize: the template out of sight, empty records.
+    // A new page: the template out of sight, empty records.
     vuPiece1->vuPiece1.setBackColor(8421504);
     sheet = std::make_shared<vuSheetCls>();
     for (ItemRef& item : items)
