@@ -4,6 +4,7 @@
 #include "labelctl/control/piecedatafile.h"
 #include "platform/errors/apperror.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 #include "tests/support/sandbox.h"
 
@@ -174,12 +175,7 @@ TEST(PieceDataFile, ARecordCutShortRaisesAnError)
     cut.write("\"Substitute\",\"BarCode\",\"CarrierRoute\"\r\n\"thedata^x\",\"\",\"\"\r\n\"thedata^y\"");
     cut.close();
     EXPECT_EQ(read(file, 1).substitution, u"thedata^x");
-    try {
-        read(file, 2);
-        FAIL() << "a cut record read without an error";
-    } catch (const AppError& error) {
-        EXPECT_EQ(error.number(), 62);
-    }
+    EXPECT_EQ(test::raisedBy([&] { read(file, 2); }), 62);  // a cut record
 }
 
 TEST(PieceDataFile, AFullDiskKeepsTheEarlierPiecesReadable)

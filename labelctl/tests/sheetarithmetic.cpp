@@ -3,7 +3,7 @@
 
 #include "labelctl/control/sheetarithmetic.h"
 #include "labelctl/records/vusheetcls.h"
-#include "platform/errors/apperror.h"
+#include "tests/support/outcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -124,12 +124,7 @@ TEST(SheetArithmetic, ThePrintRangeEndsAtItsLastPiece)
 TEST(SheetArithmetic, AGridOfMoreThanSixteenBitsOfPiecesOverflows)
 {
     vuSheetCls sheet = grid(200, 200, 1);
-    try {
-        LocatePiece(sheet, 1, 1);
-        FAIL() << "40000 pieces to a sheet were taken";
-    } catch (const pendrel::AppError& error) {
-        EXPECT_EQ(error.number(), 6);
-    }
+    EXPECT_EQ(pendrel::test::raisedBy([&] { LocatePiece(sheet, 1, 1); }), 6);
 }
 
 } // namespace

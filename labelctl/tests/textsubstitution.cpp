@@ -3,7 +3,7 @@
 
 #include "labelctl/support/misc.h"
 #include "labelctl/support/strlib.h"
-#include "platform/errors/apperror.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 
 #include <QLocale>
@@ -112,12 +112,8 @@ TEST(SplitList, GuessesAnEmptyDelimiterAndHandsItBack)
     EXPECT_EQ(pieces.size(), 3);
 
     delimiter.clear();
-    try {
-        SplitList(QString(), pieces, delimiter);
-        FAIL() << "an empty text has no delimiter to guess";
-    } catch (const AppError& error) {
-        EXPECT_EQ(error.number(), 5);
-    }
+    // An empty text has no delimiter to guess.
+    EXPECT_EQ(test::raisedBy([&] { SplitList(QString(), pieces, delimiter); }), 5);
 }
 
 TEST(GuessDelimiter, PrefersTheLastCharacterThenTheMostFrequent)
@@ -190,12 +186,7 @@ TEST(NumberParsers, WholeNumbersRoundHalfToEvenAndOverflowPastSixteenBits)
     for (const auto& c : cases)
         EXPECT_EQ(StrToInt(QString::fromUtf8(c.text)), c.value) << c.text;
     for (const char* tooBig : {"32768", "-32769", "1e9"}) {
-        try {
-            StrToInt(QString::fromUtf8(tooBig));
-            ADD_FAILURE() << tooBig << " read without overflow";
-        } catch (const AppError& error) {
-            EXPECT_EQ(error.number(), 6) << tooBig;
-        }
+        EXPECT_EQ(test::raisedBy([&] { StrToInt(QString::fromUtf8(tooBig)); }), 6) << tooBig;
     }
 }
 
