@@ -10,6 +10,18 @@ std::function<void()>& preferences()
     static std::function<void()> command;
     return command;
 }
+
+std::function<void()>& returnAddress()
+{
+    static std::function<void()> command;
+    return command;
+}
+
+std::function<void()>& dateReportEnvix()
+{
+    static std::function<void()> command;
+    return command;
+}
 } // namespace
 
 void setLabelPreviewLink(LabelPreviewLink* link)
@@ -30,6 +42,26 @@ void setLabelPreferencesCommand(std::function<void()> command)
 const std::function<void()>& labelPreferencesCommand()
 {
     return preferences();
+}
+
+void setReturnAddressCommand(std::function<void()> command)
+{
+    returnAddress() = std::move(command);
+}
+
+const std::function<void()>& returnAddressCommand()
+{
+    return returnAddress();
+}
+
+void setDateReportEnvixCommand(std::function<void()> command)
+{
+    dateReportEnvix() = std::move(command);
+}
+
+const std::function<void()>& dateReportEnvixCommand()
+{
+    return dateReportEnvix();
 }
 
 } // namespace pendrel

@@ -19,6 +19,11 @@ public:
     virtual void setZoom(int16_t percent) = 0;
     // Fills the preview with one piece per label text of the run.
     virtual void LoadEnvix() = 0;
+    // Whether the preview window is loaded and shown.
+    virtual bool previewVisible() const { return false; }
+    // Redraws the preview's label control after a preference changed what
+    // it shows (the return address, its font or colour).
+    virtual void RefreshVULabel() {}
 };
 
 void setLabelPreviewLink(LabelPreviewLink* link);
@@ -29,5 +34,17 @@ LabelPreviewLink* labelPreviewLink();
 // nothing.
 void setLabelPreferencesCommand(std::function<void()> command);
 const std::function<void()>& labelPreferencesCommand();
+
+// Shows the return address dialog, modal; installed by the dialog's room.
+// Without one the preview's Return Address button does nothing.
+void setReturnAddressCommand(std::function<void()> command);
+const std::function<void()>& returnAddressCommand();
+
+// The date report's label and envelope run (it builds the label texts again
+// from the report's rows and reloads the preview). The date report installs
+// it; the preview calls it after its preference dialog while it belongs to
+// the report (ReturnActivity set). Without one nothing happens.
+void setDateReportEnvixCommand(std::function<void()> command);
+const std::function<void()>& dateReportEnvixCommand();
 
 } // namespace pendrel
