@@ -1,8 +1,8 @@
 #include "shell/frmcommondialog.h"
 
 #include "platform/forms/forms.h"
+#include "platform/prompts/prompts.h"
 
-#include <QColorDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -32,7 +32,8 @@ void frmCommonDialog::Form_Load()
 
 QColor frmCommonDialog::chooseColor(const QColor& initial)
 {
-    return QColorDialog::getColor(initial, this);
+    QColor color = initial;
+    return prompts().chooseColor(color) ? color : QColor();
 }
 
 } // namespace pendrel

@@ -1,6 +1,7 @@
 // The program: a thin start over the rooms.
 
 #include "addressbook/addressbookwindows.h"
+#include "exchange/exchangewindows.h"
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/foundationwindows.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     registerFoundationWindows();
     registerAddressBookWindows();
     registerImageWindows();
+    registerExchangeWindows();
     registerShellWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
 

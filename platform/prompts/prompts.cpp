@@ -26,6 +26,26 @@ std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service)
     return previous;
 }
 
+QStringList qtNameFilters(const QString& filterText)
+{
+    const QStringList parts = filterText.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i).trimmed();
+        // A description that shows its own patterns ("Text (*.txt)") keeps
+        // its words; the entry's pattern list is what filters.
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (open > 0 && description.endsWith(u')'))
+            description = description.left(open).trimmed();
+        QStringList patterns;
+        for (const QString& pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts))
+            if (!pattern.trimmed().isEmpty())
+                patterns.append(pattern.trimmed() == u"*.*" ? QStringLiteral("*") : pattern.trimmed());
+        filters.append(description + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    }
+    return filters;
+}
+
 int MsgBox(const QString& text, int style, const QString& title)
 {
     return prompts().msgBox(text, style, title);

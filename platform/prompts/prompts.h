@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,35 @@ struct PrinterSetupChoice
     int duplex = 1;
 };
 
+// The dialog that opens or saves one file. `filter` is the runtime's filter
+// text, description and pattern entries apart by "|" ("Backup (*.pnd)|*.pnd|
+// All Files|*.*"); `filterIndex` is 1-based. On OK `fileName` holds the
+// chosen path and `filterIndex` the entry chosen.
+struct FileChoice
+{
+    QString title;
+    QString filter;
+    int filterIndex = 1;
+    QString initialFolder;
+    QString fileName;      // proposed: a bare name or a whole path
+    QString defaultExt;    // without the dot; added to a name typed without one
+    int helpContextId = 0;
+    bool confirmOverwrite = false;  // the save dialog asks before replacing a file
+};
+
+// The font dialog's choice. The size in points; the colour as a QColor
+// (invalid: the dialog shows no colour).
+struct FontChoice
+{
+    QString name;
+    double size = 8.25;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikethrough = false;
+    QColor color;
+};
+
 // Every question the program asks goes through one service: the program's
 // own box (MsgBox2), the system message box, the input box and the dialog
 // that opens files. The program installs the
@@ -88,6 +118,20 @@ public:
     virtual QStringList openFiles(const QString& title, const QString& folder,
                                   const QStringList& filters, int chosenFilter) = 0;
 
+    // The open and save dialogs for one file: true on OK, with the choice in
+    // `choice`; false (unchanged) when cancelled, which callers tell apart
+    // as the runtime's cancel error. A service that cannot ask cancels.
+    virtual bool openFile(FileChoice& /*choice*/) { return false; }
+    virtual bool saveFile(FileChoice& /*choice*/) { return false; }
+
+    // The font dialog: true on OK with the font in `choice`, false
+    // (unchanged) when cancelled.
+    virtual bool chooseFont(FontChoice& /*choice*/) { return false; }
+
+    // The colour dialog starting from `color`: true on OK with the colour
+    // chosen, false (unchanged) when cancelled.
+    virtual bool chooseColor(QColor& /*color*/) { return false; }
+
     // The print dialog: true when the user chose to print, with the choice
     // in `choice`; false (choice unchanged) when cancelled. A service that
     // cannot ask cancels.
@@ -103,6 +147,11 @@ Prompts& prompts();
 
 // Installs a service and returns the one it replaces.
 std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
+
+// The runtime's filter text as Qt name filters, one per entry
+// ("Backup (*.pnd)|*.pnd" gives "Backup (*.pnd)"): the description without
+// a pattern list of its own, then the entry's patterns in brackets.
+QStringList qtNameFilters(const QString& filterText);
 
 // The system message box through the installed service.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());

@@ -11,7 +11,10 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,6 +98,79 @@ QStringList QtPrompts::openFiles(const QString& title, const QString& folder,
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+namespace {
+
+bool askForFile(FileChoice& choice, bool save)
+{
+    const QFileInfo proposed(choice.fileName);
+    QString folder = choice.initialFolder;
+    if (proposed.isAbsolute())
+        folder = proposed.absolutePath();
+    QFileDialog dialog(QApplication::activeWindow(), choice.title, folder);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!save || !choice.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = qtNameFilters(choice.filter);
+    dialog.setNameFilters(filters);
+    if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(choice.filterIndex - 1));
+    dialog.setDefaultSuffix(choice.defaultExt.startsWith(u'.') ? choice.defaultExt.mid(1)
+                                                               : choice.defaultExt);
+    if (!proposed.fileName().isEmpty())
+        dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    choice.fileName = dialog.selectedFiles().constFirst();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        choice.filterIndex = int(chosen) + 1;
+    return true;
+}
+
+} // namespace
+
+bool QtPrompts::openFile(FileChoice& choice)
+{
+    return askForFile(choice, false);
+}
+
+bool QtPrompts::saveFile(FileChoice& choice)
+{
+    return askForFile(choice, true);
+}
+
+bool QtPrompts::chooseFont(FontChoice& choice)
+{
+    QFont initial(choice.name);
+    if (choice.size > 0)
+        initial.setPointSizeF(choice.size);
+    initial.setBold(choice.bold);
+    initial.setItalic(choice.italic);
+    initial.setUnderline(choice.underline);
+    initial.setStrikeOut(choice.strikethrough);
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow());
+    if (!ok)
+        return false;
+    choice.name = font.family();
+    choice.size = font.pointSizeF();
+    choice.bold = font.bold();
+    choice.italic = font.italic();
+    choice.underline = font.underline();
+    choice.strikethrough = font.strikeOut();
+    return true;
+}
+
+bool QtPrompts::chooseColor(QColor& color)
+{
+    const QColor chosen = QColorDialog::getColor(color, QApplication::activeWindow());
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
 }
 
 namespace {

@@ -16,6 +16,10 @@ public:
                      const QString& defaultText) override;
     QStringList openFiles(const QString& title, const QString& folder,
                           const QStringList& filters, int chosenFilter) override;
+    bool openFile(FileChoice& choice) override;
+    bool saveFile(FileChoice& choice) override;
+    bool chooseFont(FontChoice& choice) override;
+    bool chooseColor(QColor& color) override;
     bool printDialog(PrintChoice& choice) override;
     bool printerSetup(PrinterSetupChoice& choice) override;
 };

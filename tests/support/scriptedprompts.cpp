@@ -61,9 +61,13 @@ bool ScriptedPrompts::takeAnswer(Asked::Kind kind, const Asked& question, Answer
     if (onAsk)
         onAsk();
     if (mQueue.isEmpty() || mQueue.first().kind != kind) {
-        ADD_FAILURE() << (kind == Asked::Kind::InputBox    ? "Unexpected input box: "
-                          : kind == Asked::Kind::OpenFiles ? "Unexpected file dialog: "
-                                                           : "Unexpected print dialog: ")
+        const bool fileDialog = kind == Asked::Kind::OpenFiles || kind == Asked::Kind::OpenFile
+                                || kind == Asked::Kind::SaveFile;
+        ADD_FAILURE() << (kind == Asked::Kind::InputBox ? "Unexpected input box: "
+                          : fileDialog                  ? "Unexpected file dialog: "
+                          : kind == Asked::Kind::Font   ? "Unexpected font dialog: "
+                          : kind == Asked::Kind::Color  ? "Unexpected colour dialog: "
+                                                        : "Unexpected print dialog: ")
                       << question.title.toStdString() << " / "
                       << question.text.left(200).toStdString();
         return false;
@@ -129,6 +133,82 @@ bool ScriptedPrompts::printerSetup(PrinterSetupChoice& choice)
     if (!takeAnswer(Asked::Kind::PrinterSetup, question, answer) || !answer.setup)
         return false;
     choice = *answer.setup;
+    return true;
+}
+
+void ScriptedPrompts::answerFile(std::optional<QString> path, int filterIndex)
+{
+    // The kind is settled when the dialog is asked: one answer serves an open
+    // or a save dialog.
+    Answer answer{false, QString(), false, 0, Asked::Kind::OpenFile, {}};
+    answer.file = std::move(path);
+    answer.filterIndex = filterIndex;
+    mQueue.append(answer);
+}
+
+void ScriptedPrompts::answerFont(std::optional<FontChoice> font)
+{
+    Answer answer{false, QString(), false, 0, Asked::Kind::Font, {}};
+    answer.font = std::move(font);
+    mQueue.append(answer);
+}
+
+void ScriptedPrompts::answerColor(std::optional<QColor> color)
+{
+    Answer answer{false, QString(), false, 0, Asked::Kind::Color, {}};
+    answer.color = std::move(color);
+    mQueue.append(answer);
+}
+
+bool ScriptedPrompts::answerFileDialog(Asked::Kind kind, FileChoice& choice)
+{
+    Asked question{false, QString(), QString(), choice.title, choice.helpContextId, false, 0};
+    question.kind = kind;
+    question.folder = choice.initialFolder;
+    question.defaultText = choice.fileName;
+    question.file = choice;
+    if (!mQueue.isEmpty() && mQueue.first().kind == Asked::Kind::OpenFile)
+        mQueue.first().kind = kind;
+    Answer answer;
+    if (!takeAnswer(kind, question, answer) || !answer.file)
+        return false;
+    choice.fileName = *answer.file;
+    if (answer.filterIndex > 0)
+        choice.filterIndex = answer.filterIndex;
+    return true;
+}
+
+bool ScriptedPrompts::openFile(FileChoice& choice)
+{
+    return answerFileDialog(Asked::Kind::OpenFile, choice);
+}
+
+bool ScriptedPrompts::saveFile(FileChoice& choice)
+{
+    return answerFileDialog(Asked::Kind::SaveFile, choice);
+}
+
+bool ScriptedPrompts::chooseFont(FontChoice& choice)
+{
+    Asked question{false, QString(), QString(), QStringLiteral("Font"), 0, false, 0};
+    question.kind = Asked::Kind::Font;
+    question.font = choice;
+    Answer answer;
+    if (!takeAnswer(Asked::Kind::Font, question, answer) || !answer.font)
+        return false;
+    choice = *answer.font;
+    return true;
+}
+
+bool ScriptedPrompts::chooseColor(QColor& color)
+{
+    Asked question{false, QString(), QString(), QStringLiteral("Color"), 0, false, 0};
+    question.kind = Asked::Kind::Color;
+    question.color = color;
+    Answer answer;
+    if (!takeAnswer(Asked::Kind::Color, question, answer) || !answer.color)
+        return false;
+    color = *answer.color;
     return true;
 }
 

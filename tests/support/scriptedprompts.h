@@ -26,7 +26,8 @@ public:
         bool showAgainIn = false;
         int style = 0;    // the system box's style
         // The input box and the file dialog (isMsgBox2 false for both).
-        enum class Kind { Box, InputBox, OpenFiles, PrintDialog, PrinterSetup };
+        enum class Kind { Box, InputBox, OpenFiles, PrintDialog, PrinterSetup, OpenFile, SaveFile,
+                          Font, Color };
         Kind kind = Kind::Box;
         QString defaultText = {};   // the input box's
         QString folder = {};        // the file dialog's starting folder
@@ -34,6 +35,9 @@ public:
         int chosenFilter = 0;
         PrintChoice print = {};          // what the print dialog was shown
         PrinterSetupChoice setup = {};   // what the set-up dialog was shown
+        FileChoice file = {};            // what the open or save dialog was shown
+        FontChoice font = {};            // what the font dialog was shown
+        QColor color = {};               // the colour dialog's starting colour
     };
 
     // Queues the caption that the next MsgBox2 returns; tick answers the
@@ -59,6 +63,18 @@ public:
                      const QString& defaultText) override;
     QStringList openFiles(const QString& title, const QString& folder,
                           const QStringList& filters, int chosenFilter) override;
+    // Queues the next open or save dialog's answer: OK with that path (and
+    // filter entry, 0 keeping the one shown), or Cancel (nullopt).
+    void answerFile(std::optional<QString> path, int filterIndex = 0);
+    // Queues the next font dialog's answer: OK with that font, or Cancel.
+    void answerFont(std::optional<FontChoice> font);
+    // Queues the next colour dialog's answer: OK with that colour, or Cancel.
+    void answerColor(std::optional<QColor> color);
+
+    bool openFile(FileChoice& choice) override;
+    bool saveFile(FileChoice& choice) override;
+    bool chooseFont(FontChoice& choice) override;
+    bool chooseColor(QColor& color) override;
     bool printDialog(PrintChoice& choice) override;
     bool printerSetup(PrinterSetupChoice& choice) override;
 
@@ -80,7 +96,12 @@ private:
         QStringList paths = {};
         std::optional<PrintChoice> print = {};
         std::optional<PrinterSetupChoice> setup = {};
+        std::optional<QString> file = {};
+        int filterIndex = 0;
+        std::optional<FontChoice> font = {};
+        std::optional<QColor> color = {};
     };
+    bool answerFileDialog(Asked::Kind kind, FileChoice& choice);
     // The next answer when it is of that kind; a failure of the test when not.
     bool takeAnswer(Asked::Kind kind, const Asked& asked, Answer& answer);
     QList<Answer> mQueue;
