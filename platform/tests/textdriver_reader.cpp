@@ -1,0 +1,113 @@
+#include "platform/textdriver/delimitedreader.h"
+#include "tests/support/outcomes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+namespace {
+
+// Null values show as <null>, so that a test tells them from "".
+QList<QStringList> readAll(const QByteArray& bytes, QChar delimiter = u',')
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data.txt"_s);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    DelimitedReader reader(delimiter);
+    reader.open(path);
+    QList<QStringList> records;
+    QStringList values;
+    while (reader.readRecord(values)) {
+        for (QString& value : values)
+            if (value.isNull())
+                value = u"<null>"_s;
+        records.append(values);
+    }
+    return records;
+}
+
+TEST(DelimitedReader, ReadsTheGrammar)
+{
+    struct Case { const char* name; QByteArray bytes; QList<QStringList> records; };
+    const QList<Case> cases = {
+        {"plain", "a,b,c\r\nd,e,f\r\n", {{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s, u"e"_s, u"f"_s}}},
+        {"LF and CR line ends, no end at the last line", "a\nb\rc",
+         {{u"a"_s}, {u"b"_s}, {u"c"_s}}},
+        {"blank lines are no records", "a\r\n\r\n\nb\r\n", {{u"a"_s}, {u"b"_s}}},
+        {"quoted delimiter, doubled quote, quoted empty", "\"x,y\",\"say \"\"hi\"\"\",\"\"\n",
+         {{u"x,y"_s, u"say \"hi\""_s, u""_s}}},
+        {"line breaks inside quotes belong to the value", "\"one\r\ntwo\",3\r\n",
+         {{u"one\r\ntwo"_s, u"3"_s}}},
+        {"unquoted empty values are null", "a,,b,\n", {{u"a"_s, u"<null>"_s, u"b"_s, u"<null>"_s}}},
+        {"text after a closing quote stays", "\"ab\"cd,e\n", {{u"abcd"_s, u"e"_s}}},
+        {"blanks before a quote", "  \"q\" ,x\n", {{u"q "_s, u"x"_s}}},
+        {"a quote inside an unquoted value is text", "ab\"c,d\n", {{u"ab\"c"_s, u"d"_s}}},
+        {"an unclosed quote takes the rest of the file", "a,\"open\nb,c\nd\n",
+         {{u"a"_s, u"open\nb,c\nd\n"_s}}},
+        {"NUL and control bytes are characters", QByteArray("a\0b,\x01\n", 6),
+         {{QString(u"a\0b"_s), u"\x01"_s}}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readAll(c.bytes), c.records) << c.name;
+}
+
+TEST(DelimitedReader, OtherDelimiters)
+{
+    EXPECT_EQ(readAll("a\tb,c\n", u'\t'), (QList<QStringList>{{u"a"_s, u"b,c"_s}}));
+    EXPECT_EQ(readAll("a;\"b;c\"\n", u';'), (QList<QStringList>{{u"a"_s, u"b;c"_s}}));
+    // a file with another delimiter read as comma-separated: one value a line
+    EXPECT_EQ(readAll("a;b\nc;d\n"), (QList<QStringList>{{u"a;b"_s}, {u"c;d"_s}}));
+}
+
+TEST(DelimitedReader, SettlesTheEncoding)
+{
+    const QString name = u"Zoë Øster"_s;
+    struct Case { const char* name; QByteArray bytes; };
+    QByteArray utf16le("\xFF\xFE");
+    QByteArray utf16be("\xFE\xFF");
+    for (const QChar c : name + u'\n') {
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    const QList<Case> cases = {
+        {"UTF-8 without mark", name.toUtf8() + '\n'},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + name.toUtf8() + '\n'},
+        {"UTF-16 LE", utf16le},
+        {"UTF-16 BE", utf16be},
+        {"Windows-1252", name.toLatin1() + '\n'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readAll(c.bytes), (QList<QStringList>{{name}})) << c.name;
+
+    // The code page's own letters, and a UTF-8 sequence cut off at the end
+    // of the file, which makes the whole file 8-bit.
+    EXPECT_EQ(readAll("\x80\x93x\x94\n"), (QList<QStringList>{{u"€“x”"_s}}));
+    EXPECT_EQ(readAll("caf\xC3\xA9,\xC3"), (QList<QStringList>{{u"cafÃ©"_s, u"Ã"_s}}));
+}
+
+TEST(DelimitedReader, LargeValuesCrossTheReadChunks)
+{
+    const QByteArray big(200000, 'x');
+    const auto records = readAll("\"" + big + "\"\"" + big + "\",é\n" + big + "\n");
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0][0].size(), 400001);
+    EXPECT_EQ(records[0][1], u"é"_s);
+    EXPECT_EQ(records[1][0].size(), 200000);
+}
+
+TEST(DelimitedReader, AMissingFileIsFileNotFound)
+{
+    DelimitedReader reader;
+    EXPECT_EQ(test::raisedBy([&] { reader.open(u"/nonexistent/file.csv"_s); }), 53);
+}
+
+} // namespace
+} // namespace pendrel

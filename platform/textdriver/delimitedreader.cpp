@@ -1,0 +1,149 @@
+#include "platform/textdriver/delimitedreader.h"
+
+#include "platform/errors/apperror.h"
+
+#include <cerrno>
+
+namespace pendrel {
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 16;
+
+bool isValidUtf8(QFile& file)
+{
+    Utf8Check check;
+    while (!file.atEnd()) {
+        const QByteArray bytes = file.read(kChunk);
+        if (bytes.isEmpty() || !check.feed(bytes))
+            break;
+    }
+    return check.valid();
+}
+
+} // namespace
+
+void raiseFileOpenError(int error)
+{
+    switch (error) {
+    case ENOENT: raiseError(53);   // File not found
+    case EACCES:
+    case EPERM: raiseError(70);    // Permission denied
+    default: raiseError(75);       // Path/File access error
+    }
+}
+
+DelimitedReader::DelimitedReader(QChar delimiter) : mDelimiter(delimiter) {}
+
+DelimitedReader::~DelimitedReader() = default;
+
+void DelimitedReader::open(const QString& path)
+{
+    mFile.setFileName(path);
+    errno = 0;
+    if (!mFile.open(QIODevice::ReadOnly))
+        raiseFileOpenError(errno);
+    int mark = 0;
+    mEncoding = encodingFromMark(mFile.peek(3), mark);
+    if (mark == 0) {
+        if (!isValidUtf8(mFile))
+            mEncoding = TextEncoding::Windows1252;
+        if (!mFile.seek(0))
+            raiseError(75);
+    } else {
+        mFile.seek(mark);
+    }
+    mDecoder = std::make_unique<TextDecoder>(mEncoding);
+    mBuffer.clear();
+    mPos = 0;
+    mAtEnd = false;
+}
+
+bool DelimitedReader::fill()
+{
+    while (!mAtEnd) {
+        const QByteArray bytes = mFile.read(kChunk);
+        if (bytes.isEmpty()) {
+            if (mFile.error() != QFileDevice::NoError)
+                raiseError(75);
+            mAtEnd = true;
+            break;
+        }
+        mBuffer.remove(0, mPos);
+        mPos = 0;
+        mBuffer += mDecoder->decode(bytes);
+        if (mPos < mBuffer.size())
+            return true;
+    }
+    return mPos < mBuffer.size();
+}
+
+bool DelimitedReader::peek(QChar& c)
+{
+    if (mPos >= mBuffer.size() && !fill())
+        return false;
+    c = mBuffer.at(mPos);
+    return true;
+}
+
+bool DelimitedReader::readRecord(QStringList& values)
+{
+    values.clear();
+    QChar c;
+    // Empty lines are no records.
+    while (peek(c) && (c == u'\r' || c == u'\n'))
+        take();
+    if (!peek(c))
+        return false;
+
+    for (;;) {
+        QString value;
+        bool more = peek(c);
+        // Blanks before an opening quote do not keep the value from being
+        // quoted.
+        qsizetype blanks = 0;
+        while (more && c == u' ') {
+            take();
+            ++blanks;
+            more = peek(c);
+        }
+        if (more && c == u'"') {
+            take();
+            value = QStringLiteral("");
+            while (peek(c)) {
+                take();
+                if (c == u'"') {
+                    QChar next;
+                    if (peek(next) && next == u'"') {
+                        take();
+                        value += u'"';
+                        continue;
+                    }
+                    break;
+                }
+                value += c;
+            }
+        } else if (blanks > 0) {
+            value = QString(blanks, u' ');
+        }
+        // The rest of the value up to the delimiter or the line's end.
+        while (peek(c) && c != mDelimiter && c != u'\r' && c != u'\n') {
+            take();
+            value += c;
+        }
+        values.append(value);
+
+        if (!peek(c))
+            return true;
+        if (c == mDelimiter) {
+            take();
+            continue;
+        }
+        take();
+        if (c == u'\r' && peek(c) && c == u'\n')
+            take();
+        return true;
+    }
+}
+
+} // namespace pendrel

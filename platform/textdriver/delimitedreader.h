@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/textdriver/textdecoding.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace pendrel {
+
+// Reads the records of a delimited text file one at a time, so that a large
+// file is never held whole.
+//
+// Grammar: values apart by the delimiter; a value may stand in double quotes,
+// "" inside them being one quote, and then holds delimiters and line breaks
+// as text; an opening quote never closed takes the rest of the file. Text
+// after a closing quote up to the next delimiter belongs to the value. Lines
+// end with CR LF, LF or CR; an empty line is no record. An unquoted empty
+// value is null (QString().isNull()), a quoted one the empty text. Every
+// other character, NUL and control characters included, is part of a value.
+class DelimitedReader
+{
+public:
+    explicit DelimitedReader(QChar delimiter = u',');
+    ~DelimitedReader();
+
+    // Opens the file and settles its encoding (see TextEncoding); without a
+    // byte-order mark that reads the file once. Raises AppError: 53 for a
+    // missing file, 70 when it may not be read, 75 for any other failure.
+    void open(const QString& path);
+
+    // The next record's values in file order; false after the last record.
+    // Raises AppError 75 when the file cannot be read on.
+    bool readRecord(QStringList& values);
+
+    TextEncoding encoding() const { return mEncoding; }
+
+private:
+    // The next character without taking it; false at the end of the file.
+    bool peek(QChar& c);
+    void take() { ++mPos; }
+    bool fill();
+
+    QChar mDelimiter;
+    QFile mFile;
+    TextEncoding mEncoding = TextEncoding::Utf8;
+    std::unique_ptr<TextDecoder> mDecoder;
+    QString mBuffer;
+    qsizetype mPos = 0;
+    bool mAtEnd = false;
+};
+
+// Raises the runtime's error for a file that could not be opened, from the
+// errno of the failure: 53 missing, 70 not allowed, 75 otherwise.
+[[noreturn]] void raiseFileOpenError(int error);
+
+} // namespace pendrel

@@ -1,0 +1,135 @@
+#include "platform/textdriver/schemaini.h"
+
+#include "platform/errors/apperror.h"
+#include "platform/textdriver/textdecoding.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+QString decodeWhole(const QByteArray& bytes)
+{
+    int mark = 0;
+    const TextEncoding encoding = encodingFromMark(bytes, mark);
+    if (mark == 0) {
+        Utf8Check check;
+        check.feed(bytes);
+        return check.valid() ? QString::fromUtf8(bytes) : fromWindows1252(bytes.constData(), bytes.size());
+    }
+    TextDecoder decoder(encoding);
+    return decoder.decode(bytes.mid(mark));
+}
+
+// A line's value after "key=", or a null text when the line is another key.
+QString valueOf(const QString& line, const QString& key)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0 || line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        return {};
+    return line.mid(equals + 1).trimmed();
+}
+
+void applyFormat(TextFormat& format, const QString& value)
+{
+    if (value.compare(u"TabDelimited"_s, Qt::CaseInsensitive) == 0) {
+        format.delimiter = u'\t';
+    } else if (value.startsWith(u"Delimited("_s, Qt::CaseInsensitive) && value.endsWith(u')')
+               && value.size() == 12) {
+        format.delimiter = value.at(10);
+    } else {
+        format.delimiter = u',';   // CSVDelimited and what is not understood
+    }
+}
+
+void applyColumn(TextFormat& format, int number, const QString& value)
+{
+    QString name;
+    if (value.startsWith(u'"')) {
+        const qsizetype close = value.indexOf(u'"', 1);
+        name = close > 0 ? value.mid(1, close - 1) : value.mid(1);
+    } else {
+        name = value.section(u' ', 0, 0);
+    }
+    while (format.columnNames.size() < number)
+        format.columnNames.append(QString());
+    format.columnNames[number - 1] = name;
+}
+
+[[noreturn]] void raiseWriteError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: raiseError(70);     // Permission denied
+    case ENOSPC: raiseError(61);    // Disk full
+    default: raiseError(75);        // Path/File access error
+    }
+}
+
+} // namespace
+
+TextFormat readTextFormat(const QString& schemaPath, const QString& fileName)
+{
+    TextFormat format;
+    QFile file(schemaPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return format;
+    const QStringList lines = decodeWhole(file.readAll()).split(QRegularExpression(u"\r\n|\r|\n"_s));
+    static const QRegularExpression column(u"^\\s*col(\\d+)\\s*=(.*)$"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    bool inSection = false;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(fileName, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || line.isEmpty())
+            continue;
+        if (const QString v = valueOf(line, u"ColNameHeader"_s); !v.isNull()) {
+            format.colNameHeader = v.compare(u"True"_s, Qt::CaseInsensitive) == 0;
+        } else if (const QString f = valueOf(line, u"Format"_s); !f.isNull()) {
+            applyFormat(format, f);
+        } else if (const auto match = column.match(line); match.hasMatch()) {
+            const int number = match.captured(1).toInt();
+            if (number >= 1 && number <= 4096)
+                applyColumn(format, number, match.captured(2).trimmed());
+        }
+    }
+    return format;
+}
+
+void writeSchemaIni(const QString& schemaPath, const QString& fileName, int columns)
+{
+    QByteArray text = "[" + fileName.toUtf8() + "]\r\n"
+                      "ColNameHeader=False\r\n"
+                      "Format=CSVDelimited\r\n"
+                      "MaxScanRows=1\r\n";
+    for (int i = 1; i <= columns; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "Col" + n + "=\"Col" + n + "\" Memo\r\n";
+    }
+    QSaveFile file(schemaPath);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        raiseWriteError(errno);
+    errno = 0;
+    if (file.write(text) != text.size()) {
+        const int error = errno;
+        file.cancelWriting();
+        raiseWriteError(error);
+    }
+    errno = 0;
+    if (!file.commit())
+        raiseWriteError(errno);
+}
+
+} // namespace pendrel

@@ -1,0 +1,94 @@
+#include "platform/textdriver/texttable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+// The entry of the folder named `name` without regard to case, as the
+// text driver found files; `name` itself when there is none.
+QString entryOf(const QDir& dir, const QString& name)
+{
+    if (dir.exists(name))
+        return dir.filePath(name);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return dir.filePath(name);
+}
+
+QString unnamed(qsizetype index)
+{
+    return u"F"_s + QString::number(index + 1);
+}
+
+int widestRecord(const QString& path, QChar delimiter)
+{
+    DelimitedReader reader(delimiter);
+    reader.open(path);
+    qsizetype widest = 0;
+    QStringList values;
+    while (reader.readRecord(values))
+        widest = std::max(widest, values.size());
+    return int(widest);
+}
+
+} // namespace
+
+void TextTable::open(const QString& folder, const QString& fileName)
+{
+    const QDir dir(folder);
+    const QString path = entryOf(dir, fileName);
+    const TextFormat format = readTextFormat(entryOf(dir, u"Schema.ini"_s), fileName);
+    mReader = std::make_unique<DelimitedReader>(format.delimiter);
+    mReader->open(path);
+    mColumns = format.columnNames;
+    mPending = false;
+
+    QStringList first;
+    const bool any = mReader->readRecord(first);
+    if (format.colNameHeader) {
+        // The header row names the columns the section leaves unnamed.
+        if (mColumns.isEmpty() && any)
+            mColumns = first;
+    } else if (any) {
+        mPending = true;
+        mFirst = first;
+        if (mColumns.isEmpty()) {
+            const int count = widestRecord(path, format.delimiter);
+            for (int i = 0; i < count; ++i)
+                mColumns.append(QString());
+        }
+    }
+    for (qsizetype i = 0; i < mColumns.size(); ++i)
+        if (mColumns.at(i).trimmed().isEmpty())
+            mColumns[i] = unnamed(i);
+}
+
+bool TextTable::next(QStringList& row)
+{
+    if (mPending) {
+        mPending = false;
+        row = std::move(mFirst);
+    } else if (!mReader || !mReader->readRecord(row)) {
+        return false;
+    }
+    if (row.size() > mColumns.size())
+        row.resize(mColumns.size());
+    while (row.size() < mColumns.size())
+        row.append(QString());
+    return true;
+}
+
+int CountCols(const QString& path)
+{
+    const QFileInfo info(path);
+    const TextFormat format = readTextFormat(entryOf(info.dir(), u"Schema.ini"_s), info.fileName());
+    return widestRecord(path, format.delimiter);
+}
+
+} // namespace pendrel
