@@ -1,5 +1,7 @@
 #include "shell/frmmdi.h"
 
+#include "shell/copytoclipboard.h"
+
 #include "data/datastate.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/setup.h"
@@ -26,6 +28,7 @@
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 #include "shell/addressbookhost.h"
+#include "shell/copytoclipboard.h"
 #include "shell/formunloading.h"
 #include "shell/frmabout.h"
 #include "shell/frminit.h"
@@ -675,6 +678,7 @@ void frmMDI::runCommand(const QString& itemName)
         {QStringLiteral("mnuSearch"), &frmMDI::mnuSearch_Click},
         {QStringLiteral("mnuAutoDial"), &frmMDI::mnuAutoDial_Click},
         {QStringLiteral("mnuEditCustom"), &frmMDI::mnuEditCustom_Click},
+        {QStringLiteral("mnCopyClipboard"), &frmMDI::mnCopyClipboard_Click},
     };
     const QString procedure = itemName + QStringLiteral("_Click");
     runProcedure(procedure, u"frmMDI", [&](Steps& step) {
@@ -783,6 +787,11 @@ void frmMDI::mnuEditCustom_Click()
     // The dialog's command refreshes the Office address book itself.
     if (auto command = commands().value(QStringLiteral("mnuEditCustom")))
         command();
+}
+
+void frmMDI::mnCopyClipboard_Click()
+{
+    copyListingsToClipboard();
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,7 @@ public:
     void mnuSearch_Click();
     void mnuAutoDial_Click();
     void mnuEditCustom_Click();
+    void mnCopyClipboard_Click();
     void PNOToolbar_ButtonClick(const QString& key);
 
     // Keeps the address-book window inside the client area and the active
