@@ -409,6 +409,7 @@ void frmMDI::Form_Load()
             splash->lblInit->setText(caption);
     });
     setFontTools(this);
+    installReportDispatch();
     delete gShellServices;
     gShellServices = new ShellServices(*this);
     setMainWindowServices(gShellServices);
@@ -478,6 +479,7 @@ void frmMDI::Form_Load()
         DoEvents();
         stopWhenUnloaded();
         step(160, [&] { showAddressBook(); });
+        step(165, [&] { openPendingReminderReport(); });
         step(170, [&] {
             QApplication::restoreOverrideCursor();
             if (Form* init = Forms::find(QStringLiteral("frmInit")))
@@ -518,7 +520,8 @@ void frmMDI::placeAtStartUp()
 
     const StartPlacement place = startPlacement(
         [](int option, int defaultValue) { return GetNOption(option, defaultValue); },
-        screenSizeTwips(), desktop, mStartedMinimized, [] { return runReminderAlert(); });
+        screenSizeTwips(), desktop, mStartedMinimized,
+        [this] { return ReminderAlertBeforeAddressBook(); });
 
     const QSize frameExtra = frameGeometry().size() - size();
     move(twipsToPixels(place.left), twipsToPixels(place.top));
@@ -652,6 +655,7 @@ void frmMDI::Form_Unload(bool& /*cancel*/)
     setEditCustomMenuHook({});
     setSplashCaptionHook({});
     setFontTools(nullptr);
+    removeReportDispatch();
     setMainWindowServices(nullptr);
     // The window's end (its terminate event).
     ReturnToAddressBook = false;
@@ -675,6 +679,12 @@ void frmMDI::runCommand(const QString& itemName)
         {QStringLiteral("mnuSearch"), &frmMDI::mnuSearch_Click},
         {QStringLiteral("mnuAutoDial"), &frmMDI::mnuAutoDial_Click},
         {QStringLiteral("mnuEditCustom"), &frmMDI::mnuEditCustom_Click},
+        {QStringLiteral("mnuAddress"), &frmMDI::mnuAddress_Click},
+        {QStringLiteral("mnuPhone"), &frmMDI::mnuPhone_Click},
+        {QStringLiteral("mnuDetails"), &frmMDI::mnuDetails_Click},
+        {QStringLiteral("mnuCustom"), &frmMDI::mnuCustom_Click},
+        {QStringLiteral("mnuBirthDates"), &frmMDI::mnuBirthDates_Click},
+        {QStringLiteral("mnuLabels"), &frmMDI::mnuLabels_Click},
     };
     const QString procedure = itemName + QStringLiteral("_Click");
     runProcedure(procedure, u"frmMDI", [&](Steps& step) {
