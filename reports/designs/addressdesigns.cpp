@@ -50,6 +50,9 @@ QString householdQuery()
     for (const char* column : kPersonColumns)
         parts.append(u"coalesce(p.%1, '')"_s.arg(QLatin1StringView(column)));
     const QString record = parts.join(u" || char(31) || "_s);
+    // The households are put in order by their keys alone, so that the rows
+    // of the first page are read before the individuals and types of the
+    // rest.
     return u"select r.RoofNumber, r.sortName, r.RoofName, r.Title, r.FirstName, r.MiddleName,"
            " r.LastName, r.Company, r.JobTitle, r.Address1, r.Address2, r.Address3, r.City,"
            " r.State, r.Zip, r.Country, r.Phone, r.Cell, r.Fax, r.Office, r.Pager, r.OtherPhone,"
@@ -62,9 +65,9 @@ QString householdQuery()
           " (select group_concat(Description, ', ') from (select t.Description from"
           " RoofTypeAssignment a join RoofType t on t.RoofTypeNumber = a.RoofType"
           " where a.RoofNumber = r.RoofNumber order by t.Description)) as types"
-          " from Roof r where r.RoofNumber in"
+          " from (select k.RoofNumber as chosen from Roof k where k.RoofNumber in"
           " (select RoofNumber from RoofSelections.RoofSelections)"
-          " order by r.sortName, r.RoofNumber"_s;
+          " order by k.sortName, k.RoofNumber) cross join Roof r on r.RoofNumber = chosen"_s;
 }
 
 // ---------------------------------------------------------------------------
