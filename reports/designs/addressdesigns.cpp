@@ -52,7 +52,9 @@ QString householdQuery()
     const QString record = parts.join(u" || char(31) || "_s);
     // The households are put in order by their keys alone, so that the rows
     // of the first page are read before the individuals and types of the
-    // rest.
+    // rest. The limit keeps the ordered keys a query of their own (the
+    // engine would otherwise merge it into the join and lose its order); the
+    // cross join reads them first.
     return u"select r.RoofNumber, r.sortName, r.RoofName, r.Title, r.FirstName, r.MiddleName,"
            " r.LastName, r.Company, r.JobTitle, r.Address1, r.Address2, r.Address3, r.City,"
            " r.State, r.Zip, r.Country, r.Phone, r.Cell, r.Fax, r.Office, r.Pager, r.OtherPhone,"
@@ -67,7 +69,8 @@ QString householdQuery()
           " where a.RoofNumber = r.RoofNumber order by t.Description)) as types"
           " from (select k.RoofNumber as chosen from Roof k where k.RoofNumber in"
           " (select RoofNumber from RoofSelections.RoofSelections)"
-          " order by k.sortName, k.RoofNumber) cross join Roof r on r.RoofNumber = chosen"_s;
+          " order by k.sortName, k.RoofNumber limit -1)"
+          " cross join Roof r on r.RoofNumber = chosen"_s;
 }
 
 // ---------------------------------------------------------------------------
