@@ -461,7 +461,10 @@ void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
             }
         });
         step(240, [&] { setShown(design, u"fldReportTitle"_s, true); });
-        step(250, [&] { view.viewReport(design); });
+        step(250, [&] {
+            forgetPageNames();
+            view.viewReport(design);
+        });
         step(260, [&] {
             view.makeVisible();
             mainwindow::setBusyPointer(false);

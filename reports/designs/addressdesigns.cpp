@@ -566,6 +566,11 @@ void buildAddressDesign(ReportDesign& design, const report::DesignVariant& varia
     pages.setHorAlignment(3);
 }
 
+void forgetPageNames()
+{
+    pageIndexes().clear();
+}
+
 void registerAddressDesigns()
 {
     for (int paper : {1, 9})

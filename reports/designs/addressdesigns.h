@@ -29,6 +29,10 @@ void buildAddressDesign(report::ReportDesign& design, const report::DesignVarian
 // Registers the twelve variants in the design registry.
 void registerAddressDesigns();
 
+// Forgets the names noted for the pages of earlier layouts (the letter index
+// and the names in the footer); a build runs it before a new layout.
+void forgetPageNames();
+
 // The most individuals a household row lists.
 inline constexpr int kIndividualsShown = 8;
 
