@@ -412,6 +412,7 @@ void frmMDI::Form_Load()
             splash->lblInit->setText(caption);
     });
     setFontTools(this);
+    installReportDispatch();
     delete gShellServices;
     gShellServices = new ShellServices(*this);
     setMainWindowServices(gShellServices);
@@ -481,6 +482,7 @@ void frmMDI::Form_Load()
         DoEvents();
         stopWhenUnloaded();
         step(160, [&] { showAddressBook(); });
+        step(165, [&] { openPendingReminderReport(); });
         step(170, [&] {
             QApplication::restoreOverrideCursor();
             if (Form* init = Forms::find(QStringLiteral("frmInit")))
@@ -521,7 +523,8 @@ void frmMDI::placeAtStartUp()
 
     const StartPlacement place = startPlacement(
         [](int option, int defaultValue) { return GetNOption(option, defaultValue); },
-        screenSizeTwips(), desktop, mStartedMinimized, [] { return runReminderAlert(); });
+        screenSizeTwips(), desktop, mStartedMinimized,
+        [this] { return ReminderAlertBeforeAddressBook(); });
 
     const QSize frameExtra = frameGeometry().size() - size();
     move(twipsToPixels(place.left), twipsToPixels(place.top));
@@ -655,6 +658,7 @@ void frmMDI::Form_Unload(bool& /*cancel*/)
     setEditCustomMenuHook({});
     setSplashCaptionHook({});
     setFontTools(nullptr);
+    removeReportDispatch();
     setMainWindowServices(nullptr);
     // The window's end (its terminate event).
     ReturnToAddressBook = false;
@@ -679,6 +683,12 @@ void frmMDI::runCommand(const QString& itemName)
         {QStringLiteral("mnuAutoDial"), &frmMDI::mnuAutoDial_Click},
         {QStringLiteral("mnuEditCustom"), &frmMDI::mnuEditCustom_Click},
         {QStringLiteral("mnCopyClipboard"), &frmMDI::mnCopyClipboard_Click},
+        {QStringLiteral("mnuAddress"), &frmMDI::mnuAddress_Click},
+        {QStringLiteral("mnuPhone"), &frmMDI::mnuPhone_Click},
+        {QStringLiteral("mnuDetails"), &frmMDI::mnuDetails_Click},
+        {QStringLiteral("mnuCustom"), &frmMDI::mnuCustom_Click},
+        {QStringLiteral("mnuBirthDates"), &frmMDI::mnuBirthDates_Click},
+        {QStringLiteral("mnuLabels"), &frmMDI::mnuLabels_Click},
     };
     const QString procedure = itemName + QStringLiteral("_Click");
     runProcedure(procedure, u"frmMDI", [&](Steps& step) {

@@ -70,6 +70,27 @@ public:
     void mnCopyClipboard_Click();
     void PNOToolbar_ButtonClick(const QString& key);
 
+    // Opens a report by code (its first character) and font slot: "B" and
+    // "R" the date report window, any other the address report window,
+    // loaded afresh each time.
+    void LoadReport(const QString& code, int fontSlot);
+    // The report and label commands; Address, Details and Custom then show
+    // their one-time hint.
+    void mnuAddress_Click();
+    void mnuPhone_Click();
+    void mnuDetails_Click();
+    void mnuCustom_Click();
+    void mnuBirthDates_Click();
+    void mnuLabels_Click();
+    // The reminder alert; true when the user opened the reminder report.
+    bool ReminderAlert();
+    // The alert as a minimised start runs it, before the address book is
+    // shown: a Report answer is kept for openPendingReminderReport, so that
+    // showing the address book cannot hide the report.
+    bool ReminderAlertBeforeAddressBook();
+    // Opens the reminder report chosen that way; nothing when none was.
+    void openPendingReminderReport();
+
     // Keeps the address-book window inside the client area and the active
     // working window in view; nothing while the start-up runs.
     void MDIForm_Resize();
@@ -110,6 +131,8 @@ private:
     void placeAtStartUp();
     void showAddressBook();
     void saveGeometryOptions(bool maximized, bool minimized);
+    void installReportDispatch();
+    void removeReportDispatch();
 
     QMdiArea* mMdiArea = nullptr;
     QHash<QString, QAction*> mItems;
@@ -117,6 +140,7 @@ private:
     QHash<QString, QAction*> mButtons;
     bool mResizeInProgress = false;
     bool mStartedMinimized = false;
+    bool mReminderReportPending = false;
 };
 
 // SetMenuOptions on the loaded main window; nothing without one.

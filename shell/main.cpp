@@ -10,6 +10,7 @@
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
+#include "reports/designs/addressdesigns.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     registerImageWindows();
     registerExchangeWindows();
     registerShellWindows();
+    registerAddressDesigns();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
 
     // The command line names a database file to view.

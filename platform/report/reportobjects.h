@@ -203,6 +203,12 @@ public:
     void setSuppress(bool suppress) { mSuppress = suppress; }
     int columns() const { return mColumns; }
     void setColumns(int columns) { mColumns = qBound(1, columns, 3); }
+    // A details section that closes up: its objects are taken as rows by
+    // their Top, and each row takes the height of what it shows for the
+    // record (hidden and empty objects none), so the section shrinks or
+    // grows with its content.
+    bool canShrink() const { return mCanShrink; }
+    void setCanShrink(bool shrink) { mCanShrink = shrink; }
 
     report::ReportObjects& ReportObjects() { return mObjects; }
     const report::ReportObjects& ReportObjects() const { return mObjects; }
@@ -217,6 +223,7 @@ private:
     int mWidth = 0;
     bool mSuppress = false;
     int mColumns = 1;
+    bool mCanShrink = false;
     report::ReportObjects mObjects;
     ReportDesign* mDesign = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace pendrel::report {
@@ -101,7 +102,17 @@ ReportRenderer::ReportRenderer(ReportDesign& design)
             throw AppError(3078, QStringLiteral("The report names no table to read."));
         dao::OpenOptions options;
         options.readOnly = true;
-        mData->database = dao::Database(design.Database().Tables().Item(1).Location(), options);
+        const QString first = design.Database().Tables().Item(1).Location();
+        mData->database = dao::Database(first, options);
+        // A table in another file is read through that file attached under
+        // the table's own name: the query names it "RoofSelections.RoofSelections".
+        for (int t = 2; t <= design.Database().Tables().Count(); ++t) {
+            const DatabaseTable& table = design.Database().Tables().Item(t);
+            if (table.Location().isEmpty() || table.Location() == first)
+                continue;
+            mData->database.execute(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(table.Name()),
+                                    {table.Location()});
+        }
         mData->rows = std::make_unique<dao::Statement>(*mData->database.connection(),
                                                        design.query(), dao::SqlContext::Read);
         for (int c = 0; c < mData->rows->columnCount(); ++c)
@@ -187,15 +198,17 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
     }
 }
 
-void ReportRenderer::placeSection(const Section& section, double x, double y,
+void ReportRenderer::placeSection(const Section& section, double x, double sectionY,
                                   const RenderContext& context, std::vector<PageOp>& ops,
-                                  bool trackDuplicates) const
+                                  bool trackDuplicates,
+                                  const QHash<const ReportObject*, double>* shifts) const
 {
     if (section.Suppress())
         return;
     for (const auto& object : section.ReportObjects()) {
         if (object->Suppress())
             continue;
+        const double y = shifts ? sectionY - shifts->value(object.get()) : sectionY;
         switch (object->Kind()) {
         case FieldObject:
         case TextObject: {
@@ -222,11 +235,11 @@ void ReportRenderer::placeSection(const Section& section, double x, double y,
             break;
         }
         case SubreportObject:
-            // A subreport draws its own sections, without rows, in its box.
+            // A subreport draws its own sections in its box, linked to the
+            // row it stands in: it sees that row.
             if (ReportDesign* sub = object->subreport()) {
                 RenderContext inner = context;
                 inner.design = sub;
-                inner.row = nullptr;
                 const QVariantMap subGlobals = sub->globals();
                 inner.globals = &subGlobals;
                 double top = y + object->Top();
@@ -242,6 +255,45 @@ void ReportRenderer::placeSection(const Section& section, double x, double y,
             break;
         }
     }
+}
+
+double ReportRenderer::shrunkHeight(const Section& section, const RenderContext& context,
+                                    QHash<const ReportObject*, double>& shifts) const
+{
+    // Rows of objects by their Top: each takes its designed height, less
+    // what its objects leave empty.
+    struct Row
+    {
+        double designed = 0;
+        double used = 0;
+        QList<const ReportObject*> objects;
+    };
+    std::map<int, Row> rows;
+    for (const auto& object : section.ReportObjects()) {
+        Row& row = rows[object->Top()];
+        row.designed = std::max<double>(row.designed, object->Height());
+        row.objects.append(object.get());
+        if (object->Suppress())
+            continue;
+        double used = object->Height();
+        if (object->Kind() == FieldObject || object->Kind() == TextObject) {
+            const QString value = object->valueIn(context);
+            const double line = mMetrics[std::size_t(fontOf(*object))].lineSpacing();
+            const qsizetype lines = value.isEmpty() ? 0 : value.count(u'\n') + 1;
+            const qsizetype fits = object->Height() > 0
+                ? std::max<qsizetype>(1, qsizetype(object->Height() / line))
+                : lines;
+            used = std::min(lines, fits) * line;
+        }
+        row.used = std::max(row.used, used);
+    }
+    double shift = 0;
+    for (const auto& [top, row] : rows) {
+        for (const ReportObject* object : row.objects)
+            shifts.insert(object, shift);
+        shift += row.designed - row.used;
+    }
+    return section.Height() - shift;
 }
 
 double ReportRenderer::sectionsHeight(int kind) const
@@ -270,29 +322,56 @@ void ReportRenderer::startPage()
 
 void ReportRenderer::placeRow()
 {
-    const double height = sectionsHeight(Details);
     int columns = 1;
     for (const auto& section : mDesign.Sections())
         if (section->Kind() == Details) {
             columns = section->columns();
             break;
         }
+    // What the row's sections take: their heights, or what closing-up
+    // sections show for this row.
+    const std::size_t count = std::size_t(mDesign.Sections().Count());
+    std::vector<QHash<const ReportObject*, double>> shifts(count);
+    std::vector<double> heights(count, 0.0);
+    auto measure = [&](const RenderContext& here) {
+        double height = 0;
+        std::size_t index = 0;
+        for (const auto& section : mDesign.Sections()) {
+            const std::size_t i = index++;
+            shifts[i].clear();
+            heights[i] = 0;
+            if (section->Kind() != Details || section->Suppress())
+                continue;
+            heights[i] = section->canShrink() ? shrunkHeight(*section, here, shifts[i])
+                                              : section->Height();
+            height += heights[i];
+        }
+        return height;
+    };
+    RenderContext here = context(pageCount());
+    here.row = &mRow;
+    const double height = measure(here);
     if (mY + height > mBodyBottom && mY > mColumnTop) {
         if (++mColumn >= columns)
             startPage();
         else
             mY = mColumnTop;
+        here = context(pageCount());
+        here.row = &mRow;
+        measure(here);
     }
     const double printable = mPage.width() - mDesign.LeftMargin() - mDesign.RightMargin();
     const double x = mDesign.LeftMargin() + mColumn * printable / columns;
-    RenderContext here = context(pageCount());
-    here.row = &mRow;
     double y = mY;
-    for (const auto& section : mDesign.Sections())
+    std::size_t index = 0;
+    for (const auto& section : mDesign.Sections()) {
+        const std::size_t i = index++;
         if (section->Kind() == Details && !section->Suppress()) {
-            placeSection(*section, x, y, here, mPages.back().ops, true);
-            y += section->Height();
+            placeSection(*section, x, y, here, mPages.back().ops, true,
+                         section->canShrink() ? &shifts[i] : nullptr);
+            y += heights[i];
         }
+    }
     mY = y;
 }
 

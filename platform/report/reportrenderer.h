@@ -89,7 +89,12 @@ private:
     RenderContext context(int pageNumber) const;
     int fontOf(const ReportObject& object) const;
     void placeSection(const Section& section, double x, double y, const RenderContext& context,
-                      std::vector<PageOp>& ops, bool trackDuplicates) const;
+                      std::vector<PageOp>& ops, bool trackDuplicates,
+                      const QHash<const ReportObject*, double>* shifts = nullptr) const;
+    // The height a closing-up section takes for the row, and how far each
+    // of its objects moves up (down when negative).
+    double shrunkHeight(const Section& section, const RenderContext& context,
+                        QHash<const ReportObject*, double>& shifts) const;
     void placeText(const ReportObject& object, const QString& value, double x, double y,
                    std::vector<PageOp>& ops) const;
     double sectionsHeight(int kind) const;

@@ -280,8 +280,6 @@ TEST_F(MenuState, TheMainWindowServesTheRoomsAboveTheAddressBook)
 // report.
 TEST_F(MenuState, CtrlAInATextBoxSelectsItsText)
 {
-    QStringList ran;
-    frmMDI::setCommand(u"mnuAddress"_s, [&] { ran << u"address"_s; });
     auto* window = Forms::create<Form>(u"frmTextHolder"_s);
     auto* box = new QLineEdit(u"some text"_s, window);
     window->setCentralWidget(box);
@@ -290,12 +288,13 @@ TEST_F(MenuState, CtrlAInATextBoxSelectsItsText)
     box->setFocus();
     QCoreApplication::processEvents();
     box->deselect();
+    const QString before = CurrentActivity;
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(box->selectedText(), u"some text"_s);
-    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(CurrentActivity, before) << "no address report opened";
+    scriptedPrompts().answer(u"OK"_s);   // the address report's hint
     main->menuItem(u"mnuAddress"_s)->trigger();
-    EXPECT_EQ(ran, QStringList{u"address"_s});
-    frmMDI::setCommand(u"mnuAddress"_s, {});
+    EXPECT_EQ(CurrentActivity, u"A"_s);
 }
 
 } // namespace

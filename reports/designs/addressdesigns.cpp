@@ -1,0 +1,584 @@
+#include "reports/designs/addressdesigns.h"
+
+#include "foundation/dates/dates.h"
+#include "platform/dao/value.h"
+#include "platform/report/rendercontext.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+using report::RenderContext;
+using report::ReportDesign;
+using report::ReportObject;
+using report::Section;
+
+constexpr int kLine = 280;          // a body line at the design's font, twips
+constexpr int kHeaderHeight = 620;
+constexpr int kFooterHeight = 300;
+constexpr int kRowGap = 120;        // space below each household
+
+// The columns of one individual inside the row's "persons" text: records
+// are separated by char(30), their fields by char(31).
+enum PersonField {
+    PTitle, PFirst, PMiddle, PLast, PJobTitle, PWork, PWorkPhone, PPhone, PCell, PFax,
+    POffice, PPager, POther, PEmail, PEmail2, PWebsite, PBirth, PAnniversary, PNotes,
+    PCustom1, PCustom2, PCustom3, PCustom4, PCustom5, PFieldCount
+};
+
+const char* const kPersonColumns[PFieldCount] = {
+    "Title", "FirstName", "MiddleName", "LastName", "JobTitle", "work", "WorkPhone", "Phone",
+    "Cell", "Fax", "Office", "Pager", "OtherPhone", "Email", "Email2", "Website", "BirthDate",
+    "Anniversary", "Notes", "Custom1", "Custom2", "Custom3", "Custom4", "Custom5",
+};
+
+QString householdQuery()
+{
+    QStringList parts;
+    for (const char* column : kPersonColumns)
+        parts.append(u"coalesce(p.%1, '')"_s.arg(QLatin1StringView(column)));
+    const QString record = parts.join(u" || char(31) || "_s);
+    // The households are put in order by their keys alone, so that the rows
+    // of the first page are read before the individuals and types of the
+    // rest. The limit keeps the ordered keys a query of their own (the
+    // engine would otherwise merge it into the join and lose its order); the
+    // cross join reads them first.
+    return u"select r.RoofNumber, r.sortName, r.RoofName, r.Title, r.FirstName, r.MiddleName,"
+           " r.LastName, r.Company, r.JobTitle, r.Address1, r.Address2, r.Address3, r.City,"
+           " r.State, r.Zip, r.Country, r.Phone, r.Cell, r.Fax, r.Office, r.Pager, r.OtherPhone,"
+           " r.Email, r.Email2, r.Website, r.Anniversary, r.Birthdate, r.Notes, r.Custom1,"
+           " r.Custom2, r.Custom3, r.Custom4, r.Custom5,"
+           " (select group_concat(rec, char(30)) from (select "_s
+        + record
+        + u" as rec from Person p where p.RoofNumber = r.RoofNumber and p.PersonNumber > 0"
+          " order by p.LastName, p.FirstName, p.PersonNumber)) as persons,"
+          " (select group_concat(Description, ', ') from (select t.Description from"
+          " RoofTypeAssignment a join RoofType t on t.RoofTypeNumber = a.RoofType"
+          " where a.RoofNumber = r.RoofNumber order by t.Description)) as types"
+          " from (select k.RoofNumber as chosen from Roof k where k.RoofNumber in"
+          " (select RoofNumber from RoofSelections.RoofSelections)"
+          " order by k.sortName, k.RoofNumber limit -1)"
+          " cross join Roof r on r.RoofNumber = chosen"_s;
+}
+
+// ---------------------------------------------------------------------------
+// The globals formula, as the build writes it: "global X as type" lines and
+// "X = value" lines (Basic syntax). Read once per text.
+
+QVariant basicLiteral(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+        return value.mid(1, value.size() - 2).replace(u"\"\""_s, u"\""_s);
+    if (value.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
+    return value;
+}
+
+const QVariantMap& basicGlobals(const ReportDesign& design)
+{
+    static QString lastText;
+    static QVariantMap lastValues;
+    const QString text =
+        design.FormulaFields().Count() > 0 ? design.FormulaFields().Item(1).Text() : QString();
+    if (text != lastText || lastValues.isEmpty()) {
+        lastText = text;
+        lastValues.clear();
+        for (const QString& raw : text.split(u'\n')) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(u"global "_s, Qt::CaseInsensitive))
+                continue;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0)
+                continue;
+            lastValues.insert(line.left(eq).trimmed().toLower(), basicLiteral(line.mid(eq + 1)));
+        }
+    }
+    return lastValues;
+}
+
+bool flag(const RenderContext& c, const char* name)
+{
+    return c.design && basicGlobals(*c.design).value(QString::fromLatin1(name)).toBool();
+}
+
+QString text(const RenderContext& c, const char* name)
+{
+    return c.design ? basicGlobals(*c.design).value(QString::fromLatin1(name)).toString()
+                    : QString();
+}
+
+bool officeEdition(const RenderContext& c)
+{
+    return c.parameter(u"OE"_s).toBool();
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+QString dateText(const QString& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    const QDateTime when = dao::dateFromStoredText(stored);
+    if (!when.isValid())
+        return {};
+    const QLocale locale;
+    if (when.date().year() == 3964)
+        return locale.toString(when.date(), u"MMM d"_s);
+    return locale.toString(when.date(), shortDateFormat(locale));
+}
+
+QString joinNonEmpty(const QStringList& parts, const QString& separator)
+{
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            kept.append(part.trimmed());
+    return kept.join(separator);
+}
+
+// A name from its parts: "Title First Middle Last" or "Last, Title First
+// Middle".
+QString personName(const QString& title, const QString& first, const QString& middle,
+                   const QString& last, bool showTitle, bool lastFirst)
+{
+    const QString given = joinNonEmpty({showTitle ? title : QString(), first, middle}, u" "_s);
+    if (lastFirst && !last.trimmed().isEmpty())
+        return given.isEmpty() ? last.trimmed() : last.trimmed() + u", "_s + given;
+    return joinNonEmpty({given, last}, u" "_s);
+}
+
+QString householdName(const RenderContext& c)
+{
+    const QString name = personName(c.field(u"Title"_s), c.field(u"FirstName"_s),
+                                    c.field(u"MiddleName"_s), c.field(u"LastName"_s),
+                                    flag(c, "showtitle"), flag(c, "lastnamefirst"));
+    if (!name.isEmpty())
+        return name;
+    if (!c.field(u"RoofName"_s).trimmed().isEmpty())
+        return c.field(u"RoofName"_s).trimmed();
+    return c.field(u"Company"_s).trimmed();
+}
+
+// The household's phones by letter, in the flags' order.
+struct Phone
+{
+    QChar letter;
+    const char* column;
+    const char* label;
+};
+constexpr std::array<Phone, 6> kPhones{{{u'H', "Phone", "Home"},
+                                        {u'C', "Cell", "Cell"},
+                                        {u'W', "Office", "Work"},
+                                        {u'F', "Fax", "Fax"},
+                                        {u'P', "Pager", "Pager"},
+                                        {u'O', "OtherPhone", "Other"}}};
+
+QString labelled(const char* label, const QString& value)
+{
+    return value.trimmed().isEmpty() ? QString()
+                                     : QString::fromLatin1(label) + u": "_s + value.trimmed();
+}
+
+// The phones a flag text names that have a number, as "Label: number".
+QStringList flaggedPhones(const QString& flags, const std::function<QString(const char*)>& valueOf)
+{
+    QStringList found;
+    for (const QChar letter : flags)
+        for (const Phone& phone : kPhones)
+            if (phone.letter == letter.toUpper()) {
+                const QString value = labelled(phone.label, valueOf(phone.column));
+                if (!value.isEmpty())
+                    found.append(value);
+            }
+    return found;
+}
+
+// The individuals of the row, parsed once per row text.
+const QList<QStringList>& individuals(const RenderContext& c)
+{
+    static QString lastText = u"\x01"_s;
+    static QList<QStringList> parsed;
+    const QString raw = c.field(u"persons"_s);
+    if (raw != lastText) {
+        lastText = raw;
+        parsed.clear();
+        if (!raw.isEmpty())
+            for (const QString& record : raw.split(QChar(30))) {
+                QStringList fields = record.split(QChar(31));
+                while (fields.size() < PFieldCount)
+                    fields.append(QString());
+                parsed.append(fields);
+                if (parsed.size() == kIndividualsShown)
+                    break;
+            }
+    }
+    return parsed;
+}
+
+// A value per individual, one line each: `aligned` keeps a line for every
+// individual (the name and the phone beside it); otherwise only individuals
+// with a value get a line, led by their first name.
+report::ValueFunction perIndividual(std::function<QString(const RenderContext&, const QStringList&)> value,
+                                    bool aligned = false)
+{
+    return [value, aligned](const RenderContext& c) {
+        const QList<QStringList>& people = individuals(c);
+        QStringList lines;
+        for (const QStringList& person : people) {
+            const QString line = value(c, person);
+            if (aligned)
+                lines.append(line);
+            else if (!line.isEmpty())
+                lines.append(people.size() > 1 && !person[PFirst].trimmed().isEmpty()
+                                 ? person[PFirst].trimmed() + u": "_s + line
+                                 : line);
+        }
+        while (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines.join(u'\n');
+    };
+}
+
+report::ValueFunction personField(PersonField field, const char* label = nullptr)
+{
+    return perIndividual([field, label](const RenderContext&, const QStringList& p) {
+        return label ? labelled(label, p[field]) : p[field].trimmed();
+    });
+}
+
+report::ValueFunction personDate(PersonField field, const char* label)
+{
+    return perIndividual([field, label](const RenderContext&, const QStringList& p) {
+        return labelled(label, dateText(p[field]));
+    });
+}
+
+QString personPhoneColumn(const QStringList& p, const char* column)
+{
+    static const QHash<QString, int> index = {{u"Phone"_s, PPhone},  {u"Cell"_s, PCell},
+                                              {u"Office"_s, POffice}, {u"Fax"_s, PFax},
+                                              {u"Pager"_s, PPager},   {u"OtherPhone"_s, POther}};
+    return p[index.value(QString::fromLatin1(column))];
+}
+
+// What each page shows in its header and footer: the first and last sortName
+// on it, noted per laid-out report while its rows are placed.
+struct PageNames
+{
+    QString first;
+    QString last;
+};
+using PageIndex = std::map<int, PageNames>;
+
+std::map<const void*, PageIndex>& pageIndexes()
+{
+    static std::map<const void*, PageIndex> indexes;
+    return indexes;
+}
+
+void notePage(const RenderContext& c)
+{
+    auto& indexes = pageIndexes();
+    if (c.pageNumber == 1 && indexes.count(c.columns) && !indexes[c.columns].empty()
+        && indexes[c.columns].rbegin()->first > 1)
+        indexes[c.columns].clear();   // the same report laid out again
+    if (indexes.size() > 8 && !indexes.count(c.columns))
+        indexes.clear();
+    PageNames& names = indexes[c.columns][c.pageNumber];
+    const QString sortName = c.field(u"sortName"_s).trimmed();
+    if (names.first.isEmpty())
+        names.first = sortName;
+    names.last = sortName;
+}
+
+PageNames namesOfPage(const RenderContext& c)
+{
+    const auto found = pageIndexes().find(c.columns);
+    if (found == pageIndexes().end())
+        return {};
+    const auto page = found->second.find(c.pageNumber);
+    return page == found->second.end() ? PageNames{} : page->second;
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+ReportObject& field(Section& section, const QString& name, int top, int lines,
+                    report::ValueFunction value)
+{
+    ReportObject& object = section.add(name, report::FieldObject);
+    object.setTop(top);
+    object.setHeight(lines * kLine);
+    object.setValue(std::move(value));
+    return object;
+}
+
+ReportObject& line(Section& section, const QString& name, int top, int width)
+{
+    ReportObject& object = section.add(name, report::LineObject);
+    object.setTop(top);
+    object.setLeft(0);
+    object.setWidth(width);
+    object.setHeight(0);
+    return object;
+}
+
+report::ValueFunction column(const char* name, const char* label = nullptr)
+{
+    const QString key = QString::fromLatin1(name);
+    return [key, label](const RenderContext& c) {
+        return label ? labelled(label, c.field(key)) : c.field(key).trimmed();
+    };
+}
+
+void buildBody(Section& body, int width)
+{
+    int top = 0;
+    auto next = [&](int lines) {
+        const int at = top;
+        top += lines * kLine;
+        return at;
+    };
+    field(body, u"fldFirst"_s, next(1), 1, column("sortName"));
+    field(body, u"fldChangePerson"_s, next(1), 1, [](const RenderContext&) { return QString(); });
+    field(body, u"fTitleAndName"_s, next(1), 1, householdName);
+    field(body, u"fFirstPhoneNumber"_s, top - kLine, 1, [](const RenderContext& c) {
+        if (!flag(c, "phonereport"))
+            return QString();
+        const QStringList phones = flaggedPhones(
+            text(c, "roofphoneflags"), [&](const char* col) { return c.field(QString::fromLatin1(col)); });
+        return phones.value(0);
+    });
+    field(body, u"fldCompanyJobTitleAddressCountry"_s, next(6), 6, [](const RenderContext& c) {
+        notePage(c);
+        QStringList lines;
+        const QString name = householdName(c);
+        if (flag(c, "showjobtitle"))
+            lines.append(c.field(u"JobTitle"_s));
+        const QString company = c.field(u"Company"_s).trimmed();
+        if (flag(c, "showcompany") && company.compare(name, Qt::CaseInsensitive) != 0)
+            lines.append(company);
+        if (flag(c, "showaddress")) {
+            lines << c.field(u"Address1"_s) << c.field(u"Address2"_s) << c.field(u"Address3"_s);
+            const QString cityState = joinNonEmpty({c.field(u"City"_s), c.field(u"State"_s)}, u", "_s);
+            lines.append(joinNonEmpty({cityState, c.field(u"Zip"_s)}, u" "_s));
+            if (flag(c, "showcountry"))
+                lines.append(c.field(u"Country"_s));
+        }
+        return joinNonEmpty(lines, u"\n"_s);
+    });
+    field(body, u"fRemainingPhoneNumbers"_s, top - 6 * kLine, 5, [](const RenderContext& c) {
+        if (!flag(c, "phonereport"))
+            return QString();
+        QStringList phones = flaggedPhones(
+            text(c, "roofphoneflags"), [&](const char* col) { return c.field(QString::fromLatin1(col)); });
+        if (!phones.isEmpty())
+            phones.removeFirst();
+        return phones.join(u'\n');
+    });
+    field(body, u"fldPhone"_s, next(1), 1, column("Phone", "Home"));
+    field(body, u"fldCell"_s, next(1), 1, column("Cell", "Cell"));
+    field(body, u"fldFax"_s, next(1), 1, column("Fax", "Fax"));
+    field(body, u"fldOffice"_s, next(1), 1, column("Office", "Work"));
+    field(body, u"fldPager"_s, next(1), 1, column("Pager", "Pager"));
+    field(body, u"fldOther"_s, next(1), 1, column("OtherPhone", "Other"));
+    field(body, u"fldEmail"_s, next(1), 1, column("Email", "E-mail"));
+    field(body, u"fldEmail2"_s, next(1), 1, column("Email2", "E-mail"));
+    field(body, u"fldWebsite"_s, next(1), 1, column("Website", "Web"));
+    field(body, u"fldImportantDate"_s, next(1), 1, [](const RenderContext& c) {
+        return labelled(officeEdition(c) ? "Anniversary" : "Important Date",
+                        dateText(c.field(u"Anniversary"_s)));
+    });
+    field(body, u"fldBirthday"_s, next(1), 1, [](const RenderContext& c) {
+        return labelled("Birthday", dateText(c.field(u"Birthdate"_s)));
+    });
+    field(body, u"fldNotes"_s, next(3), 3, column("Notes"));
+    for (int i = 1; i <= 5; ++i) {
+        const QString custom = u"Custom%1"_s.arg(i);
+        const QString caption = u"lblCustom%1"_s.arg(i);
+        field(body, u"fldCustom%1"_s.arg(i), next(1), 1, [custom, caption](const RenderContext& c) {
+            const QString value = c.field(custom).trimmed();
+            return value.isEmpty() ? QString()
+                                   : joinNonEmpty({c.parameter(caption).toString(), value}, u" "_s);
+        });
+    }
+    ReportObject& typeTitle = body.add(u"fldAddressTypeTitle"_s, report::TextObject);
+    typeTitle.setTop(next(1));
+    typeTitle.setHeight(kLine);
+    typeTitle.setText(u"Address Types:"_s);
+
+    // The household's address types, drawn by the subreport in the row's box.
+    auto types = std::make_shared<ReportDesign>(u"subAddressTypes"_s);
+    types->Database().Tables().add(std::make_unique<report::DatabaseTable>(u"RoofType"_s));
+    types->Database().Tables().add(std::make_unique<report::DatabaseTable>(u"RoofTypeAssignment"_s));
+    Section& typeSection = types->addSection(u"subAddressTypes_Section5"_s, report::Details, kLine);
+    typeSection.setWidth(width);
+    field(typeSection, u"fldTypeDescription"_s, 0, 1, column("types"));
+    ReportObject& sub = body.add(u"subAddressTypes"_s, report::SubreportObject);
+    sub.setTop(next(1));
+    sub.setHeight(kLine);
+    sub.setSubreport(types);
+
+    field(body, u"fldPersonTitleAndName"_s, next(kIndividualsShown), kIndividualsShown,
+          perIndividual([](const RenderContext& c, const QStringList& p) {
+              return personName(p[PTitle], p[PFirst], p[PMiddle], p[PLast],
+                                flag(c, "showpersontitle"), flag(c, "lastnamefirst"));
+          }, true));
+    field(body, u"fPersonFirstPhone"_s, top - kIndividualsShown * kLine, kIndividualsShown,
+          perIndividual([](const RenderContext& c, const QStringList& p) {
+              if (!flag(c, "phonereport"))
+                  return QString();
+              return flaggedPhones(text(c, "personphoneflags"),
+                                   [&](const char* col) { return personPhoneColumn(p, col); })
+                  .value(0);
+          }, true));
+    field(body, u"fldPersonJobTitle"_s, next(kIndividualsShown), kIndividualsShown,
+          perIndividual([](const RenderContext& c, const QStringList& p) {
+              return flag(c, "showpersonjobtitle") ? p[PJobTitle].trimmed() : QString();
+          }));
+    field(body, u"fPersonRemainingPhone"_s, top - kIndividualsShown * kLine, kIndividualsShown,
+          perIndividual([](const RenderContext& c, const QStringList& p) {
+              if (!flag(c, "phonereport"))
+                  return QString();
+              QStringList phones = flaggedPhones(
+                  text(c, "personphoneflags"), [&](const char* col) { return personPhoneColumn(p, col); });
+              if (!phones.isEmpty())
+                  phones.removeFirst();
+              return phones.join(u", "_s);
+          }));
+    field(body, u"fldPersonPhone"_s, next(kIndividualsShown), kIndividualsShown, personField(PPhone, "Home"));
+    field(body, u"fldPersonCell"_s, next(kIndividualsShown), kIndividualsShown, personField(PCell, "Cell"));
+    field(body, u"fldPersonFax"_s, next(kIndividualsShown), kIndividualsShown, personField(PFax, "Fax"));
+    field(body, u"fldPersonOffice"_s, next(kIndividualsShown), kIndividualsShown, personField(POffice, "Work"));
+    field(body, u"fldPersonPager"_s, next(kIndividualsShown), kIndividualsShown, personField(PPager, "Pager"));
+    field(body, u"fldPersonOther"_s, next(kIndividualsShown), kIndividualsShown, personField(POther, "Other"));
+    field(body, u"fldPersonWork"_s, next(kIndividualsShown), kIndividualsShown, personField(PWork, "Employer"));
+    field(body, u"fldPersonWorkPhone"_s, next(kIndividualsShown), kIndividualsShown, personField(PWorkPhone, "Work"));
+    field(body, u"fldPersonEmail"_s, next(kIndividualsShown), kIndividualsShown, personField(PEmail, "E-mail"));
+    field(body, u"fldPersonEmail2"_s, next(kIndividualsShown), kIndividualsShown, personField(PEmail2, "E-mail"));
+    field(body, u"fldPersonWebsite"_s, next(kIndividualsShown), kIndividualsShown, personField(PWebsite, "Web"));
+    field(body, u"fldPersonDOB"_s, next(kIndividualsShown), kIndividualsShown, personDate(PBirth, "Birthday"));
+    field(body, u"fldPersonAnniversary"_s, next(kIndividualsShown), kIndividualsShown, personDate(PAnniversary, "Anniversary"));
+    field(body, u"fldPersonNotes"_s, next(kIndividualsShown), kIndividualsShown,
+          perIndividual([](const RenderContext&, const QStringList& p) {
+              return p[PNotes].section(u'\n', 0, 0).trimmed();
+          }));
+    for (int i = 1; i <= 5; ++i) {
+        const int index = PCustom1 + i - 1;
+        const QString caption = u"lblIndCustom%1"_s.arg(i);
+        field(body, u"fldPersonCustom%1"_s.arg(i), next(kIndividualsShown), kIndividualsShown,
+              perIndividual([index, caption](const RenderContext& c, const QStringList& p) {
+                  const QString value = p[index].trimmed();
+                  return value.isEmpty()
+                      ? QString()
+                      : joinNonEmpty({c.parameter(caption).toString(), value}, u" "_s);
+              }));
+    }
+    line(body, u"lnRowEnd"_s, top + kRowGap / 2, width);
+    body.setHeight(top + kRowGap);
+}
+
+} // namespace
+
+QStringList addressDesignNames()
+{
+    QStringList names;
+    for (const QString& paper : {u"OE"_s, u"A4"_s})
+        for (const QString& turn : {QString(), u"l"_s})
+            for (int columns = 1; columns <= 3; ++columns)
+                names.append(turn + paper + u"Address%1Col"_s.arg(columns));
+    return names;
+}
+
+QString addressDesignName(int paperSize, int orientation, int columns)
+{
+    columns = std::clamp(columns, 1, 3);
+    return (orientation == 1 ? QString() : u"l"_s) + (paperSize == 9 ? u"A4"_s : u"OE"_s)
+        + u"Address%1Col"_s.arg(columns);
+}
+
+void buildAddressDesign(ReportDesign& design, const report::DesignVariant& variant)
+{
+    for (const char* table : {"Roof", "Person", "RoofTypeAssignment", "RoofSelections"})
+        design.Database().Tables().add(
+            std::make_unique<report::DatabaseTable>(QString::fromLatin1(table)));
+    design.setQuery(householdQuery());
+
+    for (const char* name : {"AlphaBreak", "OE"})
+        design.addParameter(QString::fromLatin1(name)).AddCurrentValue(false);
+    for (int i = 1; i <= 5; ++i)
+        design.addParameter(u"lblCustom%1"_s.arg(i)).AddCurrentValue(u":"_s);
+    for (int i = 1; i <= 5; ++i)
+        design.addParameter(u"lblIndCustom%1"_s.arg(i)).AddCurrentValue(u":"_s);
+    design.addFormula(u"Globals"_s);
+
+    const int width = int(std::lround(report::printableWidth(design)));
+    const int columnWidth = width / std::clamp(variant.columns, 1, 3);
+
+    Section& header = design.addSection(u"Section2"_s, report::PageHeader, kHeaderHeight);
+    header.setWidth(width);
+    ReportObject& title = field(header, u"fldReportTitle"_s, 0, 2, [](const RenderContext& c) {
+        return text(c, "rpttitle");
+    });
+    title.setHorAlignment(2);
+    ReportObject& letter = field(header, u"fAlphaIndex1"_s, 0, 2, [](const RenderContext& c) {
+        return namesOfPage(c).first.left(1).toUpper();
+    });
+    letter.setWidth(1000);
+    letter.setLeft(width - 1000);
+    letter.setHorAlignment(3);
+    line(header, u"lnHeader"_s, kHeaderHeight - 60, width);
+
+    Section& body = design.addSection(u"Section4"_s, report::Details, 0);
+    body.setWidth(columnWidth);
+    body.setColumns(variant.columns);
+    body.setCanShrink(true);
+    buildBody(body, columnWidth);
+
+    Section& footer = design.addSection(u"Section7"_s, report::PageFooter, kFooterHeight);
+    footer.setWidth(width);
+    field(footer, u"fldPrintDate"_s, 0, 1, [](const RenderContext& c) { return c.printDateText(); });
+    ReportObject& names = field(footer, u"fldLast"_s, 0, 1, [](const RenderContext& c) {
+        const PageNames page = namesOfPage(c);
+        if (page.first.isEmpty())
+            return QString();
+        return page.first == page.last ? page.first : page.first + u" - "_s + page.last;
+    });
+    names.setHorAlignment(2);
+    ReportObject& pages = field(footer, u"fldPageNofM"_s, 0, 1,
+                                [](const RenderContext& c) { return c.pageNofM(); });
+    pages.setHorAlignment(3);
+}
+
+void forgetPageNames()
+{
+    pageIndexes().clear();
+}
+
+void registerAddressDesigns()
+{
+    for (int paper : {1, 9})
+        for (int orientation : {1, 2})
+            for (int columns = 1; columns <= 3; ++columns)
+                report::DesignRegistry::instance().add(
+                    addressDesignName(paper, orientation, columns),
+                    report::DesignVariant{paper, orientation, columns}, buildAddressDesign);
+}
+
+} // namespace pendrel

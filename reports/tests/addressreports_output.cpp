@@ -1,0 +1,130 @@
+// The address reports as printed: households once each in sortName order
+// with their individuals and address types, the footer and the letter index,
+// written through "Print to PDF" and read back with pdftotext.
+
+#include "reports/tests/addressreportfixture.h"
+
+#include "platform/printer/pdfprinter.h"
+#include "tests/support/outcomes.h"
+#include "tests/support/scriptedprompts.h"
+
+#include <QRegularExpression>
+
+namespace pendrel::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class ReportPdf : public OfficeReport
+{
+protected:
+    void SetUp() override
+    {
+        OfficeReport::SetUp();
+        pdf = std::make_shared<PdfPrinter>();
+        installPrinters({pdf, device});
+        printer().setOrientation(1);
+        addType(1, u"Friends"_s);
+        addType(2, u"Work"_s);
+        addRoof(1, {{u"sortName"_s, text("Baker")}, {u"LastName"_s, text("Baker")},
+                    {u"FirstName"_s, text("Ann")}, {u"Address1"_s, text("12 Elm Street")},
+                    {u"City"_s, text("Springfield")}, {u"State"_s, text("IL")},
+                    {u"Zip"_s, text("62704")}, {u"Phone"_s, text("555-0101")}},
+                {1, 2});
+        addPerson(1, 11, {{u"FirstName"_s, text("Zoe")}, {u"LastName"_s, text("Baker")},
+                          {u"Cell"_s, text("555-0199")}});
+        addPerson(1, 12, {{u"FirstName"_s, text("Adam")}, {u"LastName"_s, text("Baker")}});
+        addRoof(2, {{u"sortName"_s, text("Adams")}, {u"LastName"_s, text("Adams")},
+                    {u"FirstName"_s, text("Carl")}, {u"Address1"_s, text("9 Oak Road")}},
+                {1});
+        addRoof(3, {{u"sortName"_s, text("Cole")}, {u"RoofName"_s, text("Cole Family")}}, {0});
+        selectAll();
+        setFixedNow(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+    }
+
+    static void selectAll()
+    {
+        OptionsDatabase.execute(u"delete from RoofSelections"_s);
+        dao::Recordset roofs = MainDatabase.openRecordset(u"select RoofNumber from Roof"_s,
+                                                          dao::RecordsetType::Snapshot);
+        for (; !roofs.eof(); roofs.moveNext())
+            OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (?)"_s,
+                                    {roofs.field(u"RoofNumber"_s)});
+    }
+
+    QString printToPdf(const QString& kind)
+    {
+        build(kind);
+        const QString path = mFolder.filePath(kind + u".pdf"_s);
+        pdf->setOutputFile(path);
+        Report->SelectPrinter(QString(), pdf->deviceName(), QString());
+        Report->PrintOut(false);
+        return path;
+    }
+
+    QString textOf(const QString& path)
+    {
+        return outputOf(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    }
+
+    int pagesOf(const QString& path)
+    {
+        const QString info = outputOf(u"pdfinfo"_s, {path});
+        return QRegularExpression(u"Pages:\\s*(\\d+)"_s).match(info).captured(1).toInt();
+    }
+
+    std::shared_ptr<PdfPrinter> pdf;
+};
+
+TEST_F(ReportPdf, DetailReportListsHouseholdsIndividualsAndTypes)
+{
+    SetNOption(100, 1);
+    SetNOption(102, 1);
+    const QString text = textOf(printToPdf(u"D"_s));
+    EXPECT_TRUE(text.contains(u"Detail Report"_s));
+    const qsizetype adams = text.indexOf(u"Carl Adams"_s);
+    const qsizetype baker = text.indexOf(u"Ann Baker"_s);
+    const qsizetype cole = text.indexOf(u"Cole Family"_s);
+    ASSERT_GE(adams, 0) << text.toStdString();
+    ASSERT_GE(baker, 0) << text.toStdString();
+    EXPECT_LT(adams, baker) << "sortName order";
+    EXPECT_LT(baker, cole);
+    EXPECT_EQ(text.count(u"Ann Baker"_s), 1) << "each household once";
+    EXPECT_LT(text.indexOf(u"Adam Baker"_s), text.indexOf(u"Zoe Baker"_s)) << "individuals by name";
+    EXPECT_TRUE(text.contains(u"Friends, Work"_s));
+    EXPECT_TRUE(text.contains(u"12 Elm Street"_s));
+    EXPECT_TRUE(text.contains(u"Springfield, IL 62704"_s));
+    EXPECT_TRUE(text.contains(u"Page 1 of 1"_s));
+    EXPECT_TRUE(text.contains(u"3/9/2026"_s));
+}
+
+TEST_F(ReportPdf, OnlyTheSelectedHouseholdsPrint)
+{
+    OptionsDatabase.execute(u"delete from RoofSelections where RoofNumber = 1"_s);
+    const QString text = textOf(printToPdf(u"A"_s));
+    EXPECT_TRUE(text.contains(u"Carl Adams"_s));
+    EXPECT_FALSE(text.contains(u"Ann Baker"_s));
+}
+
+TEST_F(ReportPdf, ManyHouseholdsRunOverPagesWithTheirNamesAndLetter)
+{
+    for (int i = 0; i < 120; ++i) {
+        const QString name = u"%1Smith%2"_s.arg(QChar(u'D' + i / 40)).arg(i, 3, 10, QChar(u'0'));
+        addRoof(100 + i, {{u"sortName"_s, dao::Value(name)}, {u"RoofName"_s, dao::Value(name)},
+                          {u"Address1"_s, text("1 Main Street")}});
+    }
+    selectAll();
+    for (int option : {100, 101, 102, 103})
+        SetNOption(option, 1);
+    SetNOption(60, 2);
+    const QString path = printToPdf(u"A"_s);
+    const int pages = pagesOf(path);
+    EXPECT_GT(pages, 1);
+    const QString text = textOf(path);
+    EXPECT_TRUE(text.contains(u"Page 1 of %1"_s.arg(pages)));
+    EXPECT_TRUE(text.contains(u"Page %1 of %1"_s.arg(pages)));
+    EXPECT_TRUE(text.contains(u"Adams - "_s)) << "the first page's first and last names";
+}
+
+} // namespace
+} // namespace pendrel::test

@@ -1,0 +1,264 @@
+// Report dispatch on the started main window: LoadReport with its fresh
+// address report window and the reused date report window, the one-time
+// hints, Labels and Envelopes, and the reminder alert.
+
+#include "shell/tests/shellfixture.h"
+
+#include "data/upgrade/tempdatereporttable.h"
+#include "foundation/options/options.h"
+#include "labels/labeltexts/frmlabels.h"
+#include "platform/printer/printer.h"
+#include "platform/printer/recordingprinter.h"
+#include "reports/addressreports/frmaddressrpt.h"
+#include "reports/designs/designinstances.h"
+#include "reports/reportwindows.h"
+#include "shell/reminderalert.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+class ReportDispatch : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        auto device = std::make_shared<RecordingPrinter>();
+        PrinterPaper letter;
+        letter.number = 1;
+        letter.name = u"Letter"_s;
+        letter.tenthsMm = QSize(2159, 2794);
+        device->paperList = {letter};
+        installPrinters({device});
+        setDateReportOpener([this](const QString& code) {
+            opened.append(code + u" after "_s + CurrentActivity);
+        });
+        main = start();
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override
+    {
+        shutDown();
+        setDateReportOpener({});
+        setDateReportBuilder({});
+        installPrinters({});
+        forgetDesignInstances();
+        ShellTest::TearDown();
+    }
+
+    frmAddressRpt* reportWindow() const
+    {
+        return qobject_cast<frmAddressRpt*>(Forms::find(u"frmAddressRpt"_s));
+    }
+
+    // The work table holds these reminders (display name, kind "B" or "A",
+    // month and day), refilled by the date report's builder.
+    void remindOf(const QList<std::tuple<QString, QString, int, int>>& rows)
+    {
+        setDateReportBuilder([this, rows] {
+            ++builds;
+            if (!TempTableExists(QString::fromUtf16(kTempDateReportTable)))
+                CreateTempBirthdayReportTable();
+            OptionsDatabase.execute(u"delete from tempDateRptTable"_s);
+            for (const auto& [name, kind, month, day] : rows)
+                OptionsDatabase.execute(
+                    u"insert into tempDateRptTable (DisplayName, DateType, ReportDate, ReminderDate)"
+                    " values (?, ?, ?, ?)"_s,
+                    {name, kind, QDate(1980, month, day).startOfDay(),
+                     QDate(2026, month, day).startOfDay()});
+        });
+    }
+
+    frmMDI* main = nullptr;
+    QStringList opened;
+    int builds = 0;
+};
+
+TEST_F(ReportDispatch, EveryAddressReportGetsAFreshWindow)
+{
+    main->LoadReport(u"A"_s, 3);
+    QPointer<frmAddressRpt> first = reportWindow();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(CurrentActivity, u"A"_s);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(ReturnToAddressBook);
+    EXPECT_TRUE(main->menuItem(u"mnuReportHelp"_s)->isVisible());
+    EXPECT_TRUE(main->PNOToolbar->isEnabled());
+    ASSERT_NE(first->Report, nullptr);
+
+    main->LoadReport(u"Phone"_s, 4);   // only the first letter counts
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CurrentActivity, u"P"_s);
+    frmAddressRpt* second = reportWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first.isNull()) << "the earlier window was unloaded";
+    EXPECT_EQ(second->windowTitle(), u"Phone Report"_s);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ReportDispatch, DateReportsGoToTheirOwnWindowAndHideTheAddressReport)
+{
+    main->LoadReport(u"A"_s, 3);
+    frmAddressRpt* address = reportWindow();
+    main->LoadReport(u"B"_s, 7);
+    main->LoadReport(u"R"_s, 9);
+    EXPECT_EQ(opened, (QStringList{u"B after B"_s, u"R after R"_s}));
+    EXPECT_EQ(reportWindow(), address) << "hidden, still loaded";
+    EXPECT_FALSE(address->isVisible());
+}
+
+TEST_F(ReportDispatch, HintsUntilDontShowAgainAndNeverForPhoneOrBirthday)
+{
+    struct Row
+    {
+        void (frmMDI::*command)();
+        int option;  // 0: no hint
+        int topic;
+    };
+    const Row rows[] = {{&frmMDI::mnuAddress_Click, 903, 2190},
+                        {&frmMDI::mnuDetails_Click, 904, 2197},
+                        {&frmMDI::mnuCustom_Click, 905, 2199},
+                        {&frmMDI::mnuPhone_Click, 0, 0},
+                        {&frmMDI::mnuBirthDates_Click, 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option);
+        scriptedPrompts().asked.clear();
+        if (row.option == 0) {
+            (main->*row.command)();
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            continue;
+        }
+        // Left clear: shown again next time; ticked: never again.
+        scriptedPrompts().answer(u"OK"_s, false);
+        scriptedPrompts().answer(u"OK"_s, true);
+        for (int i = 0; i < 3; ++i)
+            (main->*row.command)();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+        const auto& hint = scriptedPrompts().asked.front();
+        EXPECT_EQ(hint.title, u"Report Hint"_s);
+        EXPECT_EQ(hint.buttons, u"OK,Help"_s);
+        EXPECT_EQ(hint.helpContextId, row.topic);
+        EXPECT_TRUE(hint.showAgainIn);
+        EXPECT_EQ(hint.text,
+                  u"Click the Preferences button to change the appearance of this report.\r\n\r\n"
+                  "Click the Select button to change which names are displayed on this report.\r\n\r\n"
+                  "Both of these buttons are located just below the Printer icon on the tool bar."_s);
+        EXPECT_EQ(GetNOption(row.option, -1), 0);
+    }
+}
+
+TEST_F(ReportDispatch, ToolbarButtonsAndLabelsOpenTheirWindows)
+{
+    scriptedPrompts().answer(u"OK"_s, true);  // the detail hint
+    main->PNOToolbar_ButtonClick(u"Detail"_s);
+    EXPECT_EQ(CurrentActivity, u"D"_s);
+
+    main->LoadReport(u"C"_s, 6);
+    scriptedPrompts().answer(u"OK"_s, false);   // the labels hint
+    main->mnuLabels_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(CurrentActivity, u"L"_s);
+    EXPECT_EQ(reportWindow(), nullptr) << "the report windows are unloaded";
+    auto* labels = qobject_cast<frmLabels*>(Forms::find(u"frmLabels"_s));
+    ASSERT_NE(labels, nullptr);
+    EXPECT_TRUE(labels->isVisible());
+    ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
+    EXPECT_EQ(scriptedPrompts().asked.back().title, u"Labels and Envelopes Hint"_s);
+    EXPECT_EQ(scriptedPrompts().asked.back().helpContextId, 2420);
+    EXPECT_EQ(GetNOption(908, 0), -1);
+}
+
+TEST_F(ReportDispatch, ReminderAlertOffShowsNothingAndLeavesTheWorkTable)
+{
+    remindOf({{u"Ann Baker"_s, u"B"_s, 3, 12}});
+    SetNOption(160, 0);
+    SetNOption(161, 0);
+    scriptedPrompts().asked.clear();
+    EXPECT_FALSE(main->ReminderAlert());
+    EXPECT_EQ(builds, 0);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    remindOf({});
+    SetNOption(160, 1);
+    EXPECT_FALSE(main->ReminderAlert()) << "nothing due";
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(ReportDispatch, ReminderAlertListsTheDatesInOrder)
+{
+    SetNOption(160, 1);
+    SetNOption(162, 30);
+    SetNOption(163, 7);
+    remindOf({{u"The Coles"_s, u"A"_s, 3, 14}, {u"Ann Baker"_s, u"B"_s, 3, 2}});
+    scriptedPrompts().answer(u"Close"_s);
+    EXPECT_FALSE(main->ReminderAlert());
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    const auto& box = scriptedPrompts().asked.front();
+    EXPECT_EQ(box.text, u"Reminders for the next 30 days and prior 7 days:\r\n\r\n"
+                        " Mar 2\tAnn Baker - Birthday\r\n"
+                        " Mar 14\tThe Coles - Important Date\r\n"_s);
+    EXPECT_EQ(box.buttons, u"Report,Close"_s);
+    EXPECT_EQ(box.title, u"Reminder Alert"_s);
+    EXPECT_FALSE(box.showAgainIn);
+    EXPECT_TRUE(opened.isEmpty());
+
+    SetNOption(163, 0);
+    EXPECT_EQ(reminderAlertText().section(u"\r\n"_s, 0, 0), u"Reminders for the next 30 days:"_s);
+}
+
+TEST_F(ReportDispatch, ReminderAlertShowsTwentyLinesAndThenTheNote)
+{
+    SetNOption(161, 1);
+    for (const int count : {20, 21}) {
+        SCOPED_TRACE(count);
+        QList<std::tuple<QString, QString, int, int>> rows;
+        for (int i = count; i >= 1; --i)
+            rows.append({u"Person %1"_s.arg(i, 2, 10, QChar(u'0')), u"A"_s, 1 + i / 28, 1 + i % 28});
+        remindOf(rows);
+        scriptedPrompts().answer(u"Close"_s);
+        main->ReminderAlert();
+        const QString text = scriptedPrompts().asked.back().text;
+        const QStringList lines = text.split(u"\r\n"_s);
+        EXPECT_EQ(text.count(u"\t"_s), 20);
+        EXPECT_TRUE(lines.at(2).endsWith(u"Person 01 - Important Date"_s));
+        EXPECT_TRUE(text.contains(u"Person 20"_s));
+        EXPECT_EQ(text.contains(u"Person 21"_s), false);
+        EXPECT_EQ(text.endsWith(u"\r\n\r\n\r\nOnly the 1st 20 are displayed.  See the report for additional reminders."_s),
+                  count == 21);
+    }
+}
+
+TEST_F(ReportDispatch, ReminderReportOpensOnReport)
+{
+    SetNOption(160, 1);
+    remindOf({{u"Ann Baker"_s, u"B"_s, 3, 12}});
+    scriptedPrompts().answer(u"Report"_s);
+    EXPECT_TRUE(main->ReminderAlert());
+    EXPECT_EQ(opened, QStringList{u"R after R"_s});
+    EXPECT_TRUE(main->menuItem(u"mnuReportHelp"_s)->isVisible());
+}
+
+TEST_F(ReportDispatch, ReportChosenDuringAMinimisedStartOpensAfterTheAddressBook)
+{
+    SetNOption(160, 1);
+    remindOf({{u"Ann Baker"_s, u"B"_s, 3, 12}});
+    scriptedPrompts().answer(u"Report"_s);
+    EXPECT_TRUE(main->ReminderAlertBeforeAddressBook());
+    EXPECT_TRUE(opened.isEmpty()) << "not before the address book is shown";
+    main->SetMenuOptions(u"Select"_s);   // the address book comes up
+    main->openPendingReminderReport();
+    EXPECT_EQ(opened, QStringList{u"R after R"_s});
+    EXPECT_EQ(CurrentActivity, u"R"_s);
+    main->openPendingReminderReport();
+    EXPECT_EQ(opened.size(), 1) << "once";
+}
+
+} // namespace
+} // namespace pendrel::test
