@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,9 @@ frmPreferences::frmPreferences(bool office, const QString& code, ReportOptionSto
     QFont font(u"MS Sans Serif"_s);
     font.setPointSizeF(8.25);
     central->setFont(font);
+    // Frames shown without their border (the one frame shown, the button
+    // row, the tabs' pages).
+    central->setStyleSheet(u"QGroupBox[borderless=\"true\"] { border: 0; }"_s);
     createWidgets();
     mModel.onChanged = [this] { showModel(); };
 }
@@ -146,8 +150,11 @@ void frmPreferences::showModel()
         case Kind::Frame: {
             auto* frame = static_cast<QGroupBox*>(w);
             frame->setTitle(c.bordered ? c.caption : QString());
-            frame->setFlat(!c.bordered);
-            frame->setStyleSheet(c.bordered ? QString() : u"QGroupBox { border: 0; }"_s);
+            if (frame->property("borderless").toBool() != !c.bordered) {
+                frame->setProperty("borderless", !c.bordered);
+                frame->style()->unpolish(frame);
+                frame->style()->polish(frame);
+            }
             break;
         }
         case Kind::Label:

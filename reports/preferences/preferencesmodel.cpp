@@ -342,9 +342,9 @@ void PreferencesModel::buildListingFrame(int frame, const QString& letter, const
     auto listRow = [&](const QString& label, const QString& labelCaption, const QString& list,
                        const QStringList& items) {
         add({.name = label, .kind = Kind::Label, .caption = labelCaption, .container = name,
-             .place = QRect(kLeft, top + 60, 1200, kBoxHeight)});
+             .place = QRect(kLeft, top + 60, 1320, kBoxHeight)});
         add({.name = list, .kind = Kind::List, .container = name, .value = -1, .items = items,
-             .place = QRect(1440, top, 3000, kListHeight)});
+             .place = QRect(1500, top, 3000, kListHeight)});
         top += kListRow;
     };
     if (mOffice)
@@ -389,17 +389,22 @@ void PreferencesModel::buildListingFrame(int frame, const QString& letter, const
         buildCustomFields(top);
         if (mOffice) {
             add({.name = u"chkIncludeAll"_s, .caption = u"Select All"_s, .container = name,
-                 .place = QRect(kLeft, top, 2160, kBoxHeight)});
+                 .place = QRect(kLeft, top, 1440, kBoxHeight)});
+            // The narrower Office frame has no room for this box beside the
+            // page break.
+            add({.name = itemBox(12), .caption = u"Display Phone next to name"_s,
+                 .container = name,
+                 .place = QRect(1680, top, size.width - 1680 - kLeft, kBoxHeight)});
             top += kCheckRow;
         }
     }
 
     const QString alpha = indexed(u"CheckAlphaBreak"_s, alphaBreakIndex(frame));
     add({.name = alpha, .caption = u"Page Break by Letter"_s, .container = name,
-         .place = QRect(kLeft, top, 2160, kBoxHeight)});
-    if (frame == 4)
+         .place = QRect(kLeft, top, 2400, kBoxHeight)});
+    if (frame == 4 && !mOffice)
         add({.name = itemBox(12), .caption = u"Display Phone next to name"_s, .container = name,
-             .place = QRect(2400, top, size.width - 2400 - kLeft, kBoxHeight)});
+             .place = QRect(2640, top, size.width - 2640 - kLeft, kBoxHeight)});
     top += kCheckRow;
 
     const QString footer = u"fraFooter%1"_s.arg(frame);
@@ -407,11 +412,11 @@ void PreferencesModel::buildListingFrame(int frame, const QString& letter, const
          .place = QRect(kLeft, top, inner, kFooterHeight)});
     const int box = footerIndex(frame);
     add({.name = indexed(u"CheckDate"_s, box), .caption = u"Date"_s, .container = footer,
-         .place = QRect(240, 270, 1080, kBoxHeight)});
+         .place = QRect(180, 270, 960, kBoxHeight)});
     add({.name = indexed(u"CheckNameIndex"_s, box), .caption = u"Name Index"_s,
-         .container = footer, .place = QRect(1440, 270, 1560, kBoxHeight)});
+         .container = footer, .place = QRect(1200, 270, 1620, kBoxHeight)});
     add({.name = indexed(u"CheckPageNumber"_s, box), .caption = u"Page Number"_s,
-         .container = footer, .place = QRect(3120, 270, inner - 3120 - 60, kBoxHeight)});
+         .container = footer, .place = QRect(2880, 270, inner - 2880 - 60, kBoxHeight)});
 }
 
 void PreferencesModel::buildCustomFields(int& top)
@@ -420,14 +425,16 @@ void PreferencesModel::buildCustomFields(int& top)
     const int width = (mOffice ? kOfficeFrames : kHomeFrames)[3].width - 2 * kLeft;
     auto fill = [&](const QString& frame, const QList<QList<Field>>& columns, int firstRow,
                     int frameWidth) {
-        const int columnWidth = (frameWidth - 2 * kLeft) / 3;
+        // The Office columns leave the third the most room, for the users'
+        // own captions of the custom fields.
+        const int even = (frameWidth - 2 * kLeft) / 3;
+        const int lefts[] = {kLeft, mOffice ? 1500 : kLeft + even,
+                             mOffice ? 3120 : kLeft + 2 * even};
         for (int c = 0; c < columns.size(); ++c) {
-            const int left = kLeft + c * columnWidth;
+            const int left = lefts[c];
             for (int r = 0; r < columns[c].size(); ++r) {
                 const Field& field = columns[c][r];
-                // The custom-field boxes take what is left of the row, for
-                // the users' own captions.
-                const int boxWidth = c == 2 ? frameWidth - left - 60 : columnWidth - 60;
+                const int boxWidth = c == 2 ? frameWidth - left - 60 : lefts[c + 1] - left - 60;
                 add({.name = itemBox(field.item), .caption = QString::fromUtf16(field.caption),
                      .container = frame,
                      .place = QRect(left, firstRow + r * kFieldRow, boxWidth, kBoxHeight)});
@@ -441,15 +448,17 @@ void PreferencesModel::buildCustomFields(int& top)
         return int(rows);
     };
     if (!mOffice) {
-        const int listingHeight = 240 + rowsOf(kHomeListing) * kFieldRow + 120;
+        // The first row clears the frame's caption.
+        constexpr int firstRow = 330;
+        const int listingHeight = firstRow + rowsOf(kHomeListing) * kFieldRow + 90;
         add({.name = u"fraListing"_s, .kind = Kind::Frame, .caption = u"Listing Options"_s,
              .container = custom, .place = QRect(kLeft, top, width, listingHeight)});
-        fill(u"fraListing"_s, kHomeListing, 240, width);
+        fill(u"fraListing"_s, kHomeListing, firstRow, width);
         top += listingHeight + 60;
-        const int individualHeight = 240 + rowsOf(kHomeIndividual) * kFieldRow + 120;
+        const int individualHeight = firstRow + rowsOf(kHomeIndividual) * kFieldRow + 90;
         add({.name = u"fraIndividual"_s, .kind = Kind::Frame, .caption = u"Individual Options"_s,
              .container = custom, .place = QRect(kLeft, top, width, individualHeight)});
-        fill(u"fraIndividual"_s, kHomeIndividual, 240, width);
+        fill(u"fraIndividual"_s, kHomeIndividual, firstRow, width);
         top += individualHeight + 60;
         return;
     }
@@ -478,9 +487,9 @@ void PreferencesModel::buildBirthdayFrame()
     auto listRow = [&](const QString& label, const QString& caption, const QString& list,
                        Kind kind, const QStringList& items) {
         add({.name = label, .kind = Kind::Label, .caption = caption, .container = name,
-             .place = QRect(kLeft, top + 60, 1980, kBoxHeight)});
+             .place = QRect(kLeft, top + 60, 2160, kBoxHeight)});
         add({.name = list, .kind = kind, .container = name, .value = -1, .items = items,
-             .place = QRect(2160, top, size.width - 2160 - kLeft, kListHeight)});
+             .place = QRect(2340, top, size.width - 2340 - kLeft, kListHeight)});
         top += kListRow;
     };
     listRow(u"lblShowReport"_s, u"Show Report for:"_s, u"cmbReportType"_s, Kind::List, {});
@@ -499,7 +508,7 @@ void PreferencesModel::buildBirthdayFrame()
     add({.name = indexed(u"CheckDate"_s, 5), .caption = u"Date"_s, .container = u"fraFooter5"_s,
          .place = QRect(240, 270, 1080, kBoxHeight)});
     add({.name = indexed(u"CheckPageNumber"_s, 5), .caption = u"Page Number"_s,
-         .container = u"fraFooter5"_s, .place = QRect(1440, 270, 1560, kBoxHeight)});
+         .container = u"fraFooter5"_s, .place = QRect(1440, 270, 1800, kBoxHeight)});
 }
 
 void PreferencesModel::buildButtons()
