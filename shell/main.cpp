@@ -9,6 +9,7 @@
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
+#include "reports/reportdialogwindows.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     registerAddressBookWindows();
     registerImageWindows();
     registerShellWindows();
+    registerReportDialogWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
 
     // The command line names a database file to view.

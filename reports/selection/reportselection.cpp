@@ -51,7 +51,10 @@ QList<SelectionEntry> selectionEntries(const QList<int32_t>& types, bool individ
         numbers.append(QString::number(type));
     const QString typeList = u"("_s + numbers.join(u", "_s) + u")"_s;
     if (individuals)
-        readEntries(u"select distinct person.*, sortname, roofname from person, roof, "
+        // The columns the names are made of; the person number keeps each
+        // individual one row, as the whole person row would.
+        readEntries(u"select distinct person.personnumber, person.firstname, "
+                    "person.middlename, person.lastname, sortname, roofname from person, roof, "
                     "rooftypeassignment where roof.roofnumber = rooftypeassignment.roofnumber"
                     " and person.roofnumber = roof.roofnumber and rooftype in "_s
                         + typeList,
