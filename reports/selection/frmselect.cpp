@@ -97,12 +97,14 @@ frmSelect::frmSelect(const QString& code)
         return l;
     };
 
-    lblReportTitle = label(u"lblReportTitle"_s, u"Report Title:"_s, 240, 290, 975, false);
+    // The caption runs wider in this font than the one the dialog was drawn
+    // for: the title box gives it the room, keeping its right edge.
+    lblReportTitle = label(u"lblReportTitle"_s, u"Report Title:"_s, 240, 290, 1230, false);
     txtReportTitle = new TitleBox(u"Report Title"_s, central);
     txtReportTitle->setObjectName(u"txtReportTitle"_s);
     txtReportTitle->setFont(controlFont);
     txtReportTitle->setMaxLength(100);
-    setGeometryTwips(txtReportTitle, 1200, 240, 5170, 285);
+    setGeometryTwips(txtReportTitle, 1500, 240, 4870, 285);
     lblSelectList1 = label(u"lblSelectList1"_s, u"Select Types"_s, 240, 840, 2775, true);
     lstTypes = list(u"lstTypes"_s, 240);
     lblCount = label(u"lblCount"_s, u"Select Names"_s, 3600, 840, 2775, true);

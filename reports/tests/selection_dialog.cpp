@@ -8,6 +8,7 @@
 #include "reports/selection/frmselect.h"
 #include "reports/selection/reportselection.h"
 #include "tests/support/addressbookfixture.h"
+#include "tests/support/layoutcheck.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -302,6 +303,30 @@ TEST_F(OfficeSelection, EntryPointAnswersOkOrCancelAndKeepsTheDialog)
         shown->cmdCancel_Click();
     });
     EXPECT_FALSE(showReportSelect(u"A"_s, false));
+}
+
+TEST_F(OfficeSelection, KeysAndPicture)
+{
+    frmSelect* dialog = open(u"A"_s);
+    dialog->show();
+    const QImage shot = dialog->grab().toImage();
+    EXPECT_EQ(shot.size(), dialog->size());
+    const QString path = qEnvironmentVariable("PENDREL_SCREENSHOTS");
+    if (!path.isEmpty())
+        shot.save(path + u"/frmselect.png"_s);
+    EXPECT_EQ(layoutFaults(dialog), QStringList{});
+
+    // Esc cancels; Enter presses OK.
+    QTest::keyClick(dialog->lstTypes, Qt::Key_Escape);
+    EXPECT_TRUE(DialogCancelled);
+    EXPECT_FALSE(dialog->isVisible());
+    DialogCancelled = false;
+    dialog->show();
+    dialog->lstSelections->setTicked(0, false);
+    QTest::keyClick(dialog->txtReportTitle, Qt::Key_Return);
+    EXPECT_FALSE(DialogCancelled);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(roofs(), (QList<int>{1, 2}));
 }
 
 } // namespace
