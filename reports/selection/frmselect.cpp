@@ -67,6 +67,7 @@ frmSelect::frmSelect(const QString& code)
     setFont(windowFont);
     QFont controlFont(u"MS Sans Serif"_s);
     controlFont.setPointSizeF(8.25);
+    controlFont.setBold(false);   // set, not left to the bold window font
     central->setFont(controlFont);
 
     auto label = [&](const QString& name, const QString& caption, int left, int top, int width,
