@@ -312,10 +312,10 @@ void PreferencesModel::raiseHandler(const QString& name)
 
 void PreferencesModel::build()
 {
-    buildListingFrame(1, u"A"_s, u"Address"_s, 0);
-    buildListingFrame(2, u"P"_s, u"Phone"_s, 0);
-    buildListingFrame(3, u"D"_s, u"Detail"_s, 0);
-    buildListingFrame(4, u"C"_s, u"Custom"_s, 0);
+    buildListingFrame(1, u"A"_s, u"Address"_s);
+    buildListingFrame(2, u"P"_s, u"Phone"_s);
+    buildListingFrame(3, u"D"_s, u"Detail"_s);
+    buildListingFrame(4, u"C"_s, u"Custom"_s);
     buildBirthdayFrame();
     buildButtons();
     if (mOffice) {
@@ -330,8 +330,7 @@ void PreferencesModel::build()
     }
 }
 
-void PreferencesModel::buildListingFrame(int frame, const QString& letter, const QString& caption,
-                                         int)
+void PreferencesModel::buildListingFrame(int frame, const QString& letter, const QString& caption)
 {
     const FrameSize size = (mOffice ? kOfficeFrames : kHomeFrames)[frame - 1];
     const QString name = frameName(frame);

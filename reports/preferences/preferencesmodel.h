@@ -115,7 +115,7 @@ private:
     void raiseHandler(const QString& name);
 
     void build();
-    void buildListingFrame(int frame, const QString& letter, const QString& caption, int height);
+    void buildListingFrame(int frame, const QString& letter, const QString& caption);
     void buildCustomFields(int& top);
     void buildBirthdayFrame();
     void buildButtons();
