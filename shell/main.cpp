@@ -11,6 +11,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
 #include "reports/designs/addressdesigns.h"
+#include "reports/reportdialogwindows.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     registerExchangeWindows();
     registerShellWindows();
     registerAddressDesigns();
+    registerReportDialogWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
 
     // The command line names a database file to view.

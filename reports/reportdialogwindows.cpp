@@ -1,0 +1,22 @@
+#include "reports/reportdialogwindows.h"
+
+#include "platform/forms/formcatalog.h"
+#include "platform/forms/forms.h"
+#include "reports/preferences/frmpreferences.h"
+#include "reports/selection/frmselect.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+void registerReportDialogWindows()
+{
+    FormCatalog::add({u"frmSelect"_s, FormEditions::Both,
+                      [] { return Forms::create<frmSelect>(u"A"_s); }, {}});
+    FormCatalog::add({u"frmPreferences"_s, FormEditions::Home,
+                      [] { return Forms::create<frmPreferences>(false, u"A"_s); }, {}});
+    FormCatalog::add({u"frmPreferencesOE"_s, FormEditions::Office,
+                      [] { return Forms::create<frmPreferences>(true, u"A"_s); }, {}});
+}
+
+} // namespace pendrel

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace pendrel {
+
+// Adds the report dialogs to the forms catalog: the report selection
+// dialog and the report preferences of each edition (made for the address
+// report).
+void registerReportDialogWindows();
+
+} // namespace pendrel

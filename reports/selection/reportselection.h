@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace pendrel {
+
+// What the report selection dialog lists and stores, without its window.
+
+// One row of the name list: the text shown and the signed record id, a
+// household's RoofNumber or an individual's PersonNumber made negative.
+struct SelectionEntry
+{
+    QString text;
+    int32_t tag = 0;
+};
+
+// The households carrying any of the address types (0: no type assigned),
+// each once, and for the date reports (individuals set) the individuals of
+// those households, named as the edition lists them and sorted by text as
+// the database compares texts. No types give no rows.
+QList<SelectionEntry> selectionEntries(const QList<int32_t>& types, bool individuals);
+
+// The count line of the name list: "1 Name Selected", else "<n> Names Selected".
+QString selectionCountText(int count);
+
+// The string option holding the report title of a report code (5 to 10);
+// 0 for any other code.
+int reportTitleOption(const QString& code);
+
+// Whether a report code selects individuals too (the date reports).
+bool selectsIndividuals(const QString& code);
+
+// Replaces the report selection of the options database with the ticked
+// rows: RoofSelections always, PersonSelections too when individuals is set.
+// One transaction: a failure raises and leaves the previous selection whole.
+void storeSelections(const QList<int32_t>& tickedTags, bool individuals);
+
+} // namespace pendrel
