@@ -2,7 +2,9 @@
 
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
+#include "foundation/shellstate.h"
 #include "reports/preferences/frmpreferences.h"
+#include "reports/reportwindows.h"
 #include "reports/selection/frmselect.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +19,10 @@ void registerReportDialogWindows()
                       [] { return Forms::create<frmPreferences>(false, u"A"_s); }, {}});
     FormCatalog::add({u"frmPreferencesOE"_s, FormEditions::Office,
                       [] { return Forms::create<frmPreferences>(true, u"A"_s); }, {}});
+    // The address report window's Select and Preferences buttons.
+    setReportSelectionDialog(
+        [] { return showReportSelect(CurrentActivity, false) ? u"OK"_s : u"Cancel"_s; });
+    setReportPreferencesDialog([] { return showReportPreferences(CurrentActivity); });
 }
 
 } // namespace pendrel
