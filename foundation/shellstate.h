@@ -28,4 +28,8 @@ inline bool UpdatingControls = false;
 // shows the dialog, the dialog's Cancel sets it, the caller reads it after.
 inline bool DialogCancelled = false;
 
+// How a preference dialog ended: "Cancel" from its opening until its OK has
+// saved, then "OK". The caller rebuilds what the dialog shapes only on "OK".
+inline QString PrefsResult = QStringLiteral("Cancel");
+
 } // namespace pendrel
