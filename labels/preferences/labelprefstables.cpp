@@ -2,7 +2,9 @@
 
 #include "platform/runtime/numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -122,7 +124,9 @@ const PreferenceGeometry& preferenceGeometry(bool office)
 
 int storedIndex(double stored)
 {
-    return int(roundHalfEven(stored));
+    // Held within int so that a wild stored value is refused, not wrapped.
+    const double limit = std::numeric_limits<int>::max();
+    return int(std::clamp(roundHalfEven(stored), -limit, limit));
 }
 
 bool contentTicked(int index, double stored)

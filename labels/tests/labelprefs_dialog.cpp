@@ -11,6 +11,8 @@
 #include "labels/labeltexts/frmlabels.h"
 #include "labels/labeltexts/labelrun.h"
 #include "labels/preferences/frmpreflabelenv.h"
+#include "labels/preferences/frmretaddr.h"
+#include "labels/preferences/frmselectcustomposition.h"
 #include "labels/preferences/labelprefstables.h"
 #include "platform/forms/forms.h"
 #include "tests/support/layoutcheck.h"
@@ -607,6 +609,26 @@ TEST_P(LabelPreferences, AnImageDatabaseThatCannotBeOpenedIsReported)
     EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(dialog->moduleName()));
     EXPECT_TRUE(dialog->isFormLoaded());
     EXPECT_TRUE(dialog->Checkitem.at(13)->isChecked());
+}
+
+// Each dialog's Help opens its own topic.
+TEST_P(LabelPreferences, HelpOpensEachDialogsTopic)
+{
+    const struct
+    {
+        std::function<void()> click;
+        int topic;
+    } cases[] = {
+        {[] { open()->cmdHelp->click(); }, 2522},
+        {[] { Forms::create<frmRetAddr>()->CommandHelp->click(); }, 2527},
+        {[] { Forms::create<frmSelectCustomPosition>()->cmdHelp->click(); }, 2605},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic);
+        c.click();
+        ASSERT_NE(helpWindow(), nullptr);
+        EXPECT_EQ(helpWindow()->currentContext(), c.topic);
+    }
 }
 
 // The dialog as the screen shows it: one tab each edition (kept as files
