@@ -14,6 +14,9 @@
 #include "labels/preferences/frmretaddr.h"
 #include "labels/preferences/frmselectcustomposition.h"
 #include "labels/preferences/labelprefstables.h"
+#include "labels/preferences/preferencewindows.h"
+#include "labels/labeltexts/labelwindowlinks.h"
+#include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/support/recordingmainwindow.h"
@@ -609,6 +612,40 @@ TEST_P(LabelPreferences, AnImageDatabaseThatCannotBeOpenedIsReported)
     EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(dialog->moduleName()));
     EXPECT_TRUE(dialog->isFormLoaded());
     EXPECT_TRUE(dialog->Checkitem.at(13)->isChecked());
+}
+
+// The label windows' Preferences and Return Address commands, once
+// installed, show the edition's dialogs modally; Tools > Envelope position
+// shows its dialog the same way.
+TEST_P(LabelPreferences, TheInstalledCommandsShowTheDialogsModally)
+{
+    registerLabelPreferenceWindows();
+    const struct
+    {
+        std::function<void()> command;
+        QString form;
+    } cases[] = {
+        {[] { labelPreferencesCommand()(); }, preferenceFormName(office())},
+        {[] { returnAddressCommand()(); }, u"frmRetAddr"_s},
+        {[] { showEnvelopePosition(); }, u"frmSelectCustomPosition"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form.toStdString());
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            Form* dialog = Forms::find(c.form);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->isShownModally();
+            dialog->close();
+        });
+        c.command();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(IsLoaded(c.form));
+    }
+    EXPECT_NE(FormCatalog::create(preferenceFormName(office()), office()), nullptr);
+    FormCatalog::clear();
+    setLabelPreferencesCommand({});
+    setReturnAddressCommand({});
 }
 
 // Each dialog's Help opens its own topic.
