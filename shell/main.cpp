@@ -7,6 +7,8 @@
 #include "foundation/windows/foundationwindows.h"
 #include "labels/images/frmimagelibrary.h"
 #include "labels/images/imagewindows.h"
+#include "labels/preferences/frmselectcustomposition.h"
+#include "labels/preferences/preferencewindows.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
@@ -33,11 +35,13 @@ int main(int argc, char** argv)
     registerFoundationWindows();
     registerAddressBookWindows();
     registerImageWindows();
+    registerLabelPreferenceWindows();
     registerExchangeWindows();
     registerShellWindows();
     registerAddressDesigns();
     registerReportDialogWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
+    frmMDI::setCommand(QStringLiteral("mnuEnvelopePosition"), [] { showEnvelopePosition(); });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

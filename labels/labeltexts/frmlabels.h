@@ -29,11 +29,12 @@ public:
     static frmLabels* instance();
 
     // Refills the address list for the ticked types and the sort choice,
-    // then rebuilds the labels.
-    void RefreshDisplay();
+    // then rebuilds the labels. Virtual, as the preference dialogs call it
+    // and their tests record the call.
+    virtual void RefreshDisplay();
     // Rebuilds the labels from the ticked addresses and brings the current
     // entry's first label into view.
-    void lstSelections_Click();
+    virtual void lstSelections_Click();
     void lstTypes_Click();
     // Rebuilds the labels from the ticked addresses.
     void RefreshAddresses();

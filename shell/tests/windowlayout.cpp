@@ -9,6 +9,7 @@
 #include "addressbook/common/windowframe.h"
 #include "foundation/windows/foundationwindows.h"
 #include "labels/images/imagewindows.h"
+#include "labels/preferences/preferencewindows.h"
 #include "platform/forms/formcatalog.h"
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
@@ -38,6 +39,7 @@ protected:
         registerFoundationWindows();
         registerAddressBookWindows();
         registerImageWindows();
+        registerLabelPreferenceWindows();
         registerShellWindows();
     }
 
