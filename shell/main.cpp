@@ -6,6 +6,8 @@
 #include "foundation/windows/foundationwindows.h"
 #include "labels/images/frmimagelibrary.h"
 #include "labels/images/imagewindows.h"
+#include "labels/preview/frmenvix.h"
+#include "labels/preview/previewwindows.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
@@ -30,8 +32,10 @@ int main(int argc, char** argv)
     registerFoundationWindows();
     registerAddressBookWindows();
     registerImageWindows();
+    registerPreviewWindows();
     registerShellWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
+    frmMDI::setCommand(QStringLiteral("LoadEnvix"), [] { frmEnvix::instance()->LoadEnvix(); });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();
