@@ -5,6 +5,7 @@
 // and the layout and stock dialogs answered by the test.
 
 #include "labelctl/include/vulabel.h"
+#include "platform/errors/apperror.h"
 
 #include <QHash>
 #include <QStringList>
@@ -196,6 +197,7 @@ public:
     QStringList pieces;      // the substitution list of every piece
     std::function<void(FakeLabel&)> layoutDialog;   // what the user does in the editor
     std::function<void(FakeLabel&)> stockDialog;    // ... in the stock chooser
+    QString failOn;          // a member that raises error 7 (Out of memory)
 
     FakeItem& item(int n) { return static_cast<FakeItem&>(*mItems[n - 1]); }
     int piecesPerSheet() const { return perSheet.value(mPieceName.toLower(), 30); }
@@ -256,6 +258,8 @@ public:
     void setSubstituteText(const QString& list) override { mSubstitute = list.trimmed(); }
     void AddPiece() override
     {
+        if (failOn == u"AddPiece")
+            pendrel::raiseError(7);
         pieces << mSubstitute;
         mCurrent = count();
     }
