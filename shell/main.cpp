@@ -36,6 +36,10 @@ int main(int argc, char** argv)
     registerShellWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
     frmMDI::setCommand(QStringLiteral("LoadEnvix"), [] { frmEnvix::instance()->LoadEnvix(); });
+    frmMDI::setCommand(QStringLiteral("mnuResetLayout"), [] {
+        if (frmEnvix* preview = frmEnvix::loadedInstance())
+            preview->ResetLayout();
+    });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

@@ -444,6 +444,31 @@ void frmEnvix::AdjustForImage(const QString& PieceName)
         pendrel::AdjustForImage(*vuLabel1, chosenLabelImage() > 0);
 }
 
+void frmEnvix::ResetLayout()
+{
+    runProcedure(u"mnuResetLayout_Click", u"frmMDI", [&](Steps& step) {
+        QString stock;
+        int answer = vbNo;
+        step(10, [&] {
+            stock = control(vuLabel1).PieceName();
+            answer = MsgBox(u"Layout for "_s + stock
+                                + u" will be reset to default values.  Are you sure you want to "
+                                  "continue?"_s,
+                            vbYesNo, u"Reset To Defaults"_s);
+        });
+        if (answer != vbYes)
+            return;
+        step(20, [&] { control(vuLabel1).setPieceName(stock); });
+        step(30, [&] { deletePieceLayout(stock); });
+        step(40, [&] { LoadPieceLayout(stock); });
+        step(50, [&] { RefreshVULabel(); });
+        step(60, [&] {
+            for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
+                SavePieceLayout(stock, item);
+        });
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Commands
 

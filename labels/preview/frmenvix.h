@@ -51,6 +51,10 @@ public:
     void SavePieceLayout(const QString& PieceName, const QString& ItemNumber);
     void AdjustForImage(const QString& PieceName);
 
+    // Tools > Reset Layout to Default: once the user confirms, the stock's
+    // own item layout replaces the stored one.
+    void ResetLayout();
+
     // File > Print: a range of sheets in one or more copies.
     void PrintItNow();
     // File > Printer Setup: the printer and its settings.

@@ -93,6 +93,11 @@ QString storedText(float value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+void deletePieceLayout(const QString& PieceName)
+{
+    MainDatabase.execute(u"delete from PieceLayout where PieceName = ?"_s, {dao::Value(PieceName)});
+}
+
 void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen)
 {
     const vulbl::ItemRef address = label.ItemProperties(1);

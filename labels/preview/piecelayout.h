@@ -27,6 +27,9 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName);
 void SavePieceLayout(vulbl::vuLabelControl& label, const QString& PieceName,
                      const QString& ItemNumber, const QString& labelMode);
 
+// Deletes every stored item of that stock.
+void deletePieceLayout(const QString& PieceName);
+
 // Puts the image item (3) on the left quarter of the delivery address (1) and,
 // when an image is chosen, narrows the delivery address to the right of it
 // with a gap of 1/8 inch.

@@ -320,6 +320,33 @@ TEST_F(PreviewWindow, AFillLeftEarlyGivesTheToolbarAndControlBack)
     EXPECT_FALSE(label.isHidden());
 }
 
+TEST_F(PreviewWindow, ResetLayoutRestoresTheStocksOwnLayoutOnceConfirmed)
+{
+    frmEnvix* preview = open(2);
+    FakeLabel& label = fake(preview);
+    label.item(1).left = 2.5f;
+    preview->CommandLayout->click();
+    ASSERT_EQ(storedRows(u"8160 - Address"_s), 4);
+
+    scriptedPrompts().answer(vbNo);
+    preview->ResetLayout();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].text,
+              u"Layout for 8160 - Address will be reset to default values.  Are you sure you "
+              "want to continue?");
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Reset To Defaults");
+    EXPECT_FLOAT_EQ(label.item(1).left, 2.5f);
+
+    scriptedPrompts().answer(vbYes);
+    preview->ResetLayout();
+    // The stock's own place, with the stored rows written anew from it.
+    EXPECT_FLOAT_EQ(label.item(1).left, 0.25f);
+    EXPECT_EQ(storedRows(u"8160 - Address"_s), 4);
+    label.item(1).left = 3;
+    preview->LoadPieceLayout(u"8160 - Address"_s);
+    EXPECT_FLOAT_EQ(label.item(1).left, 0.25f);
+}
+
 TEST_F(PreviewWindow, TheLinkHandsTheSelectionsRunToThePreview)
 {
     setLabels(3);
