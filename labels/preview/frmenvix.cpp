@@ -8,6 +8,7 @@
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
+#include "foundation/windows/centerchild.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "labelctl/include/vulabel.h"
 #include "labels/labelcontrol/labellibrary.h"
@@ -351,7 +352,23 @@ void frmEnvix::LoadEnvix()
             control(vuLabel1).setFreezeDisplay(false);
             message(u"About to Show Form Envix"_s);
         });
+        bool wide = false;
+        step(165, [&] {
+            // On a main window wider than 1920 pixels a maximised preview
+            // spreads the sheet too thin: it keeps that width, centred.
+            const Form* main = Forms::find(u"frmMDI"_s);
+            if (!main || main->width() <= 1920)
+                return;
+            wide = true;
+            control(vuLabel1).setZoom(100);
+            setWindowState(Qt::WindowNoState);
+            const QWidget* client = main->centralWidget() ? main->centralWidget() : main;
+            resize(1920, client->height());
+            CenterChild(this, const_cast<Form*>(main));
+        });
         step(170, [&] {
+            if (!wide && !isVisible() && windowState() == Qt::WindowNoState)
+                setWindowState(Qt::WindowMaximized);
             showPreview();
             UpdatePageDisplay();
         });
@@ -365,8 +382,6 @@ void frmEnvix::LoadEnvix()
 void frmEnvix::showPreview()
 {
     if (mainWindowServices()) {
-        if (!isVisible() && windowState() == Qt::WindowNoState)
-            setWindowState(Qt::WindowMaximized);
         mainwindow::setChildVisible(this, true);
     } else {
         show();

@@ -347,6 +347,32 @@ TEST_F(PreviewWindow, ResetLayoutRestoresTheStocksOwnLayoutOnceConfirmed)
     EXPECT_FLOAT_EQ(label.item(1).left, 0.25f);
 }
 
+TEST_F(PreviewWindow, AWideMainWindowKeepsThePreview1920PixelsWide)
+{
+    for (int mainWidth : {1800, 2400}) {
+        SCOPED_TRACE(mainWidth);
+        auto* main = new Form(u"frmMDI"_s);
+        main->setCentralWidget(new QWidget(main));
+        main->resize(mainWidth, 1000);
+        Forms::load(main);
+        frmEnvix* preview = open(2);
+        fake(preview).setZoom(250);
+        preview->LoadEnvix();
+        if (mainWidth > 1920) {
+            EXPECT_FALSE(preview->isMaximized());
+            EXPECT_EQ(preview->width(), 1920);
+            EXPECT_EQ(preview->height(), main->centralWidget()->height());
+            EXPECT_EQ(fake(preview).zoom(), 100);
+        } else {
+            EXPECT_TRUE(preview->isMaximized());
+            EXPECT_EQ(fake(preview).zoom(), 250);
+        }
+        Forms::unload(preview);
+        Forms::unload(main);
+        DoEvents();
+    }
+}
+
 TEST_F(PreviewWindow, TheLinkHandsTheSelectionsRunToThePreview)
 {
     setLabels(3);
