@@ -5,6 +5,7 @@
 #include "platform/forms/forms.h"
 #include "platform/printer/printer.h"
 #include "platform/prompts/prompts.h"
+#include "platform/runtime/numbers.h"
 #include "platform/runtime/twips.h"
 
 #include <QEvent>
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +77,11 @@ frmPrint::frmPrint() : Form(u"frmPrint"_s)
     setGeometryTwips(UpDown1, 4816, 1680, 255, 285);
     connect(UpDown1, &QSpinBox::valueChanged, this,
             [this](int value) { txtCopies->setText(QString::number(value)); });
+    // The arrows step on from what the box holds.
+    connect(txtCopies, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QSignalBlocker quiet(UpDown1);
+        UpDown1->setValue(int(std::clamp(Val(text), 1.0, 999.0)));
+    });
 
     cmdOK = new QPushButton(u"&OK"_s, central);
     cmdOK->setObjectName(u"cmdOK"_s);
