@@ -9,6 +9,8 @@
 #include "labels/images/imagewindows.h"
 #include "labels/preferences/frmselectcustomposition.h"
 #include "labels/preferences/preferencewindows.h"
+#include "labels/preview/frmenvix.h"
+#include "labels/preview/previewwindows.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
@@ -37,11 +39,17 @@ int main(int argc, char** argv)
     registerImageWindows();
     registerLabelPreferenceWindows();
     registerExchangeWindows();
+    registerPreviewWindows();
     registerShellWindows();
     registerAddressDesigns();
     registerReportDialogWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
     frmMDI::setCommand(QStringLiteral("mnuEnvelopePosition"), [] { showEnvelopePosition(); });
+    frmMDI::setCommand(QStringLiteral("LoadEnvix"), [] { frmEnvix::instance()->LoadEnvix(); });
+    frmMDI::setCommand(QStringLiteral("mnuResetLayout"), [] {
+        if (frmEnvix* preview = frmEnvix::loadedInstance())
+            preview->ResetLayout();
+    });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

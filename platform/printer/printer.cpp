@@ -128,6 +128,10 @@ void Printer::setDevice(std::shared_ptr<PrinterDevice> device)
     mDevice = std::move(device);
     mOrientation = 1;
     mBin = 7;
+    mCopies = 1;
+    mColorMode = 2;
+    mDuplex = 1;
+    mPrintQuality = mDevice ? mDevice->resolution() : 0;
     mCustomTwips = QSizeF();
     mPaperNumber = mDevice ? mDevice->defaultPaperNumber() : 0;
     mCurrentX = mCurrentY = 0;
@@ -201,6 +205,66 @@ void Printer::setPaperBin(int bin)
         raiseError(380);
     mBin = bin;
     settingsChanged();
+}
+
+int Printer::Copies() const
+{
+    usable();
+    return mCopies;
+}
+
+void Printer::setCopies(int copies)
+{
+    usable();
+    note(QStringLiteral("Copies = %1").arg(copies));
+    if (copies < 1 || copies > 9999)
+        raiseError(380);
+    mCopies = copies;
+}
+
+int Printer::ColorMode() const
+{
+    usable();
+    return mColorMode;
+}
+
+void Printer::setColorMode(int mode)
+{
+    usable();
+    note(QStringLiteral("ColorMode = %1").arg(mode));
+    if (mode != 1 && mode != 2)
+        raiseError(380);
+    mColorMode = mode;
+}
+
+int Printer::Duplex() const
+{
+    usable();
+    return mDuplex;
+}
+
+void Printer::setDuplex(int mode)
+{
+    usable();
+    note(QStringLiteral("Duplex = %1").arg(mode));
+    if (mode < 1 || mode > 3)
+        raiseError(380);
+    mDuplex = mode;
+}
+
+int Printer::PrintQuality() const
+{
+    usable();
+    return mPrintQuality;
+}
+
+void Printer::setPrintQuality(int quality)
+{
+    usable();
+    note(QStringLiteral("PrintQuality = %1").arg(quality));
+    if (quality == 0 || quality < -4)
+        raiseError(380);
+    mPrintQuality = quality;
 }
 
 QList<PrinterPaper> Printer::papers() const

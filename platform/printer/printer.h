@@ -70,6 +70,24 @@ public:
     void setWidth(int twips);
     void setHeight(int twips);
 
+    // Copies of each page the printer makes (1 to 9999).
+    int Copies() const;
+    void setCopies(int copies);
+    // 1 monochrome, 2 colour.
+    int ColorMode() const;
+    void setColorMode(int mode);
+    // 1 one-sided, 2 two-sided along the long edge, 3 along the short edge.
+    int Duplex() const;
+    void setDuplex(int mode);
+    // Dots per inch (the device's own resolution until one is chosen), or a
+    // quality level (-1 draft, -2 low, -3 medium, -4 high).
+    int PrintQuality() const;
+    void setPrintQuality(int quality);
+    // Whether the current printer follows the system's default printer; only
+    // stored, as print queues here have no default that changes under us.
+    bool TrackDefault() const { return mTrackDefault; }
+    void setTrackDefault(bool track) { mTrackDefault = track; }
+
     // The printer's papers: its own in its order, then the user's forms.
     QList<PrinterPaper> papers() const;
     // The smallest paper it takes (tenths of a mm); empty when it names none.
@@ -146,6 +164,11 @@ private:
     int mPaperNumber = 0;
     QSizeF mCustomTwips;  // upright; used while mPaperNumber is 0
     int mBin = 7;
+    int mCopies = 1;
+    int mColorMode = 2;
+    int mDuplex = 1;
+    int mPrintQuality = 0;
+    bool mTrackDefault = true;
     QFont mFont{QStringLiteral("Arial"), 10};
     QColor mForeColor{Qt::black};
     int mDrawMode = 13;

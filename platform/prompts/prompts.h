@@ -51,7 +51,8 @@ struct PrintChoice
 
 // The printer set-up dialog's settings: the printer by name, the paper by
 // its Windows number, the orientation (1 portrait, 2 landscape), the paper
-// source and the duplex mode (1 simplex).
+// source, the duplex mode (1 simplex), the copies, the colour mode
+// (1 monochrome, 2 colour) and the print quality (dots per inch, or -1 to -4).
 struct PrinterSetupChoice
 {
     QString printerName;
@@ -59,6 +60,9 @@ struct PrinterSetupChoice
     int orientation = 1;
     int paperSource = 0;
     int duplex = 1;
+    int copies = 1;
+    int colorMode = 2;
+    int printQuality = 0;
 };
 
 // The dialog that opens or saves one file. `filter` is the runtime's filter

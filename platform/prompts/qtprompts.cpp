@@ -261,6 +261,15 @@ bool QtPrompts::printerSetup(PrinterSetupChoice& choice)
     orientation->addItem(QStringLiteral("Landscape"), 2);
     orientation->setCurrentIndex(choice.orientation == 2 ? 1 : 0);
     form->addRow(QStringLiteral("&Orientation:"), orientation);
+    auto* copies = new QSpinBox(&dialog);
+    copies->setRange(1, 9999);
+    copies->setValue(std::max(1, choice.copies));
+    form->addRow(QStringLiteral("&Copies:"), copies);
+    auto* colour = new QComboBox(&dialog);
+    colour->addItem(QStringLiteral("Colour"), 2);
+    colour->addItem(QStringLiteral("Monochrome"), 1);
+    colour->setCurrentIndex(choice.colorMode == 1 ? 1 : 0);
+    form->addRow(QStringLiteral("Co&lour:"), colour);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -270,6 +279,8 @@ bool QtPrompts::printerSetup(PrinterSetupChoice& choice)
     choice.printerName = printers->currentText();
     choice.paperSize = papers->currentData().toInt();
     choice.orientation = orientation->currentData().toInt();
+    choice.copies = copies->value();
+    choice.colorMode = colour->currentData().toInt();
     return true;
 }
 

@@ -1,0 +1,99 @@
+// The label preview over the real label library, offscreen: filling it with
+// 10,000 label texts up to the first sheet shown, and changing the sheet.
+
+#include "data/schema/schema.h"
+#include "foundation/edition/edition.h"
+#include "foundation/options/databases.h"
+#include "foundation/programstate.h"
+#include "labels/labelcontrol/labellibrary.h"
+#include "labels/labeltexts/labelrun.h"
+#include "labels/preview/frmenvix.h"
+#include "platform/forms/forms.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "platform/shellfolders/shellfolders.h"
+#include "foundation/options/options.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace pendrel;
+
+struct PreviewSetUp
+{
+    PreviewSetUp()
+    {
+        StartupInProgress = false;
+        CachedOfficeEdition = false;
+        MainDatabase = dao::Database::create(dir.filePath(QStringLiteral("qlnpnd.mdb")));
+        schema::createMainDatabase(MainDatabase);
+        OptionsDatabase = dao::Database::create(dir.filePath(QStringLiteral("options.mdb")));
+        schema::createOptionsDatabase(OptionsDatabase);
+        setShellFolderPath(CSIDL_SYSTEMX86, QStringLiteral(PENDREL_STOCK_SOURCE));
+        setLabelLibraryPath(QStringLiteral(PENDREL_LABEL_LIBRARY));
+        auto pdf = std::make_shared<PdfPrinter>();
+        pdf->setOutputFile(dir.filePath(QStringLiteral("labels.pdf")));
+        installPrinters({pdf});
+        SetSOption(1, QStringLiteral("5160 - Address"));
+        LabelRun& run = labelRun();
+        run.LabelMode = QStringLiteral("Labels");
+        run.LabelTextArray = QStringList{QString()};
+        for (int i = 1; i <= 10000; ++i)
+            run.LabelTextArray << QStringLiteral("Household %1\r%1 Oak Street\rDayton, OH 45402\r")
+                                      .arg(i);
+    }
+    ~PreviewSetUp()
+    {
+        for (Form* form : Forms::loaded())
+            Forms::unload(form);
+        DoEvents();
+        MainDatabase.close();
+        OptionsDatabase.close();
+        installPrinters({});
+    }
+    QTemporaryDir dir;
+};
+
+void loadEnvix10000(benchmark::State& state)
+{
+    PreviewSetUp setUp;
+    frmEnvix* preview = frmEnvix::instance();
+    for (auto _ : state) {
+        preview->LoadEnvix();
+        QApplication::processEvents();
+    }
+    state.counters["sheets"] = preview->vuLabel1 ? preview->vuLabel1->NumberOfSheets() : 0;
+}
+BENCHMARK(loadEnvix10000)->Unit(benchmark::kMillisecond);
+
+void changeSheet(benchmark::State& state)
+{
+    PreviewSetUp setUp;
+    frmEnvix* preview = frmEnvix::instance();
+    preview->LoadEnvix();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        if (preview->vuLabel1->CurrentPiece() >= preview->vuLabel1->NumberOfPieces() - 30)
+            preview->CommandFirstPage_Click();
+        else
+            preview->CommandNextPage_Click();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(changeSheet)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

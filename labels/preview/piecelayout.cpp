@@ -1,0 +1,210 @@
+#include "labels/preview/piecelayout.h"
+
+#include "foundation/errors/steps.h"
+#include "foundation/options/databases.h"
+#include "foundation/options/options.h"
+#include "labelctl/include/vulabel.h"
+#include "labels/preview/previewlogic.h"
+#include "labels/stock/stockcategory.h"
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/errors/apperror.h"
+#include "platform/runtime/numbers.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+constexpr char16_t kModule[] = u"frmEnvix";
+
+// Tables made before the column existed lack it: it is added the first time
+// the layout is read or written.
+void ensureIsVisibleColumn()
+{
+    if (!MainDatabase.isOpen())
+        dao::raiseDao(dao::ObjectInvalid);
+    dao::SchemaEditor schema(MainDatabase);
+    for (const dao::FieldDef& field : schema.fields(u"PieceLayout"_s))
+        if (field.name.compare(u"IsVisible", Qt::CaseInsensitive) == 0)
+            return;
+    schema.addField(u"PieceLayout"_s, dao::FieldDef{u"IsVisible"_s, dao::FieldType::YesNo});
+}
+
+dao::Recordset layoutRow(const QString& pieceName, int itemNumber)
+{
+    return MainDatabase.openRecordset(
+        u"select * from PieceLayout where PieceName = ? and ItemNumber = ?"_s,
+        dao::RecordsetType::Dynaset, {dao::Value(pieceName), dao::Value(itemNumber)});
+}
+
+double numberOf(const dao::Recordset& row, const QString& column)
+{
+    const dao::Value value = row.field(column);
+    return storedNumber(value.toStringOrEmpty(), value.isNull());
+}
+
+// Alignment, place, size and border of a stored row.
+void applyRow(const dao::Recordset& row, vulbl::_vuItemCls& item)
+{
+    item.setAlignHorizontal(vulbl::vuAlignmentHorizontal(CLng(numberOf(row, u"AlignHorizontal"_s))));
+    item.setAlignVertical(vulbl::vuAlignmentVertical(CLng(numberOf(row, u"AlignVertical"_s))));
+    item.setLeft1(float(numberOf(row, u"Left"_s)));
+    item.setTop(float(numberOf(row, u"Top"_s)));
+    item.setHeight(float(numberOf(row, u"Height"_s)));
+    item.setWidth(float(numberOf(row, u"Width"_s)));
+    item.setBorderStyle(vulbl::vuBorderStyle(CLng(numberOf(row, u"BorderStyle"_s))));
+}
+
+void applyDefaults(vulbl::_vuItemCls& item)
+{
+    item.setAlignHorizontal(vulbl::vbLeftJustify);
+    item.setAlignVertical(vulbl::vbTop);
+    item.setBorderStyle(vulbl::None);
+}
+
+} // namespace
+
+double storedNumber(const QString& text, bool isNull)
+{
+    if (isNull)
+        raiseError(94);
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        raiseError(13);
+    return value;
+}
+
+QString storedText(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+void deletePieceLayout(const QString& PieceName)
+{
+    MainDatabase.execute(u"delete from PieceLayout where PieceName = ?"_s, {dao::Value(PieceName)});
+}
+
+void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    const vulbl::ItemRef image = label.ItemProperties(3);
+    image->setLeft1(address->Left1());
+    image->setTop(address->Top());
+    image->setWidth(address->Width() / 4);
+    image->setHeight(address->Height());
+    if (imageChosen) {
+        address->setWidth(address->Width() - image->Width() - 0.125f);
+        address->setLeft1(image->Width() + address->Left1() + 0.125f);
+    }
+}
+
+void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
+{
+    runProcedure(u"LoadPieceLayout", kModule, [&](Steps& step) {
+        step(5, [&] { ensureIsVisibleColumn(); });
+        bool imageChosen = false;
+        step(7, [&] { imageChosen = chosenLabelImage() > 0; });
+        bool noAddressLayout = false;
+        step(10, [&] {
+            const dao::Recordset row = layoutRow(PieceName, 1);
+            if (row.eof()) {
+                applyDefaults(*label.ItemProperties(1));
+                noAddressLayout = true;
+            } else {
+                applyRow(row, *label.ItemProperties(1));
+            }
+        });
+        step(20, [&] {
+            const dao::Recordset row = layoutRow(PieceName, 2);
+            const vulbl::ItemRef item = label.ItemProperties(2);
+            if (row.eof()) {
+                applyDefaults(*item);
+                return;
+            }
+            applyRow(row, *item);
+            // Stock with a return address shows it by the preferences.
+            if (!ShowReturn(label.PieceName()))
+                item->setVisible(row.field(u"IsVisible"_s).toBool());
+        });
+        step(30, [&] {
+            const dao::Recordset row = layoutRow(PieceName, 3);
+            const vulbl::ItemRef item = label.ItemProperties(3);
+            if (row.eof()) {
+                applyDefaults(*item);
+                return;
+            }
+            applyRow(row, *item);
+            item->setVisible(imageChosen);
+        });
+        if (noAddressLayout)
+            step(40, [&] { AdjustForImage(label, imageChosen); });
+        step(50, [&] {
+            const vulbl::ItemRef image = label.ItemProperties(3);
+            const int anchor = GetStockCategory(PieceName) == u"Envelopes" ? 2 : 1;
+            const vulbl::ItemRef other = label.ItemProperties(anchor);
+            if (image->Visible() && image->Left1() == other->Left1()
+                && image->Top() == other->Top())
+                AdjustForImage(label, imageChosen);
+        });
+        step(60, [&] { label.ItemProperties(3)->setVisible(imageChosen); });
+        step(70, [&] {
+            const dao::Recordset row = layoutRow(PieceName, 5);
+            if (row.eof())
+                applyDefaults(*label.ItemProperties(5));
+            else
+                applyRow(row, *label.ItemProperties(5));
+        });
+    });
+}
+
+void SavePieceLayout(vulbl::vuLabelControl& label, const QString& PieceName,
+                     const QString& ItemNumber, const QString& labelMode)
+{
+    runProcedure(u"SavePieceLayout", kModule, [&](Steps& step) {
+        step(5, [&] { ensureIsVisibleColumn(); });
+        step(10, [&] {
+            const int number = CLng(Val(ItemNumber));
+            dao::Recordset row = layoutRow(PieceName, number);
+            if (row.eof()) {
+                row.addNew();
+                row.setField(u"PieceName"_s, dao::Value(PieceName));
+            } else {
+                row.edit();
+            }
+            row.setField(u"ItemNumber"_s, dao::Value(number));
+            if (ItemNumber == u"1" || ItemNumber == u"2" || ItemNumber == u"3"
+                || ItemNumber == u"5") {
+                const vulbl::ItemRef item = label.ItemProperties(number);
+                row.setField(u"AlignHorizontal"_s,
+                             dao::Value(QString::number(int32_t(item->AlignHorizontal()))));
+                row.setField(u"AlignVertical"_s,
+                             dao::Value(QString::number(int32_t(item->AlignVertical()))));
+                row.setField(u"Left"_s, dao::Value(storedText(item->Left1())));
+                row.setField(u"Top"_s, dao::Value(storedText(item->Top())));
+                row.setField(u"Height"_s, dao::Value(storedText(item->Height())));
+                row.setField(u"Width"_s, dao::Value(storedText(item->Width())));
+                row.setField(u"BorderStyle"_s,
+                             dao::Value(QString::number(int32_t(item->BorderStyle()))));
+                row.setField(u"IsVisible"_s, dao::Value(item->Visible()));
+            }
+            row.update();
+        });
+        step(20, [&] { SetSOption(labelMode == u"Labels" ? 1 : 11, PieceName); });
+    });
+}
+
+} // namespace pendrel

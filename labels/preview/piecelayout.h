@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace vulbl {
+class vuLabelControl;
+}
+
+namespace pendrel {
+
+// The user's layout of the preview control's items 1 (delivery address),
+// 2 (return address), 3 (label image) and 5 (stamp placeholder), one row per
+// stock and item in the main database's table PieceLayout. Stock names match
+// without regard to case. Numbers are stored as text with "." and read with
+// "." or the user's decimal separator.
+
+// Applies the stored layout of that stock to the control's items; an item
+// without a row gets left and top alignment and no border and keeps the
+// stock's own place. The image item is placed beside the delivery address
+// where the layout calls for it, and shown exactly when a label image is
+// chosen. Failures go to ErrorProc.
+void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName);
+
+// Stores one item ("1", "2", "3" or "5") of that stock, inserting or updating
+// its row, and remembers the stock as the last label stock (labelMode
+// "Labels") or envelope stock (anything else). Failures go to ErrorProc.
+void SavePieceLayout(vulbl::vuLabelControl& label, const QString& PieceName,
+                     const QString& ItemNumber, const QString& labelMode);
+
+// Deletes every stored item of that stock.
+void deletePieceLayout(const QString& PieceName);
+
+// Puts the image item (3) on the left quarter of the delivery address (1) and,
+// when an image is chosen, narrows the delivery address to the right of it
+// with a gap of 1/8 inch.
+void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
+
+// The number in a stored layout text: "." or the user's decimal separator;
+// raises 13 (Type mismatch) for a text that is no number and 94 for Null.
+double storedNumber(const QString& text, bool isNull = false);
+// The text a layout number is stored as: the shortest that reads back the
+// same single-precision value, with ".".
+QString storedText(float value);
+
+} // namespace pendrel

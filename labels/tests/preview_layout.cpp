@@ -1,0 +1,251 @@
+// The per-stock layout of the preview's items: stored and read back, names
+// matched without regard to case, the image placed beside the delivery
+// address, older tables without IsVisible, and numbers across locales.
+
+#include "previewfixture.h"
+
+#include "labels/preview/piecelayout.h"
+#include "platform/dao/schemaeditor.h"
+#include "tests/support/outcomes.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+class PieceLayoutStore : public PreviewTest
+{
+protected:
+    static int rows(const QString& stock)
+    {
+        dao::Recordset found = MainDatabase.openRecordset(
+            u"select * from PieceLayout where PieceName = ?"_s, dao::RecordsetType::Snapshot,
+            {dao::Value(stock)});
+        int count = 0;
+        for (; !found.eof(); found.moveNext())
+            ++count;
+        return count;
+    }
+    static QString column(const QString& stock, int item, const QString& name)
+    {
+        dao::Recordset row = MainDatabase.openRecordset(
+            u"select * from PieceLayout where PieceName = ? and ItemNumber = ?"_s,
+            dao::RecordsetType::Snapshot, {dao::Value(stock), dao::Value(item)});
+        return row.eof() ? u"<none>"_s : row.field(name).toStringOrEmpty();
+    }
+    static void storeRow(const QString& stock, int item, const QStringList& values,
+                         bool visible = true)
+    {
+        MainDatabase.execute(
+            u"insert into PieceLayout (PieceName, ItemNumber, AlignHorizontal, AlignVertical, "
+            "BorderStyle, Left, Top, Width, Height, IsVisible) values (?,?,?,?,?,?,?,?,?,?)"_s,
+            {dao::Value(stock), dao::Value(item), dao::Value(values[0]), dao::Value(values[1]),
+             dao::Value(values[2]), dao::Value(values[3]), dao::Value(values[4]),
+             dao::Value(values[5]), dao::Value(values[6]), dao::Value(visible)});
+    }
+};
+
+TEST_F(PieceLayoutStore, AStockNeverStoredGetsNeutralAlignmentAndTheImageBesideTheAddress)
+{
+    for (bool image : {false, true}) {
+        SCOPED_TRACE(image ? "with image" : "without image");
+        if (image)
+            chooseImage();
+        FakeLabel label;
+        label.setPieceName(u"5160 - Address"_s);
+        label.item(1).left = 0.25f;
+        label.item(1).width = 3.75f;
+        label.item(1).top = 0.5f;
+        label.item(1).height = 1.25f;
+        LoadPieceLayout(label, u"5160 - Address"_s);
+        for (int n : {1, 2, 3, 5}) {
+            EXPECT_EQ(label.item(n).alignH, vulbl::vbLeftJustify) << n;
+            EXPECT_EQ(label.item(n).alignV, vulbl::vbTop) << n;
+            EXPECT_EQ(label.item(n).border, vulbl::None) << n;
+        }
+        EXPECT_FLOAT_EQ(label.item(3).left, 0.25f);
+        EXPECT_FLOAT_EQ(label.item(3).top, 0.5f);
+        EXPECT_FLOAT_EQ(label.item(3).width, 0.9375f);
+        EXPECT_FLOAT_EQ(label.item(3).height, 1.25f);
+        EXPECT_FLOAT_EQ(label.item(1).width, image ? 2.6875f : 3.75f);
+        EXPECT_FLOAT_EQ(label.item(1).left, image ? 1.3125f : 0.25f);
+        EXPECT_EQ(label.item(3).visible, image);
+        // Untouched geometry of the others.
+        EXPECT_FLOAT_EQ(label.item(5).top, 1.25f);
+    }
+}
+
+TEST_F(PieceLayoutStore, StoredLayoutRoundTripsUnderAnyLetterCase)
+{
+    chooseImage();
+    FakeLabel label;
+    label.setPieceName(u"5160 - Address"_s);
+    label.item(1) .left = 1.5f;
+    label.item(1).top = 0.1f;
+    label.item(1).width = 2.2f;
+    label.item(1).height = 0.8f;
+    label.item(1).alignH = vulbl::vbCenter;
+    label.item(1).alignV = vulbl::vbMiddle;
+    label.item(1).border = vulbl::FixedSingle;
+    label.item(3).left = 0.05f;
+    label.item(3).top = 0.1f;
+    label.item(3).width = 0.4f;
+    label.item(3).height = 0.7f;
+    label.item(2).visible = false;
+    for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
+        SavePieceLayout(label, u"5160 - Address"_s, item, u"Labels"_s);
+    EXPECT_EQ(rows(u"5160 - Address"_s), 4);
+    EXPECT_EQ(GetSOption(1), u"5160 - Address");
+    EXPECT_EQ(column(u"5160 - Address"_s, 1, u"Left"_s), u"1.5");
+    EXPECT_EQ(column(u"5160 - Address"_s, 1, u"Top"_s), u"0.1");
+
+    // Saved again: the rows are updated, not doubled.
+    label.item(1).left = 1.25f;
+    SavePieceLayout(label, u"5160 - ADDRESS"_s, u"1"_s, u"Labels"_s);
+    EXPECT_EQ(rows(u"5160 - Address"_s), 4);
+
+    FakeLabel fresh;
+    fresh.setPieceName(u"5160 - Address"_s);
+    LoadPieceLayout(fresh, u"5160 - address"_s);
+    EXPECT_FLOAT_EQ(fresh.item(1).left, 1.25f);
+    EXPECT_FLOAT_EQ(fresh.item(1).top, 0.1f);
+    EXPECT_FLOAT_EQ(fresh.item(1).width, 2.2f);
+    EXPECT_EQ(fresh.item(1).alignH, vulbl::vbCenter);
+    EXPECT_EQ(fresh.item(1).alignV, vulbl::vbMiddle);
+    EXPECT_EQ(fresh.item(1).border, vulbl::FixedSingle);
+    // The image stays where it was stored: it is not at the address's corner.
+    EXPECT_FLOAT_EQ(fresh.item(3).left, 0.05f);
+    EXPECT_FLOAT_EQ(fresh.item(3).width, 0.4f);
+    EXPECT_TRUE(fresh.item(3).visible);
+    // A label stock shows the return address as stored.
+    EXPECT_FALSE(fresh.item(2).visible);
+}
+
+TEST_F(PieceLayoutStore, ImageStoredAtTheAnchorsCornerIsMovedBesideTheAddress)
+{
+    chooseImage();
+    struct Case
+    {
+        const char* stock;
+        int anchor;   // the item whose corner the image sits on
+    };
+    for (const Case c : {Case{"5160 - Address", 1}, Case{"Size 10 - Envelope", 2}}) {
+        SCOPED_TRACE(c.stock);
+        const QString stock = QString::fromUtf8(c.stock);
+        storeRow(stock, 1, {u"0"_s, u"0"_s, u"0"_s, u"2"_s, u"2"_s, u"4"_s, u"1"_s});
+        storeRow(stock, 2, {u"0"_s, u"0"_s, u"0"_s, u"0.5"_s, u"0.25"_s, u"3"_s, u"1"_s});
+        const QString corner = c.anchor == 1 ? u"2"_s : u"0.5"_s;
+        const QString top = c.anchor == 1 ? u"2"_s : u"0.25"_s;
+        storeRow(stock, 3, {u"0"_s, u"0"_s, u"0"_s, corner, top, u"1"_s, u"1"_s});
+        FakeLabel label;
+        label.setPieceName(stock);
+        LoadPieceLayout(label, stock);
+        EXPECT_FLOAT_EQ(label.item(3).left, 2);
+        EXPECT_FLOAT_EQ(label.item(3).top, 2);
+        EXPECT_FLOAT_EQ(label.item(3).width, 1);
+        EXPECT_FLOAT_EQ(label.item(1).left, 3.125f);
+        EXPECT_FLOAT_EQ(label.item(1).width, 2.875f);
+        EXPECT_TRUE(label.item(3).visible);
+    }
+}
+
+TEST_F(PieceLayoutStore, ReturnAddressVisibilityIsStoredOnlyForStockWithoutOne)
+{
+    for (const char* stock : {"Size 10 - Envelope", "8160 - Address"}) {
+        const QString name = QString::fromUtf8(stock);
+        storeRow(name, 2, {u"0"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s}, false);
+        FakeLabel label;
+        label.setPieceName(name);
+        label.item(2).visible = true;
+        LoadPieceLayout(label, name);
+        EXPECT_EQ(label.item(2).visible, name.contains(u"Envelope")) << stock;
+    }
+}
+
+TEST_F(PieceLayoutStore, AnOlderTableGainsIsVisibleOnFirstUse)
+{
+    // PieceLayout as it was made before the column existed.
+    dao::SchemaEditor schema(MainDatabase);
+    schema.deleteTable(u"PieceLayout"_s);
+    QList<dao::FieldDef> fields{{u"PieceName"_s, dao::FieldType::Text, 25},
+                                {u"ItemNumber"_s, dao::FieldType::Long}};
+    for (const QString& name : {u"AlignHorizontal"_s, u"AlignVertical"_s, u"BorderStyle"_s,
+                                u"Height"_s, u"Width"_s, u"Left"_s, u"Top"_s})
+        fields.append({name, dao::FieldType::Text});
+    schema.createTable({u"PieceLayout"_s, fields,
+                        {{u"PieceNameIndex"_s, {u"PieceName"_s, u"ItemNumber"_s}, true, true, true}}});
+    MainDatabase.execute(u"insert into PieceLayout (PieceName, ItemNumber, AlignHorizontal, "
+                         "AlignVertical, BorderStyle, Left, Top, Width, Height) values "
+                         "('8160 - Address', 2, '1', '0', '0', '0.5', '0.5', '2', '1')"_s);
+
+    FakeLabel label;
+    label.setPieceName(u"8160 - Address"_s);
+    LoadPieceLayout(label, u"8160 - Address"_s);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    EXPECT_EQ(label.item(2).alignH, vulbl::vbRightJustify);
+    // A row from before the column reads as hidden.
+    EXPECT_FALSE(label.item(2).visible);
+
+    SavePieceLayout(label, u"8160 - Address"_s, u"5"_s, u"Envelopes"_s);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    EXPECT_EQ(column(u"8160 - Address"_s, 5, u"IsVisible"_s), u"-1");
+    EXPECT_EQ(GetSOption(11), u"8160 - Address");
+    EXPECT_EQ(GetSOption(1), QString());
+}
+
+TEST_F(PieceLayoutStore, NumbersReadInEitherSeparatorAndWrittenWithAPoint)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    FakeLabel label;
+    label.setPieceName(u"O'Brien's Stock"_s);
+    label.item(1).left = 0.3f;
+    label.item(1).width = 2.875f;
+    SavePieceLayout(label, u"O'Brien's Stock"_s, u"1"_s, u"Labels"_s);
+    EXPECT_EQ(column(u"O'Brien's Stock"_s, 1, u"Left"_s), u"0.3");
+    EXPECT_EQ(column(u"O'Brien's Stock"_s, 1, u"Width"_s), u"2.875");
+
+    // A row written where the separator was a comma.
+    MainDatabase.execute(u"update PieceLayout set Top = '1,75' where ItemNumber = 1"_s);
+    FakeLabel back;
+    back.setPieceName(u"O'Brien's Stock"_s);
+    LoadPieceLayout(back, u"O'Brien's Stock"_s);
+    EXPECT_FLOAT_EQ(back.item(1).left, 0.3f);
+    EXPECT_FLOAT_EQ(back.item(1).width, 2.875f);
+    EXPECT_FLOAT_EQ(back.item(1).top, 1.75f);
+    QLocale::setDefault(saved);
+
+    EXPECT_EQ(storedNumber(u"1.5"_s), 1.5);
+    EXPECT_EQ(raisedBy([] { storedNumber(u"wide"_s); }), 13);
+    EXPECT_EQ(raisedBy([] { storedNumber(u""_s); }), 13);
+    EXPECT_EQ(raisedBy([] { storedNumber(QString(), true); }), 94);
+}
+
+TEST_F(PieceLayoutStore, ABadStoredNumberIsReportedAndLeavesTheItemsBefore)
+{
+    storeRow(u"5160 - Address"_s, 1, {u"0"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"2"_s, u"1"_s});
+    storeRow(u"5160 - Address"_s, 2, {u"1"_s, u"0"_s, u"0"_s, u"oops"_s, u"1"_s, u"2"_s, u"1"_s});
+    scriptedPrompts().answer(u"Ignore"_s);
+    FakeLabel label;
+    label.setPieceName(u"5160 - Address"_s);
+    LoadPieceLayout(label, u"5160 - Address"_s);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"LoadPieceLayout"));
+    EXPECT_FLOAT_EQ(label.item(1).left, 1);
+}
+
+TEST_F(PieceLayoutStore, ALongStockNameIsRefusedWithoutARow)
+{
+    const QString name(26, u'x');
+    scriptedPrompts().answer(u"Ignore"_s);
+    FakeLabel label;
+    label.setPieceName(name);
+    SavePieceLayout(label, name, u"1"_s, u"Labels"_s);
+    EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(rows(name), 0);
+}
+
+} // namespace
+} // namespace pendrel::test

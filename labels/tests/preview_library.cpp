@@ -1,0 +1,136 @@
+// The preview over the real label library, printing to PDF: a three-sheet
+// label run, an envelope run in landscape, and the window drawn offscreen.
+
+#include "previewfixture.h"
+
+#include "labels/labelcontrol/labellibrary.h"
+#include "labels/preview/frmenvix.h"
+#include "labels/preview/frmprint.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "tests/support/outcomes.h"
+
+#include "foundation/fonts/fonts.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+class PreviewLibrary : public PreviewTest
+{
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        setLabelLibraryPath(QStringLiteral(PENDREL_LABEL_LIBRARY));
+        pdf = std::make_shared<PdfPrinter>();
+        pdf->setOutputFile(mFolder.filePath(u"labels.pdf"_s));
+        installPrinters({pdf});
+    }
+    void TearDown() override
+    {
+        PreviewTest::TearDown();
+        installPrinters({});
+        setLabelLibraryPath(QString());
+    }
+
+    frmEnvix* open(int count, const QString& mode)
+    {
+        setLabels(count);
+        labelRun().LabelMode = mode;
+        frmEnvix* preview = frmEnvix::instance();
+        EXPECT_NE(preview->vuLabel1, nullptr);
+        preview->LoadEnvix();
+        return preview;
+    }
+
+    // Prints every sheet once, as OK on a fresh range dialog does.
+    static void printAll(frmEnvix* preview)
+    {
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<frmPrint*>(Forms::find(u"frmPrint"_s));
+            ASSERT_NE(dialog, nullptr);
+            dialog->cmdOK->click();
+        });
+        preview->PrintItNow();
+    }
+
+    QString info() const { return outputOf(u"pdfinfo"_s, {pdf->outputFile()}); }
+
+    static QSizeF pageSize(const QString& info)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"Page size:\\s+([\\d.]+) x ([\\d.]+) pts"_s).match(info);
+        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    }
+
+    std::shared_ptr<PdfPrinter> pdf;
+};
+
+TEST_F(PreviewLibrary, AThreeSheetLabelRunPrintsEverySheet)
+{
+    SetSOption(1, u"5160 - Address"_s);
+    frmEnvix* preview = open(75, u"Labels"_s);
+    ASSERT_NE(preview->vuLabel1, nullptr);
+    EXPECT_EQ(preview->vuLabel1->NumberOfSheets(), 3);
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 1 of 3");
+    printAll(preview);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    const QString pages = info();
+    EXPECT_TRUE(pages.contains(QRegularExpression(u"Pages:\\s+3\\b"_s))) << pages.toStdString();
+    EXPECT_EQ(pageSize(pages), QSizeF(612, 792));
+    const QString text = outputOf(u"pdftotext"_s, {u"-layout"_s, pdf->outputFile(), u"-"_s});
+    for (const char* line : {"Name 1", "Street 1", "Name 31", "Name 75", "Street 75"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+}
+
+TEST_F(PreviewLibrary, AnEnvelopeRunPrintsInLandscape)
+{
+    SetNOption(6, 1);
+    SaveMemo(1, u"Korvex Sender\r1 Main St\r"_s);
+    frmEnvix* preview = open(2, u"Envelopes"_s);
+    ASSERT_NE(preview->vuLabel1, nullptr);
+    EXPECT_EQ(preview->vuLabel1->PieceName(), u"Size 10 - Envelope");
+    EXPECT_EQ(preview->vuLabel1->NumberOfSheets(), 2);
+    printAll(preview);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    const QString pages = info();
+    EXPECT_TRUE(pages.contains(QRegularExpression(u"Pages:\\s+2\\b"_s))) << pages.toStdString();
+    const QSizeF size = pageSize(pages);
+    EXPECT_GT(size.width(), size.height()) << pages.toStdString();
+    const QString text = outputOf(u"pdftotext"_s, {pdf->outputFile(), u"-"_s});
+    EXPECT_TRUE(text.contains(u"Korvex Sender"));
+    EXPECT_TRUE(text.contains(u"Name 2"));
+}
+
+TEST_F(PreviewLibrary, TheWindowDrawsOffscreen)
+{
+    SetSOption(1, u"5160 - Address"_s);
+    frmEnvix* preview = open(40, u"Labels"_s);
+    preview->resize(1000, 700);
+    DoEvents();
+    const QImage shot = preview->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), preview->size() * preview->devicePixelRatio());
+    // More than a blank face: the buttons and the sheet are drawn.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3);
+    preview->CommandNextPage->click();
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 2 of 2");
+}
+
+} // namespace
+} // namespace pendrel::test

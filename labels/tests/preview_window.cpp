@@ -1,0 +1,394 @@
+// The preview window over a recording control: the fill, the buttons, the
+// way out and what the window stores as it goes.
+
+#include "previewfixture.h"
+
+#include "foundation/common/isloaded.h"
+#include "foundation/fonts/fonts.h"
+#include "foundation/programstate.h"
+#include "labels/labeltexts/frmlabels.h"
+#include "labels/labeltexts/labelwindowlinks.h"
+#include "labels/preview/frmenvix.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+class PreviewWindow : public PreviewTest
+{
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        frmEnvix::setControlFactory([](QWidget* parent) {
+            auto* label = new FakeLabel(parent);
+            label->perSheet.insert(u"5160 - address"_s, 10);
+            return label;
+        });
+        installLabelPreview();
+        SetSOption(1, u"8160 - Address"_s);
+    }
+    void TearDown() override
+    {
+        PreviewTest::TearDown();
+        frmEnvix::setControlFactory({});
+        setLabelPreviewLink(nullptr);
+        setLabelPreferencesCommand({});
+        setReturnAddressCommand({});
+        setDateReportEnvixCommand({});
+        ShuttingDown = false;
+    }
+
+    // The preview filled with `count` labels in the mode.
+    static frmEnvix* open(int count, const QString& mode = u"Labels"_s)
+    {
+        setLabels(count);
+        labelRun().LabelMode = mode;
+        frmEnvix* preview = frmEnvix::instance();
+        preview->LoadEnvix();
+        return preview;
+    }
+    static FakeLabel& fake(frmEnvix* preview) { return *static_cast<FakeLabel*>(preview->vuLabel1); }
+    static int storedRows(const QString& stock)
+    {
+        dao::Recordset rows = MainDatabase.openRecordset(
+            u"select ItemNumber from PieceLayout where PieceName = ? order by ItemNumber"_s,
+            dao::RecordsetType::Snapshot, {dao::Value(stock)});
+        int count = 0;
+        for (; !rows.eof(); rows.moveNext())
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(PreviewWindow, LoadEnvixFillsAndShowsThePreview)
+{
+    frmEnvix* preview = open(75);
+    FakeLabel& label = fake(preview);
+    EXPECT_EQ(CurrentActivity, u"M");
+    EXPECT_EQ(preview->windowTitle(), u"Labels Print Preview");
+    EXPECT_EQ(preview->CommandPiece->text(), u"Label Type");
+    EXPECT_TRUE(preview->CommandRetAddr->isHidden());
+    EXPECT_EQ(label.PieceName(), u"8160 - Address");
+    EXPECT_EQ(CurrentStock, u"8160 - Address");
+    EXPECT_EQ(label.pieces.size(), 75);
+    EXPECT_EQ(label.pieces[0], u"thedata^Name 1\rStreet 1");
+    EXPECT_EQ(label.appearance(), vulbl::vuShowSheet);
+    EXPECT_EQ(label.CurrentPiece(), 1);
+    EXPECT_EQ(label.PrinterTop(), 0);
+    EXPECT_EQ(label.zoom(), 100);
+    EXPECT_EQ(preview->cmbPageTop->count(), 21);
+    EXPECT_EQ(preview->cmbPageTop->currentText(), u"Adjust Print 0");
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 1 of 3");
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(label.isVisible());
+    EXPECT_TRUE(label.refreshOn());
+    EXPECT_FALSE(label.FreezeDisplay());
+    EXPECT_TRUE(mainWindow.toolbarEnabled);
+    EXPECT_FALSE(mainWindow.busy);
+    EXPECT_TRUE(mainWindow.calls.contains(u"SetMenuOptions Report"));
+    EXPECT_TRUE(mainWindow.calls.contains(u"setToolbarEnabled 0"));
+    EXPECT_TRUE(mainWindow.calls.contains(u"setMenuItemVisible mnuResetLayout 1"));
+
+    // A second fill replaces the pieces; an empty run shows an empty preview.
+    preview->LoadEnvix();
+    EXPECT_EQ(label.pieces.size(), 75);
+    labelRun().LabelTextArray.clear();
+    preview->LoadEnvix();
+    EXPECT_TRUE(label.pieces.isEmpty());
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 0 of 0");
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(PreviewWindow, EnvelopesShowTheReturnAddressButton)
+{
+    SetNOption(6, 1);
+    SaveMemo(1, u"Me\r"_s);
+    frmEnvix* preview = open(3, u"Envelopes"_s);
+    FakeLabel& label = fake(preview);
+    EXPECT_EQ(preview->windowTitle(), u"Envelopes Print Preview");
+    EXPECT_EQ(preview->CommandPiece->text(), u"Envelope Type");
+    EXPECT_EQ(label.PieceName(), u"Size 10 - Envelope");
+    EXPECT_FALSE(preview->CommandRetAddr->isHidden());
+    EXPECT_TRUE(label.item(2).visible);
+    EXPECT_EQ(label.item(2).text, u"Me\r");
+    EXPECT_EQ(GetSOption(11), u"Size 10 - Envelope");
+
+    int shown = 0;
+    setReturnAddressCommand([&] { ++shown; });
+    preview->CommandRetAddr->click();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PreviewWindow, NavigationAndZoom)
+{
+    frmEnvix* preview = open(75);
+    FakeLabel& label = fake(preview);
+    auto state = [&] {
+        return QStringList{preview->LabelPagenofn->text(),
+                           QString::number(preview->CommandFirstPage->isEnabled()),
+                           QString::number(preview->CommandPreviousPage->isEnabled()),
+                           QString::number(preview->CommandNextPage->isEnabled()),
+                           QString::number(preview->CommandLastPage->isEnabled())}
+            .join(u' ');
+    };
+    EXPECT_EQ(state(), u"Page 1 of 3 0 0 1 1");
+    preview->CommandNextPage->click();
+    EXPECT_EQ(state(), u"Page 2 of 3 1 1 1 1");
+    preview->CommandLastPage->click();
+    EXPECT_EQ(state(), u"Page 3 of 3 1 1 0 0");
+    preview->CommandPreviousPage->click();
+    EXPECT_EQ(state(), u"Page 2 of 3 1 1 1 1");
+    preview->CommandFirstPage->click();
+    EXPECT_EQ(state(), u"Page 1 of 3 0 0 1 1");
+
+    const struct { const char* clicks; int zoom; } cases[] = {
+        {"+", 125}, {"++++++++++++", 400}, {"-", 375},
+    };
+    for (const auto& c : cases) {
+        for (const char* k = c.clicks; *k; ++k)
+            (*k == '+' ? preview->CommandZoomIn : preview->CommandZoomOut)->click();
+        EXPECT_EQ(label.zoom(), c.zoom) << c.clicks;
+    }
+    label.setZoom(25);
+    preview->CommandZoomOut->click();
+    EXPECT_EQ(label.zoom(), 10);
+    preview->CommandZoomOut->click();
+    EXPECT_EQ(label.zoom(), 10);
+    preview->CommandZoomIn->click();
+    EXPECT_EQ(label.zoom(), 35);
+}
+
+TEST_F(PreviewWindow, LayoutStoresTheItemsAndTheirOptionsAcceptedOrNot)
+{
+    const int32_t image = chooseImage();
+    frmEnvix* preview = open(5);
+    FakeLabel& label = fake(preview);
+    EXPECT_TRUE(label.item(3).visible);
+
+    // Cancelled: nothing changes, yet the options and the rows are written.
+    preview->CommandLayout->click();
+    EXPECT_EQ(GetNOption(7, -1), 0);
+    EXPECT_EQ(GetNOption(6, -1), 1);   // item 2 shows on this label stock's layout
+    EXPECT_EQ(GetNOption(800, -1), image);
+    EXPECT_EQ(storedRows(u"8160 - Address"_s), 4);
+
+    // The image hidden and the stamp shown in the editor.
+    label.layoutDialog = [](FakeLabel& l) {
+        l.item(3).visible = false;
+        l.item(5).visible = true;
+        l.item(2).visible = false;
+    };
+    preview->CommandLayout->click();
+    EXPECT_EQ(GetNOption(7, -1), 1);
+    EXPECT_EQ(GetNOption(6, -1), 0);
+    EXPECT_EQ(GetNOption(800, -1), 0);
+    // Shown again, the image does not come back.
+    label.layoutDialog = [](FakeLabel& l) { l.item(3).visible = true; };
+    preview->CommandLayout->click();
+    EXPECT_EQ(GetNOption(800, -1), 0);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(PreviewWindow, StockChoiceAppliesItsLayoutAndPages)
+{
+    frmEnvix* preview = open(75);
+    FakeLabel& label = fake(preview);
+    MainDatabase.execute(u"insert into PieceLayout (PieceName, ItemNumber, AlignHorizontal, "
+                         "AlignVertical, BorderStyle, Left, Top, Width, Height, IsVisible) values "
+                         "('5160 - ADDRESS', 1, '2', '1', '0', '0.5', '0.125', '2', '0.75', -1)"_s);
+    label.stockDialog = [](FakeLabel& l) { l.setPieceName(u"5160 - Address"_s); };
+    preview->CommandPiece->click();
+    EXPECT_EQ(label.PieceName(), u"5160 - Address");
+    EXPECT_FLOAT_EQ(label.item(1).left, 0.5f);
+    EXPECT_FLOAT_EQ(label.item(1).top, 0.125f);
+    // The item set-up follows the layout: alignment of the address is reset.
+    EXPECT_EQ(label.item(1).alignH, vulbl::vbLeftJustify);
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 1 of 8");
+    EXPECT_EQ(CurrentStock, u"5160 - Address");
+    EXPECT_EQ(GetSOption(1), u"5160 - Address");
+
+    // Cancelled: the stored layout and the set-up still run.
+    label.stockDialog = {};
+    label.item(1).left = 3;
+    preview->CommandPiece->click();
+    EXPECT_FLOAT_EQ(label.item(1).left, 0.5f);
+}
+
+TEST_F(PreviewWindow, PreferencesRebuildThePreviewOrTheDateReportsRun)
+{
+    frmEnvix* preview = open(5);
+    FakeLabel& label = fake(preview);
+    int dialogs = 0;
+    int reportRuns = 0;
+    setLabelPreferencesCommand([&] {
+        ++dialogs;
+        setLabels(7);
+    });
+    setDateReportEnvixCommand([&] { ++reportRuns; });
+    preview->CommandPrefs->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(label.pieces.size(), 7);
+    EXPECT_EQ(reportRuns, 0);
+
+    // The preview of a date report: the report builds the texts again.
+    ReturnActivity = u"B"_s;
+    label.calls.clear();
+    preview->CommandPrefs->click();
+    EXPECT_EQ(reportRuns, 1);
+    EXPECT_FALSE(label.calls.contains(u"DeleteAllData"));
+    EXPECT_EQ(ReturnActivity, u"B");
+
+    // A failing dialog is passed over without a report.
+    ReturnActivity.clear();
+    setLabelPreferencesCommand([] { raiseError(5); });
+    preview->CommandPrefs->click();
+    EXPECT_TRUE(label.calls.contains(u"DeleteAllData"));
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(PreviewWindow, UnloadStoresTheStampOnlyWhileItShows)
+{
+    for (bool stamp : {false, true}) {
+        SCOPED_TRACE(stamp);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        mainWindow.calls.clear();
+        frmEnvix* preview = open(2);
+        fake(preview).item(5).visible = stamp;
+        Forms::unload(preview);
+        EXPECT_EQ(storedRows(u"8160 - Address"_s), stamp ? 4 : 3);
+        EXPECT_TRUE(UpdatingControls);
+        EXPECT_TRUE(mainWindow.calls.contains(u"setMenuItemVisible mnuResetLayout 0"));
+        UpdatingControls = false;
+    }
+    // While the program ends the layouts are stored, the menu left alone.
+    mainWindow.calls.clear();
+    frmEnvix* preview = open(2);
+    ShuttingDown = true;
+    Forms::unload(preview);
+    ShuttingDown = false;
+    EXPECT_FALSE(mainWindow.calls.contains(u"setMenuItemVisible mnuResetLayout 0"));
+}
+
+TEST_F(PreviewWindow, CloseReturnsToTheLabelSelectionOrTheDateReport)
+{
+    frmEnvix* preview = open(2);
+    ReturnToAddressBook = true;
+    preview->CommandSelect->click();
+    DoEvents();
+    EXPECT_EQ(CurrentActivity, u"L");
+    EXPECT_FALSE(ReturnToAddressBook);
+    EXPECT_FALSE(IsLoaded(u"frmEnvix"_s));
+    ASSERT_TRUE(IsLoaded(u"frmLabels"_s));
+    EXPECT_TRUE(Forms::find(u"frmLabels"_s)->isVisible());
+
+    Forms::unload(Forms::find(u"frmLabels"_s));
+    DoEvents();
+    ReturnActivity = u"R"_s;
+    preview = open(2);
+    // The preferences' rebuild keeps the report to return to.
+    setDateReportEnvixCommand([] {});
+    preview->CommandPrefs->click();
+    preview->CommandSelect->click();
+    DoEvents();
+    EXPECT_EQ(CurrentActivity, u"R");
+    EXPECT_TRUE(ReturnActivity.isEmpty());
+    EXPECT_FALSE(IsLoaded(u"frmEnvix"_s));
+    EXPECT_FALSE(IsLoaded(u"frmLabels"_s));
+    EXPECT_TRUE(mainWindow.calls.contains(u"setMenuItemVisible mnuReportHelp 1"));
+}
+
+TEST_F(PreviewWindow, AFillLeftEarlyGivesTheToolbarAndControlBack)
+{
+    setLabels(4);
+    frmEnvix* preview = frmEnvix::instance();
+    FakeLabel& label = fake(preview);
+    label.failOn = u"AddPiece"_s;
+    scriptedPrompts().answer(u"Copy"_s);   // leaves the procedure
+    preview->LoadEnvix();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"LoadEnvix"));
+    EXPECT_TRUE(mainWindow.toolbarEnabled);
+    EXPECT_FALSE(mainWindow.busy);
+    EXPECT_TRUE(label.refreshOn());
+    EXPECT_FALSE(label.FreezeDisplay());
+    EXPECT_FALSE(label.isHidden());
+}
+
+TEST_F(PreviewWindow, ResetLayoutRestoresTheStocksOwnLayoutOnceConfirmed)
+{
+    frmEnvix* preview = open(2);
+    FakeLabel& label = fake(preview);
+    label.item(1).left = 2.5f;
+    preview->CommandLayout->click();
+    ASSERT_EQ(storedRows(u"8160 - Address"_s), 4);
+
+    scriptedPrompts().answer(vbNo);
+    preview->ResetLayout();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].text,
+              u"Layout for 8160 - Address will be reset to default values.  Are you sure you "
+              "want to continue?");
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Reset To Defaults");
+    EXPECT_FLOAT_EQ(label.item(1).left, 2.5f);
+
+    scriptedPrompts().answer(vbYes);
+    preview->ResetLayout();
+    // The stock's own place, with the stored rows written anew from it.
+    EXPECT_FLOAT_EQ(label.item(1).left, 0.25f);
+    EXPECT_EQ(storedRows(u"8160 - Address"_s), 4);
+    label.item(1).left = 3;
+    preview->LoadPieceLayout(u"8160 - Address"_s);
+    EXPECT_FLOAT_EQ(label.item(1).left, 0.25f);
+}
+
+TEST_F(PreviewWindow, AWideMainWindowKeepsThePreview1920PixelsWide)
+{
+    for (int mainWidth : {1800, 2400}) {
+        SCOPED_TRACE(mainWidth);
+        auto* main = new Form(u"frmMDI"_s);
+        main->setCentralWidget(new QWidget(main));
+        main->resize(mainWidth, 1000);
+        Forms::load(main);
+        frmEnvix* preview = open(2);
+        fake(preview).setZoom(250);
+        preview->LoadEnvix();
+        if (mainWidth > 1920) {
+            EXPECT_FALSE(preview->isMaximized());
+            EXPECT_EQ(preview->width(), 1920);
+            EXPECT_EQ(preview->height(), main->centralWidget()->height());
+            EXPECT_EQ(fake(preview).zoom(), 100);
+        } else {
+            EXPECT_TRUE(preview->isMaximized());
+            EXPECT_EQ(fake(preview).zoom(), 250);
+        }
+        Forms::unload(preview);
+        Forms::unload(main);
+        DoEvents();
+    }
+}
+
+TEST_F(PreviewWindow, TheLinkHandsTheSelectionsRunToThePreview)
+{
+    setLabels(3);
+    labelRun().LabelMode = u"Labels"_s;
+    LabelPreviewLink* link = labelPreviewLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->previewVisible());
+    link->loadPreview();
+    link->setZoom(150);
+    link->LoadEnvix();
+    frmEnvix* preview = frmEnvix::loadedInstance();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(fake(preview).zoom(), 150);
+    EXPECT_EQ(fake(preview).pieces.size(), 3);
+    EXPECT_TRUE(link->previewVisible());
+}
+
+} // namespace
+} // namespace pendrel::test
