@@ -1,6 +1,7 @@
 #include "exchange/import/recordimporter.h"
 
 #include "data/keys/newkeys.h"
+#include "foundation/dates/daterecognition.h"
 #include "foundation/dates/dates.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
@@ -13,6 +14,7 @@
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 
+#include <sqlite3.h>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -212,6 +214,7 @@ ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
     runProcedure(kProcedure, kModule, [&](Steps& step) {
         step(10, [&] {
             mTransaction.reset();
+            keepJournalsInMemory(true);
             if (!mOffice)
                 mTransaction = std::make_unique<RunTransaction>(MainDatabase);
             // Duplicates are looked for by name, once per record.
@@ -231,7 +234,29 @@ ImportRun::~ImportRun()
     if (!mFinished) {
         mFailed = true;
         mTransaction.reset();
+        keepJournalsInMemory(false);
         mainwindow::setBusyPointer(false);
+    }
+}
+
+void ImportRun::keepJournalsInMemory(bool inMemory)
+{
+    // Every record is written under a savepoint, which journals the pages it
+    // changes: kept in memory, not in a temporary file, for the run.
+    if (!MainDatabase.isOpen() || MainDatabase.inTransaction())
+        return;
+    sqlite3* db = MainDatabase.connection()->handle();
+    if (inMemory) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA temp_store", -1, &query, nullptr) == SQLITE_OK
+            && sqlite3_step(query) == SQLITE_ROW)
+            mTempStore = sqlite3_column_int(query, 0);
+        sqlite3_finalize(query);
+        sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    } else if (mTempStore >= 0) {
+        const QByteArray restore = "PRAGMA temp_store = " + QByteArray::number(mTempStore);
+        sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
+        mTempStore = -1;
     }
 }
 
@@ -440,6 +465,7 @@ bool ImportRun::finish()
             mFailed = true;
     }
     mTransaction.reset();
+    keepJournalsInMemory(false);
     mFinished = true;
     mainwindow::setBusyPointer(false);
     return !mFailed;
@@ -471,11 +497,16 @@ std::optional<QDateTime> importedDate(const QString& text)
     static const QRegularExpression trailingTime(
         u"(?:[ \\t]+|(?<=\\d)T)\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?(?:\\s*[AaPp]\\.?[Mm]\\.?)?"
         u"\\s*(?:Z|[+-]\\d{2}:?\\d{2})?\\s*$"_s);
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
     QString dateText = text;
-    dateText.remove(trailingTime);
-    const QVariant value = MakeDate(dateText);
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
+    if (dateText.contains(u':'))
+        dateText.remove(trailingTime);
+    // What MakeDate stores for a typed date: the recogniser in the program's
+    // locale, a date without a year taking the marker year. Called directly,
+    // since a large import converts two dates per row.
+    if (const auto date = recogniseDate(dateText, QLocale(), NoYearMarker))
+        return QDateTime(*date, QTime(0, 0));
     return std::nullopt;
 }
 

@@ -91,6 +91,7 @@ private:
     };
 
     bool runHolds() const;
+    void keepJournalsInMemory(bool inMemory);
     Duplicate findDuplicate(const QString& name) const;
     int32_t writeRecord(ImportRecord& record, const Duplicate& replacing,
                         int32_t& sourceRoofNumber);
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<Columns> mColumns;
     struct RunTransaction;
     std::unique_ptr<RunTransaction> mTransaction;   // Home edition only
+    int mTempStore = -1;   // the connection's setting before the run
     bool mOffice = false;
     bool mFailed = false;
     bool mFinished = false;

@@ -324,8 +324,9 @@ TEST_P(CommaDelimitedHandOver, TheAnswerInTagDecidesWhatFollows)
     EXPECT_EQ(gCommaDelimited.shown, 1);
     EXPECT_EQ(gCommaDelimited.handedOver, mFile);
     EXPECT_EQ(Forms::find(u"frmImport"_s) != nullptr, c.windowStaysLoaded);
-    if (c.windowStaysLoaded)
+    if (c.windowStaysLoaded) {
         EXPECT_EQ(window->isVisible(), c.windowShown);
+    }
     EXPECT_EQ(mMain.calls.contains(u"SetMenuOptions Select"_s), c.afterSteps);
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty()) << "no question before the import";
 }
