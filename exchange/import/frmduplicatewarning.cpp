@@ -16,13 +16,13 @@ namespace pendrel {
 namespace {
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QString& tip, int left)
+                        const QString& tip, int left, int width)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setToolTip(tip);
     button->setAutoDefault(false);
-    setGeometryTwips(button, left, 2160, 1215, 375);
+    setGeometryTwips(button, left, 2160, width, 375);
     return button;
 }
 
@@ -46,18 +46,18 @@ frmDuplicateWarning::frmDuplicateWarning() : Form(u"frmDuplicateWarning"_s)
     LabelWarningText->setFont(font);
     setGeometryTwips(LabelWarningText, 240, 240, 6375, 1695);
 
-    CommandReplace = makeButton(body, u"CommandReplace"_s, u"&Replace"_s, QString(), 120);
+    CommandReplace = makeButton(body, u"CommandReplace"_s, u"&Replace"_s, QString(), 120, 1155);
     CommandAdd = makeButton(body, u"CommandAdd"_s, u"&Add New"_s,
-                            u"Add the data even though it's a duplicate"_s, 1440);
-    Commandskip = makeButton(body, u"Commandskip"_s, u"&Skip"_s, u"Skip this record"_s, 2760);
+                            u"Add the data even though it's a duplicate"_s, 1350, 1215);
+    Commandskip = makeButton(body, u"Commandskip"_s, u"&Skip"_s, u"Skip this record"_s, 2640, 1035);
     CommandStopImporting = makeButton(body, u"CommandStopImporting"_s, u"Stop &Importing"_s,
-                                      u"Stop the import process"_s, 4080);
-    CommandHelp = makeButton(body, u"CommandHelp"_s, u"&Help"_s, u"Display help"_s, 5400);
+                                      u"Stop the import process"_s, 3750, 1395);
+    CommandHelp = makeButton(body, u"CommandHelp"_s, u"&Help"_s, u"Display help"_s, 5220, 1035);
 
     CheckDoAlways = new QCheckBox(u"&Do this for every duplicate"_s, body);
     CheckDoAlways->setObjectName(u"CheckDoAlways"_s);
     CheckDoAlways->setToolTip(u"Choose this if you want to add or skip all remaining records"_s);
-    setGeometryTwips(CheckDoAlways, 240, 2640, 2655, 255);
+    setGeometryTwips(CheckDoAlways, 240, 2640, 3015, 255);
 
     connect(CommandAdd, &QPushButton::clicked, this, [this] { CommandAdd_Click(); });
     connect(CommandReplace, &QPushButton::clicked, this, [this] { CommandReplace_Click(); });

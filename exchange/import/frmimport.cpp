@@ -74,21 +74,21 @@ frmImport::frmImport() : Form(u"frmImport"_s)
     setWindowTitle(u"Import Names and Addresses"_s);
     // No close box: the window ends through Import or Cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(twipsToPixels(5550), twipsToPixels(3540));
+    setFixedSize(twipsToPixels(5790), twipsToPixels(3540));
     auto* body = new QWidget(this);
     setCentralWidget(body);
 
     Frame1 = new QGroupBox(u"Import Data From"_s, body);
     Frame1->setObjectName(u"Frame1"_s);
-    setGeometryTwips(Frame1, 120, 60, 5295, 1140);
+    setGeometryTwips(Frame1, 120, 60, 5535, 1140);
     OptionImportPendrel = makeOption(Frame1, u"OptionImportPendrel"_s, u"Pendrel"_s,
-                                     u"Import from Pendrel"_s, 240, 360, 2295);
+                                     u"Import from Pendrel"_s, 240, 360, 2535);
     OptionImportCD = makeOption(Frame1, u"OptionImportCD"_s, u"Comma Delimited File"_s,
-                                u"Import from a comma delimited file"_s, 240, 720, 2295);
+                                u"Import from a comma delimited file"_s, 240, 720, 2535);
     OptionImportFX = makeOption(Frame1, u"OptionImportFX"_s, u"Fixturon"_s,
-                                u"Import from Fixturon files"_s, 2640, 360, 2535);
+                                u"Import from Fixturon files"_s, 2820, 360, 2595);
     OptionImportKorvex = makeOption(Frame1, u"OptionImportKorvex"_s, u"Korvex Sports Software"_s,
-                                    u"Import from Korvex files"_s, 2640, 720, 2535);
+                                    u"Import from Korvex files"_s, 2820, 720, 2595);
     OptionImportCD->setChecked(true);
 
     LabelType = new QLabel(u"Type: "_s, body);
@@ -104,16 +104,16 @@ frmImport::frmImport() : Form(u"frmImport"_s)
     TextFileLocation = new QLineEdit(body);
     TextFileLocation->setObjectName(u"TextFileLocation"_s);
     TextFileLocation->setToolTip(u"Enter the directory and filename of the file to be imported"_s);
-    setGeometryTwips(TextFileLocation, 120, 2070, 4035, 315);
+    setGeometryTwips(TextFileLocation, 120, 2070, 4275, 315);
     CommandBrowse = makeButton(body, u"CommandBrowse"_s, u"&Browse..."_s,
-                               u"Click to display a file selection window"_s, 4260, 2040, 1155);
+                               u"Click to display a file selection window"_s, 4500, 2040, 1155);
 
     CommandImport = makeButton(body, u"CommandImport"_s, u"&Import"_s,
-                               u"Click to begin importing"_s, 1320, 2760, 1215);
+                               u"Click to begin importing"_s, 1440, 2760, 1215);
     CommandImport->setDefault(true);
     CommandCancel = makeButton(body, u"CommandCancel"_s, u"&Cancel"_s,
-                               u"Click to cancel the import"_s, 2640, 2760, 1215);
-    CommandHelp = makeButton(body, u"CommandHelp"_s, u"&Help"_s, u"Display help"_s, 3960, 2760,
+                               u"Click to cancel the import"_s, 2760, 2760, 1215);
+    CommandHelp = makeButton(body, u"CommandHelp"_s, u"&Help"_s, u"Display help"_s, 4080, 2760,
                              1215);
 
     connect(OptionImportPendrel, &QRadioButton::clicked, this, [this] { OptionImportPendrel_Click(); });

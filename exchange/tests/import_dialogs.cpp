@@ -7,6 +7,7 @@
 #include "platform/help/helpviewer.h"
 #include "platform/help/helpwindow.h"
 #include "tests/support/addressbookfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QCheckBox>
@@ -140,6 +141,16 @@ TEST_F(ImportDialogs, ARunThroughTheWindowsAsksShowsProgressAndHonoursCancel)
     EXPECT_EQ(run.Status, importstatus::Cancel);
     EXPECT_EQ(run.Counts.Imported, 1);
     EXPECT_TRUE(run.finish());
+}
+
+TEST_F(ImportDialogs, ControlsSitApartWithRoomForTheirCaptions)
+{
+    frmDuplicateWarning* dialog = warning();
+    dialog->show();
+    EXPECT_EQ(test::layoutFaults(dialog), QStringList());
+    auto* progress = Forms::create<frmImportProgress>();
+    progress->showRow(100000, 100000);
+    EXPECT_EQ(test::layoutFaults(progress), QStringList());
 }
 
 TEST_F(ImportDialogs, Screenshot)

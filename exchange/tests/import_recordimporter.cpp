@@ -445,6 +445,22 @@ INSTANTIATE_TEST_SUITE_P(Importer, HomeFailures,
                                            FailureCase{"replacing", true, "ImportPNDRecord"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ImporterHome, ASourceThatFailsHalfWayRollsTheRunBack)
+{
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Green"_s);
+    run.ImportPNDRecord(first, 1, 3);
+    ASSERT_EQ(households(), 2);
+    run.fail();
+    EXPECT_EQ(run.Status, importstatus::Cancel);
+    ImportRecord second = listing(u"White"_s);
+    run.ImportPNDRecord(second, 2, 3);
+    run.finishAndReport();
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty()) << "no summary after a failed run";
+    EXPECT_EQ(households(), 1);
+    EXPECT_EQ(column(u"select count(*) from RoofTypeAssignment"_s), QStringList{u"1"_s});
+}
+
 TEST_F(ImporterHome, IgnoreSkipsTheFailingListingAndTheRunGoesOn)
 {
     addRoof(2, {{u"RoofName"_s, text("Boom")}});

@@ -11,6 +11,7 @@
 #include "foundation/options/options.h"
 #include "platform/forms/formcatalog.h"
 #include "tests/support/addressbookfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/recordingmainwindow.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -386,6 +387,15 @@ TEST_F(ImportWindow, ReopeningShowsTheDefaultsAgain)
     EXPECT_TRUE(again->OptionImportCD->isChecked());
     EXPECT_EQ(again->TextFileLocation->text(), home());
     EXPECT_EQ(again->ComboCategory->currentText(), u"No Types Assigned"_s);
+}
+
+TEST_F(ImportWindow, ControlsSitApartWithRoomForTheirCaptions)
+{
+    frmImport* window = open();
+    EXPECT_EQ(test::layoutFaults(window), QStringList());
+    auto* question = Forms::create<frmCSVHelp>();
+    question->show();
+    EXPECT_EQ(test::layoutFaults(question), QStringList());
 }
 
 TEST_F(ImportWindow, Screenshot)
