@@ -242,7 +242,9 @@ ImportRun::~ImportRun()
 void ImportRun::keepJournalsInMemory(bool inMemory)
 {
     // Every record is written under a savepoint, which journals the pages it
-    // changes: kept in memory, not in a temporary file, for the run.
+    // changes: kept in memory, not in a temporary file, for the run. (The
+    // connection holds no temporary tables, which a change of the setting
+    // would drop.)
     if (!MainDatabase.isOpen() || MainDatabase.inTransaction())
         return;
     sqlite3* db = MainDatabase.connection()->handle();
@@ -252,7 +254,10 @@ void ImportRun::keepJournalsInMemory(bool inMemory)
             && sqlite3_step(query) == SQLITE_ROW)
             mTempStore = sqlite3_column_int(query, 0);
         sqlite3_finalize(query);
-        sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        if (mTempStore == 2)
+            mTempStore = -1;   // in memory already
+        else
+            sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     } else if (mTempStore >= 0) {
         const QByteArray restore = "PRAGMA temp_store = " + QByteArray::number(mTempStore);
         sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
