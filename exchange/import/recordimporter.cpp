@@ -353,7 +353,7 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
     bool settled = false;
     runProcedure(kProcedure, kModule, [&](Steps& step) {
         step(10, [&] {
-            for (const QString name : {u"frmCommaDelimitedImport"_s, u"frmImport"_s})
+            for (const QString& name : {u"frmCommaDelimitedImport"_s, u"frmImport"_s})
                 if (Form* window = Forms::find(name))
                     window->hide();
         });
