@@ -7,9 +7,11 @@
 #include "foundation/options/databases.h"
 #include "platform/dao/statement.h"
 #include "tests/support/addressbookfixture.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
 
+#include <QDir>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -459,6 +461,37 @@ TEST_F(ImporterHome, ASourceThatFailsHalfWayRollsTheRunBack)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty()) << "no summary after a failed run";
     EXPECT_EQ(households(), 1);
     EXPECT_EQ(column(u"select count(*) from RoofTypeAssignment"_s), QStringList{u"1"_s});
+}
+
+TEST_F(ImporterHome, AFullDiskRollsTheRunBackWithoutASummary)
+{
+    const QString small = mFolder.filePath(u"small"_s);
+    ASSERT_TRUE(QDir().mkpath(small));
+    const int outcome = test::runOnSmallFileSystem(small, 1024, [&] {
+        MainDatabase.close();
+        MainDatabase = dao::Database::create(small + u"/qlnpnd.mdb"_s);
+        schema::createMainDatabase(MainDatabase);
+        addRoof(1, {{u"RoofName"_s, text("Smith")}});
+        scriptedPrompts().answer(u""_s);   // the error report: leave
+        {
+            ImportRun run(seams.make());
+            for (int row = 1; row <= 2000 && run.Status != importstatus::Cancel; ++row) {
+                ImportRecord record = listing(u"New %1"_s.arg(row));
+                record.Notes = QString(2000, u'n');
+                run.ImportPNDRecord(record, row, 2000);
+            }
+            run.finishAndReport();
+            if (!run.failed())
+                return 1;
+        }
+        if (scriptedPrompts().asked.size() != 1
+            || !scriptedPrompts().asked.first().title.startsWith(u"Error 3026"_s))
+            return 2;
+        return households() == 1 ? 0 : 3;
+    });
+    if (outcome == -1)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0);
 }
 
 TEST_F(ImporterHome, IgnoreSkipsTheFailingListingAndTheRunGoesOn)
