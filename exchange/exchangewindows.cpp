@@ -1,5 +1,9 @@
 #include "exchange/exchangewindows.h"
 
+#include "exchange/import/frmcsvhelp.h"
+#include "exchange/import/frmduplicatewarning.h"
+#include "exchange/import/frmimport.h"
+#include "exchange/import/frmimportprogress.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 
@@ -9,6 +13,24 @@ namespace pendrel {
 
 void registerExchangeWindows()
 {
+    FormCatalog::add({u"frmImport"_s, FormEditions::Both,
+                      [] { return static_cast<Form*>(Forms::findOrCreate<frmImport>(u"frmImport"_s)); },
+                      {}});
+    FormCatalog::add({u"frmCSVHelp"_s, FormEditions::Both,
+                      [] { return static_cast<Form*>(Forms::findOrCreate<frmCSVHelp>(u"frmCSVHelp"_s)); },
+                      {}});
+    FormCatalog::add({u"frmDuplicateWarning"_s, FormEditions::Both,
+                      [] {
+                          return static_cast<Form*>(
+                              Forms::findOrCreate<frmDuplicateWarning>(u"frmDuplicateWarning"_s));
+                      },
+                      {}});
+    FormCatalog::add({u"frmImportProgress"_s, FormEditions::Both,
+                      [] {
+                          return static_cast<Form*>(
+                              Forms::findOrCreate<frmImportProgress>(u"frmImportProgress"_s));
+                      },
+                      {}});
 }
 
 } // namespace pendrel

@@ -168,6 +168,29 @@ public:
         else
             mWindow.unsetCursor();
     }
+    void showAddressBook() override
+    {
+        if (Form* book = addressBook()) {
+            mWindow.setChildVisible(book, true);
+            if (QWidget* list = lstAddressBook(book))
+                list->setFocus();
+        }
+    }
+    void closeAddressBook() override
+    {
+        if (Form* book = loadedAddressBook())
+            Forms::unload(book);
+    }
+    void addressBookLoadListings() override
+    {
+        if (Form* book = addressBook())
+            LoadListings(book);
+    }
+    void addressBookInitializePage() override
+    {
+        if (Form* book = addressBook())
+            InitializePage(book);
+    }
 
 private:
     frmMDI& mWindow;

@@ -60,6 +60,30 @@ void setBusyPointer(bool busy)
         gServices->setBusyPointer(busy);
 }
 
+void showAddressBook()
+{
+    if (gServices)
+        gServices->showAddressBook();
+}
+
+void closeAddressBook()
+{
+    if (gServices)
+        gServices->closeAddressBook();
+}
+
+void addressBookLoadListings()
+{
+    if (gServices)
+        gServices->addressBookLoadListings();
+}
+
+void addressBookInitializePage()
+{
+    if (gServices)
+        gServices->addressBookInitializePage();
+}
+
 } // namespace mainwindow
 
 } // namespace pendrel

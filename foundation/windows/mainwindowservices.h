@@ -30,6 +30,17 @@ public:
     virtual void setToolbarEnabled(bool enabled) = 0;
     // The hourglass (true) or the normal pointer (false) over the main window.
     virtual void setBusyPointer(bool busy) = 0;
+
+    // The address-book window of the running edition. Each call but
+    // closeAddressBook loads the window first when it is not loaded.
+    // Shows it in the main window.
+    virtual void showAddressBook() {}
+    // Unloads it when it is loaded.
+    virtual void closeAddressBook() {}
+    // Rebuilds its listing from the main database (LoadListings).
+    virtual void addressBookLoadListings() {}
+    // Refreshes it from the selected listing (InitializePage).
+    virtual void addressBookInitializePage() {}
 };
 
 // Installs the main window's services (not owned; nullptr removes them).
@@ -45,6 +56,10 @@ void setChildVisible(Form* child, bool visible);
 void setMenuItemVisible(const QString& name, bool visible);
 void setToolbarEnabled(bool enabled);
 void setBusyPointer(bool busy);
+void showAddressBook();
+void closeAddressBook();
+void addressBookLoadListings();
+void addressBookInitializePage();
 } // namespace mainwindow
 
 } // namespace pendrel

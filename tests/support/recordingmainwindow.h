@@ -22,7 +22,8 @@ public:
 
     // Each call as text: "SetMenuOptions Report", "UnloadForms frmLabels",
     // "HideForms", "setChildVisible frmLabels 1", "setMenuItemVisible
-    // mnuReportHelp 0", "setToolbarEnabled 0", "setBusyPointer 1".
+    // mnuReportHelp 0", "setToolbarEnabled 0", "setBusyPointer 1", "showAddressBook",
+    // "closeAddressBook", "addressBookLoadListings", "addressBookInitializePage".
     QStringList calls;
     bool toolbarEnabled = true;
     bool busy = false;
@@ -59,6 +60,16 @@ public:
         calls.append(QStringLiteral("setBusyPointer %1").arg(value ? 1 : 0));
     }
 
+    void showAddressBook() override { calls.append(QStringLiteral("showAddressBook")); }
+    void closeAddressBook() override { calls.append(QStringLiteral("closeAddressBook")); }
+    void addressBookLoadListings() override
+    {
+        calls.append(QStringLiteral("addressBookLoadListings"));
+    }
+    void addressBookInitializePage() override
+    {
+        calls.append(QStringLiteral("addressBookInitializePage"));
+    }
     // The calls whose text starts with `prefix`.
     QStringList callsStartingWith(const QString& prefix) const
     {

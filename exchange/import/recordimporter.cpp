@@ -1,0 +1,518 @@
+#include "exchange/import/recordimporter.h"
+
+#include "data/keys/newkeys.h"
+#include "foundation/dates/daterecognition.h"
+#include "foundation/dates/dates.h"
+#include "foundation/edition/edition.h"
+#include "foundation/errors/steps.h"
+#include "foundation/options/databases.h"
+#include "foundation/windows/mainwindowservices.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/dao/statement.h"
+#include "platform/dao/transactionguard.h"
+#include "platform/errors/apperror.h"
+#include "platform/forms/forms.h"
+#include "platform/prompts/prompts.h"
+
+#include <sqlite3.h>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+constexpr QStringView kProcedure = u"ImportPNDRecord";
+constexpr QStringView kModule = u"MISC";
+
+// A Roof column that the importer fills from a text of the record, cut to
+// `width` characters (0: the whole text).
+struct TextColumn
+{
+    QString name;
+    QString ImportRecord::*field;
+    int width;
+};
+
+// The columns in the order they are written.
+const QList<TextColumn>& textColumns()
+{
+    static const QList<TextColumn> columns{
+        {u"RoofName"_s, &ImportRecord::RoofName, 50},
+        {u"sortName"_s, &ImportRecord::sortName, 50},
+        {u"Address1"_s, &ImportRecord::Address1, 50},
+        {u"Address2"_s, &ImportRecord::Address2, 50},
+        {u"City"_s, &ImportRecord::City, 30},
+        {u"State"_s, &ImportRecord::State, 20},
+        {u"Zip"_s, &ImportRecord::Zip, 20},
+        {u"Email"_s, &ImportRecord::Email, 50},
+        {u"Phone"_s, &ImportRecord::Phone, 25},
+        {u"Cell"_s, &ImportRecord::Cell, 25},
+        {u"Country"_s, &ImportRecord::Country, 40},
+        {u"Company"_s, &ImportRecord::Company, 40},
+        {u"Title"_s, &ImportRecord::Title, 20},
+        {u"JobTitle"_s, &ImportRecord::JobTitle, 30},
+        {u"FirstName"_s, &ImportRecord::FirstName, 30},
+        {u"MiddleName"_s, &ImportRecord::MiddleName, 30},
+        {u"LastName"_s, &ImportRecord::LastName, 30},
+        {u"Address3"_s, &ImportRecord::Address3, 50},
+        {u"Office"_s, &ImportRecord::Office, 25},
+        {u"Pager"_s, &ImportRecord::Pager, 25},
+        {u"OtherPhone"_s, &ImportRecord::OtherPhone, 25},
+        {u"Email2"_s, &ImportRecord::Email2, 50},
+        {u"Website"_s, &ImportRecord::Website, 50},
+        {u"Custom1"_s, &ImportRecord::Custom1, 50},
+        {u"Custom2"_s, &ImportRecord::Custom2, 50},
+        {u"Custom3"_s, &ImportRecord::Custom3, 50},
+        {u"Custom4"_s, &ImportRecord::Custom4, 50},
+        {u"Custom5"_s, &ImportRecord::Custom5, 50},
+        {u"Notes"_s, &ImportRecord::Notes, 0},
+        {u"Fax"_s, &ImportRecord::Fax, 25},
+    };
+    return columns;
+}
+
+// The first `width` characters, never splitting a character in two.
+QString cutText(const QString& text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    if (text.at(width - 1).isHighSurrogate())
+        --width;
+    return text.left(width);
+}
+
+// Adds one to a counter; a counter at its largest raises 6 (Overflow).
+void increment(int32_t& counter)
+{
+    if (counter == std::numeric_limits<int32_t>::max())
+        raiseError(6);
+    ++counter;
+}
+
+QString crlf()
+{
+    return u"\r\n"_s;
+}
+
+QString countLines(const ImportCounts& counts)
+{
+    return u"Records Imported: "_s + QString::number(counts.Imported) + crlf()
+           + u"Records Skipped: "_s + QString::number(counts.Skipped) + crlf()
+           + u"Records Replaced: "_s + QString::number(counts.Replaced) + crlf()
+           + u"Duplicate Records Added: "_s + QString::number(counts.DuplicatesAdded);
+}
+
+} // namespace
+
+// The columns of this database's Roof that a run writes, with their cuts and
+// whether an empty text is stored as such (else as Null, for the columns
+// that refuse the empty text), and the statements that write them.
+struct ImportRun::Columns
+{
+    struct Column
+    {
+        const TextColumn* source;
+        int width;
+        bool emptyAllowed;
+    };
+    QList<Column> texts;
+    bool hasAnniversary = false;
+    bool hasBirthdate = false;
+
+    // The insert and update texts for each set of dates written (bit 0
+    // Anniversary, bit 1 Birthdate).
+    QString insertSql[4];
+    QString updateSql[4];
+
+    explicit Columns(dao::Database& db)
+    {
+        const QList<dao::FieldDef> fields = dao::SchemaEditor(db).fields(u"Roof"_s);
+        QHash<QString, dao::FieldDef> byName;
+        for (const dao::FieldDef& field : fields)
+            byName.insert(field.name.toLower(), field);
+        for (const TextColumn& column : textColumns()) {
+            const auto found = byName.constFind(column.name.toLower());
+            if (found == byName.constEnd())
+                continue;
+            int width = column.width;
+            if (found->type == dao::FieldType::Text) {
+                const int size = found->size > 0 ? found->size : dao::kDefaultTextSize;
+                width = width > 0 ? std::min(width, size) : size;
+            }
+            texts.append({&column, width, found->allowZeroLength});
+        }
+        hasAnniversary = byName.contains(u"anniversary"_s);
+        hasBirthdate = byName.contains(u"birthdate"_s);
+        for (int dates = 0; dates < 4; ++dates) {
+            QStringList names;
+            for (const Column& column : texts)
+                names.append(dao::quoteName(column.source->name));
+            if (dates & 1)
+                names.append(u"Anniversary"_s);
+            if (dates & 2)
+                names.append(u"Birthdate"_s);
+            QStringList marks(names.size() + 1, u"?"_s);
+            insertSql[dates] = u"insert into Roof (RoofNumber, %1) values (%2)"_s.arg(
+                names.join(u", "_s), marks.join(u", "_s));
+            QStringList sets;
+            for (const QString& name : names)
+                sets.append(name + u" = ?"_s);
+            updateSql[dates] = u"update Roof set %1 where rowid = ?"_s.arg(sets.join(u", "_s));
+        }
+    }
+
+    // The values of a record in the statements' order, and which dates it
+    // carries.
+    QList<dao::Value> values(const ImportRecord& record, int& dates) const
+    {
+        QList<dao::Value> result;
+        result.reserve(texts.size() + 2);
+        for (const Column& column : texts) {
+            const QString text = cutText(record.*(column.source->field), column.width);
+            if (!text.isEmpty())
+                result.append(dao::Value(text));
+            else if (column.emptyAllowed)
+                result.append(dao::Value(u""_s));
+            else
+                result.append(dao::Value());
+        }
+        dates = 0;
+        if (hasAnniversary)
+            if (const auto date = importedDate(record.Anniversary)) {
+                result.append(dao::Value(*date));
+                dates |= 1;
+            }
+        if (hasBirthdate)
+            if (const auto date = importedDate(record.Birthdate)) {
+                result.append(dao::Value(*date));
+                dates |= 2;
+            }
+        return result;
+    }
+};
+
+// The Home edition's one transaction for the whole run.
+struct ImportRun::RunTransaction
+{
+    explicit RunTransaction(dao::Database& db) : guard(db) {}
+    dao::TransactionGuard guard;
+};
+
+ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
+{
+    // A cancel confirmed in an earlier run never ends this one.
+    ImportCancelled = 0;
+    mOffice = IsThisOfficeEdition();
+    mainwindow::setBusyPointer(true);
+    bool started = false;
+    runProcedure(kProcedure, kModule, [&](Steps& step) {
+        step(10, [&] {
+            mTransaction.reset();
+            keepJournalsInMemory(true);
+            if (!mOffice)
+                mTransaction = std::make_unique<RunTransaction>(MainDatabase);
+            // Duplicates are looked for by name, once per record.
+            dao::SchemaEditor(MainDatabase).createHelperIndex(u"Roof"_s, {u"RoofName"_s});
+            mColumns = std::make_unique<Columns>(MainDatabase);
+            started = true;
+        });
+    });
+    if (!started) {
+        mFailed = true;
+        Status = importstatus::Cancel;
+    }
+}
+
+ImportRun::~ImportRun()
+{
+    if (!mFinished) {
+        mFailed = true;
+        mTransaction.reset();
+        keepJournalsInMemory(false);
+        mainwindow::setBusyPointer(false);
+    }
+}
+
+void ImportRun::keepJournalsInMemory(bool inMemory)
+{
+    // Every record is written under a savepoint, which journals the pages it
+    // changes: kept in memory, not in a temporary file, for the run. (The
+    // connection holds no temporary tables, which a change of the setting
+    // would drop.)
+    if (!MainDatabase.isOpen() || MainDatabase.inTransaction())
+        return;
+    sqlite3* db = MainDatabase.connection()->handle();
+    if (inMemory) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA temp_store", -1, &query, nullptr) == SQLITE_OK
+            && sqlite3_step(query) == SQLITE_ROW)
+            mTempStore = sqlite3_column_int(query, 0);
+        sqlite3_finalize(query);
+        if (mTempStore == 2)
+            mTempStore = -1;   // in memory already
+        else
+            sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    } else if (mTempStore >= 0) {
+        const QByteArray restore = "PRAGMA temp_store = " + QByteArray::number(mTempStore);
+        sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
+        mTempStore = -1;
+    }
+}
+
+bool ImportRun::runHolds() const
+{
+    return mOffice || (mTransaction && mTransaction->guard.holds());
+}
+
+void ImportRun::fail()
+{
+    mFailed = true;
+    Status = importstatus::Cancel;
+}
+
+ImportRun::Duplicate ImportRun::findDuplicate(const QString& name) const
+{
+    Duplicate found;
+    // The name as given (uncut), compared as every text column compares.
+    dao::Statement statement(*MainDatabase.connection(),
+                             u"select rowid, RoofNumber from Roof where RoofName = ? limit 1"_s,
+                             dao::SqlContext::Read,
+                             {dao::Value(name.isNull() ? u""_s : name)});
+    if (statement.step()) {
+        found.rowId = statement.value(0).toLongLong();
+        const dao::Value key = statement.value(1);
+        found.roofNumber = key.isNull() ? 0 : int32_t(key.toLongLong());
+    }
+    return found;
+}
+
+void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold)
+{
+    const QString insert = u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, ?)"_s;
+    if (types.isEmpty()) {
+        // A new household shows under "no type" until it is given one.
+        if (newHousehold)
+            MainDatabase.execute(insert, {dao::Value(roofNumber), dao::Value(0)});
+        return;
+    }
+    MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = ?"_s,
+                         {dao::Value(roofNumber)});
+    QSet<int32_t> stored;
+    for (int32_t type : types)
+        if (!stored.contains(type)) {
+            stored.insert(type);
+            MainDatabase.execute(insert, {dao::Value(roofNumber), dao::Value(type)});
+        }
+}
+
+int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
+                               int32_t& sourceRoofNumber)
+{
+    // Home: a savepoint in the run's transaction, so that a retried write
+    // starts afresh; Office: the record's own short transaction.
+    dao::TransactionGuard transaction(MainDatabase);
+    int dates = 0;
+    QList<dao::Value> values = mColumns->values(record, dates);
+    int32_t key = 0;
+    const bool adding = replacing.rowId == 0;
+    if (!adding) {
+        values.append(dao::Value(replacing.rowId));
+        MainDatabase.execute(mColumns->updateSql[dates], values);
+        key = replacing.roofNumber;
+    } else {
+        values.prepend(dao::Value(0));
+        key = NextRoofNumber([&](int32_t newKey) {
+            values[0] = dao::Value(newKey);
+            MainDatabase.execute(mColumns->insertSql[dates], values);
+        });
+        if (key == 0)
+            return 0;   // reported by NextRoofNumber
+        if (sourceRoofNumber == 0)
+            sourceRoofNumber = key;
+    }
+    record.RoofNumber = key;
+    storeTypes(key, record.RoofTypes, adding);
+    if (mSeams.importIndividuals)
+        mSeams.importIndividuals(sourceRoofNumber, record);
+    transaction.commit();
+    return key;
+}
+
+void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t RowCount)
+{
+    if (mFailed || mFinished) {
+        Status = importstatus::Cancel;
+        return;
+    }
+    bool settled = false;
+    runProcedure(kProcedure, kModule, [&](Steps& step) {
+        step(10, [&] {
+            for (const QString& name : {u"frmCommaDelimitedImport"_s, u"frmImport"_s})
+                if (Form* window = Forms::find(name))
+                    window->hide();
+        });
+        if (RowIndex > 0)
+            step(20, [&] {
+                if (mSeams.progress)
+                    mSeams.progress(RowIndex, RowCount);
+            });
+        if (ImportCancelled == -1) {
+            Status = importstatus::Cancel;
+            settled = true;
+            return;
+        }
+
+        Duplicate found;
+        step(30, [&] { found = findDuplicate(Record.RoofName); });
+        Duplicate replacing;   // the household to replace; none: add a new one
+        int32_t ImportCounts::*counter = nullptr;
+        if (found.rowId != 0) {
+            QString answer;
+            if (Status == importstatus::SkipAll)
+                answer = u"skip"_s;
+            else if (Status == importstatus::ReplaceAll)
+                answer = u"replace"_s;
+            else if (Status == importstatus::AddAll)
+                answer = u"add"_s;
+            else
+                step(40, [&] {
+                    const QString warning = u"An existing record has been found for "_s
+                                            + Record.RoofName + crlf() + crlf()
+                                            + u"You may skip the record or add an additional "
+                                              u"entry with the same name."_s;
+                    answer = mSeams.askDuplicate ? mSeams.askDuplicate(warning) : QString();
+                });
+            if (answer == u"addall"_s)
+                Status = importstatus::AddAll;
+            else if (answer == u"skipall"_s)
+                Status = importstatus::SkipAll;
+            else if (answer == u"replaceall"_s)
+                Status = importstatus::ReplaceAll;
+            if (answer.startsWith(u"skip")) {
+                step(45, [&] { increment(Counts.Skipped); });
+                settled = true;
+                return;
+            }
+            if (answer.startsWith(u"replace")) {
+                replacing = found;
+                counter = &ImportCounts::Replaced;
+            } else if (answer.startsWith(u"add")) {
+                counter = &ImportCounts::DuplicatesAdded;
+            } else {
+                // Stop Importing, or a question that ended without an answer.
+                Status = importstatus::Cancel;
+                settled = true;
+                return;
+            }
+        }
+
+        // Office: a listing without a name is listed by its company.
+        if (mOffice && Record.RoofName.isEmpty() && Record.sortName.isEmpty()) {
+            Record.RoofName = Record.Company;
+            Record.sortName = Record.Company;
+        }
+
+        int32_t sourceRoofNumber = Record.RoofNumber;
+        int32_t written = 0;
+        step(50, [&] {
+            if (!runHolds())
+                step.leave();
+            const int32_t keep = sourceRoofNumber;
+            written = writeRecord(Record, replacing, sourceRoofNumber);
+            if (written == 0) {
+                sourceRoofNumber = keep;
+                step.leave();
+            }
+        });
+        if (written != 0) {
+            step(60, [&] {
+                if (mSeams.yield)
+                    mSeams.yield();
+            });
+            step(70, [&] {
+                ImportCounts counts = Counts;
+                if (counter)
+                    increment(counts.*counter);
+                increment(counts.Imported);
+                Counts = counts;
+            });
+        }
+        settled = true;
+    });
+    if (!settled || !runHolds()) {
+        // Left through an error answer, or the engine lost the transaction.
+        mFailed = true;
+        Status = importstatus::Cancel;
+    }
+}
+
+bool ImportRun::finish()
+{
+    if (mFinished)
+        return !mFailed;
+    if (!mFailed && mTransaction) {
+        bool committed = false;
+        runProcedure(kProcedure, kModule, [&](Steps& step) {
+            step(80, [&] {
+                if (!mTransaction->guard.holds())
+                    step.leave();
+                mTransaction->guard.commit();
+                committed = true;
+            });
+        });
+        if (!committed)
+            mFailed = true;
+    }
+    mTransaction.reset();
+    keepJournalsInMemory(false);
+    mFinished = true;
+    mainwindow::setBusyPointer(false);
+    return !mFailed;
+}
+
+void ImportRun::finishAndReport()
+{
+    if (finish())
+        ShowImportSummary(Counts);
+    else if (mOffice && Counts.Imported > 0)
+        MsgBox(u"The import was stopped by an error."_s + crlf() + crlf() + countLines(Counts),
+               vbExclamation, u"Import Stopped"_s);
+}
+
+QString importSummaryText(const ImportCounts& counts)
+{
+    return u"Import Finished Successfully."_s + crlf() + crlf() + countLines(counts);
+}
+
+void ShowImportSummary(const ImportCounts& counts)
+{
+    MsgBox(importSummaryText(counts), vbOKOnly, u"Import Successful"_s);
+}
+
+std::optional<QDateTime> importedDate(const QString& text)
+{
+    // The date recogniser takes no time of day: "2001-05-17 14:30:00",
+    // "5/17/2001 2:30 PM" and "2001-05-17T14:30" keep their dates.
+    static const QRegularExpression trailingTime(
+        u"(?:[ \\t]+|(?<=\\d)T)\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?(?:\\s*[AaPp]\\.?[Mm]\\.?)?"
+        u"\\s*(?:Z|[+-]\\d{2}:?\\d{2})?\\s*$"_s);
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    QString dateText = text;
+    if (dateText.contains(u':'))
+        dateText.remove(trailingTime);
+    // What MakeDate stores for a typed date: the recogniser in the program's
+    // locale, a date without a year taking the marker year. Called directly,
+    // since a large import converts two dates per row.
+    if (const auto date = recogniseDate(dateText, QLocale(), NoYearMarker))
+        return QDateTime(*date, QTime(0, 0));
+    return std::nullopt;
+}
+
+} // namespace pendrel

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "exchange/import/importrecord.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pendrel {
+
+// Set to -1 when the user confirms Cancel Import in the progress window; the
+// importer then ends the run at its next record. Every run starts it at 0.
+inline int16_t ImportCancelled = 0;
+
+// What the record importer asks of its surroundings. The import windows
+// supply the program's (windowImportSeams); tests supply their own.
+struct ImportSeams
+{
+    // Asks what to do with a listing whose name exists already, showing the
+    // warning text; returns the answer ("add", "addall", "replace",
+    // "replaceall", "skip", "skipall" or "cancelimport").
+    std::function<QString(const QString& warning)> askDuplicate;
+    // Shows that row `row` of `count` is being imported.
+    std::function<void(int32_t row, int32_t count)> progress;
+    // Lets pending window events run once per record written, so that a
+    // click on Cancel Import takes effect.
+    std::function<void()> yield;
+    // Copies the source household's individuals once its row is written, in
+    // the same transaction (the own-database source only): the household's
+    // key in the source and the record, whose RoofNumber is the row written.
+    std::function<void(int32_t sourceRoofNumber, ImportRecord& record)> importIndividuals;
+};
+
+// The program's seams: frmDuplicateWarning, frmImportProgress and DoEvents.
+ImportSeams windowImportSeams();
+
+// One import run into MainDatabase: every source's rows go through
+// ImportPNDRecord, which finds duplicates by name, asks about them, writes
+// the household with its types and keeps the run's policy in Status and its
+// outcome in Counts.
+//
+// Home edition: the run is one transaction. finish() commits it (also after
+// the user stopped the run); a run left through an error, or failed by its
+// source, is rolled back when it ends, leaving the address book as it was.
+// Office edition: each record is written in a short transaction of its own
+// after its duplicate question is answered, so the shared database is never
+// locked while a question waits; a failed run keeps what it had written.
+class ImportRun
+{
+public:
+    explicit ImportRun(ImportSeams seams);
+    // Ends a run that was not finished as a failed one.
+    ~ImportRun();
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+
+    // Imports one listing. RowIndex above 0 shows the progress "row of
+    // RowCount". Afterwards Status "Cancel" means that the run is over: the
+    // user cancelled or stopped it, or an error ended it.
+    void ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t RowCount);
+
+    // A failure of the source (a file that turns unreadable half way): the
+    // run ends as an error ends it.
+    void fail();
+
+    // Ends the run: commits what it wrote unless it failed. True when the run
+    // ended whole (by its last row or by the user's cancel or stop).
+    bool finish();
+
+    // Ends the run and shows its closing message: the summary after a whole
+    // run; in the Office edition after a failure, how many listings were
+    // written before it. A failed Home run, rolled back, shows nothing more
+    // than its error report.
+    void finishAndReport();
+
+    bool failed() const { return mFailed; }
+
+    QString Status;
+    ImportCounts Counts;
+
+private:
+    struct Columns;
+    struct Duplicate
+    {
+        qint64 rowId = 0;       // 0: none found
+        int32_t roofNumber = 0;
+    };
+
+    bool runHolds() const;
+    void keepJournalsInMemory(bool inMemory);
+    Duplicate findDuplicate(const QString& name) const;
+    int32_t writeRecord(ImportRecord& record, const Duplicate& replacing,
+                        int32_t& sourceRoofNumber);
+    void storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold);
+
+    ImportSeams mSeams;
+    std::unique_ptr<Columns> mColumns;
+    struct RunTransaction;
+    std::unique_ptr<RunTransaction> mTransaction;   // Home edition only
+    int mTempStore = -1;   // the connection's setting before the run
+    bool mOffice = false;
+    bool mFailed = false;
+    bool mFinished = false;
+};
+
+// The closing message of a whole run: "Import Finished Successfully." and
+// the four counts.
+QString importSummaryText(const ImportCounts& counts);
+
+// Shows the closing message of a whole run, titled "Import Successful".
+void ShowImportSummary(const ImportCounts& counts);
+
+// A text as the date to store: the date at midnight (year 3964 when the text
+// names no year), or nothing when the text is no date. A time of day after
+// the date is passed over.
+std::optional<QDateTime> importedDate(const QString& text);
+
+} // namespace pendrel

@@ -1,0 +1,556 @@
+// The shared record importer: duplicates and the answers to them, what is
+// written (cuts, dates, types), the counts, Cancel, and runs that end in an
+// error.
+
+#include "exchange/import/recordimporter.h"
+#include "foundation/dates/dates.h"
+#include "foundation/options/databases.h"
+#include "platform/dao/statement.h"
+#include "tests/support/addressbookfixture.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/outcomes.h"
+#include "tests/support/scriptedprompts.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+namespace {
+
+using test::scriptedPrompts;
+
+// The texts of a query's first column, row by row; "null" for Null.
+QStringList column(const QString& sql, const QList<dao::Value>& params = {})
+{
+    QStringList values;
+    dao::Statement query(*MainDatabase.connection(), sql, dao::SqlContext::Read, params);
+    while (query.step()) {
+        const dao::Value value = query.value(0);
+        values.append(value.isNull() ? u"null"_s : value.toString());
+    }
+    return values;
+}
+
+int households()
+{
+    return column(u"select count(*) from Roof"_s).value(0).toInt();
+}
+
+QStringList typesOf(int roofNumber)
+{
+    return column(u"select RoofType from RoofTypeAssignment where RoofNumber = ? order by RoofType"_s,
+                  {dao::Value(roofNumber)});
+}
+
+ImportRecord listing(const QString& name, const QString& address = u"1 New Road"_s)
+{
+    ImportRecord record;
+    record.RoofName = name;
+    record.sortName = name;
+    record.Address1 = address;
+    return record;
+}
+
+// Seams that answer duplicates from a queue and record what was shown.
+struct Seams
+{
+    QStringList answers;
+    QStringList warnings;
+    QList<std::pair<int, int>> progress;
+    std::function<void(int)> onYield;   // with the number of records written so far
+    int written = 0;
+
+    ImportSeams make()
+    {
+        ImportSeams seams;
+        seams.askDuplicate = [this](const QString& warning) {
+            warnings.append(warning);
+            return answers.isEmpty() ? u"cancelimport"_s : answers.takeFirst();
+        };
+        seams.progress = [this](int row, int count) { progress.append({row, count}); };
+        seams.yield = [this] {
+            ++written;
+            if (onYield)
+                onYield(written);
+        };
+        return seams;
+    }
+};
+
+class ImporterHome : public test::HomeDatabase
+{
+protected:
+    void SetUp() override
+    {
+        test::HomeDatabase::SetUp();
+        ImportCancelled = 0;
+        addRoof(1, {{u"RoofName"_s, text("Smith")}, {u"sortName"_s, text("Smith")},
+                    {u"Address1"_s, text("1 Old Road")}, {u"City"_s, text("Oldtown")},
+                    {u"Anniversary"_s, date(1980, 6, 1)}},
+                {3});
+    }
+    Seams seams;
+};
+
+class ImporterOffice : public test::OfficeDatabase
+{
+protected:
+    void SetUp() override
+    {
+        test::OfficeDatabase::SetUp();
+        ImportCancelled = 0;
+    }
+    Seams seams;
+};
+
+// --- Duplicates ------------------------------------------------------------
+
+struct AnswerCase
+{
+    const char* answer;
+    const char* statusAfter;
+    int householdsAfter;       // after the first duplicate (one household before)
+    ImportCounts counts;       // after the first duplicate
+    bool asksAgain;            // is the second duplicate asked about?
+    const char* firstAddress;  // household 1's Address1 afterwards
+};
+
+class DuplicateAnswers : public ImporterHome, public ::testing::WithParamInterface<AnswerCase>
+{
+};
+
+TEST_P(DuplicateAnswers, DecideStatusCountsAndWhatIsWritten)
+{
+    const AnswerCase& c = GetParam();
+    seams.answers = {QString::fromUtf8(c.answer), u"skip"_s};
+    ImportRun run(seams.make());
+    ImportRecord record = listing(u"SMITH"_s);
+    run.ImportPNDRecord(record, 1, 2);
+    EXPECT_EQ(run.Status, QString::fromUtf8(c.statusAfter));
+    EXPECT_EQ(households(), c.householdsAfter);
+    EXPECT_EQ(run.Counts.Imported, c.counts.Imported);
+    EXPECT_EQ(run.Counts.DuplicatesAdded, c.counts.DuplicatesAdded);
+    EXPECT_EQ(run.Counts.Skipped, c.counts.Skipped);
+    EXPECT_EQ(run.Counts.Replaced, c.counts.Replaced);
+    EXPECT_EQ(column(u"select Address1 from Roof where RoofNumber = 1"_s).value(0),
+              QString::fromUtf8(c.firstAddress));
+    ASSERT_EQ(seams.warnings.size(), 1);
+    EXPECT_EQ(seams.warnings.first(),
+              u"An existing record has been found for SMITH\r\n\r\nYou may skip the record or "
+              u"add an additional entry with the same name."_s);
+
+    if (run.Status != importstatus::Cancel) {
+        ImportRecord second = listing(u"smith"_s, u"2 Second Road"_s);
+        run.ImportPNDRecord(second, 2, 2);
+        EXPECT_EQ(seams.warnings.size(), c.asksAgain ? 2 : 1);
+    }
+    EXPECT_TRUE(run.finish());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Importer, DuplicateAnswers,
+    ::testing::Values(
+        AnswerCase{"add", "", 2, {1, 1, 0, 0}, true, "1 Old Road"},
+        AnswerCase{"addall", "AddAllDuplicates", 2, {1, 1, 0, 0}, false, "1 Old Road"},
+        AnswerCase{"replace", "", 1, {1, 0, 0, 1}, true, "1 New Road"},
+        AnswerCase{"replaceall", "ReplaceAllDuplicates", 1, {1, 0, 0, 1}, false, "1 New Road"},
+        AnswerCase{"skip", "", 1, {0, 0, 1, 0}, true, "1 Old Road"},
+        AnswerCase{"skipall", "SkipAllDuplicates", 1, {0, 0, 1, 0}, false, "1 Old Road"},
+        AnswerCase{"cancelimport", "Cancel", 1, {0, 0, 0, 0}, false, "1 Old Road"}),
+    [](const auto& info) { return std::string(info.param.answer); });
+
+TEST_F(ImporterHome, PoliciesApplyToEveryLaterDuplicateAndCountInImported)
+{
+    addRoof(2, {{u"RoofName"_s, text("Jones")}});
+    addRoof(3, {{u"RoofName"_s, text("Brown")}});
+    seams.answers = {u"addall"_s};
+    ImportRun run(seams.make());
+    for (const QString& name : {u"Smith"_s, u"Jones"_s, u"Brown"_s, u"Green"_s}) {
+        ImportRecord record = listing(name);
+        run.ImportPNDRecord(record, 0, 0);
+    }
+    EXPECT_EQ(seams.warnings.size(), 1);
+    EXPECT_EQ(run.Counts.Imported, 4);
+    EXPECT_EQ(run.Counts.DuplicatesAdded, 3);
+    EXPECT_EQ(households(), 7);
+    EXPECT_TRUE(seams.progress.isEmpty()) << "row 0 shows no progress";
+    EXPECT_TRUE(run.finish());
+}
+
+TEST_F(ImporterHome, NamesMatchWithoutCaseAccentsOrQuotingTrouble)
+{
+    addRoof(2, {{u"RoofName"_s, text("O'Neil")}});
+    addRoof(3, {{u"RoofName"_s, text("Émile Zola")}});
+    seams.answers = {u"skip"_s, u"skip"_s};
+    ImportRun run(seams.make());
+    ImportRecord quoted = listing(u"o'neil"_s);
+    ImportRecord accented = listing(u"émile ZOLA"_s);
+    ImportRecord other = listing(u"Emile Zola"_s);   // another letter, not another case
+    run.ImportPNDRecord(quoted, 1, 3);
+    run.ImportPNDRecord(accented, 2, 3);
+    run.ImportPNDRecord(other, 3, 3);
+    EXPECT_EQ(seams.warnings.size(), 2);
+    EXPECT_EQ(run.Counts.Skipped, 2);
+    EXPECT_EQ(run.Counts.Imported, 1);
+    EXPECT_TRUE(run.finish());
+}
+
+TEST_F(ImporterHome, OnlyTheFirstOfSeveralNamesakesIsReplaced)
+{
+    addRoof(2, {{u"RoofName"_s, text("Smith")}, {u"Address1"_s, text("2 Old Road")}});
+    seams.answers = {u"replace"_s};
+    ImportRun run(seams.make());
+    ImportRecord record = listing(u"Smith"_s);
+    record.RoofNumber = 77;
+    run.ImportPNDRecord(record, 0, 0);
+    EXPECT_EQ(record.RoofNumber, 1) << "the key of the row replaced";
+    EXPECT_EQ(column(u"select Address1 from Roof order by RoofNumber"_s),
+              (QStringList{u"1 New Road"_s, u"2 Old Road"_s}));
+    EXPECT_TRUE(run.finish());
+}
+
+// --- What is written -------------------------------------------------------
+
+TEST_F(ImporterHome, TextsAreCutToTheirColumnsAndTheUncutNameIsTested)
+{
+    const QString longName = QString(60, u'N');
+    ImportRun run(seams.make());
+    ImportRecord record = listing(longName);
+    record.City = QString(35, u'c');
+    record.State = QString(25, u's');
+    record.Phone = QString(30, u'p');
+    record.Notes = QString(3000, u'n');
+    record.Custom5 = QString(55, u'x');
+    run.ImportPNDRecord(record, 0, 0);
+    ASSERT_EQ(run.Counts.Imported, 1);
+    const int key = record.RoofNumber;
+    EXPECT_EQ(key, 2);
+    EXPECT_EQ(column(u"select length(RoofName) || ',' || length(sortName) || ',' || length(City) "
+                     u"|| ',' || length(State) || ',' || length(Phone) || ',' || length(Notes) "
+                     u"|| ',' || length(Custom5) from Roof where RoofNumber = ?"_s,
+                     {dao::Value(key)}),
+              QStringList{u"50,50,30,20,25,3000,50"_s});
+
+    // The same listing again: the stored name is shorter than the one tested.
+    ImportRecord again = listing(longName);
+    run.ImportPNDRecord(again, 0, 0);
+    EXPECT_TRUE(seams.warnings.isEmpty());
+    EXPECT_EQ(households(), 3);
+    EXPECT_TRUE(run.finish());
+}
+
+TEST_F(ImporterHome, ReplaceEmptiesColumnsAndKeepsTheOldDateForTextThatIsNoDate)
+{
+    seams.answers = {u"replace"_s};
+    ImportRun run(seams.make());
+    ImportRecord record = listing(u"Smith"_s, QString());
+    record.Anniversary = u"sometime in June"_s;
+    record.Birthdate = u"7/4/1976"_s;
+    run.ImportPNDRecord(record, 0, 0);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(column(u"select Address1 from Roof"_s), QStringList{u"null"_s});
+    EXPECT_EQ(column(u"select City from Roof"_s), QStringList{u"null"_s});
+    EXPECT_EQ(column(u"select Anniversary from Roof"_s), QStringList{u"1980-06-01 00:00:00"_s});
+    EXPECT_EQ(column(u"select Birthdate from Roof"_s), QStringList{u"1976-07-04 00:00:00"_s});
+    EXPECT_EQ(typesOf(1), QStringList{u"3"_s}) << "no types given: the old ones stay";
+}
+
+TEST(ImportedDate, TakesTheDateOfEveryFormATypedDateTakes)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct
+    {
+        const char* text;
+        QDate expected;   // invalid: no date
+    } cases[] = {
+        {"5/17/2001", QDate(2001, 5, 17)},
+        {"2001-05-17", QDate(2001, 5, 17)},
+        {"May 17, 2001", QDate(2001, 5, 17)},
+        {"17 May 2001", QDate(2001, 5, 17)},
+        {"5/17", QDate(NoYearMarker, 5, 17)},
+        {"May 17", QDate(NoYearMarker, 5, 17)},
+        {"5/17/2001 2:30 PM", QDate(2001, 5, 17)},
+        {"2001-05-17 14:30:00", QDate(2001, 5, 17)},
+        {"2001-05-17T14:30:00Z", QDate(2001, 5, 17)},
+        {"2/30/2001", QDate()},
+        {"sometime", QDate()},
+        {"14:30", QDate()},
+        {"", QDate()},
+        {"   ", QDate()},
+    };
+    for (const auto& c : cases) {
+        const auto date = importedDate(QString::fromUtf8(c.text));
+        if (c.expected.isValid()) {
+            ASSERT_TRUE(date.has_value()) << c.text;
+            EXPECT_EQ(*date, QDateTime(c.expected, QTime(0, 0))) << c.text;
+        } else {
+            EXPECT_FALSE(date.has_value()) << c.text;
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST_F(ImporterHome, TypesReplaceTheOldOnesOnceEachAndANewHouseholdWithoutTypesGetsNoType)
+{
+    seams.answers = {u"replace"_s};
+    ImportRun run(seams.make());
+    ImportRecord replaced = listing(u"Smith"_s);
+    replaced.RoofTypes = {4, 7, 9, 7};
+    ImportRecord fresh = listing(u"Green"_s);
+    ImportRecord typed = listing(u"White"_s);
+    typed.RoofTypes = {5};
+    run.ImportPNDRecord(replaced, 0, 0);
+    run.ImportPNDRecord(fresh, 0, 0);
+    run.ImportPNDRecord(typed, 0, 0);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(typesOf(1), (QStringList{u"4"_s, u"7"_s, u"9"_s}));
+    EXPECT_EQ(typesOf(fresh.RoofNumber), QStringList{u"0"_s});
+    EXPECT_EQ(typesOf(typed.RoofNumber), QStringList{u"5"_s});
+}
+
+TEST_F(ImporterOffice, AListingWithoutNameIsListedByItsCompany)
+{
+    ImportRun run(seams.make());
+    ImportRecord record;
+    record.Company = u"Acme"_s;
+    record.City = u"Springfield"_s;
+    run.ImportPNDRecord(record, 1, 1);
+    EXPECT_EQ(record.RoofName, u"Acme"_s);
+    EXPECT_EQ(record.sortName, u"Acme"_s);
+    EXPECT_TRUE(seams.warnings.isEmpty());
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(column(u"select RoofName || '/' || sortName || '/' || Company from Roof"_s),
+              QStringList{u"Acme/Acme/Acme"_s});
+}
+
+// --- Counts, summary, Cancel ----------------------------------------------
+
+TEST(ImportSummary, ReadsAsEveryReaderShowsIt)
+{
+    EXPECT_EQ(importSummaryText({12, 3, 4, 5}),
+              u"Import Finished Successfully.\r\n\r\nRecords Imported: 12\r\nRecords Skipped: 4\r\n"
+              u"Records Replaced: 5\r\nDuplicate Records Added: 3"_s);
+}
+
+TEST_F(ImporterHome, CancelConfirmedWhileARecordIsWrittenEndsTheRunAtTheNextAndKeepsTheWork)
+{
+    seams.onYield = [](int written) {
+        if (written == 5)
+            ImportCancelled = -1;
+    };
+    ImportRun run(seams.make());
+    int calls = 0;
+    for (int row = 1; row <= 10; ++row) {
+        ImportRecord record = listing(u"New %1"_s.arg(row));
+        run.ImportPNDRecord(record, row, 10);
+        ++calls;
+        if (run.Status == importstatus::Cancel)
+            break;
+    }
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(run.Counts.Imported, 5);
+    scriptedPrompts().answer(vbOK);
+    run.finishAndReport();
+    EXPECT_EQ(households(), 6) << "the five written are kept";
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Successful"_s);
+    EXPECT_EQ(scriptedPrompts().asked.first().style, vbOKOnly);
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(u"Records Imported: 5"_s));
+
+    // The next run starts afresh.
+    seams.onYield = nullptr;
+    ImportRun next(seams.make());
+    ImportRecord record = listing(u"After"_s);
+    next.ImportPNDRecord(record, 0, 0);
+    EXPECT_EQ(next.Status, QString());
+    EXPECT_EQ(next.Counts.Imported, 1);
+    EXPECT_TRUE(next.finish());
+    EXPECT_EQ(households(), 7);
+}
+
+TEST_F(ImporterHome, StopImportingKeepsWhatWasImportedAndReportsIt)
+{
+    seams.answers = {u"cancelimport"_s};
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Green"_s);
+    ImportRecord second = listing(u"Smith"_s);
+    run.ImportPNDRecord(first, 1, 2);
+    run.ImportPNDRecord(second, 2, 2);
+    EXPECT_EQ(run.Status, importstatus::Cancel);
+    scriptedPrompts().answer(vbOK);
+    run.finishAndReport();
+    EXPECT_EQ(households(), 2);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.startsWith(u"Import Finished Successfully."_s));
+}
+
+// --- Runs that end in an error ----------------------------------------------
+
+// A household named "Boom" cannot be written, neither added nor changed.
+void refuseBoom()
+{
+    MainDatabase.execute(u"create trigger refuse_insert before insert on Roof "
+                         u"when new.RoofName = 'Boom' begin select raise(abort, 'refused'); end"_s);
+    MainDatabase.execute(u"create trigger refuse_update before update on Roof "
+                         u"when new.RoofName = 'Boom' begin select raise(abort, 'refused'); end"_s);
+}
+
+struct FailureCase
+{
+    const char* name;
+    bool duplicate;          // replace an existing "Boom" instead of adding one
+    const char* procedure;   // named in the error report
+};
+
+class HomeFailures : public ImporterHome, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(HomeFailures, ALeftRunLeavesTheAddressBookAsItWas)
+{
+    const FailureCase& c = GetParam();
+    if (c.duplicate)
+        addRoof(2, {{u"RoofName"_s, text("Boom")}});
+    refuseBoom();
+    const QStringList before = column(u"select RoofNumber || RoofName || ifnull(Address1, '') from Roof"_s);
+    const QStringList typesBefore = column(u"select RoofNumber || ':' || RoofType from RoofTypeAssignment"_s);
+    seams.answers = {u"replaceall"_s};
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Smith"_s);
+    ImportRecord second = listing(u"Green"_s);
+    ImportRecord failing = listing(u"Boom"_s);
+    ImportRecord after = listing(u"After"_s);
+    run.ImportPNDRecord(first, 1, 4);
+    run.ImportPNDRecord(second, 2, 4);
+    scriptedPrompts().answer(u""_s);   // the error report: leave
+    run.ImportPNDRecord(failing, 3, 4);
+    EXPECT_EQ(run.Status, importstatus::Cancel);
+    run.ImportPNDRecord(after, 4, 4);
+    EXPECT_EQ(seams.progress.size(), 3) << "nothing more once the run has failed";
+    run.finishAndReport();
+    EXPECT_TRUE(run.failed());
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1) << "the error report, and no summary";
+    EXPECT_TRUE(scriptedPrompts().asked.first().title.contains(QString::fromUtf8(c.procedure)))
+        << scriptedPrompts().asked.first().title.toStdString();
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(u"MISC"_s));
+    EXPECT_EQ(column(u"select RoofNumber || RoofName || ifnull(Address1, '') from Roof"_s), before);
+    EXPECT_EQ(column(u"select RoofNumber || ':' || RoofType from RoofTypeAssignment"_s), typesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Importer, HomeFailures,
+                         ::testing::Values(FailureCase{"adding", false, "NextRoofNumber"},
+                                           FailureCase{"replacing", true, "ImportPNDRecord"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImporterHome, ASourceThatFailsHalfWayRollsTheRunBack)
+{
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Green"_s);
+    run.ImportPNDRecord(first, 1, 3);
+    ASSERT_EQ(households(), 2);
+    run.fail();
+    EXPECT_EQ(run.Status, importstatus::Cancel);
+    ImportRecord second = listing(u"White"_s);
+    run.ImportPNDRecord(second, 2, 3);
+    run.finishAndReport();
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty()) << "no summary after a failed run";
+    EXPECT_EQ(households(), 1);
+    EXPECT_EQ(column(u"select count(*) from RoofTypeAssignment"_s), QStringList{u"1"_s});
+}
+
+TEST_F(ImporterHome, AFullDiskRollsTheRunBackWithoutASummary)
+{
+    const QString small = mFolder.filePath(u"small"_s);
+    ASSERT_TRUE(QDir().mkpath(small));
+    const int outcome = test::runOnSmallFileSystem(small, 1024, [&] {
+        MainDatabase.close();
+        MainDatabase = dao::Database::create(small + u"/qlnpnd.mdb"_s);
+        schema::createMainDatabase(MainDatabase);
+        addRoof(1, {{u"RoofName"_s, text("Smith")}});
+        scriptedPrompts().answer(u""_s);   // the error report: leave
+        {
+            ImportRun run(seams.make());
+            for (int row = 1; row <= 2000 && run.Status != importstatus::Cancel; ++row) {
+                ImportRecord record = listing(u"New %1"_s.arg(row));
+                record.Notes = QString(2000, u'n');
+                run.ImportPNDRecord(record, row, 2000);
+            }
+            run.finishAndReport();
+            if (!run.failed())
+                return 1;
+        }
+        if (scriptedPrompts().asked.size() != 1
+            || !scriptedPrompts().asked.first().title.startsWith(u"Error 3026"_s))
+            return 2;
+        return households() == 1 ? 0 : 3;
+    });
+    if (outcome == -1)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0);
+}
+
+TEST_F(ImporterHome, IgnoreSkipsTheFailingListingAndTheRunGoesOn)
+{
+    addRoof(2, {{u"RoofName"_s, text("Boom")}});
+    refuseBoom();
+    seams.answers = {u"replace"_s};
+    ImportRun run(seams.make());
+    ImportRecord failing = listing(u"Boom"_s);
+    ImportRecord after = listing(u"After"_s);
+    scriptedPrompts().answer(u"Ignore"_s);
+    run.ImportPNDRecord(failing, 0, 0);
+    run.ImportPNDRecord(after, 0, 0);
+    EXPECT_EQ(run.Counts.Imported, 1);
+    EXPECT_EQ(run.Counts.Replaced, 0);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(households(), 3);
+}
+
+TEST_F(ImporterOffice, AFailedRunKeepsWhatItWroteAndSaysHowMuch)
+{
+    refuseBoom();
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Smith"_s);
+    ImportRecord failing = listing(u"Boom"_s);
+    run.ImportPNDRecord(first, 1, 2);
+    scriptedPrompts().answer(u""_s);
+    run.ImportPNDRecord(failing, 2, 2);
+    EXPECT_EQ(run.Status, importstatus::Cancel);
+    scriptedPrompts().answer(vbOK);
+    run.finishAndReport();
+    EXPECT_EQ(households(), 1);
+    EXPECT_EQ(typesOf(first.RoofNumber), QStringList{u"0"_s});
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    const auto& closing = scriptedPrompts().asked.last();
+    EXPECT_EQ(closing.title, u"Import Stopped"_s);
+    EXPECT_FALSE(closing.text.contains(u"Successfully"_s));
+    EXPECT_TRUE(closing.text.contains(u"Records Imported: 1"_s));
+}
+
+TEST_F(ImporterOffice, NoWriteLockIsHeldWhileADuplicateQuestionWaits)
+{
+    addRoof(1, {{u"RoofName"_s, text("Smith")}});
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    bool otherCouldWrite = false;
+    ImportSeams seams = this->seams.make();
+    seams.askDuplicate = [&](const QString&) {
+        otherCouldWrite = test::raisedBy([&] {
+            other.execute(u"insert into Roof (RoofNumber, RoofName) values (50, 'Other')"_s);
+        }) == 0;
+        return u"add"_s;
+    };
+    ImportRun run(seams);
+    ImportRecord record = listing(u"Smith"_s);
+    run.ImportPNDRecord(record, 0, 0);
+    EXPECT_TRUE(otherCouldWrite);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(record.RoofNumber, 51);
+}
+
+} // namespace
+} // namespace pendrel
