@@ -1,5 +1,7 @@
 #include "exchange/exchangewindows.h"
 
+#include "exchange/backup/frmshowdata.h"
+
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 
@@ -9,6 +11,7 @@ namespace pendrel {
 
 void registerExchangeWindows()
 {
+    FormCatalog::add({u"frmShowData"_s, FormEditions::Both, [] { return Forms::create<frmShowData>(); }, {}});
 }
 
 } // namespace pendrel

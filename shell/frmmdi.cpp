@@ -165,6 +165,7 @@ public:
         else
             mWindow.unsetCursor();
     }
+    void ShowAddressBook() override { mWindow.showAddressBook(); }
 
 private:
     frmMDI& mWindow;
@@ -675,6 +676,8 @@ void frmMDI::runCommand(const QString& itemName)
         {QStringLiteral("mnuSearch"), &frmMDI::mnuSearch_Click},
         {QStringLiteral("mnuAutoDial"), &frmMDI::mnuAutoDial_Click},
         {QStringLiteral("mnuEditCustom"), &frmMDI::mnuEditCustom_Click},
+        {QStringLiteral("mnuBackUp"), &frmMDI::mnuBackUp_Click},
+        {QStringLiteral("mnuRestore"), &frmMDI::mnuRestore_Click},
     };
     const QString procedure = itemName + QStringLiteral("_Click");
     runProcedure(procedure, u"frmMDI", [&](Steps& step) {

@@ -67,6 +67,8 @@ public:
     void mnuSearch_Click();
     void mnuAutoDial_Click();
     void mnuEditCustom_Click();
+    void mnuBackUp_Click();
+    void mnuRestore_Click();
     void PNOToolbar_ButtonClick(const QString& key);
 
     // Keeps the address-book window inside the client area and the active
@@ -75,6 +77,10 @@ public:
 
     // The desktop session ends: the window is closed as when Windows logs off.
     void sessionEnding();
+
+    // Loads the edition's address-book window when it is not loaded and
+    // shows it in the client area with the listing focused.
+    void showAddressBook();
 
     // Commands that other subsystems provide, by menu item name ("mnuSearch",
     // "mnuAutoDial", "mnuEditCustom", "mnuPrint", ...). A command without one
@@ -107,7 +113,6 @@ private:
                      const QKeySequence& shortcut = {});
     void runCommand(const QString& itemName);
     void placeAtStartUp();
-    void showAddressBook();
     void saveGeometryOptions(bool maximized, bool minimized);
 
     QMdiArea* mMdiArea = nullptr;

@@ -60,6 +60,12 @@ void setBusyPointer(bool busy)
         gServices->setBusyPointer(busy);
 }
 
+void ShowAddressBook()
+{
+    if (gServices)
+        gServices->ShowAddressBook();
+}
+
 } // namespace mainwindow
 
 } // namespace pendrel

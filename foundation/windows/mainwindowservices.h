@@ -30,6 +30,9 @@ public:
     virtual void setToolbarEnabled(bool enabled) = 0;
     // The hourglass (true) or the normal pointer (false) over the main window.
     virtual void setBusyPointer(bool busy) = 0;
+    // Loads the edition's address-book window when it is not loaded and
+    // shows it in the client area.
+    virtual void ShowAddressBook() {}
 };
 
 // Installs the main window's services (not owned; nullptr removes them).
@@ -45,6 +48,7 @@ void setChildVisible(Form* child, bool visible);
 void setMenuItemVisible(const QString& name, bool visible);
 void setToolbarEnabled(bool enabled);
 void setBusyPointer(bool busy);
+void ShowAddressBook();
 } // namespace mainwindow
 
 } // namespace pendrel

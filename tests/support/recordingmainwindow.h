@@ -21,7 +21,7 @@ public:
     }
 
     // Each call as text: "SetMenuOptions Report", "UnloadForms frmLabels",
-    // "HideForms", "setChildVisible frmLabels 1", "setMenuItemVisible
+    // "HideForms", "ShowAddressBook", "setChildVisible frmLabels 1", "setMenuItemVisible
     // mnuReportHelp 0", "setToolbarEnabled 0", "setBusyPointer 1".
     QStringList calls;
     bool toolbarEnabled = true;
@@ -36,6 +36,7 @@ public:
         calls.append(QStringLiteral("UnloadForms ") + (keep ? keep->objectName() : QString()));
     }
     void HideForms() override { calls.append(QStringLiteral("HideForms")); }
+    void ShowAddressBook() override { calls.append(QStringLiteral("ShowAddressBook")); }
     void setChildVisible(Form* child, bool visible) override
     {
         calls.append(QStringLiteral("setChildVisible %1 %2")
