@@ -55,8 +55,9 @@ bool verifyJetTable(const QString& path, const QString& table, int32_t& counter)
     return true;
 }
 
-bool verifyTable(const QString& path, const QString& table, int32_t& counter)
+bool verifyTable(const QString& given, const QString& table, int32_t& counter)
 {
+    const QString path = resolvePathCase(given);
     if (isJetDatabaseFile(path))
         return verifyJetTable(path, table, counter);
     dao::OpenOptions options;
@@ -234,6 +235,8 @@ void BackupDatabase(QString& path, const QString& /*title*/)
                 const QString folder = ParseDir(path, u"Dir"_s);
                 if (!folder.isEmpty() && !DirExists(folder))
                     CreateFolder(folder);
+                // The folders found in another letter case than typed.
+                path = resolvePathCase(path);
             });
             // A copy that fails is reported here; the check then never reads
             // an older file that still stands at the path.

@@ -7,6 +7,7 @@
 #include "platform/dao/statement.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
+#include "platform/shellfolders/pathnames.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -147,7 +148,7 @@ void frmShowData::ViewData(const QString& dbFile, const QStringList& tableName,
             dao::OpenOptions options;
             options.readOnly = true;
             options.keepJournalMode = true;
-            ThisDB = dao::Database(dbFile, options);
+            ThisDB = dao::Database(resolvePathCase(dbFile), options);
         });
         step(20, [&] {
             tabKeys.clear();
