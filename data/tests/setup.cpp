@@ -314,7 +314,7 @@ TEST_F(SetupTest, MissingMainDatabaseComesFromTheEditionsOwnAutomaticBackup)
         place(StartingFiles::get().main(), backups + u"Backup1.pnd"_s, u"home backup"_s);
         place(StartingFiles::get().main(), backups + u"Backup1.pno"_s, u"office backup"_s);
         if (office)
-            placeUserOptions(at(u"server/office/"_s));
+            placeUserOptions(at(u"server/"_s));
 
         pendrel::Setup();
 
