@@ -91,25 +91,6 @@ QString temporaryNameBeside(const QString& path)
     }
 }
 
-// Writes a compacted copy of the main database file to `target`: the copy is
-// complete under a temporary name in the target's folder before it replaces
-// whatever stands at `target`, so a failure leaves that file as it was.
-void writeCompactedCopy(const QString& target)
-{
-    dao::OpenOptions options;
-    options.readOnly = true;
-    options.keepJournalMode = true;
-    dao::Database source(resolvePathCase(MainDatabasePath), options);
-    const QString pending = source.compactBeside(target);
-    source.close();
-    try {
-        renameFileOver(pending, target);
-    } catch (...) {
-        QFile::remove(pending);
-        throw;
-    }
-}
-
 // Copies the backup over the database file. In the Office edition the file
 // is held exclusively first, so a restore never replaces a file that another
 // user's program still writes into (3045 while one has it open).
@@ -158,6 +139,22 @@ void reopenDatabases(Steps& step, int line, bool showAddressBook)
 }
 
 } // namespace
+
+void writeBackupCopy(const QString& target)
+{
+    dao::OpenOptions options;
+    options.readOnly = true;
+    options.keepJournalMode = true;
+    dao::Database source(resolvePathCase(MainDatabasePath), options);
+    const QString pending = source.compactBeside(target);
+    source.close();
+    try {
+        renameFileOver(pending, target);
+    } catch (...) {
+        QFile::remove(pending);
+        throw;
+    }
+}
 
 void setCdBackupTarget(CdBackupTarget target)
 {
@@ -220,7 +217,7 @@ void BackupDatabase(QString& path, const QString& /*title*/)
                     if (!DirExists(staging))
                         CreateFolder(staging);
                     source = staging + fileName;
-                    writeCompactedCopy(source);
+                    writeBackupCopy(source);
                 });
             }
             bool written = false;
@@ -242,7 +239,7 @@ void BackupDatabase(QString& path, const QString& /*title*/)
             // an older file that still stands at the path.
             bool copied = false;
             step(100, [&] {
-                writeCompactedCopy(path);
+                writeBackupCopy(path);
                 copied = true;
             });
             if (!copied)

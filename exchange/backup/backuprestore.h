@@ -20,6 +20,12 @@ namespace pendrel {
 // not used.
 void BackupDatabase(QString& path, const QString& title = QString());
 
+// Writes a compacted copy of the closed main database file to `target`,
+// whose folder must exist (3044): the copy is complete under a temporary
+// name in that folder before it replaces whatever stands at `target`, so a
+// failure leaves that file as it was and no partial file behind.
+void writeBackupCopy(const QString& target);
+
 // Puts a checked backup file in place of the main database: refuses the
 // open database's own file and a file that is not a valid backup (no
 // readable `Roof` and `Font`), asks before it replaces anything, and opens
