@@ -82,13 +82,11 @@ void AutoBackup()
             for (int n = 1; n <= 5; ++n)
                 generation[n] = autoBackupGeneration(n);
         });
+        // Every missing level is made: a new account may lack the data
+        // folder itself.
         guarded(60, [&] {
-            if (!PathExists(folder)) {
-                const QString application = ParseDir(folder.chopped(1), u"dir"_s);
-                if (!PathExists(application))
-                    MkDir(application);
-                MkDir(folder);
-            }
+            if (!PathExists(folder))
+                CreateFolder(folder);
         });
         guarded(70, [&] { CopyFile(MainDatabasePath, generation[1]); });
         guarded(80, [&] {
