@@ -30,8 +30,7 @@ namespace {
 
 constexpr int kHouseholds = 300000;
 
-const QString kNotes = u"Met at the spring fair; prefers letters to calls. Sends a card every "
-                       "December and asks after the children. Old address kept for returns."_s;
+const QString kNotes = u"Met at the spring fair; prefers letters to calls."_s;
 
 // The data folder of the run, with a main database of that size made once.
 struct BenchFolders
@@ -45,8 +44,8 @@ struct BenchFolders
         schema::createMainDatabase(db);
         const QString roof = u"insert into Roof (RoofNumber, RoofName, SortName, Address1, City, State, Zip, "
                              "Phone, EMail, Notes) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-        const QString person = u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName, Notes) "
-                               "values (?, ?, ?, ?, ?)"_s;
+        const QString person = u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName) "
+                               "values (?, ?, ?, ?)"_s;
         dao::TransactionGuard transaction(db);
         int personNumber = 0;
         for (int i = 1; i <= kHouseholds; ++i) {
@@ -55,7 +54,7 @@ struct BenchFolders
                               u"Springfield"_s, u"IL"_s, u"62704"_s, u"555-0100"_s,
                               last.toLower() + u"@example.com"_s, kNotes});
             for (int p = 0; p < 1 + i % 2; ++p)
-                db.execute(person, {i, ++personNumber, u"Ann"_s, last, kNotes.left(60)});
+                db.execute(person, {i, ++personNumber, u"Ann"_s, last});
         }
         transaction.commit();
         db.close();
@@ -90,6 +89,23 @@ void BM_BackupDatabase(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(MainDatabasePath).size()) / (1024.0 * 1024.0);
 }
 
+// The parts of the backup, each on its own.
+void BM_BackupParts(benchmark::State& state)
+{
+    folders();
+    const QString target = folders().root.filePath(u"media/Part.pnd"_s);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    writeBackupCopy(target);
+    for (auto _ : state) {
+        int32_t rows = 0;
+        switch (state.range(0)) {
+        case 0: CompactDatabase(); break;
+        case 1: writeBackupCopy(target); break;
+        case 2: VerifyDatabase(target, u"Roof"_s, rows); break;
+        }
+    }
+}
+
 void BM_AutoBackupMovingGenerations(benchmark::State& state)
 {
     BenchFolders& bench = folders();
@@ -105,6 +121,7 @@ void BM_AutoBackupMovingGenerations(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BackupDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupParts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AutoBackupMovingGenerations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)

@@ -142,6 +142,16 @@ void reopenDatabases(Steps& step, int line, bool showAddressBook)
 
 void writeBackupCopy(const QString& target)
 {
+    // In the Home edition nobody else writes the closed database, which the
+    // backup has just compacted: its bytes are the compacted copy, and a
+    // second compaction would only double the time. (copyFileChecked, too,
+    // replaces the target only with a complete copy.)
+    if (!IsThisOfficeEdition()) {
+        copyFileChecked(MainDatabasePath, target);
+        return;
+    }
+    // Other users may write the shared file meanwhile: the compaction reads
+    // it as one consistent state.
     dao::OpenOptions options;
     options.readOnly = true;
     options.keepJournalMode = true;

@@ -21,7 +21,7 @@ namespace pendrel {
 void BackupDatabase(QString& path, const QString& title = QString());
 
 // Writes a compacted copy of the closed main database file to `target`,
-// whose folder must exist (3044): the copy is complete under a temporary
+// whose folder must exist: the copy is complete under a temporary
 // name in that folder before it replaces whatever stands at `target`, so a
 // failure leaves that file as it was and no partial file behind.
 void writeBackupCopy(const QString& target);
