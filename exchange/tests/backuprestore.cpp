@@ -164,6 +164,28 @@ TEST_F(BackupTest, BackupYesShowsTheCopyInTheViewerWhileTheDatabaseIsClosed)
     EXPECT_TRUE(window->calls.contains(u"SetMenuOptions Select"_s));
 }
 
+// The Office database may be written by others meanwhile: its copy is taken
+// as one consistent state, beside a second user's open session.
+TEST_F(BackupTest, OfficeBackupBesideAnotherUsersSession)
+{
+    scriptedPrompts().answer(vbNo);  // not the Home edition's records
+    startProgram(true);
+    scriptedPrompts().asked.clear();
+    dao::OpenOptions shared;
+    shared.sharedFolder = true;
+    dao::Database otherUser(MainDatabasePath, shared);
+    QString path = at(u"media/Office.pno"_s);
+    scriptedPrompts().answer(vbNo);
+
+    BackupDatabase(path);
+
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().text, completeText(2));
+    EXPECT_EQ(households(path), 2);
+    EXPECT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(QDir(at(u"media"_s)).entryList(QDir::Files), QStringList{u"Office.pno"_s});
+}
+
 // A target that takes no complete copy (a full disk, a read-only file
 // system) is reported, then "Back Up Incomplete"; the older file there stays
 // as it was, no partial file is left and the database is open again.
