@@ -226,7 +226,7 @@ void BackupDatabase(QString& path, const QString& /*title*/)
                     const QString staging = GetAppFolder(nullptr) + u"data/backup/"_s;
                     if (!DirExists(staging))
                         CreateFolder(staging);
-                    source = staging + fileName;
+                    source = resolvePathCase(staging + fileName);
                     writeBackupCopy(source);
                 });
             }
