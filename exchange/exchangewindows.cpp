@@ -4,6 +4,8 @@
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
 #include "exchange/import/frmimportprogress.h"
+#include "exchange/backup/frmshowdata.h"
+
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 
@@ -31,6 +33,7 @@ void registerExchangeWindows()
                               Forms::findOrCreate<frmImportProgress>(u"frmImportProgress"_s));
                       },
                       {}});
+    FormCatalog::add({u"frmShowData"_s, FormEditions::Both, [] { return Forms::create<frmShowData>(); }, {}});
 }
 
 } // namespace pendrel

@@ -191,6 +191,7 @@ public:
         if (Form* book = addressBook())
             InitializePage(book);
     }
+    void ShowAddressBook() override { mWindow.showAddressBook(); }
 
 private:
     frmMDI& mWindow;
@@ -712,6 +713,8 @@ void frmMDI::runCommand(const QString& itemName)
         {QStringLiteral("mnuCustom"), &frmMDI::mnuCustom_Click},
         {QStringLiteral("mnuBirthDates"), &frmMDI::mnuBirthDates_Click},
         {QStringLiteral("mnuLabels"), &frmMDI::mnuLabels_Click},
+        {QStringLiteral("mnuBackUp"), &frmMDI::mnuBackUp_Click},
+        {QStringLiteral("mnuRestore"), &frmMDI::mnuRestore_Click},
     };
     const QString procedure = itemName + QStringLiteral("_Click");
     runProcedure(procedure, u"frmMDI", [&](Steps& step) {

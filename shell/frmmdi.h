@@ -68,6 +68,8 @@ public:
     void mnuAutoDial_Click();
     void mnuEditCustom_Click();
     void mnCopyClipboard_Click();
+    void mnuBackUp_Click();
+    void mnuRestore_Click();
     void PNOToolbar_ButtonClick(const QString& key);
 
     // Opens a report by code (its first character) and font slot: "B" and
@@ -97,6 +99,10 @@ public:
 
     // The desktop session ends: the window is closed as when Windows logs off.
     void sessionEnding();
+
+    // Loads the edition's address-book window when it is not loaded and
+    // shows it in the client area with the listing focused.
+    void showAddressBook();
 
     // Commands that other subsystems provide, by menu item name ("mnuSearch",
     // "mnuAutoDial", "mnuEditCustom", "mnuPrint", ...). A command without one
@@ -129,7 +135,6 @@ private:
                      const QKeySequence& shortcut = {});
     void runCommand(const QString& itemName);
     void placeAtStartUp();
-    void showAddressBook();
     void saveGeometryOptions(bool maximized, bool minimized);
     void installReportDispatch();
     void removeReportDispatch();

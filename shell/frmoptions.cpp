@@ -4,6 +4,7 @@
 #include "data/folders/databasefolders.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/setup.h"
+#include "exchange/backup/backuprestore.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"

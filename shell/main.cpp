@@ -1,6 +1,8 @@
 // The program: a thin start over the rooms.
 
 #include "addressbook/addressbookwindows.h"
+#include "exchange/backup/autobackup.h"
+#include "exchange/backup/backuprestore.h"
 #include "exchange/exchangewindows.h"
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/shellstate.h"
@@ -19,6 +21,7 @@
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
+#include "shell/shellhooks.h"
 #include "shell/shellwindows.h"
 
 #include <QSessionManager>
@@ -50,6 +53,8 @@ int main(int argc, char** argv)
         if (frmEnvix* preview = frmEnvix::loadedInstance())
             preview->ResetLayout();
     });
+    setAutoBackupHook([] { AutoBackup(); });
+    setDataViewerHook([](const QString& path) { CallViewData(path); });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

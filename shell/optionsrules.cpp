@@ -1,7 +1,5 @@
 #include "shell/optionsrules.h"
 
-#include "platform/dao/database.h"
-#include "platform/dao/recordset.h"
 #include "platform/runtime/numbers.h"
 
 namespace pendrel {
@@ -38,21 +36,6 @@ std::optional<ReminderOptions> reminderOptionsFromChoice(bool ticked, int entry)
 bool validReminderDays(const QString& text)
 {
     return IsNumeric(text) && Val(text) >= 0;
-}
-
-bool VerifyDatabase(const QString& path, const QString& table)
-{
-    try {
-        dao::OpenOptions options;
-        options.readOnly = true;
-        dao::Database db(path, options);
-        dao::Recordset rs = db.openRecordset(table, dao::RecordsetType::Snapshot);
-        while (!rs.eof())
-            rs.moveNext();
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace pendrel

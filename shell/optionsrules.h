@@ -32,7 +32,4 @@ std::optional<ReminderOptions> reminderOptionsFromChoice(bool ticked, int entry)
 // True when a day count may be stored: numeric and at least 0.
 bool validReminderDays(const QString& text);
 
-// True when the file opens read-only and every row of the table can be read.
-bool VerifyDatabase(const QString& path, const QString& table);
-
 } // namespace pendrel

@@ -87,7 +87,8 @@ QStringList mainDatabaseSources()
 {
     QWidget* owner = mainWindow();
     return {
-        GetSpecialFolder(owner, CSIDL_APPDATA) + AppSubFolder + QStringLiteral("/Backups/backup1.pnd"),
+        GetSpecialFolder(owner, CSIDL_APPDATA) + AppSubFolder + QStringLiteral("/Backups/Backup1.")
+            + (IsThisOfficeEdition() ? QStringLiteral("pno") : QStringLiteral("pnd")),
         GetSpecialFolder(owner, CSIDL_COMMON_DOCUMENTS) + kVendorFolder + AppSubFolder
             + QStringLiteral("/Data/qlnpnd.mdb"),
         GetSpecialFolder(owner, CSIDL_COMMON_APPDATA) + kVendorFolder + AppSubFolder

@@ -299,6 +299,31 @@ TEST_F(SetupTest, OfficeFirstStartMakesTheNewFolderBeforeCopyingIntoIt)
     EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 1) << "the starting database's sample household";
 }
 
+// Each edition recovers a missing main database from its own automatic
+// backup, never from the other edition's.
+TEST_F(SetupTest, MissingMainDatabaseComesFromTheEditionsOwnAutomaticBackup)
+{
+    // The Office edition first: its first run would offer a Home database.
+    for (const bool office : {true, false}) {
+        SCOPED_TRACE(office ? "Office" : "Home");
+        MainDatabase.close();
+        OptionsDatabase.close();
+        useEdition(office);
+        shipStartingFiles();
+        const QString backups = u"appdata/"_s + AppSubFolder + u"/Backups/"_s;
+        place(StartingFiles::get().main(), backups + u"Backup1.pnd"_s, u"home backup"_s);
+        place(StartingFiles::get().main(), backups + u"Backup1.pno"_s, u"office backup"_s);
+        if (office)
+            placeUserOptions(at(u"server/"_s));
+
+        pendrel::Setup();
+
+        EXPECT_EQ(mShutDowns, 0);
+        ASSERT_TRUE(MainDatabase.isOpen());
+        EXPECT_EQ(markerOf(MainDatabase), office ? u"office backup"_s : u"home backup"_s);
+    }
+}
+
 TEST_F(SetupTest, OfficeLocationWithoutAFolderEndsTheProgramAtOnce)
 {
     useEdition(true);

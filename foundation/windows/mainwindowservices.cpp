@@ -82,6 +82,10 @@ void addressBookInitializePage()
 {
     if (gServices)
         gServices->addressBookInitializePage();
+void ShowAddressBook()
+{
+    if (gServices)
+        gServices->ShowAddressBook();
 }
 
 } // namespace mainwindow

@@ -1,0 +1,128 @@
+#include "exchange/backup/autobackup.h"
+
+#include "data/datastate.h"
+#include "data/folders/databasefolders.h"
+#include "foundation/debuglog/debuglog.h"
+#include "foundation/edition/edition.h"
+#include "foundation/errors/steps.h"
+#include "foundation/files/appfolders.h"
+#include "foundation/files/files.h"
+#include "foundation/files/folders.h"
+#include "platform/errors/apperror.h"
+#include "platform/shellfolders/pathnames.h"
+#include "platform/shellfolders/shellfolders.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace pendrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPermissionDenied = 70;
+
+// Deletes a file; raises the runtime's error when it stays.
+void deleteFile(const QString& path)
+{
+    const QString resolved = resolvePathCase(path);
+    if (::unlink(QFile::encodeName(resolved).constData()) != 0 && errno != ENOENT)
+        raiseError(fileErrorNumber(errno));
+}
+
+} // namespace
+
+QString autoBackupFolder()
+{
+    return GetSpecialFolder(nullptr, CSIDL_APPDATA) + AppSubFolder + u"/Backups/"_s;
+}
+
+QString autoBackupGeneration(int number)
+{
+    const QString editionCode = IsThisOfficeEdition() ? u"pno"_s : u"pnd"_s;
+    return autoBackupFolder() + u"Backup"_s + QString::number(number) + u'.' + editionCode;
+}
+
+void AutoBackup()
+{
+    runProcedure(u"AutoBackup", u"MISC", [&](Steps& step) {
+        // A file the system refuses ends the backup quietly; what was copied
+        // until then stays.
+        auto guarded = [&](int line, const std::function<void()>& statement) {
+            bool refused = false;
+            step(line, [&] {
+                try {
+                    statement();
+                } catch (const AppError& error) {
+                    if (error.number() != kPermissionDenied)
+                        throw;
+                    refused = true;
+                }
+            });
+            if (refused)
+                step.leave();
+        };
+
+        guarded(10, [&] { message(u"In autobackup"_s); });
+        bool nothingToCopy = false;
+        guarded(20, [&] { nothingToCopy = MainDatabasePath.isEmpty() || !FileExists(MainDatabasePath); });
+        if (nothingToCopy)
+            step.leave();
+        QDateTime now;
+        guarded(30, [&] { now = GetSystemNow(); });
+        QString images;
+        guarded(40, [&] { images = GetImagesDatabase(); });
+        QString folder;
+        QString generation[6];
+        guarded(50, [&] {
+            folder = autoBackupFolder();
+            for (int n = 1; n <= 5; ++n)
+                generation[n] = autoBackupGeneration(n);
+        });
+        // Every missing level is made: a new account may lack the data
+        // folder itself.
+        guarded(60, [&] {
+            if (!PathExists(folder))
+                CreateFolder(folder);
+        });
+        guarded(70, [&] { CopyFile(MainDatabasePath, generation[1]); });
+        guarded(80, [&] {
+            if (FileExists(images))
+                CopyFile(images, folder + u"images.mdb"_s);
+        });
+
+        bool move = false;
+        guarded(90, [&] {
+            if (!FileExists(generation[2])) {
+                move = true;
+                return;
+            }
+            const QDateTime second = SystemCreateDate(generation[2]);
+            message(resolvePathCase(generation[2]) + u' ' + second.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+            const QDateTime weekAgo = now.addDays(-7);
+            move = SystemCreateDate(generation[1]) > weekAgo && second < weekAgo;
+        });
+        if (!move)
+            step.leave();
+
+        guarded(100, [&] {
+            if (FileExists(generation[5]))
+                deleteFile(generation[5]);
+        });
+        for (int n = 4; n >= 2; --n) {
+            guarded(110 + (4 - n) * 10, [&] {
+                if (FileExists(generation[n]))
+                    renameFileOver(resolvePathCase(generation[n]), generation[n + 1]);
+            });
+        }
+        guarded(140, [&] {
+            if (FileExists(generation[1]))
+                CopyFile(generation[1], generation[2]);
+        });
+    });
+}
+
+} // namespace pendrel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace pendrel {
+
+// The automatic backup at the end of every run: copies the main database to
+// "Backup1" and the image database to "images.mdb" in the per-user
+// "Backups" folder, and keeps up to five generations "Backup1" to "Backup5"
+// (extension the edition code) there, moving them on when "Backup2" is
+// missing or older than a week while "Backup1" is newer. Shows nothing: a
+// copy that cannot be made is noted in the debug log, and a file the system
+// refuses (error 70) ends the backup quietly, so the program still ends.
+void AutoBackup();
+
+// The folder of the automatic backup, with a trailing "/".
+QString autoBackupFolder();
+
+// The path of generation `number` (1 to 5) in that folder.
+QString autoBackupGeneration(int number);
+
+} // namespace pendrel

@@ -1,0 +1,357 @@
+#include "exchange/backup/backuprestore.h"
+
+#include "data/compaction/compaction.h"
+#include "data/datastate.h"
+#include "data/legacy/jetconversion.h"
+#include "data/opening/openmaindb.h"
+#include "data/startup/setup.h"
+#include "exchange/backup/frmshowdata.h"
+#include "foundation/edition/edition.h"
+#include "foundation/errors/steps.h"
+#include "foundation/files/files.h"
+#include "foundation/files/folders.h"
+#include "foundation/options/databases.h"
+#include "foundation/windows/mainwindowservices.h"
+#include "platform/dao/database.h"
+#include "platform/dao/statement.h"
+#include "platform/errors/apperror.h"
+#include "platform/forms/forms.h"
+#include "platform/jet/jetreader.h"
+#include "platform/prompts/prompts.h"
+#include "platform/shellfolders/pathnames.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRandomGenerator>
+
+namespace pendrel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kModule = u"BackupRestore"_s;
+
+CdBackupTarget& cdTarget()
+{
+    static CdBackupTarget target;
+    return target;
+}
+
+bool isCdTarget(const QString& path)
+{
+    return cdTarget().isCdTarget && cdTarget().isCdTarget(path);
+}
+
+// Every row of a table of a legacy Jet file, read and counted; the file is
+// never written.
+bool verifyJetTable(const QString& path, const QString& table, int32_t& counter)
+{
+    const JetReader reader(path);
+    int32_t rows = 0;
+    reader.readRows(table, [&](const QVariantList&) { ++rows; });
+    counter += rows;
+    return true;
+}
+
+bool verifyTable(const QString& given, const QString& table, int32_t& counter)
+{
+    const QString path = resolvePathCase(given);
+    if (isJetDatabaseFile(path))
+        return verifyJetTable(path, table, counter);
+    dao::OpenOptions options;
+    options.readOnly = true;
+    options.keepJournalMode = true;
+    dao::Database db(path, options);
+    if (!db.integrityCheck())
+        return false;
+    // Rows are stepped through one at a time, so a table of any size is
+    // checked in constant memory.
+    dao::Statement rows(*db.connection(), u"select * from "_s + dao::quoteName(table),
+                        dao::SqlContext::Read);
+    int32_t read = 0;
+    while (rows.step())
+        ++read;
+    counter += read;
+    return true;
+}
+
+// A free name beside `path` for a file on its way there: the path, a dot and
+// six letters or digits (what the start-up's clean-up knows as a leftover).
+QString temporaryNameBeside(const QString& path)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        QString name = path + u'.';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(36)]);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+// Copies the backup over the database file. In the Office edition the file
+// is held exclusively first, so a restore never replaces a file that another
+// user's program still writes into (3045 while one has it open).
+void replaceDatabaseFile(const QString& backup, const QString& databasePath)
+{
+    dao::Database hold;
+    if (IsThisOfficeEdition()) {
+        dao::OpenOptions options;
+        options.exclusive = true;
+        options.readOnly = true;
+        options.keepJournalMode = true;
+        hold = dao::Database(databasePath, options);
+    }
+    const QString pending = temporaryNameBeside(databasePath);
+    try {
+        copyFileChecked(backup, pending);
+        // A journal of the old file would be applied to the new one.
+        removeJournalFiles(databasePath);
+        renameFileOver(pending, databasePath);
+    } catch (...) {
+        QFile::remove(pending);
+        throw;
+    }
+}
+
+// True when both paths name one existing file, or are the same text.
+bool sameFile(const QString& first, const QString& second)
+{
+    if (first == second)
+        return true;
+    const QFileInfo a(resolvePathCase(first));
+    const QFileInfo b(resolvePathCase(second));
+    return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
+}
+
+// The end of a backup or restore once the main database was closed: both
+// databases opened again and the address book's menus set, the address-book
+// window loaded when asked for.
+void reopenDatabases(Steps& step, int line, bool showAddressBook)
+{
+    step(line, [&] { Setup(); });
+    step(line + 10, [&] { mainwindow::setBusyPointer(false); });
+    if (showAddressBook)
+        step(line + 20, [&] { mainwindow::ShowAddressBook(); });
+    step(line + 30, [&] { mainwindow::SetMenuOptions(u"Select"_s); });
+}
+
+} // namespace
+
+void writeBackupCopy(const QString& target)
+{
+    // In the Home edition nobody else writes the closed database, which the
+    // backup has just compacted: its bytes are the compacted copy, and a
+    // second compaction would only double the time. (copyFileChecked, too,
+    // replaces the target only with a complete copy.)
+    if (!IsThisOfficeEdition()) {
+        copyFileChecked(MainDatabasePath, target);
+        return;
+    }
+    // Other users may write the shared file meanwhile: the compaction reads
+    // it as one consistent state.
+    dao::OpenOptions options;
+    options.readOnly = true;
+    options.keepJournalMode = true;
+    dao::Database source(resolvePathCase(MainDatabasePath), options);
+    const QString pending = source.compactBeside(target);
+    source.close();
+    try {
+        renameFileOver(pending, target);
+    } catch (...) {
+        QFile::remove(pending);
+        throw;
+    }
+}
+
+void setCdBackupTarget(CdBackupTarget target)
+{
+    cdTarget() = std::move(target);
+}
+
+bool VerifyDatabase(const QString& path, const QString& table, int32_t& counter)
+{
+    try {
+        return verifyTable(path, table, counter);
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+bool VerifyDatabase(const QString& path, const QString& table)
+{
+    int32_t counter = 0;
+    return VerifyDatabase(path, table, counter);
+}
+
+QString ParseFileName(const QString& path)
+{
+    QString result;
+    runProcedure(u"ParseFileName", kModule, [&](Steps& step) {
+        step(10, [&] {
+            const QString text = normalizeSeparators(path);
+            const qsizetype last = text.lastIndexOf(u'/');
+            result = last < 0 ? QString() : text.mid(last + 1);
+        });
+    });
+    return result;
+}
+
+void BackupDatabase(QString& path, const QString& /*title*/)
+{
+    bool closed = false;
+    bool verified = false;
+    bool cdFailed = false;
+    int32_t counter = 0;
+    runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
+        step(10, [&] { mainwindow::setBusyPointer(true); });
+        DoEvents();
+        bool cd = false;
+        step(20, [&] { cd = isCdTarget(path); });
+        QString fileName;
+        step(30, [&] { fileName = ParseDir(path, u"FileName"_s); });
+        step(40, [&] {
+            closed = true;
+            CloseMainDB();
+        });
+        step(50, [&] { CompactDatabase(); });
+        if (cd) {
+            QString source = MainDatabasePath;
+            // The disc receives a file of the chosen name: a staging copy
+            // under that name unless it is the database's own.
+            if (fileName != u"qlnpnd.mdb") {
+                step(60, [&] {
+                    const QString staging = GetAppFolder(nullptr) + u"data/backup/"_s;
+                    if (!DirExists(staging))
+                        CreateFolder(staging);
+                    source = resolvePathCase(staging + fileName);
+                    writeBackupCopy(source);
+                });
+            }
+            bool written = false;
+            step(70, [&] { written = cdTarget().writeToCd(path, source); });
+            if (!written) {
+                cdFailed = true;
+                step.leave();
+            }
+            step(80, [&] { path = cdTarget().pathOnDisc(path); });
+        } else {
+            step(90, [&] {
+                const QString folder = ParseDir(path, u"Dir"_s);
+                if (!folder.isEmpty() && !DirExists(folder))
+                    CreateFolder(folder);
+                // The folders found in another letter case than typed.
+                path = resolvePathCase(path);
+            });
+            // A copy that fails is reported here; the check then never reads
+            // an older file that still stands at the path.
+            bool copied = false;
+            step(100, [&] {
+                writeBackupCopy(path);
+                copied = true;
+            });
+            if (!copied)
+                step.leave();
+        }
+        step(110, [&] { counter = 0; });
+        step(120, [&] { verified = VerifyDatabase(path, u"Roof"_s, counter); });
+    });
+
+    runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
+        if (!closed)
+            step.leave();
+        step(130, [&] { mainwindow::setBusyPointer(false); });
+        if (verified) {
+            int answer = vbNo;
+            step(140, [&] {
+                answer = MsgBox(u"Database successfully backed up. \r\n"_s + QString::number(counter)
+                                    + u" records were backed up and verified!\r\n\r\n"
+                                      "Click Yes to view data, or No to continue with Pendrel."_s,
+                                vbYesNo, u"Back Up Complete"_s);
+            });
+            if (answer == vbYes)
+                step(150, [&] { CallViewData(path); });
+        } else if (!cdFailed) {
+            step(160, [&] {
+                MsgBox(u"There was a problem backing up the database, please try again!"_s,
+                       vbOKOnly | vbExclamation, u"Back Up Incomplete"_s);
+            });
+        }
+        reopenDatabases(step, 200, true);
+    });
+}
+
+void RestoreDatabase(const QString& path, const QString& /*title*/)
+{
+    bool closed = false;
+    bool restored = false;
+    QString databasePath;
+    runProcedure(u"RestoreDatabase", kModule, [&](Steps& step) {
+        step(10, [&] { databasePath = MainDatabase.isOpen() ? MainDatabase.path() : MainDatabasePath; });
+        if (step.test(20, [&] { return sameFile(databasePath, path); })) {
+            step(30, [&] {
+                MsgBox(u"The file you are trying to restore is the same as your database file."_s, vbOKOnly);
+            });
+            step.leave();
+        }
+        step(40, [&] {
+            closed = true;
+            if (MainDatabase.isOpen())
+                CloseMainDB();
+        });
+        step(50, [&] { mainwindow::setBusyPointer(true); });
+        int32_t counter = 0;
+        bool valid = false;
+        step(60, [&] {
+            valid = VerifyDatabase(path, u"Roof"_s, counter) && VerifyDatabase(path, u"Font"_s, counter);
+        });
+        if (!valid) {
+            step(70, [&] {
+                MsgBox(u"The file you are trying to restore is not a valid Korvex Pendrel backup file."_s,
+                       vbOKOnly);
+            });
+            step.leave();
+        }
+        int answer = vbNo;
+        step(80, [&] {
+            answer = MsgBox(u"This will replace your current database. Click Yes to continue and verify "
+                            "data, or No to cancel restore."_s,
+                            vbYesNo, u"Restoring Database"_s);
+        });
+        if (answer == vbYes) {
+            step(90, [&] {
+                replaceDatabaseFile(path, resolvePathCase(databasePath));
+                restored = true;
+            });
+        }
+    });
+
+    runProcedure(u"RestoreDatabase", kModule, [&](Steps& step) {
+        if (!closed)
+            step.leave();
+        reopenDatabases(step, 100, false);
+        if (restored)
+            step(140, [&] { MsgBox(u"Database successfully restored!"_s, vbOKOnly, u"Restore Complete"_s); });
+    });
+}
+
+void CallViewData(const QString& path)
+{
+    runProcedure(u"CallViewData", kModule, [&](Steps& step) {
+        const QStringList tables = {QString(), u"Roof"_s, u"Person"_s};
+        const QStringList captions = {QString(), u"Address Listings"_s, u"Individuals"_s};
+        QPointer<frmShowData> viewer;
+        step(10, [&] {
+            viewer = Forms::create<frmShowData>();
+            viewer->ViewData(path, tables, captions);
+        });
+        step(20, [&] {
+            if (viewer)
+                viewer->showModal();
+        });
+    });
+}
+
+} // namespace pendrel
