@@ -1,11 +1,10 @@
 #include "exchange/exchangewindows.h"
 
+#include "exchange/backup/frmshowdata.h"
 #include "exchange/import/frmcsvhelp.h"
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
 #include "exchange/import/frmimportprogress.h"
-#include "exchange/backup/frmshowdata.h"
-
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 
@@ -33,7 +32,8 @@ void registerExchangeWindows()
                               Forms::findOrCreate<frmImportProgress>(u"frmImportProgress"_s));
                       },
                       {}});
-    FormCatalog::add({u"frmShowData"_s, FormEditions::Both, [] { return Forms::create<frmShowData>(); }, {}});
+    FormCatalog::add(
+        {u"frmShowData"_s, FormEditions::Both, [] { return Forms::create<frmShowData>(); }, {}});
 }
 
 } // namespace pendrel

@@ -168,14 +168,7 @@ public:
         else
             mWindow.unsetCursor();
     }
-    void showAddressBook() override
-    {
-        if (Form* book = addressBook()) {
-            mWindow.setChildVisible(book, true);
-            if (QWidget* list = lstAddressBook(book))
-                list->setFocus();
-        }
-    }
+    void showAddressBook() override { mWindow.showAddressBook(); }
     void closeAddressBook() override
     {
         if (Form* book = loadedAddressBook())
@@ -191,7 +184,6 @@ public:
         if (Form* book = addressBook())
             InitializePage(book);
     }
-    void ShowAddressBook() override { mWindow.showAddressBook(); }
 
 private:
     frmMDI& mWindow;

@@ -134,7 +134,7 @@ void reopenDatabases(Steps& step, int line, bool showAddressBook)
     step(line, [&] { Setup(); });
     step(line + 10, [&] { mainwindow::setBusyPointer(false); });
     if (showAddressBook)
-        step(line + 20, [&] { mainwindow::ShowAddressBook(); });
+        step(line + 20, [&] { mainwindow::showAddressBook(); });
     step(line + 30, [&] { mainwindow::SetMenuOptions(u"Select"_s); });
 }
 

@@ -120,7 +120,7 @@ TEST_F(BackupTest, BackupMakesTheMissingFoldersAndReportsTheCount)
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(households(MainDatabase), 2);
     EXPECT_EQ(window->calls.mid(window->calls.indexOf(u"setBusyPointer 0"_s)),
-              (QStringList{u"setBusyPointer 0"_s, u"setBusyPointer 0"_s, u"ShowAddressBook"_s,
+              (QStringList{u"setBusyPointer 0"_s, u"setBusyPointer 0"_s, u"showAddressBook"_s,
                            u"SetMenuOptions Select"_s}));
 }
 
@@ -316,7 +316,7 @@ TEST_F(BackupTest, RestoreAsksAndReplacesTheDatabaseOnlyOnYes)
     EXPECT_EQ(scriptedPrompts().asked.at(1).text, u"Database successfully restored!"_s);
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(households(MainDatabase), 3);
-    EXPECT_FALSE(window->calls.contains(u"ShowAddressBook"_s)) << "the restore loads no address book";
+    EXPECT_FALSE(window->calls.contains(u"showAddressBook"_s)) << "the restore loads no address book";
     EXPECT_TRUE(window->calls.contains(u"SetMenuOptions Select"_s));
     const QStringList leftovers = QDir(DataFolder).entryList({u"qlnpnd.mdb.*"_s}, QDir::Files);
     EXPECT_TRUE(leftovers.isEmpty()) << qPrintable(leftovers.join(u", "_s));

@@ -82,10 +82,6 @@ void addressBookInitializePage()
 {
     if (gServices)
         gServices->addressBookInitializePage();
-void ShowAddressBook()
-{
-    if (gServices)
-        gServices->ShowAddressBook();
 }
 
 } // namespace mainwindow

@@ -41,9 +41,6 @@ public:
     virtual void addressBookLoadListings() {}
     // Refreshes it from the selected listing (InitializePage).
     virtual void addressBookInitializePage() {}
-    // Loads the edition's address-book window when it is not loaded and
-    // shows it in the client area.
-    virtual void ShowAddressBook() {}
 };
 
 // Installs the main window's services (not owned; nullptr removes them).
@@ -63,7 +60,6 @@ void showAddressBook();
 void closeAddressBook();
 void addressBookLoadListings();
 void addressBookInitializePage();
-void ShowAddressBook();
 } // namespace mainwindow
 
 } // namespace pendrel

@@ -24,8 +24,6 @@ public:
     // "HideForms", "setChildVisible frmLabels 1", "setMenuItemVisible
     // mnuReportHelp 0", "setToolbarEnabled 0", "setBusyPointer 1", "showAddressBook",
     // "closeAddressBook", "addressBookLoadListings", "addressBookInitializePage".
-    // "HideForms", "ShowAddressBook", "setChildVisible frmLabels 1", "setMenuItemVisible
-    // mnuReportHelp 0", "setToolbarEnabled 0", "setBusyPointer 1".
     QStringList calls;
     bool toolbarEnabled = true;
     bool busy = false;
@@ -39,7 +37,6 @@ public:
         calls.append(QStringLiteral("UnloadForms ") + (keep ? keep->objectName() : QString()));
     }
     void HideForms() override { calls.append(QStringLiteral("HideForms")); }
-    void ShowAddressBook() override { calls.append(QStringLiteral("ShowAddressBook")); }
     void setChildVisible(Form* child, bool visible) override
     {
         calls.append(QStringLiteral("setChildVisible %1 %2")
