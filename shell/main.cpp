@@ -9,6 +9,8 @@
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
+#include "reports/datereports/datereportwindows.h"
+#include "reports/datereports/frmbdayrpt.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
     registerImageWindows();
     registerShellWindows();
     frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
+    registerDateReports();
+    frmMDI::setCommand(QStringLiteral("RefreshReport"), [] { frmBDayRpt::instance()->RefreshReport(); });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

@@ -1,0 +1,352 @@
+#include "reports/datereports/buildrptbirthday.h"
+
+#include "addressbook/names/formatname.h"
+#include "addressbook/records/row.h"
+#include "data/upgrade/tempdatereporttable.h"
+#include "foundation/errors/steps.h"
+#include "foundation/options/databases.h"
+#include "foundation/options/options.h"
+#include "foundation/shellstate.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/dao/statement.h"
+#include "platform/errors/apperror.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/numbers.h"
+#include "reports/reportdialogs.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+constexpr int kTableNotFound = 3078;
+constexpr int kItemNotFound = 3265;
+
+// The connection of an open database; a closed one raises 3420.
+dao::Connection& connectionOf(dao::Database& db)
+{
+    if (!db.isOpen())
+        dao::raiseDao(dao::ObjectInvalid);
+    return *db.connection();
+}
+
+bool reminderActivity()
+{
+    return CurrentActivity != u"B"_s;
+}
+
+// The reminder window of today from the options.
+ReminderWindow todaysWindow()
+{
+    const int ahead = int(roundHalfEven(GetNOption(162, 30)));
+    const int back = int(roundHalfEven(GetNOption(163, 7)));
+    return reminderWindow(Now().date(), ahead, back);
+}
+
+// The kinds of dates a build takes: 0 birthdays, 1 anniversaries, 2 both,
+// -1 none.
+int dateKind()
+{
+    if (!reminderActivity()) {
+        const int kind = int(roundHalfEven(GetNOption(145, -1)));
+        return kind == 0 || kind == 1 ? kind : 2;
+    }
+    const bool birthdays = roundHalfEven(GetNOption(160, 0)) == 1;
+    const bool anniversaries = roundHalfEven(GetNOption(161, 0)) == 1;
+    if (birthdays && anniversaries)
+        return 2;
+    if (birthdays)
+        return 0;
+    if (anniversaries)
+        return 1;
+    return -1;
+}
+
+// The SQL day of the year and month of a stored date.
+QString dayOfYearSql(const QString& field)
+{
+    return u"cast(strftime('%j', %1) as integer)"_s.arg(field);
+}
+
+QString monthSql(const QString& field)
+{
+    return u"cast(strftime('%m', %1) as integer)"_s.arg(field);
+}
+
+// The condition of a fetch on two date fields: the reminder window, or the
+// report month; empty for all months.
+QString fetchCondition(const QString& birthdate, const QString& anniversary,
+                       const ReminderWindow& window)
+{
+    if (reminderActivity()) {
+        QStringList parts;
+        for (const QString& field : {anniversary, birthdate})
+            parts.append(u"%1 between %2 and %3"_s.arg(dayOfYearSql(field)).arg(window.first).arg(window.last));
+        if (window.wrapLast > 0)
+            for (const QString& field : {anniversary, birthdate})
+                parts.append(u"%1 between 1 and %2"_s.arg(dayOfYearSql(field)).arg(window.wrapLast));
+        return u"("_s + parts.join(u" or "_s) + u")"_s;
+    }
+    if (ReportMonth > 0)
+        return u"(%1 = %3 or %2 = %3)"_s.arg(monthSql(anniversary), monthSql(birthdate))
+            .arg(int(ReportMonth));
+    return {};
+}
+
+// The current row of a fetch as the name routines read it.
+class StatementRow : public Row
+{
+public:
+    explicit StatementRow(const dao::Statement& rows) : mRows(rows)
+    {
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            const QString name = rows.columnName(c).toLower();
+            if (!mColumns.contains(name))
+                mColumns.insert(name, c);
+        }
+    }
+
+    int index(QStringView name) const { return mColumns.value(name.toString().toLower(), -1); }
+
+    std::optional<QVariant> column(QStringView name) const override
+    {
+        const int c = index(name);
+        if (c < 0)
+            return std::nullopt;
+        const QByteArrayView text = mRows.utf8(c);
+        if (text.isNull())
+            return QVariant();
+        return QVariant(QString::fromUtf8(text));
+    }
+
+    dao::Value date(int column) const
+    {
+        return column < 0 ? dao::Value() : mRows.value(column, dao::FieldType::DateTime);
+    }
+    qint64 number(int column) const
+    {
+        const dao::Value value = mRows.value(column);
+        return value.isNull() ? 0 : value.toLongLong();
+    }
+
+private:
+    const dao::Statement& mRows;
+    QHash<QString, int> mColumns;
+};
+
+// The chosen numbers of a selection table.
+QSet<qint64> selectedNumbers(const QString& table, const QString& field)
+{
+    QSet<qint64> numbers;
+    dao::Statement rows(connectionOf(OptionsDatabase),
+                        u"select %1 from %2 where %1 is not null"_s.arg(field, table),
+                        dao::SqlContext::Read);
+    while (rows.step())
+        numbers.insert(rows.value(0).toLongLong());
+    return numbers;
+}
+
+// Raises "item not found" when the work table lacks a field the build
+// writes, as a table made by an older version lacks ReminderDate.
+void requireReminderDate()
+{
+    for (const dao::FieldDef& field :
+         dao::SchemaEditor(OptionsDatabase).fields(QString::fromUtf16(kTempDateReportTable)))
+        if (field.name.compare(u"ReminderDate"_s, Qt::CaseInsensitive) == 0)
+            return;
+    throw AppError(kItemNotFound, u"Item not found in this collection."_s);
+}
+
+// Writes the rows of one fetch: households (person false) or individuals.
+void writeRows(const QString& sql, const QSet<qint64>& chosen, bool person, int kind,
+               const ReminderWindow& window)
+{
+    static const QString insert =
+        u"insert into tempDateRptTable (RoofNumber, PersonNumber, DisplayName, DateType, "
+        u"ReportDate, ReminderDate) values (?, ?, ?, ?, ?, ?)"_s;
+    const bool reminders = reminderActivity();
+    const QDateTime fixedReminder(QDate(2000, 1, 1), QTime(0, 0));
+    dao::Statement rows(connectionOf(MainDatabase), sql, dao::SqlContext::Read);
+    StatementRow row(rows);
+    const int key = row.index(person ? u"PersonNumber" : u"RoofNumber");
+    const int birth = row.index(person ? u"BirthDate" : u"Birthdate");
+    const int anniversary = row.index(u"Anniversary");
+    const QString kindName = person ? u"person"_s : u"roof"_s;
+    while (rows.step()) {
+        const qint64 number = row.number(key);
+        if (!chosen.contains(number))
+            continue;
+        QString name;
+        bool named = false;
+        const auto take = [&](const dao::Value& value, const QString& type) {
+            if (value.isNull() || value.kind() != dao::Value::Kind::DateTime)
+                return;
+            const QDate date = value.toDateTime().date();
+            if (reminders && !window.contains(DayOfYear(date)))
+                return;
+            if (!named) {
+                name = FormatName(row, 2, kindName);
+                named = true;
+            }
+            const QDateTime reminder =
+                reminders ? QDateTime(MakeReminderDate(date), QTime(0, 0)) : fixedReminder;
+            OptionsDatabase.execute(insert, {dao::Value(person ? 0 : number),
+                                             dao::Value(person ? number : 0), dao::Value(name),
+                                             dao::Value(type), value, dao::Value(reminder)});
+        };
+        if (kind != 1)
+            take(row.date(birth), u"B"_s);
+        if (kind != 0)
+            take(row.date(anniversary), u"A"_s);
+    }
+}
+
+} // namespace
+
+int DayOfYear(const QDate& date)
+{
+    return date.dayOfYear();
+}
+
+ReminderWindow reminderWindow(const QDate& today, int ahead, int back)
+{
+    const int t = DayOfYear(today);
+    const int n = DayOfYear(QDate(today.year(), 12, 31));
+    const int p = DayOfYear(QDate(today.year() - 1, 12, 31));
+    if (t + ahead > n)
+        return {t - back, 366, t + ahead - n};
+    if (t - back < 1)
+        return {t - back + p, 366, t + ahead};
+    return {t - back, t + ahead, 0};
+}
+
+bool ValidReminderDate(const dao::Value& value)
+{
+    bool valid = false;
+    runProcedure(u"ValidReminderDate", u"MISC", [&](Steps& step) {
+        if (!reminderActivity()) {
+            valid = true;
+            return;
+        }
+        step(10, [&] {
+            if (value.isNull())
+                return;
+            QDate date;
+            if (value.kind() == dao::Value::Kind::DateTime)
+                date = value.toDateTime().date();
+            else if (value.kind() == dao::Value::Kind::Text)
+                date = dao::dateFromStoredText(value.toString().trimmed()).date();
+            if (!date.isValid())
+                return;
+            valid = todaysWindow().contains(DayOfYear(date));
+        });
+    });
+    return valid;
+}
+
+QDate MakeReminderDate(const QDate& date)
+{
+    QDate result(2000, 1, 1);
+    runProcedure(u"MakeReminderDate", u"MISC", [&](Steps& step) {
+        step(10, [&] {
+            if (!reminderActivity())
+                return;
+            const QDate day = date.month() == 2 && date.day() == 29 ? date.addDays(-1) : date;
+            const QDate today = Now().date();
+            const int t = DayOfYear(today);
+            const int d = DayOfYear(day);
+            int year = today.year();
+            if (std::abs(d - t) > 200)
+                year += t < 183 ? -1 : 1;
+            result = QDate(year, day.month(), day.day());
+        });
+    });
+    return result;
+}
+
+void BuildRptBirthday()
+{
+    runProcedure(u"BuildRptBirthday", u"MISC", [&](Steps& step) {
+        // The refill is one transaction; what a failure leaves written is
+        // kept, as the next build empties the table again.
+        bool began = false;
+        const auto finish = qScopeGuard([&] {
+            if (!began || !OptionsDatabase.isOpen())
+                return;
+            try {
+                if (OptionsDatabase.inTransaction())
+                    OptionsDatabase.commitTrans();
+                else if (OptionsDatabase.transactionDepth() > 0)
+                    OptionsDatabase.rollback();
+            } catch (const AppError&) {
+                // The engine gave the transaction up already.
+            }
+        });
+        step(5, [&] {
+            OptionsDatabase.beginTrans();
+            began = true;
+        });
+        step(10, [&] {
+            const QString empty = u"delete from tempDateRptTable"_s;
+            try {
+                OptionsDatabase.execute(empty);
+            } catch (const AppError& error) {
+                if (error.number() != kTableNotFound)
+                    throw;
+                CreateTempBirthdayReportTable();
+                OptionsDatabase.execute(empty);
+            }
+        });
+        step(20, [&] {
+            try {
+                requireReminderDate();
+            } catch (const AppError& error) {
+                if (error.number() != kItemNotFound)
+                    throw;
+                dao::SchemaEditor(OptionsDatabase)
+                    .addField(QString::fromUtf16(kTempDateReportTable),
+                              dao::FieldDef{u"ReminderDate"_s, dao::FieldType::DateTime});
+                requireReminderDate();
+            }
+        });
+        int kind = -1;
+        step(30, [&] { kind = dateKind(); });
+        if (kind < 0)
+            return;
+        ReminderWindow window;
+        if (reminderActivity())
+            step(35, [&] { window = todaysWindow(); });
+
+        QSet<qint64> roofs;
+        step(40, [&] { roofs = selectedNumbers(u"RoofSelections"_s, u"RoofNumber"_s); });
+        step(50, [&] {
+            QString sql = u"select * from Roof"_s;
+            const QString condition = fetchCondition(u"Birthdate"_s, u"Anniversary"_s, window);
+            if (!condition.isEmpty())
+                sql += u" where "_s + condition;
+            writeRows(sql, roofs, false, kind, window);
+        });
+        roofs.clear();
+
+        QSet<qint64> people;
+        step(60, [&] { people = selectedNumbers(u"PersonSelections"_s, u"PersonNumber"_s); });
+        step(70, [&] {
+            QString sql = u"select Person.*, Roof.sortName, Roof.RoofName from Person, Roof "
+                          u"where Person.RoofNumber = Roof.RoofNumber"_s;
+            const QString condition =
+                fetchCondition(u"Person.BirthDate"_s, u"Person.Anniversary"_s, window);
+            if (!condition.isEmpty())
+                sql += u" and "_s + condition;
+            writeRows(sql, people, true, kind, window);
+        });
+    });
+}
+
+} // namespace pendrel
