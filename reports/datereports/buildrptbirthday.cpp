@@ -9,6 +9,7 @@
 #include "foundation/shellstate.h"
 #include "platform/dao/schemaeditor.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
@@ -18,7 +19,9 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +103,37 @@ QString fetchCondition(const QString& birthdate, const QString& anniversary,
     return {};
 }
 
+// The date of a stored date text. The stored form begins "yyyy-MM-dd"; it is
+// read directly, since the general parse goes through the local time zone.
+QDate storedDate(const QString& text)
+{
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        const QDate date(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+        if (date.isValid())
+            return date;
+    }
+    return dao::dateFromStoredText(text.trimmed()).date();
+}
+
+// A date as a date field stores it.
+QString storedText(const QDate& date)
+{
+    return QString::asprintf("%04d-%02d-%02d 00:00:00", date.year(), date.month(), date.day());
+}
+
+// The occurrence of a date's month and day nearest to today: 29 February
+// taken as the 28th, this year unless that lies more than 200 days away.
+QDate nearestOccurrence(const QDate& date, const QDate& today)
+{
+    const QDate day = date.month() == 2 && date.day() == 29 ? date.addDays(-1) : date;
+    const int t = DayOfYear(today);
+    const int d = DayOfYear(day);
+    int year = today.year();
+    if (std::abs(d - t) > 200)
+        year += t < 183 ? -1 : 1;
+    return QDate(year, day.month(), day.day());
+}
+
 // The current row of a fetch as the name routines read it.
 class StatementRow : public Row
 {
@@ -126,9 +160,18 @@ public:
         return QVariant(QString::fromUtf8(text));
     }
 
-    dao::Value date(int column) const
+    // A date column's stored text and its date; an invalid date for Null
+    // or a text that is no date.
+    QDate date(int column, QString& stored) const
     {
-        return column < 0 ? dao::Value() : mRows.value(column, dao::FieldType::DateTime);
+        stored.clear();
+        if (column < 0)
+            return {};
+        const QByteArrayView text = mRows.utf8(column);
+        if (text.isNull())
+            return {};
+        stored = QString::fromUtf8(text);
+        return storedDate(stored);
     }
     qint64 number(int column) const
     {
@@ -164,48 +207,145 @@ void requireReminderDate()
     throw AppError(kItemNotFound, u"Item not found in this collection."_s);
 }
 
-// Writes the rows of one fetch: households (person false) or individuals.
-void writeRows(const QString& sql, const QSet<qint64>& chosen, bool person, int kind,
-               const ReminderWindow& window)
+// One row of the work table before it is written.
+struct PendingRow
 {
-    static const QString insert =
-        u"insert into tempDateRptTable (RoofNumber, PersonNumber, DisplayName, DateType, "
-        u"ReportDate, ReminderDate) values (?, ?, ?, ?, ?, ?)"_s;
+    qint64 roof = 0;
+    qint64 person = 0;
+    QString name;
+    const dao::Value* type = nullptr;
+    QString stored;      // ReportDate as stored
+    QDate reminder;
+    int monthDay = 0;    // month * 100 + day of ReportDate
+};
+
+// Appends rows to the work table many to a statement: a row at a time, the
+// engine's work per statement outweighs the row's own.
+class RowWriter
+{
+public:
+    static constexpr int kBatch = 128;
+
+    RowWriter() : mBatch(connectionOf(OptionsDatabase), insertSql(kBatch), dao::SqlContext::Write)
+    {
+        mValues.reserve(kBatch * kColumns);
+    }
+
+    void add(const PendingRow& row)
+    {
+        mValues.append(dao::Value(row.roof));
+        mValues.append(dao::Value(row.person));
+        mValues.append(dao::Value(row.name));
+        mValues.append(*row.type);
+        mValues.append(dao::Value(row.stored));
+        mValues.append(dao::Value(storedText(row.reminder)));
+        if (mValues.size() == kBatch * kColumns) {
+            mBatch.reset(mValues);
+            mBatch.run();
+            mValues.clear();
+        }
+    }
+
+    // Writes the rows still held.
+    void flush()
+    {
+        if (mValues.isEmpty())
+            return;
+        OptionsDatabase.execute(insertSql(int(mValues.size() / kColumns)), mValues);
+        mValues.clear();
+    }
+
+private:
+    static constexpr int kColumns = 6;
+
+    static QString insertSql(int rows)
+    {
+        QString sql = u"insert into tempDateRptTable (RoofNumber, PersonNumber, DisplayName, "
+                      u"DateType, ReportDate, ReminderDate) values "_s;
+        for (int i = 0; i < rows; ++i)
+            sql += i == 0 ? u"(?, ?, ?, ?, ?, ?)"_s : u", (?, ?, ?, ?, ?, ?)"_s;
+        return sql;
+    }
+
+    dao::Statement mBatch;
+    QList<dao::Value> mValues;
+};
+
+const dao::Value& birthType()
+{
+    static const dao::Value type(u"B"_s);
+    return type;
+}
+
+const dao::Value& anniversaryType()
+{
+    static const dao::Value type(u"A"_s);
+    return type;
+}
+
+// Collects the rows of one fetch: households (person false) or individuals.
+void collectRows(const QString& sql, const QSet<qint64>& chosen, bool person, int kind,
+                 const ReminderWindow& window, std::vector<PendingRow>& out)
+{
     const bool reminders = reminderActivity();
-    const QDateTime fixedReminder(QDate(2000, 1, 1), QTime(0, 0));
+    const QDate today = Now().date();
+    const QDate fixedReminder(2000, 1, 1);
     dao::Statement rows(connectionOf(MainDatabase), sql, dao::SqlContext::Read);
     StatementRow row(rows);
     const int key = row.index(person ? u"PersonNumber" : u"RoofNumber");
     const int birth = row.index(person ? u"BirthDate" : u"Birthdate");
     const int anniversary = row.index(u"Anniversary");
     const QString kindName = person ? u"person"_s : u"roof"_s;
+    QString stored;
     while (rows.step()) {
         const qint64 number = row.number(key);
         if (!chosen.contains(number))
             continue;
         QString name;
         bool named = false;
-        const auto take = [&](const dao::Value& value, const QString& type) {
-            if (value.isNull() || value.kind() != dao::Value::Kind::DateTime)
+        const auto take = [&](int column, const dao::Value& type) {
+            const QDate date = row.date(column, stored);
+            if (!date.isValid())
                 return;
-            const QDate date = value.toDateTime().date();
             if (reminders && !window.contains(DayOfYear(date)))
                 return;
             if (!named) {
                 name = FormatName(row, 2, kindName);
                 named = true;
             }
-            const QDateTime reminder =
-                reminders ? QDateTime(MakeReminderDate(date), QTime(0, 0)) : fixedReminder;
-            OptionsDatabase.execute(insert, {dao::Value(person ? 0 : number),
-                                             dao::Value(person ? number : 0), dao::Value(name),
-                                             dao::Value(type), value, dao::Value(reminder)});
+            PendingRow pending;
+            pending.roof = person ? 0 : number;
+            pending.person = person ? number : 0;
+            pending.name = name;
+            pending.type = &type;
+            pending.stored = stored;
+            pending.reminder = reminders ? nearestOccurrence(date, today) : fixedReminder;
+            pending.monthDay = date.month() * 100 + date.day();
+            out.push_back(std::move(pending));
         };
         if (kind != 1)
-            take(row.date(birth), u"B"_s);
+            take(birth, birthType());
         if (kind != 0)
-            take(row.date(anniversary), u"A"_s);
+            take(anniversary, anniversaryType());
     }
+}
+
+// Writes the rows in the report's order (reminder date, month and day, name;
+// else as fetched), so that the table's own order is the report's and its
+// readers need not sort it again.
+void writeInReportOrder(std::vector<PendingRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const PendingRow& a, const PendingRow& b) {
+        if (a.reminder != b.reminder)
+            return a.reminder < b.reminder;
+        if (a.monthDay != b.monthDay)
+            return a.monthDay < b.monthDay;
+        return dao::compareText(a.name, b.name) < 0;
+    });
+    RowWriter write;
+    for (const PendingRow& row : rows)
+        write.add(row);
+    write.flush();
 }
 
 } // namespace
@@ -258,14 +398,7 @@ QDate MakeReminderDate(const QDate& date)
         step(10, [&] {
             if (!reminderActivity())
                 return;
-            const QDate day = date.month() == 2 && date.day() == 29 ? date.addDays(-1) : date;
-            const QDate today = Now().date();
-            const int t = DayOfYear(today);
-            const int d = DayOfYear(day);
-            int year = today.year();
-            if (std::abs(d - t) > 200)
-                year += t < 183 ? -1 : 1;
-            result = QDate(year, day.month(), day.day());
+            result = nearestOccurrence(date, Now().date());
         });
     });
     return result;
@@ -324,28 +457,35 @@ void BuildRptBirthday()
         if (reminderActivity())
             step(35, [&] { window = todaysWindow(); });
 
+        std::vector<PendingRow> rows;
         QSet<qint64> roofs;
         step(40, [&] { roofs = selectedNumbers(u"RoofSelections"_s, u"RoofNumber"_s); });
         step(50, [&] {
-            QString sql = u"select * from Roof"_s;
+            QString sql = u"select RoofNumber, Birthdate, Anniversary, RoofName, sortName, "
+                          u"FirstName, MiddleName, LastName, Company from Roof "
+                          u"where (Birthdate is not null or Anniversary is not null)"_s;
             const QString condition = fetchCondition(u"Birthdate"_s, u"Anniversary"_s, window);
             if (!condition.isEmpty())
-                sql += u" where "_s + condition;
-            writeRows(sql, roofs, false, kind, window);
+                sql += u" and "_s + condition;
+            collectRows(sql, roofs, false, kind, window, rows);
         });
         roofs.clear();
 
         QSet<qint64> people;
         step(60, [&] { people = selectedNumbers(u"PersonSelections"_s, u"PersonNumber"_s); });
         step(70, [&] {
-            QString sql = u"select Person.*, Roof.sortName, Roof.RoofName from Person, Roof "
-                          u"where Person.RoofNumber = Roof.RoofNumber"_s;
+            QString sql = u"select Person.RoofNumber, Person.PersonNumber, Person.BirthDate, "
+                          u"Person.Anniversary, Person.FirstName, Person.MiddleName, "
+                          u"Person.LastName, Roof.sortName, Roof.RoofName from Person, Roof "
+                          u"where Person.RoofNumber = Roof.RoofNumber and "
+                          u"(Person.BirthDate is not null or Person.Anniversary is not null)"_s;
             const QString condition =
                 fetchCondition(u"Person.BirthDate"_s, u"Person.Anniversary"_s, window);
             if (!condition.isEmpty())
                 sql += u" and "_s + condition;
-            writeRows(sql, people, true, kind, window);
+            collectRows(sql, people, true, kind, window, rows);
         });
+        step(80, [&] { writeInReportOrder(rows); });
     });
 }
 

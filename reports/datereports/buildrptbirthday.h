@@ -18,8 +18,10 @@ namespace pendrel {
 // option 163 days before and option 162 days after today, each with its
 // occurrence nearest to today as ReminderDate.
 //
-// A missing table is created and a table without ReminderDate gains it; the
-// refill is one transaction. Failures go to ErrorProc (module "MISC").
+// The rows are written in report order (reminder date, month and day of the
+// date, name), which the date report and its label run read as the table's
+// own order. A missing table is created and a table without ReminderDate
+// gains it; the refill is one transaction. Failures go to ErrorProc (module "MISC").
 void BuildRptBirthday();
 
 // The day of the year of a date, counted in the date's own year (so a date

@@ -50,10 +50,6 @@ int fontSlot()
     return CurrentActivity == u"B"_s ? 7 : 9;
 }
 
-// The month and day of a stored date, for ordering.
-const QString kMonthSql = u"cast(strftime('%m', ReportDate) as integer)"_s;
-const QString kDaySql = u"cast(strftime('%d', ReportDate) as integer)"_s;
-
 } // namespace
 
 frmBDayRpt::frmBDayRpt() : Form(u"frmBDayRpt"_s)
@@ -489,10 +485,7 @@ void frmBDayRpt::DoEnvix()
 
 QList<int32_t> dateReportLabelIds()
 {
-    QString sql = u"select RoofNumber, PersonNumber from tempDateRptTable"_s;
-    if (ReportMonth > 0)
-        sql += u" where %1 = %2"_s.arg(kMonthSql).arg(int(ReportMonth));
-    sql += u" order by ReminderDate, %1, %2, DisplayName"_s.arg(kMonthSql, kDaySql);
+    const QString sql = dateReportRowsSql(u"RoofNumber, PersonNumber"_s, ReportMonth);
     QList<int32_t> ids;
     if (!OptionsDatabase.isOpen())
         dao::raiseDao(dao::ObjectInvalid);

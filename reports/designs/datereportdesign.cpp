@@ -193,18 +193,24 @@ std::unique_ptr<ReportDesign> makeBDayRpt()
     return report::DesignRegistry::instance().create(u"BDayRpt"_s);
 }
 
+QString dateReportRowsSql(const QString& columns, int month)
+{
+    // The builder writes the rows in report order, so the table's own order
+    // is the report's; sorting a large table again would hold up the first
+    // page. Stored dates begin "yyyy-MM-dd", so the month is read as text.
+    QString sql = u"select %1 from tempDateRptTable"_s.arg(columns);
+    if (month >= 1 && month <= 12)
+        sql += u" where substr(ReportDate, 6, 2) = '%1'"_s.arg(month, 2, 10, QChar(u'0'));
+    sql += u" order by rowid"_s;
+    return sql;
+}
+
 void selectDateReportRows(ReportDesign& design)
 {
-    const QString month = u"cast(strftime('%m', ReportDate) as integer)"_s;
-    const QString day = u"cast(strftime('%d', ReportDate) as integer)"_s;
     int shown = 0;
     if (report::ParameterField* parameter = design.ParameterFields().find(u"ReportMonth"_s))
         shown = parameter->CurrentValue().toInt();
-    QString sql = u"select * from tempDateRptTable"_s;
-    if (shown >= 1 && shown <= 12)
-        sql += u" where %1 = %2"_s.arg(month).arg(shown);
-    sql += u" order by ReminderDate, %1, %2, DisplayName"_s.arg(month, day);
-    design.setQuery(sql);
+    design.setQuery(dateReportRowsSql(u"*"_s, shown));
 }
 
 void fitDateReportWidth(ReportDesign& design)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace pendrel {
@@ -26,9 +28,13 @@ void registerDateReportDesign();
 std::unique_ptr<report::ReportDesign> makeBDayRpt();
 
 // Sets the rows the design reads from its ReportMonth parameter: every row,
-// or only those whose date lies in that month, in reminder date, month, day
-// and name order.
+// or only those whose date lies in that month, in report order.
 void selectDateReportRows(report::ReportDesign& design);
+
+// The select of the work table's rows in report order (reminder date, month,
+// day, name: the order the builder writes them in), of one month when
+// `month` is 1 to 12.
+QString dateReportRowsSql(const QString& columns, int month);
 
 // Makes the page sections as wide as the paper between the margins.
 void fitDateReportWidth(report::ReportDesign& design);

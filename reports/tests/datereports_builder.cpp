@@ -19,7 +19,8 @@ namespace pendrel::test {
 namespace {
 
 // One row of the work table as the tests compare it.
-QStringList tableRows(const QString& order = u"rowid"_s)
+// Households first, then individuals, each birthday before its anniversary.
+QStringList tableRows(const QString& order = u"PersonNumber <> 0, RoofNumber, PersonNumber, DateType desc"_s)
 {
     QStringList rows;
     dao::Recordset rs = OptionsDatabase.openRecordset(
@@ -218,6 +219,31 @@ TEST_F(DateReportBuilder, ReminderListByReminderOptions)
                            u"R5 B 1971-01-10 2026-01-10"_s}));
 }
 
+TEST_F(DateReportBuilder, RowsAreWrittenInReportOrder)
+{
+    // Same day as Ann: the name decides, without regard to case.
+    addRoof(6, {{u"FirstName"_s, text("al")}, {u"LastName"_s, text("Zed")},
+                {u"Birthdate"_s, date(1980, 3, 10)}});
+    OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (6)"_s);
+    SetNOption(145, 2);
+    BuildRptBirthday();
+    const QString y2k = u" 2000-01-01"_s;
+    EXPECT_EQ(tableRows(u"rowid"_s),
+              (QStringList{u"R5 B 1971-01-10"_s + y2k, u"P10 B 1990-03-05"_s + y2k,
+                           u"R6 B 1980-03-10"_s + y2k, u"R1 B 1971-03-10"_s + y2k,
+                           u"R1 A 1995-07-04"_s + y2k, u"P10 A 2010-12-28"_s + y2k,
+                           u"R2 B 3964-12-30"_s + y2k}));
+
+    setFixedNow(QDateTime(QDate(2025, 12, 26), QTime(8, 0)));
+    CurrentActivity = u"R"_s;
+    SetNOption(160, 1);
+    SetNOption(161, 1);
+    BuildRptBirthday();
+    EXPECT_EQ(tableRows(u"rowid"_s),
+              (QStringList{u"P10 A 2010-12-28 2025-12-28"_s, u"R2 B 3964-12-30 2025-12-30"_s,
+                           u"R5 B 1971-01-10 2026-01-10"_s}));
+}
+
 TEST_F(DateReportBuilder, SelectionsDecideWhoIsListed)
 {
     SetNOption(145, 2);
@@ -234,7 +260,8 @@ TEST_F(DateReportBuilder, RowsCarryNamesAndLeaveTheUnusedFieldsNull)
     SetNOption(145, 2);
     BuildRptBirthday();
     dao::Recordset rs = OptionsDatabase.openRecordset(
-        u"select * from tempDateRptTable order by rowid"_s, dao::RecordsetType::Snapshot);
+        u"select * from tempDateRptTable order by PersonNumber <> 0, RoofNumber, PersonNumber, "
+        u"DateType desc"_s, dao::RecordsetType::Snapshot);
     QStringList names;
     while (!rs.eof()) {
         names.append(rs.field(u"DisplayName"_s).toString());
