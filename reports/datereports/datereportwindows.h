@@ -2,8 +2,9 @@
 
 namespace pendrel {
 
-// Registers the date report's design and installs its label run for the
-// label preview; the program calls it once at start-up.
+// Registers the date report's design and windows (frmBDayRpt, frmPageSetup)
+// and installs its label run for the label preview; the program calls it
+// once at start-up.
 void registerDateReports();
 
 } // namespace pendrel

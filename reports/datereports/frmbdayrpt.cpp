@@ -57,6 +57,10 @@ frmBDayRpt::frmBDayRpt() : Form(u"frmBDayRpt"_s)
     setWindowTitle(u"Birthday and Important Date Report"_s);
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    // The buttons are laid out for the 8 point dialog font.
+    QFont dialogFont(u"MS Sans Serif"_s);
+    dialogFont.setPointSize(8);
+    central->setFont(dialogFont);
 
     CRViewer1 = new report::CRViewer(central);
     CRViewer1->setObjectName(u"CRViewer1"_s);
@@ -223,6 +227,8 @@ void frmBDayRpt::RefreshReport()
         });
         step(20, [&] { HelpContextID = CurrentActivity == u"B"_s ? 2200 : 2198; });
         step(30, [&] {
+            // The viewer lets go of the old rows before the table is refilled.
+            CRViewer1->setReportSource(nullptr);
             DoEvents();
             DoEvents();
         });

@@ -50,6 +50,9 @@ frmPageSetup::frmPageSetup() : Form(u"frmPageSetup"_s)
                    | Qt::WindowCloseButtonHint);
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    QFont dialogFont(u"MS Sans Serif"_s);
+    dialogFont.setPointSize(8);
+    central->setFont(dialogFont);
 
     auto* frame = new QGroupBox(u"Page Margins"_s, central);
     setGeometryTwips(frame, 120, 120, 3960, 1320);

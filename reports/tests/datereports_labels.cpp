@@ -6,7 +6,9 @@
 #include "platform/forms/forms.h"
 #include "platform/report/crviewer.h"
 #include "reports/datereports/datereportwindows.h"
+#include "reports/datereports/frmpagesetup.h"
 #include "reports/tests/datereportfixture.h"
+#include "tests/support/layoutcheck.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -179,6 +181,16 @@ TEST_F(DateReportLabels, WindowDrawsItsButtonsOverTheViewer)
     }
     EXPECT_EQ(window->CRViewer1->y(), 8);
     EXPECT_EQ(window->CRViewer1->width(), window->centralWidget()->width());
+    // The buttons lie over the viewer's top edge by design; nothing else
+    // runs into anything.
+    QStringList faults = layoutFaults(window);
+    faults.removeIf([](const QString& fault) { return fault.contains(u"CRViewer1"_s); });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    auto* setup = Forms::create<frmPageSetup>();
+    setup->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(layoutFaults(setup).isEmpty()) << layoutFaults(setup).join(u'\n').toStdString();
 }
 
 } // namespace
