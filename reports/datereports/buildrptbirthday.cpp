@@ -134,10 +134,20 @@ QDate nearestOccurrence(const QDate& date, const QDate& today)
     return QDate(year, day.month(), day.day());
 }
 
-// The current row of a fetch as the name routines read it.
+// The names of a household that an individual's display name may take.
+struct HouseholdNames
+{
+    QString sortName;
+    QString roofName;
+};
+
+// The current row of a fetch as the name routines read it; an individual's
+// row also answers its household's sortName and RoofName.
 class StatementRow : public Row
 {
 public:
+    void setHousehold(const HouseholdNames* household) { mHousehold = household; }
+
     explicit StatementRow(const dao::Statement& rows) : mRows(rows)
     {
         for (int c = 0; c < rows.columnCount(); ++c) {
@@ -151,6 +161,12 @@ public:
 
     std::optional<QVariant> column(QStringView name) const override
     {
+        if (mHousehold) {
+            if (name.compare(u"sortName", Qt::CaseInsensitive) == 0)
+                return QVariant(mHousehold->sortName);
+            if (name.compare(u"RoofName", Qt::CaseInsensitive) == 0)
+                return QVariant(mHousehold->roofName);
+        }
         const int c = index(name);
         if (c < 0)
             return std::nullopt;
@@ -182,7 +198,24 @@ public:
 private:
     const dao::Statement& mRows;
     QHash<QString, int> mColumns;
+    const HouseholdNames* mHousehold = nullptr;
 };
+
+// Every household's names by its number.
+QHash<qint64, HouseholdNames> householdNames()
+{
+    QHash<qint64, HouseholdNames> households;
+    dao::Statement rows(connectionOf(MainDatabase), u"select RoofNumber, sortName, RoofName from Roof"_s,
+                        dao::SqlContext::Read);
+    while (rows.step()) {
+        const dao::Value number = rows.value(0);
+        if (number.isNull())
+            continue;
+        households.insert(number.toLongLong(),
+                          {QString::fromUtf8(rows.utf8(1)), QString::fromUtf8(rows.utf8(2))});
+    }
+    return households;
+}
 
 // The chosen numbers of a selection table.
 QSet<qint64> selectedNumbers(const QString& table, const QString& field)
@@ -283,10 +316,13 @@ const dao::Value& anniversaryType()
     return type;
 }
 
-// Collects the rows of one fetch: households (person false) or individuals.
-void collectRows(const QString& sql, const QSet<qint64>& chosen, bool person, int kind,
+// Collects the rows of one fetch: households (no `households` given) or
+// individuals, who are taken only while their household exists.
+void collectRows(const QString& sql, const QSet<qint64>& chosen,
+                 const QHash<qint64, HouseholdNames>* households, int kind,
                  const ReminderWindow& window, std::vector<PendingRow>& out)
 {
+    const bool person = households != nullptr;
     const bool reminders = reminderActivity();
     const QDate today = Now().date();
     const QDate fixedReminder(2000, 1, 1);
@@ -295,12 +331,19 @@ void collectRows(const QString& sql, const QSet<qint64>& chosen, bool person, in
     const int key = row.index(person ? u"PersonNumber" : u"RoofNumber");
     const int birth = row.index(person ? u"BirthDate" : u"Birthdate");
     const int anniversary = row.index(u"Anniversary");
+    const int household = person ? row.index(u"RoofNumber") : -1;
     const QString kindName = person ? u"person"_s : u"roof"_s;
     QString stored;
     while (rows.step()) {
         const qint64 number = row.number(key);
         if (!chosen.contains(number))
             continue;
+        if (person) {
+            const auto found = households->constFind(row.number(household));
+            if (found == households->constEnd())
+                continue;
+            row.setHousehold(&*found);
+        }
         QString name;
         bool named = false;
         const auto take = [&](int column, const dao::Value& type) {
@@ -467,23 +510,24 @@ void BuildRptBirthday()
             const QString condition = fetchCondition(u"Birthdate"_s, u"Anniversary"_s, window);
             if (!condition.isEmpty())
                 sql += u" and "_s + condition;
-            collectRows(sql, roofs, false, kind, window, rows);
+            collectRows(sql, roofs, nullptr, kind, window, rows);
         });
         roofs.clear();
 
         QSet<qint64> people;
         step(60, [&] { people = selectedNumbers(u"PersonSelections"_s, u"PersonNumber"_s); });
+        QHash<qint64, HouseholdNames> households;
+        step(65, [&] { households = householdNames(); });
         step(70, [&] {
-            QString sql = u"select Person.RoofNumber, Person.PersonNumber, Person.BirthDate, "
-                          u"Person.Anniversary, Person.FirstName, Person.MiddleName, "
-                          u"Person.LastName, Roof.sortName, Roof.RoofName from Person, Roof "
-                          u"where Person.RoofNumber = Roof.RoofNumber and "
-                          u"(Person.BirthDate is not null or Person.Anniversary is not null)"_s;
-            const QString condition =
-                fetchCondition(u"Person.BirthDate"_s, u"Person.Anniversary"_s, window);
+            // The household's names come from the list of households, which
+            // costs less than joining them to every individual.
+            QString sql = u"select RoofNumber, PersonNumber, BirthDate, Anniversary, FirstName, "
+                          u"MiddleName, LastName from Person "
+                          u"where (BirthDate is not null or Anniversary is not null)"_s;
+            const QString condition = fetchCondition(u"BirthDate"_s, u"Anniversary"_s, window);
             if (!condition.isEmpty())
                 sql += u" and "_s + condition;
-            collectRows(sql, people, true, kind, window, rows);
+            collectRows(sql, people, &households, kind, window, rows);
         });
         step(80, [&] { writeInReportOrder(rows); });
     });

@@ -321,11 +321,43 @@ TEST_F(DateReportBuilder, ClosedMainDatabaseGoesToTheErrorHandler)
     SetNOption(145, 0);
     MainDatabase.close();
     scriptedPrompts().answer(u"Ignore"_s);  // the household fetch
+    scriptedPrompts().answer(u"Ignore"_s);  // the households' names
     scriptedPrompts().answer(u"Ignore"_s);  // the individual fetch
     BuildRptBirthday();
-    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 3);
     EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"BuildRptBirthday"_s));
     EXPECT_TRUE(tableRows().isEmpty());  // emptied, and the emptying kept
+}
+
+class HomeDateReportBuilder : public HomeDatabase
+{
+protected:
+    void TearDown() override
+    {
+        CurrentActivity = u" "_s;
+        HomeDatabase::TearDown();
+    }
+};
+
+TEST_F(HomeDateReportBuilder, IndividualsTakeTheirHouseholdsNameWhenTheyHaveNone)
+{
+    CurrentActivity = u"B"_s;
+    ReportMonth = 0;
+    addRoof(1, {{u"RoofName"_s, text("The Ables")}, {u"sortName"_s, text("Able")},
+                {u"Birthdate"_s, date(1971, 3, 10)}});
+    addPerson(1, 10, {{u"FirstName"_s, text("Kim")}, {u"BirthDate"_s, date(1990, 4, 1)}});
+    addPerson(1, 11, {{u"FirstName"_s, text("Lou")}, {u"LastName"_s, text("Ray")},
+                      {u"BirthDate"_s, date(1991, 5, 1)}});
+    OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (1)"_s);
+    OptionsDatabase.execute(u"insert into PersonSelections (PersonNumber) values (10), (11)"_s);
+    SetNOption(145, 0);
+    BuildRptBirthday();
+    QStringList names;
+    dao::Recordset rs = OptionsDatabase.openRecordset(
+        u"select DisplayName from tempDateRptTable order by rowid"_s, dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        names.append(rs.field(u"DisplayName"_s).toString());
+    EXPECT_EQ(names, (QStringList{u"The Ables"_s, u"Kim Able"_s, u"Lou Ray"_s}));
 }
 
 } // namespace
