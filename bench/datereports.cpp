@@ -30,7 +30,7 @@ using namespace pendrel;
 
 namespace {
 
-const int Households = qEnvironmentVariableIntValue("DR_HOUSEHOLDS") > 0 ? qEnvironmentVariableIntValue("DR_HOUSEHOLDS") : 100000;
+constexpr int Households = 100000;
 
 void prepare(QTemporaryDir& folder)
 {

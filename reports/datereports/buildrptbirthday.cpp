@@ -246,6 +246,7 @@ struct PendingRow
     qint64 roof = 0;
     qint64 person = 0;
     QString name;
+    QString nameKey;     // the name's letters without accents, case folded
     const dao::Value* type = nullptr;
     QString stored;      // ReportDate as stored
     QDate reminder;
@@ -345,6 +346,7 @@ void collectRows(const QString& sql, const QSet<qint64>& chosen,
             row.setHousehold(&*found);
         }
         QString name;
+        QString nameKey;
         bool named = false;
         const auto take = [&](int column, const dao::Value& type) {
             const QDate date = row.date(column, stored);
@@ -354,12 +356,14 @@ void collectRows(const QString& sql, const QSet<qint64>& chosen,
                 return;
             if (!named) {
                 name = FormatName(row, 2, kindName);
+                nameKey = dao::textBase(name).toCaseFolded();
                 named = true;
             }
             PendingRow pending;
             pending.roof = person ? 0 : number;
             pending.person = person ? number : 0;
             pending.name = name;
+            pending.nameKey = nameKey;
             pending.type = &type;
             pending.stored = stored;
             pending.reminder = reminders ? nearestOccurrence(date, today) : fixedReminder;
@@ -383,6 +387,9 @@ void writeInReportOrder(std::vector<PendingRow>& rows)
             return a.reminder < b.reminder;
         if (a.monthDay != b.monthDay)
             return a.monthDay < b.monthDay;
+        // The text order of the database, its first key made once per name.
+        if (const int byKey = a.nameKey.compare(b.nameKey); byKey != 0)
+            return byKey < 0;
         return dao::compareText(a.name, b.name) < 0;
     });
     RowWriter write;
