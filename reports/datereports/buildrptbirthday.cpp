@@ -272,7 +272,12 @@ public:
         mValues.append(dao::Value(row.name));
         mValues.append(*row.type);
         mValues.append(dao::Value(row.stored));
-        mValues.append(dao::Value(storedText(row.reminder)));
+        // Rows in order share their reminder dates (all of them in the date report).
+        if (row.reminder != mReminder) {
+            mReminder = row.reminder;
+            mReminderText = dao::Value(storedText(mReminder));
+        }
+        mValues.append(mReminderText);
         if (mValues.size() == kBatch * kColumns) {
             mBatch.reset(mValues);
             mBatch.run();
@@ -303,6 +308,8 @@ private:
 
     dao::Statement mBatch;
     QList<dao::Value> mValues;
+    QDate mReminder;
+    dao::Value mReminderText;
 };
 
 const dao::Value& birthType()
@@ -380,9 +387,15 @@ void collectRows(const QString& sql, const QSet<qint64>& chosen,
 // Writes the rows in the report's order (reminder date, month and day, name;
 // else as fetched), so that the table's own order is the report's and its
 // readers need not sort it again.
-void writeInReportOrder(std::vector<PendingRow>& rows)
+void writeInReportOrder(const std::vector<PendingRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const PendingRow& a, const PendingRow& b) {
+    // Sorting positions moves less than sorting the rows themselves.
+    std::vector<quint32> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = quint32(i);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 x, quint32 y) {
+        const PendingRow& a = rows[x];
+        const PendingRow& b = rows[y];
         if (a.reminder != b.reminder)
             return a.reminder < b.reminder;
         if (a.monthDay != b.monthDay)
@@ -393,8 +406,8 @@ void writeInReportOrder(std::vector<PendingRow>& rows)
         return dao::compareText(a.name, b.name) < 0;
     });
     RowWriter write;
-    for (const PendingRow& row : rows)
-        write.add(row);
+    for (const quint32 i : order)
+        write.add(rows[i]);
     write.flush();
 }
 
