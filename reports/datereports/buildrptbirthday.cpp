@@ -10,6 +10,7 @@
 #include "platform/dao/schemaeditor.h"
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
+#include "platform/dao/transactionguard.h"
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
@@ -405,10 +406,13 @@ void writeInReportOrder(const std::vector<PendingRow>& rows)
             return byKey < 0;
         return dao::compareText(a.name, b.name) < 0;
     });
+    // All or none, so that running it again after a failure writes no row twice.
+    dao::TransactionGuard all(OptionsDatabase);
     RowWriter write;
     for (const quint32 i : order)
         write.add(rows[i]);
     write.flush();
+    all.commit();
 }
 
 } // namespace
@@ -523,7 +527,10 @@ void BuildRptBirthday()
         std::vector<PendingRow> rows;
         QSet<qint64> roofs;
         step(40, [&] { roofs = selectedNumbers(u"RoofSelections"_s, u"RoofNumber"_s); });
+        // A fetch run again after a failure starts from the rows before it.
+        const std::size_t beforeHouseholds = rows.size();
         step(50, [&] {
+            rows.resize(beforeHouseholds);
             QString sql = u"select RoofNumber, Birthdate, Anniversary, RoofName, sortName, "
                           u"FirstName, MiddleName, LastName, Company from Roof "
                           u"where (Birthdate is not null or Anniversary is not null)"_s;
@@ -538,7 +545,9 @@ void BuildRptBirthday()
         step(60, [&] { people = selectedNumbers(u"PersonSelections"_s, u"PersonNumber"_s); });
         QHash<qint64, HouseholdNames> households;
         step(65, [&] { households = householdNames(); });
+        const std::size_t beforeIndividuals = rows.size();
         step(70, [&] {
+            rows.resize(beforeIndividuals);
             // The household's names come from the list of households, which
             // costs less than joining them to every individual.
             QString sql = u"select RoofNumber, PersonNumber, BirthDate, Anniversary, FirstName, "
