@@ -18,6 +18,8 @@
 #include "platform/forms/forms.h"
 #include "reports/designs/addressdesigns.h"
 #include "reports/reportdialogwindows.h"
+#include "reports/datereports/datereportwindows.h"
+#include "reports/datereports/frmbdayrpt.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
     });
     setAutoBackupHook([] { AutoBackup(); });
     setDataViewerHook([](const QString& path) { CallViewData(path); });
+    registerDateReports();
+    frmMDI::setCommand(QStringLiteral("RefreshReport"), [] { frmBDayRpt::instance()->RefreshReport(); });
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();

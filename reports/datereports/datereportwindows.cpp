@@ -1,0 +1,27 @@
+#include "reports/datereports/datereportwindows.h"
+
+#include "labels/labeltexts/labelwindowlinks.h"
+#include "platform/forms/formcatalog.h"
+#include "platform/forms/forms.h"
+#include "reports/datereports/frmbdayrpt.h"
+#include "reports/datereports/frmpagesetup.h"
+#include "reports/designs/datereportdesign.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+void registerDateReports()
+{
+    registerDateReportDesign();
+    FormCatalog::add({u"frmBDayRpt"_s, FormEditions::Both,
+                      [] { return static_cast<Form*>(frmBDayRpt::instance()); }, {}});
+    FormCatalog::add({u"frmPageSetup"_s, FormEditions::Both,
+                      [] { return static_cast<Form*>(Forms::create<frmPageSetup>()); }, {}});
+    setDateReportEnvixCommand([] {
+        if (frmBDayRpt* window = frmBDayRpt::loaded())
+            window->DoEnvix();
+    });
+}
+
+} // namespace pendrel

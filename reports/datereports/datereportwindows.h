@@ -1,0 +1,10 @@
+#pragma once
+
+namespace pendrel {
+
+// Registers the date report's design and windows (frmBDayRpt, frmPageSetup)
+// and installs its label run for the label preview; the program calls it
+// once at start-up.
+void registerDateReports();
+
+} // namespace pendrel

@@ -1,0 +1,347 @@
+// The date report window driven headless: caption, help and font per code
+// and edition, the marking at load, first-use defaults, the column layout,
+// footer, parameters and tables, the Select and Preferences buttons, the
+// printer set-up, Close and reopen, and unloading.
+
+#include "foundation/fonts/fonts.h"
+#include "platform/forms/forms.h"
+#include "platform/report/crviewer.h"
+#include "platform/report/designregistry.h"
+#include "platform/report/reportrenderer.h"
+#include "reports/tests/datereportfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+using DateReportWindow = DateReportFixture<OfficeDatabase>;
+using HomeDateReportWindow = DateReportFixture<HomeDatabase>;
+
+// Every text drawn on the report's pages.
+QStringList shownTexts(frmBDayRpt* window)
+{
+    QStringList texts;
+    report::ReportRenderer* renderer = window->CRViewer1->renderer();
+    if (!renderer)
+        return texts;
+    renderer->layoutAll();
+    for (int page = 0; page < renderer->pageCount(); ++page)
+        for (const report::PageOp& op : renderer->pageOps(page))
+            if (op.kind == report::PageOp::Text)
+                texts.append(op.text);
+    return texts;
+}
+
+bool selected(const QString& table, const QString& key, int number)
+{
+    dao::Recordset rs = MainDatabase.openRecordset(
+        u"select %1Selected as s from %1 where %2 = %3"_s.arg(table, key).arg(number),
+        dao::RecordsetType::Snapshot);
+    return rs.field(u"s"_s).toBool();
+}
+
+TEST_F(DateReportWindow, CaptionHelpTopicAndFontFollowCodeAndEdition)
+{
+    FontRecord dateFont;
+    dateFont.setName(u"Liberation Serif"_s);
+    SaveFont(7, dateFont);
+    FontRecord reminderFont;
+    reminderFont.setName(u"Liberation Mono"_s);
+    SaveFont(9, reminderFont);
+    struct Case
+    {
+        bool office;
+        const char16_t* code;
+        const char16_t* caption;
+        int help;
+        const char16_t* font;
+    };
+    const Case cases[] = {
+        {true, u"B", u"Anniversary and Birthday Report", 2200, u"Liberation Serif"},
+        {false, u"B", u"Birthday and Important Date Report", 2200, u"Liberation Serif"},
+        {true, u"R", u"Reminder Report", 2198, u"Liberation Mono"},
+        {false, u"R", u"Reminder Report", 2198, u"Liberation Mono"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.caption).toStdString());
+        CachedOfficeEdition = c.office;
+        frmBDayRpt* window = open(QString::fromUtf16(c.code));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf16(c.caption));
+        EXPECT_EQ(window->HelpContextID, c.help);
+        EXPECT_EQ(window->Report()->object(u"fName"_s).Font().Name(), QString::fromUtf16(c.font));
+        EXPECT_EQ(PictureFont.name(), QString::fromUtf16(c.font));
+        EXPECT_TRUE(mainWindow.calls.contains(u"setMenuItemVisible mnuReportHelp 1"_s));
+        Forms::unload(window);
+    }
+    CachedOfficeEdition = true;
+}
+
+TEST_F(DateReportWindow, LoadMarksTheDatedRecordsOfTheKind)
+{
+    MainDatabase.execute(u"update Roof set RoofListed = 0, RoofSelected = 0"_s);
+    MainDatabase.execute(u"update Person set PersonListed = 0, PersonSelected = 0"_s);
+    // Never stored: birthdays.
+    frmBDayRpt* window = open();
+    EXPECT_TRUE(selected(u"Roof"_s, u"RoofNumber"_s, 1));
+    EXPECT_TRUE(selected(u"Roof"_s, u"RoofNumber"_s, 2));
+    EXPECT_FALSE(selected(u"Roof"_s, u"RoofNumber"_s, 3));
+    EXPECT_TRUE(selected(u"Person"_s, u"PersonNumber"_s, 10));
+    Forms::unload(window);
+
+    MainDatabase.execute(u"update Roof set RoofListed = 0, RoofSelected = 0"_s);
+    SetNOption(145, 1);
+    window = open();
+    EXPECT_TRUE(selected(u"Roof"_s, u"RoofNumber"_s, 1));
+    EXPECT_FALSE(selected(u"Roof"_s, u"RoofNumber"_s, 2));  // no anniversary, and nothing cleared
+    EXPECT_FALSE(selected(u"Roof"_s, u"RoofNumber"_s, 3));
+}
+
+TEST_F(DateReportWindow, FirstUseShowsTheColumnsAndKeepsTheKindOfDates)
+{
+    ASSERT_EQ(GetNOption(142, -1), -1);
+    frmBDayRpt* window = open();
+    for (int option : {142, 143, 144})
+        EXPECT_EQ(GetNOption(option, -1), 1) << option;
+    EXPECT_EQ(GetNOption(145, -1), -1);
+    // Both kinds, before and after the first rebuild.
+    EXPECT_EQ(dateReportLabelIds().size(), 6);
+    window->RefreshReport();
+    EXPECT_EQ(dateReportLabelIds().size(), 6);
+    EXPECT_FALSE(window->Report()->object(u"fYear"_s).Suppress());
+    EXPECT_FALSE(window->Report()->object(u"fAge"_s).Suppress());
+
+    // A kind chosen before keeps its choice.
+    Forms::unload(window);
+    SetNOption(142, -1);
+    SetNOption(145, 0);
+    window = open();
+    EXPECT_EQ(GetNOption(145, -1), 0);
+    EXPECT_EQ(dateReportLabelIds().size(), 4);
+}
+
+TEST_F(DateReportWindow, OptionalColumnsFollowEachOtherFromTheDay)
+{
+    struct Case
+    {
+        int dayOfWeek, year, age, kind;
+        QStringList shown;  // in order after the day
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, {u"fName"_s}},
+        {1, 1, 1, 2, {u"fDayofWeek"_s, u"fType"_s, u"fName"_s, u"fYear"_s, u"fAge"_s}},
+        {2, 1, 0, 0, {u"fName"_s, u"fYear"_s}},
+        {1, 0, 1, 0, {u"fDayofWeek"_s, u"fName"_s, u"fAge"_s}},
+    };
+    const QHash<QString, QString> headingOf{
+        {u"fDayofWeek"_s, u"tDayofWeek"_s}, {u"fType"_s, u"tType"_s}, {u"fName"_s, u"tName"_s},
+        {u"fYear"_s, u"tYear"_s}, {u"fAge"_s, u"fAgeTitle"_s}};
+    frmBDayRpt* window = open();
+    report::ReportDesign& design = *window->Report();
+    const report::ReportObject& rule = design.object(u"lHeading"_s);
+    const report::ReportFont ruleFont = rule.Font();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dayOfWeek * 1000 + c.year * 100 + c.age * 10 + c.kind);
+        SetNOption(142, c.dayOfWeek);
+        SetNOption(143, c.year);
+        SetNOption(144, c.age);
+        SetNOption(145, c.kind);
+        window->RefreshReport();
+        const report::ReportObject& day = design.object(u"fDay"_s);
+        int x = day.Left() + day.Width() + 150;
+        for (const QString& field : c.shown) {
+            EXPECT_EQ(design.object(field).Left(), x) << field.toStdString();
+            EXPECT_EQ(design.object(headingOf[field]).Left(), x) << field.toStdString();
+            EXPECT_FALSE(design.object(field).Suppress());
+            EXPECT_FALSE(design.object(headingOf[field]).Suppress());
+            const QString advance = field == u"fAge"_s ? u"fAgeTitle"_s : field;
+            x += design.object(advance).Width() + 150;
+        }
+        for (auto it = headingOf.cbegin(); it != headingOf.cend(); ++it)
+            if (!c.shown.contains(it.key())) {
+                EXPECT_TRUE(design.object(it.key()).Suppress()) << it.key().toStdString();
+                EXPECT_TRUE(design.object(it.value()).Suppress()) << it.value().toStdString();
+            }
+    }
+    EXPECT_EQ(rule.Font(), ruleFont);
+    EXPECT_TRUE(rule.ConditionFormula(report::AfterFormat).isEmpty());
+    EXPECT_EQ(design.object(u"fMonth"_s).ConditionFormula(report::SuppressIfDuplicated), u"True"_s);
+}
+
+TEST_F(DateReportWindow, FooterTitleParametersMarginsAndTables)
+{
+    SetNOption(100, 0);
+    SetNOption(102, 1);
+    SetNOption(200, 500);
+    SetNOption(202, 1250);
+    frmBDayRpt* window = open();
+    report::ReportDesign& design = *window->Report();
+    EXPECT_TRUE(design.object(u"fFooterDate"_s).Suppress());
+    const report::ReportObject& page = design.object(u"fFooterPage"_s);
+    EXPECT_FALSE(page.Suppress());
+    EXPECT_EQ(page.Left() + page.Width(), design.section(u"sPageFooter"_s).Width() - 150);
+    const report::ReportObject& title = design.object(u"fReportTitle"_s);
+    EXPECT_EQ(title.Left(), 0);
+    EXPECT_EQ(title.Width(), design.section(u"sPageHeader"_s).Width());
+
+    const auto value = [&](const QString& name) {
+        return design.ParameterFields().GetItemByName(name).CurrentValue();
+    };
+    EXPECT_EQ(value(u"ReportTitle"_s).toString(), u"Anniversary and Birthday Report"_s);
+    EXPECT_EQ(value(u"ReportYear"_s).toInt(), 2026);
+    EXPECT_EQ(value(u"ReportMonth"_s).toInt(), 0);
+    EXPECT_EQ(value(u"AgeYearHeading"_s).toString(), u"Age/ Years"_s);
+    EXPECT_EQ(value(u"OfficeEdition"_s).toBool(), true);
+    EXPECT_EQ(design.TopMargin(), 720);
+    EXPECT_EQ(design.LeftMargin(), 1800);
+    EXPECT_EQ(design.RightMargin(), 1440);
+    ASSERT_EQ(design.Database().Tables().Count(), 3);
+    for (const auto& table : design.Database().Tables())
+        EXPECT_EQ(table->Location(), OptionsDatabase.path());
+
+    // The footer's print date comes back with its option; the toolbar is on.
+    SetNOption(100, 1);
+    window->RefreshReport();
+    EXPECT_FALSE(design.object(u"fFooterDate"_s).Suppress());
+    EXPECT_TRUE(mainWindow.toolbarEnabled);
+}
+
+TEST_F(HomeDateReportWindow, HomeEditionShowsImportantDates)
+{
+    SetNOption(145, 2);
+    frmBDayRpt* window = open();
+    const QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains(u"Important Date"_s));
+    EXPECT_FALSE(texts.contains(u"Anniversary"_s));
+    EXPECT_TRUE(texts.contains(u"Able"_s));
+    EXPECT_TRUE(texts.contains(u"Important Date and Birthday Report"_s));
+}
+
+TEST_F(DateReportWindow, SelectAndPreferencesRebuildOnlyWhenConfirmed)
+{
+    frmBDayRpt* window = open();
+    const int before = rebuilds();
+    QString titleShown;
+    setReportSelectCommand([&](const QString& title) {
+        titleShown = title;
+        return u"Cancel"_s;
+    });
+    window->cmdSelect_Click();
+    EXPECT_EQ(titleShown, u"Anniversary and Birthday Report"_s);
+    EXPECT_TRUE(DialogCancelled);
+    EXPECT_EQ(rebuilds(), before);
+    EXPECT_TRUE(window->cursor().shape() != Qt::WaitCursor);
+
+    setReportSelectCommand([&](const QString&) {
+        OptionsDatabase.execute(u"delete from PersonSelections"_s);
+        return u"OK"_s;
+    });
+    window->cmdSelect_Click();
+    EXPECT_FALSE(DialogCancelled);
+    EXPECT_EQ(rebuilds(), before + 1);
+    EXPECT_FALSE(shownTexts(window).contains(u"Eve Dale"_s));
+    EXPECT_FALSE(mainWindow.busy);
+
+    setReportPreferencesCommand([] { return u"Cancel"_s; });
+    window->CommandPreferences_Click();
+    EXPECT_EQ(rebuilds(), before + 1);
+
+    selectEverybody();
+    setReportPreferencesCommand([] {
+        ReportMonth = 3;
+        SetNOption(145, 2);
+        return u"OK"_s;
+    });
+    window->CommandPreferences_Click();
+    EXPECT_EQ(rebuilds(), before + 2);
+    const QStringList texts = shownTexts(window);
+    EXPECT_TRUE(texts.contains(u"Eve Dale"_s));
+    EXPECT_TRUE(texts.contains(u"March"_s));
+    EXPECT_FALSE(texts.contains(u"July"_s));
+    EXPECT_FALSE(texts.contains(u"Bob Baker"_s));
+}
+
+TEST_F(DateReportWindow, PrinterSetupRebuildsForTheChosenPaper)
+{
+    frmBDayRpt* window = open();
+    const int portrait = window->Report()->section(u"sPageHeader"_s).Width();
+    const int before = rebuilds();
+    PrinterSetupChoice choice;
+    choice.printerName = recorder->deviceName();
+    choice.paperSize = 1;
+    choice.orientation = 2;
+    scriptedPrompts().answerSetup(choice);
+    window->PrinterSetup();
+    EXPECT_EQ(rebuilds(), before + 1);
+    EXPECT_EQ(window->Report()->PaperOrientation(), 2);
+    // Letter across, less the two one-inch margins.
+    EXPECT_EQ(window->Report()->section(u"sPageHeader"_s).Width(), 11 * 1440 - 2 * 1440);
+    EXPECT_GT(window->Report()->section(u"sPageHeader"_s).Width(), portrait);
+    EXPECT_EQ(window->CRViewer1->renderer()->orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(DateReportWindow, CloseKeepsTheWindowAndItsChoicesForTheNextOpening)
+{
+    frmBDayRpt* window = open();
+    ReportMonth = 5;
+    ReportYear = 2030;
+    MainDatabase.execute(u"update Roof set RoofSelected = 0"_s);
+    window->cmdClose_Click();
+    EXPECT_EQ(CurrentActivity, u" "_s);
+    EXPECT_TRUE(ReturnToAddressBook);
+    EXPECT_TRUE(mainWindow.calls.contains(u"HideForms"_s));
+    EXPECT_EQ(mainWindow.calls.last(), u"SetMenuOptions Select"_s);
+    ASSERT_EQ(frmBDayRpt::loaded(), window);
+    EXPECT_FALSE(window->isVisible());
+
+    EXPECT_EQ(open(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ReportMonth, 5);
+    EXPECT_EQ(window->Report()->ParameterFields().GetItemByName(u"ReportYear"_s).CurrentValue().toInt(),
+              2030);
+    EXPECT_FALSE(selected(u"Roof"_s, u"RoofNumber"_s, 1));  // no second load
+}
+
+TEST_F(DateReportWindow, UnloadReturnsToTheAddressBookOnlyWhenAsked)
+{
+    auto* book = new Form(u"AddressBookOE"_s);
+    Forms::load(book);
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back);
+        frmBDayRpt* window = open();
+        mainWindow.calls.clear();
+        ReturnToAddressBook = back;
+        Forms::unload(window);
+        EXPECT_EQ(CurrentActivity, back ? u" "_s : u"B"_s);
+        EXPECT_EQ(mainWindow.calls.contains(u"setChildVisible AddressBookOE 1"_s), back);
+        EXPECT_TRUE(mainWindow.calls.contains(u"setMenuItemVisible mnuReportHelp 0"_s));
+        EXPECT_EQ(frmBDayRpt::loaded(), nullptr);
+    }
+}
+
+TEST_F(DateReportWindow, RebuildLeftThroughTheErrorHandlerRestoresToolbarAndPointer)
+{
+    // A design that lacks the day column: the layout cannot start from it.
+    report::DesignRegistry::instance().add(u"BDayRpt"_s, [] {
+        auto design = std::make_unique<report::ReportDesign>(u"BDayRpt"_s);
+        for (const QString& name : {u"ReportTitle"_s, u"ReportYear"_s, u"ReportMonth"_s,
+                                    u"AgeYearHeading"_s, u"OfficeEdition"_s})
+            design->addParameter(name);
+        design->addSection(u"sPageHeader"_s, report::PageHeader, 300)
+            .add(u"fReportTitle"_s, report::FieldObject);
+        return design;
+    });
+    scriptedPrompts().answer(u"Copy"_s);  // leaves the rebuild
+    frmBDayRpt* window = open();
+    registerDateReportDesign();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked[0].title.contains(u"RefreshReport"_s));
+    EXPECT_TRUE(mainWindow.toolbarEnabled);
+    EXPECT_NE(window->cursor().shape(), Qt::WaitCursor);
+}
+
+} // namespace
+} // namespace pendrel::test
