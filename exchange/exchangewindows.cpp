@@ -1,5 +1,7 @@
 #include "exchange/exchangewindows.h"
 
+#include "exchange/export/frmexport.h"
+
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 
@@ -9,6 +11,8 @@ namespace pendrel {
 
 void registerExchangeWindows()
 {
+    FormCatalog::add(
+        {u"frmExport"_s, FormEditions::Both, [] { return Forms::create<frmExport>(); }, {}});
 }
 
 } // namespace pendrel
