@@ -12,7 +12,9 @@
 #include "platform/errors/apperror.h"
 #include "platform/prompts/prompts.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -112,7 +114,7 @@ QString csvHouseholdsSql(bool office, qsizetype typeCount)
                  u"Email as Email, Anniversary as ImportantDate, '' as Firstname, "
                  u"'' as Lastname, '' as Work, '' as WorkPhone, '' as BirthDate, "
                  u"Notes as Notes"_s;
-    return u"select distinct %1 from Roof where RoofNumber in %2 order by ListingIndex"_s.arg(
+    return u"select %1 from Roof where RoofNumber in %2 order by ListingIndex"_s.arg(
         columns, chosenHouseholds(typeCount));
 }
 
@@ -136,7 +138,7 @@ QString csvIndividualsSql(bool office, qsizetype typeCount)
                  u"'' as Phone, '' as Fax, p.Email as Email, '' as ImportantDate, "
                  u"p.FirstName as Firstname, p.LastName as Lastname, p.work as Work, "
                  u"p.WorkPhone as WorkPhone, p.BirthDate as BirthDate, p.Notes as Notes"_s;
-    return u"select distinct %1 from Roof r join Person p on p.RoofNumber = r.RoofNumber "
+    return u"select %1 from Roof r join Person p on p.RoofNumber = r.RoofNumber "
            u"where r.RoofNumber in %2 order by p.RoofNumber, p.PersonNumber"_s.arg(
                columns, chosenHouseholds(typeCount));
 }
@@ -149,6 +151,40 @@ QString csvDateText(const QDateTime& value)
         text += u' ' + locale.toString(value.time(), timeFormat(locale));
     return text;
 }
+
+namespace {
+
+// The file's text of stored dates, worked out once for each date met: an
+// address book holds few distinct dates compared with its rows.
+class DateTexts
+{
+public:
+    QByteArray textOf(QByteArrayView stored)
+    {
+        const auto found = mTexts.constFind(stored.toByteArray());
+        if (found != mTexts.cend())
+            return *found;
+        QByteArray text;
+        const QDateTime date = dao::dateFromStoredText(QString::fromUtf8(stored));
+        if (date.isValid()) {
+            text = mLocale.toString(date.date(), mDateFormat).toUtf8();
+            if (date.time() != QTime(0, 0))
+                text += ' ' + mLocale.toString(date.time(), mTimeFormat).toUtf8();
+        } else {
+            text = stored.toByteArray();   // not a stored date: as it is
+        }
+        mTexts.insert(stored.toByteArray(), text);
+        return text;
+    }
+
+private:
+    QLocale mLocale;
+    QString mDateFormat = shortDateFormat(mLocale);
+    QString mTimeFormat = timeFormat(mLocale);
+    QHash<QByteArray, QByteArray> mTexts;
+};
+
+} // namespace
 
 QString csvClosingText(int32_t count, const QString& path)
 {
@@ -179,6 +215,12 @@ bool SavetoCSV(const QString& sql, const QList<dao::Value>& params, CsvFile& fil
                 isDate[size_t(column)] =
                     dao::typeFromDeclared(rows.declaredType(column)) == dao::FieldType::DateTime;
 
+            DateTexts dates;
+            // Lines alike in every value are written once. Each line starts
+            // with its household's number and the rows come by that number,
+            // so only the lines of the current household can repeat.
+            QSet<QByteArray> householdLines;
+            QByteArray household;
             QByteArray line;
             if (withHeader) {
                 for (int column = 0; column < columns; ++column) {
@@ -195,16 +237,20 @@ bool SavetoCSV(const QString& sql, const QList<dao::Value>& params, CsvFile& fil
                     if (column > 0)
                         line.append(',');
                     const QByteArrayView value = rows.utf8(column);
-                    if (isDate[size_t(column)] && !value.isNull()) {
-                        const QDateTime date = dao::dateFromStoredText(QString::fromUtf8(value));
-                        if (date.isValid()) {
-                            appendQuoted(line, csvDateText(date).toUtf8());
-                            continue;
-                        }
-                    }
-                    appendQuoted(line, value);
+                    if (isDate[size_t(column)] && !value.isNull())
+                        appendQuoted(line, dates.textOf(value));
+                    else
+                        appendQuoted(line, value);
                 }
                 line.append("\r\n");
+                const QByteArrayView number = rows.utf8(0);
+                if (number != household) {
+                    household = number.toByteArray();
+                    householdLines.clear();
+                }
+                if (householdLines.contains(line))
+                    continue;
+                householdLines.insert(line);
                 file.append(line);
                 ++ExportCount;
             } while (rows.step());

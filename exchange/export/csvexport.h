@@ -17,7 +17,9 @@ namespace pendrel {
 // Null and the empty text as "", line breaks inside a value kept, CR LF after
 // every line. A header line names the columns; household lines follow in
 // RoofNumber order, then the individuals' lines by household and
-// PersonNumber. The Home and the Office edition write different columns.
+// PersonNumber; a line alike in every value to one already written for its
+// household is left out. The Home and the Office edition write different
+// columns.
 // It is written under a temporary name and renamed into place once both
 // passes are done; an export that finds no household writes no file.
 

@@ -43,6 +43,7 @@ void CsvFile::open()
         raiseFileFailure(*file, errno);
     mFile = std::move(file);
     mWritten = 0;
+    mBuffer.reserve(kBufferSize + 64 * 1024);
 }
 
 void CsvFile::append(QByteArrayView bytes)
@@ -62,7 +63,7 @@ void CsvFile::flushBuffer()
     if (mFile->write(mBuffer) != mBuffer.size() || !mFile->flush())
         raiseFileFailure(*mFile, errno);
     mWritten += mBuffer.size();
-    mBuffer.clear();
+    mBuffer.truncate(0);   // keeps its room for the next lines
 }
 
 qint64 CsvFile::mark() const

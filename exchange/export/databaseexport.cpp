@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <optional>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -93,27 +93,42 @@ void inSavepoint(dao::Database& copy, Body&& body)
 }
 
 // Streams the rows of a select on the main database into a prepared insert
-// on the copy; `fill` puts a read row's values into the insert's
-// parameters. Returns the rows copied.
-template <class Fill>
+// on the copy. `sources` gives, for each parameter of the insert, the
+// select's column whose value it takes unchanged (as the engine holds it, so
+// a Null stays Null and a text is not converted), or kFalse. Returns the
+// rows copied.
+constexpr int kFalse = -1;
+
 qint64 copyRows(const QString& select, const QList<dao::Value>& params, dao::Database& copy,
-                const QString& insert, Fill&& fill)
+                const QString& insert, const QList<int>& sources)
 {
     dao::Statement rows(mainConnection(), select, dao::SqlContext::Read, params);
-    std::optional<dao::Statement> writer;
-    QList<dao::Value> values;
+    dao::Statement writer(connectionOf(copy), insert, dao::SqlContext::Write);
+    sqlite3_stmt* const from = rows.handle();
+    sqlite3_stmt* const to = writer.handle();
     qint64 count = 0;
     while (rows.step()) {
-        values.clear();
-        fill(rows, values);
-        if (!writer)
-            writer.emplace(connectionOf(copy), insert, dao::SqlContext::Write, values);
-        else
-            writer->reset(values);
-        writer->run();
+        sqlite3_reset(to);
+        for (int i = 0; i < sources.size(); ++i) {
+            const int column = sources[i];
+            if (column == kFalse)
+                sqlite3_bind_int(to, i + 1, 0);
+            else
+                sqlite3_bind_value(to, i + 1, sqlite3_column_value(from, column));
+        }
+        writer.run();
         ++count;
     }
     return count;
+}
+
+// The columns 0 to count - 1 in order.
+QList<int> firstColumns(int count)
+{
+    QList<int> columns;
+    for (int i = 0; i < count; ++i)
+        columns.append(i);
+    return columns;
 }
 
 // What an export leaves to tidy whichever way it ends: the copy closed and
@@ -202,9 +217,7 @@ bool ExportRoofType(dao::Database& copy, const QList<int32_t>& types)
                          u"in (%1) order by RoofTypeNumber"_s.arg(typeParameterMarks(types.size())),
                          typeParameters(types), copy,
                          u"insert into RoofType (RoofTypeNumber, Description) values (?, ?)"_s,
-                         [](const dao::Statement& row, QList<dao::Value>& values) {
-                             values << row.value(0) << row.value(1);
-                         });
+                         firstColumns(2));
             });
             done = true;
         });
@@ -225,28 +238,21 @@ bool ExportRoofPerson(dao::Database& copy, const QList<int32_t>& types, int32_t&
                 const qint64 households = copyRows(
                     u"select %1 from Roof where RoofNumber in %2 order by RoofNumber"_s.arg(
                         kRoofFields.join(u", "_s), chosenHouseholds(types.size())),
-                    params, copy, insertSql(u"Roof"_s, kRoofFields),
-                    [roofFields](const dao::Statement& row, QList<dao::Value>& values) {
-                        for (int i = 0; i < roofFields; ++i)
-                            values.append(row.value(i));
-                    });
+                    params, copy, insertSql(u"Roof"_s, kRoofFields), firstColumns(roofFields));
 
                 QStringList personColumns{u"RoofNumber"_s, u"PersonNumber"_s};
                 personColumns += kPersonFields;
                 QStringList insertColumns{u"RoofNumber"_s, u"PersonNumber"_s,
                                           u"PersonListed"_s, u"PersonSelected"_s};
                 insertColumns += kPersonFields;
-                const int personFields = int(kPersonFields.size());
+                // RoofNumber, PersonNumber, both flags False, then the rest.
+                QList<int> personSources{0, 1, kFalse, kFalse};
+                for (int i = 0; i < kPersonFields.size(); ++i)
+                    personSources.append(2 + i);
                 copyRows(u"select %1 from Person where RoofNumber in (select RoofNumber from "
                          u"Roof where RoofNumber in %2) order by RoofNumber, PersonNumber"_s.arg(
                              personColumns.join(u", "_s), chosenHouseholds(types.size())),
-                         params, copy, insertSql(u"Person"_s, insertColumns),
-                         [personFields](const dao::Statement& row, QList<dao::Value>& values) {
-                             values << row.value(0) << row.value(1) << dao::Value(false)
-                                    << dao::Value(false);
-                             for (int i = 0; i < personFields; ++i)
-                                 values.append(row.value(2 + i));
-                         });
+                         params, copy, insertSql(u"Person"_s, insertColumns), personSources);
                 ExportCount = int32_t(countAtStart + households);
             });
             done = true;
@@ -266,9 +272,7 @@ bool ExportRoofTypeAssignment(dao::Database& copy, const QList<int32_t>& types)
                              typeParameterMarks(types.size())),
                          typeParameters(types), copy,
                          u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, ?)"_s,
-                         [](const dao::Statement& row, QList<dao::Value>& values) {
-                             values << row.value(0) << row.value(1);
-                         });
+                         firstColumns(2));
             });
             done = true;
         });
@@ -307,6 +311,12 @@ bool ExportDatabase(const QString& TargetPath, const QList<int32_t>& types, int3
             options.exclusive = true;
             options.keepJournalMode = true;
             copy = dao::Database(tempPath, options);
+            // The copy is thrown away whenever the export does not finish, so
+            // it need not wait for the disk; room for a large export's pages
+            // keeps them in memory until the commit.
+            sqlite3_exec(copy.connection()->handle(),
+                         "PRAGMA synchronous = OFF; PRAGMA cache_size = -131072", nullptr,
+                         nullptr, nullptr);
             copy.beginTrans();
         });
         if (!ExportProgramVersion(copy))
@@ -319,8 +329,18 @@ bool ExportDatabase(const QString& TargetPath, const QList<int32_t>& types, int3
             copy.commitTrans();
             copy.close();
         });
-        // Written beside the target under a temporary name and renamed.
-        require(50, [&] { copyFileChecked(tempPath, TargetPath); });
+        // The finished copy becomes the target in one step: renamed when both
+        // lie on one file system, else copied beside the target under a
+        // temporary name and renamed.
+        require(50, [&] {
+            try {
+                renameFileOver(tempPath, TargetPath);
+            } catch (const AppError& error) {
+                if (error.number() != 75 || !QFileInfo::exists(tempPath))
+                    throw;
+                copyFileChecked(tempPath, TargetPath);
+            }
+        });
         cleanup.finish();
         finished = true;
         step(60, [&] {
