@@ -164,23 +164,14 @@ public:
         const auto found = mTexts.constFind(stored.toByteArray());
         if (found != mTexts.cend())
             return *found;
-        QByteArray text;
         const QDateTime date = dao::dateFromStoredText(QString::fromUtf8(stored));
-        if (date.isValid()) {
-            text = mLocale.toString(date.date(), mDateFormat).toUtf8();
-            if (date.time() != QTime(0, 0))
-                text += ' ' + mLocale.toString(date.time(), mTimeFormat).toUtf8();
-        } else {
-            text = stored.toByteArray();   // not a stored date: as it is
-        }
+        // What is not a stored date is written as it is.
+        const QByteArray text = date.isValid() ? csvDateText(date).toUtf8() : stored.toByteArray();
         mTexts.insert(stored.toByteArray(), text);
         return text;
     }
 
 private:
-    QLocale mLocale;
-    QString mDateFormat = shortDateFormat(mLocale);
-    QString mTimeFormat = timeFormat(mLocale);
     QHash<QByteArray, QByteArray> mTexts;
 };
 
