@@ -98,26 +98,26 @@ frmExport::frmExport() : Form(kName)
 
     lblDatabase = new QLabel(u"Export Address Types:"_s, central);
     named(lblDatabase, u"lblDatabase"_s);
-    setGeometryTwips(lblDatabase, 120, 840, 2775, 255);
+    setGeometryTwips(lblDatabase, 120, 840, 2655, 255);
     lstTypes = new TickList(central);
     named(lstTypes, u"lstTypes"_s);
-    setGeometryTwips(lstTypes, 120, 1110, 2775, 2070);
+    setGeometryTwips(lstTypes, 120, 1110, 2655, 2070);
     chkSelectAll = new QCheckBox(u"Select All"_s, central);
     named(chkSelectAll, u"chkSelectAll"_s);
-    setGeometryTwips(chkSelectAll, 120, 3240, 2775, 255);
+    setGeometryTwips(chkSelectAll, 120, 3240, 2655, 255);
 
     fraFormat = new QGroupBox(u"Format"_s, central);
     named(fraFormat, u"fraFormat"_s);
-    setGeometryTwips(fraFormat, 3060, 1035, 2595, 1455);
+    setGeometryTwips(fraFormat, 2895, 1035, 2760, 1455);
     optCSV = new QRadioButton(u"Comma Delimited (CSV)"_s, fraFormat);
     named(optCSV, u"optCSV"_s);
-    setGeometryTwips(optCSV, 120, 270, 2400, 285);
+    setGeometryTwips(optCSV, 90, 270, 2610, 285);
     chkInd = new QCheckBox(u"Include Individuals"_s, fraFormat);
     named(chkInd, u"chkInd"_s);
-    setGeometryTwips(chkInd, 390, 600, 2130, 285);
+    setGeometryTwips(chkInd, 360, 600, 2340, 285);
     optAccess = new QRadioButton(u"Microsoft Access"_s, fraFormat);
     named(optAccess, u"optAccess"_s);
-    setGeometryTwips(optAccess, 120, 960, 2400, 285);
+    setGeometryTwips(optAccess, 90, 960, 2610, 285);
 
     cmdOK = new QPushButton(u"&OK"_s, central);
     named(cmdOK, u"cmdOK"_s);

@@ -4,6 +4,7 @@
 #include "exchange/export/frmexport.h"
 #include "exchange/exchangewindows.h"
 #include "exchange/tests/exportfixture.h"
+#include "tests/support/layoutcheck.h"
 
 #include "addressbook/types/ticklist.h"
 #include "foundation/files/folders.h"
@@ -283,4 +284,11 @@ TEST_F(ExportWindow, TheCatalogMakesTheWindowByName)
     EXPECT_EQ(window->name(), u"frmExport"_s);
     EXPECT_EQ(window->windowTitle(), u"Export Listings"_s);
     FormCatalog::clear();
+}
+
+TEST_F(ExportWindow, ControlsFitTheWindow)
+{
+    frmExport* window = open();
+    window->show();
+    EXPECT_EQ(layoutFaults(window), QStringList());
 }
