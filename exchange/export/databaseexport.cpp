@@ -250,7 +250,7 @@ bool ExportRoofPerson(dao::Database& copy, const QList<int32_t>& types, int32_t&
                 for (int i = 0; i < kPersonFields.size(); ++i)
                     personSources.append(2 + i);
                 copyRows(u"select %1 from Person where RoofNumber in (select RoofNumber from "
-                         u"Roof where RoofNumber in %2) order by RoofNumber, PersonNumber"_s.arg(
+                         u"Roof where RoofNumber in %2) order by RoofNumber"_s.arg(
                              personColumns.join(u", "_s), chosenHouseholds(types.size())),
                          params, copy, insertSql(u"Person"_s, insertColumns), personSources);
                 ExportCount = int32_t(countAtStart + households);
