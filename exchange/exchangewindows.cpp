@@ -5,6 +5,8 @@
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
 #include "exchange/import/frmimportprogress.h"
+#include "exchange/export/frmexport.h"
+
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 
@@ -34,6 +36,8 @@ void registerExchangeWindows()
                       {}});
     FormCatalog::add(
         {u"frmShowData"_s, FormEditions::Both, [] { return Forms::create<frmShowData>(); }, {}});
+    FormCatalog::add(
+        {u"frmExport"_s, FormEditions::Both, [] { return Forms::create<frmExport>(); }, {}});
 }
 
 } // namespace pendrel

@@ -508,5 +508,28 @@ TEST(StagedProgramFolder, HoldsTheStartingFilesAndTheHelp)
     EXPECT_TRUE(QFileInfo::exists(staged + u"/data/images.mdb"_s));
 }
 
+// The template of the database export: the main database's layout at the
+// current version, no households, shipped read-only.
+TEST(StagedProgramFolder, HoldsTheCurrentExportTemplateReadOnly)
+{
+    const QString path = QStringLiteral(PENDREL_STARTING_FILES) + u"/Export.mdb"_s;
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup
+                                                  | QFile::WriteOther));
+    dao::OpenOptions options;
+    options.readOnly = true;
+    dao::Database db(path, options);
+    dao::Recordset version = db.openRecordset(u"ProgramVersion"_s, dao::RecordsetType::Snapshot);
+    EXPECT_FLOAT_EQ(float(version.field(u"ProgramVersion"_s).toDouble()),
+                    float(schema::kCurrentVersion));
+    version.close();
+    for (const dao::TableDef& table : schema::mainTables()) {
+        EXPECT_TRUE(dao::SchemaEditor(db).tableExists(table.name)) << table.name.toStdString();
+    }
+    dao::Recordset roofs = db.openRecordset(u"select count(*) as n from Roof"_s,
+                                            dao::RecordsetType::Snapshot);
+    EXPECT_EQ(roofs.field(u"n"_s).toLongLong(), 0);
+}
+
 } // namespace
 } // namespace pendrel

@@ -1,6 +1,8 @@
 #include "data/upgrade/upgradesteps.h"
 
+#include "data/upgrade/exporttemplate.h"
 #include "data/upgrade/upgradestep.h"
+#include "foundation/edition/edition.h"
 #include "foundation/fonts/fonts.h"
 #include "foundation/options/databases.h"
 #include "foundation/options/options.h"
@@ -122,8 +124,8 @@ bool ConvertDatabase20()
             for (int32_t slot = 1; slot <= 6; ++slot)
                 SaveFont(slot, PictureFont);
         });
-        // The export template ships at its current layout with the export
-        // and lies in the read-only program folder: nothing to bring up here.
+        if (!IsThisOfficeEdition())
+            upgrade::upgradeExportTemplate20(step, 80, upgrade::exportTemplateUpgradePath());
     });
 }
 
@@ -173,7 +175,8 @@ bool ConvertDatabase30()
             step(80, [] { dao::SchemaEditor(MainDatabase).deleteField(u"Roof"_s, u"RoofType"_s); });
         }
 
-        // The export template needs nothing here either (see step 2.0).
+        if (!IsThisOfficeEdition())
+            upgrade::upgradeExportTemplate30(step, 85, upgrade::exportTemplateUpgradePath());
         step(90, [] {
             PictureFont.setSize(10);
             PictureFont.setName(u"Arial"_s);
