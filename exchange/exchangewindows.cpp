@@ -1,12 +1,11 @@
 #include "exchange/exchangewindows.h"
 
 #include "exchange/backup/frmshowdata.h"
+#include "exchange/export/frmexport.h"
 #include "exchange/import/frmcsvhelp.h"
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
 #include "exchange/import/frmimportprogress.h"
-#include "exchange/export/frmexport.h"
-
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 

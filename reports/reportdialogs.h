@@ -1,18 +1,12 @@
 #pragma once
 
+#include "reports/reportperiod.h"
+
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 
 namespace pendrel {
-
-// The date report's year (handed to its design) and month (0 all months,
-// 1 to 12 one month). The date report window sets them at load; the report
-// preference dialogs change them; the builder and the label run read the
-// month.
-inline int16_t ReportYear = 0;
-inline int16_t ReportMonth = 0;
 
 // The report selection dialog (frmSelect), shown modal with the title given:
 // "OK" when the user confirmed the selection (stored in RoofSelections and

@@ -4,6 +4,7 @@
 #include "platform/forms/forms.h"
 #include "foundation/shellstate.h"
 #include "reports/preferences/frmpreferences.h"
+#include "reports/reportdialogs.h"
 #include "reports/reportwindows.h"
 #include "reports/selection/frmselect.h"
 
@@ -23,6 +24,12 @@ void registerReportDialogWindows()
     setReportSelectionDialog(
         [] { return showReportSelect(CurrentActivity, false) ? u"OK"_s : u"Cancel"_s; });
     setReportPreferencesDialog([] { return showReportPreferences(CurrentActivity); });
+    // The date report window's, which puts the report's stored title into
+    // the selection's title box.
+    setReportSelectCommand([](const QString&) {
+        return showReportSelect(CurrentActivity, true) ? u"OK"_s : u"Cancel"_s;
+    });
+    setReportPreferencesCommand([] { return showReportPreferences(CurrentActivity); });
 }
 
 } // namespace pendrel

@@ -3,9 +3,11 @@
 #include "labels/labeltexts/labelwindowlinks.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
+#include "reports/datereports/buildrptbirthday.h"
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/datereports/frmpagesetup.h"
 #include "reports/designs/datereportdesign.h"
+#include "reports/reportwindows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,9 @@ void registerDateReports()
         if (frmBDayRpt* window = frmBDayRpt::loaded())
             window->DoEnvix();
     });
+    // Reports > Birthdays and Reminders, and the reminder alert's table.
+    setDateReportOpener([](const QString& code) { showDateReport(code); });
+    setDateReportBuilder([] { BuildRptBirthday(); });
 }
 
 } // namespace pendrel
