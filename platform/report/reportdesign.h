@@ -163,11 +163,25 @@ public:
     // changed. `flags` is kept for callers and means nothing.
     void PrinterSetup(int flags);
 
+    // A new page whenever the first `characters` of a row's `column` (any
+    // letter case) differ from the row before, while the Boolean parameter
+    // `parameter` is True: the group's "new page before" condition. An
+    // empty column breaks nothing.
+    struct PageBreakGroup
+    {
+        QString column;
+        int characters = 1;
+        QString parameter;
+    };
+    const PageBreakGroup& pageBreakGroup() const { return mPageBreak; }
+    void setPageBreakGroup(const PageBreakGroup& group) { mPageBreak = group; }
+
     // The date shown as the print date: today until a date is given.
     QDate printDate() const;
     void setPrintDate(const QDate& date) { mPrintDate = date; }
 
 private:
+    PageBreakGroup mPageBreak;
     QString mName;
     report::Sections mSections;
     report::ParameterFields mParameters;

@@ -117,6 +117,12 @@ ReportRenderer::ReportRenderer(ReportDesign& design)
                                                        design.query(), dao::SqlContext::Read);
         for (int c = 0; c < mData->rows->columnCount(); ++c)
             mColumns.insert(mData->rows->columnName(c).toLower(), c);
+        const ReportDesign::PageBreakGroup& group = design.pageBreakGroup();
+        const ParameterField* on = group.parameter.isEmpty()
+                                       ? nullptr
+                                       : design.ParameterFields().find(group.parameter);
+        if (!group.column.isEmpty() && on != nullptr && on->CurrentValue().toBool())
+            mBreakColumn = mColumns.value(group.column.toLower(), -1);
     } else {
         mRowsDone = true;
     }
@@ -348,6 +354,15 @@ void ReportRenderer::placeRow()
         }
         return height;
     };
+    // A new group of a breaking design starts a page of its own.
+    if (mBreakColumn >= 0 && mBreakColumn < mRow.size()) {
+        const QString key =
+            mRow.at(mBreakColumn).left(mDesign.pageBreakGroup().characters).toUpper();
+        const bool first = mBreakKey.isNull();
+        if (!first && key != mBreakKey && (mY > mColumnTop || mColumn > 0))
+            startPage();
+        mBreakKey = key.isNull() ? QStringLiteral("") : key;
+    }
     RenderContext here = context(pageCount());
     here.row = &mRow;
     const double height = measure(here);

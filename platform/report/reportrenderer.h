@@ -123,6 +123,8 @@ private:
     double mY = 0;          // where the next row goes
     double mColumnTop = 0;  // where a column begins on this page
     double mBodyBottom = 0; // where the page footer begins
+    int mBreakColumn = -1;  // the row value whose change starts a page, -1 none
+    QString mBreakKey;      // its group key in the row before
 };
 
 // The paper of a Windows paper number; 0 and unknown numbers give the

@@ -522,6 +522,9 @@ void buildAddressDesign(ReportDesign& design, const report::DesignVariant& varia
 
     for (const char* name : {"AlphaBreak", "OE"})
         design.addParameter(QString::fromLatin1(name)).AddCurrentValue(false);
+    // Households grouped by the sort name's initial; with AlphaBreak on each
+    // letter begins a page.
+    design.setPageBreakGroup({u"sortName"_s, 1, u"AlphaBreak"_s});
     for (int i = 1; i <= 5; ++i)
         design.addParameter(u"lblCustom%1"_s.arg(i)).AddCurrentValue(u":"_s);
     for (int i = 1; i <= 5; ++i)
