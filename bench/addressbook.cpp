@@ -5,6 +5,7 @@
 // Goals: the first screen within 150 ms at 100,000 households and within 12
 // times that at 1,000,000.
 
+#include "bench/freshdatabases.h"
 #include "addressbook/office/addressbookoe.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
@@ -29,11 +30,7 @@ namespace {
 // A main and an options database with the households.
 void prepare(QTemporaryDir& folder, int households)
 {
-    CachedOfficeEdition = true;
-    MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
-    schema::createMainDatabase(MainDatabase);
-    OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
-    schema::createOptionsDatabase(OptionsDatabase);
+    bench::openFreshDatabases(folder.path(), true);
     static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
                                   u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
     static const QStringList cities{u"Boston"_s, u"Austin"_s, u"Denver"_s, u"Tampa"_s};

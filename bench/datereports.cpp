@@ -5,6 +5,7 @@
 // Goals: the build within 1 s; the rebuild's first page within 300 ms after
 // the build (the rebuild's time less the build's).
 
+#include "bench/freshdatabases.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
@@ -34,11 +35,7 @@ constexpr int Households = 100000;
 
 void prepare(QTemporaryDir& folder)
 {
-    CachedOfficeEdition = true;
-    MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
-    schema::createMainDatabase(MainDatabase);
-    OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
-    schema::createOptionsDatabase(OptionsDatabase);
+    bench::openFreshDatabases(folder.path(), true);
     MainDatabase.beginTrans();
     OptionsDatabase.beginTrans();
     for (int i = 1; i <= Households; ++i) {

@@ -5,6 +5,7 @@
 //
 // Goals: the comma-delimited file within 1 s; the database within 3 s.
 
+#include "bench/freshdatabases.h"
 #include "data/schema/schema.h"
 #include "exchange/export/csvexport.h"
 #include "exchange/export/databaseexport.h"
@@ -47,11 +48,7 @@ public:
 
 void prepare(QTemporaryDir& folder)
 {
-    CachedOfficeEdition = false;
-    MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
-    schema::createMainDatabase(MainDatabase);
-    OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
-    schema::createOptionsDatabase(OptionsDatabase);
+    bench::openFreshDatabases(folder.path(), false);
     QDir().mkpath(folder.filePath(u"program/data"_s));
     ProgramFolder = folder.filePath(u"program"_s) + u'/';
     {

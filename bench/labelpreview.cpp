@@ -1,6 +1,7 @@
 // The label preview over the real label library, offscreen: filling it with
 // 10,000 label texts up to the first sheet shown, and changing the sheet.
 
+#include "bench/freshdatabases.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
@@ -28,11 +29,7 @@ struct PreviewSetUp
     PreviewSetUp()
     {
         StartupInProgress = false;
-        CachedOfficeEdition = false;
-        MainDatabase = dao::Database::create(dir.filePath(QStringLiteral("qlnpnd.mdb")));
-        schema::createMainDatabase(MainDatabase);
-        OptionsDatabase = dao::Database::create(dir.filePath(QStringLiteral("options.mdb")));
-        schema::createOptionsDatabase(OptionsDatabase);
+        bench::openFreshDatabases(dir.path(), false);
         setShellFolderPath(CSIDL_SYSTEMX86, QStringLiteral(PENDREL_STOCK_SOURCE));
         setLabelLibraryPath(QStringLiteral(PENDREL_LABEL_LIBRARY));
         auto pdf = std::make_shared<PdfPrinter>();

@@ -4,6 +4,7 @@
 //
 // Goals: the build within 2 s; filling the list within 300 ms.
 
+#include "bench/freshdatabases.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
@@ -27,11 +28,7 @@ constexpr int Households = 100000;
 
 void prepare(QTemporaryDir& folder)
 {
-    CachedOfficeEdition = true;
-    MainDatabase = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
-    schema::createMainDatabase(MainDatabase);
-    OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
-    schema::createOptionsDatabase(OptionsDatabase);
+    bench::openFreshDatabases(folder.path(), true);
     MainDatabase.beginTrans();
     MainDatabase.execute(u"insert into RoofType (RoofTypeNumber, Description) values (1, ?)"_s,
                          {dao::Value(u"Friends"_s)});
