@@ -5,6 +5,7 @@
 #include "shell/tests/shellfixture.h"
 
 #include "foundation/common/isloaded.h"
+#include "platform/errors/apperror.h"
 #include "platform/forms/formcatalog.h"
 #include "shell/addressbookhost.h"
 
@@ -54,6 +55,23 @@ protected:
 
 private:
     bool& mFlag;
+};
+
+// An upload window that fails as it opens.
+class FailingWindow : public Form
+{
+public:
+    explicit FailingWindow(bool& databaseOpen) : Form(u"frmUploadDatabase"_s), mDatabaseOpen(databaseOpen) {}
+
+protected:
+    void Form_Load() override
+    {
+        mDatabaseOpen = MainDatabase.isOpen();
+        raiseError(5);
+    }
+
+private:
+    bool& mDatabaseOpen;
 };
 
 struct Seen
@@ -171,6 +189,21 @@ TEST_F(ExchangeCommands, SendUsYourDataClosesTheDatabaseOnlyWhileItsWindowIsOpen
     EXPECT_FALSE(MainDatabasePath.isEmpty());
     EXPECT_TRUE(MainDatabase.isOpen());
     EXPECT_TRUE(IsLoaded(u"AddressBook"_s)) << "no window is unloaded";
+}
+
+TEST_F(ExchangeCommands, SendUsYourDataOpensTheDatabaseAgainAfterAFailingWindow)
+{
+    bool openWhileFailing = true;
+    FormCatalog::add({u"frmUploadDatabase"_s, FormEditions::Both,
+                      [&]() -> Form* { return new FailingWindow(openWhileFailing); }, {}});
+    scriptedPrompts().answer(u"Ignore"_s);
+
+    run("mn_SendUsYourData");
+
+    EXPECT_FALSE(openWhileFailing);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked.first().isMsgBox2) << "the failure is reported";
+    EXPECT_TRUE(MainDatabase.isOpen());
 }
 
 } // namespace
