@@ -133,6 +133,7 @@ frmMDI::frmMDI() : Form(QStringLiteral("frmMDI"))
     setCentralWidget(mMdiArea);
     buildMenus();
     buildToolbar();
+    wireFontBoxes();
     resize(800, 600);
 }
 
@@ -707,6 +708,15 @@ void frmMDI::runCommand(const QString& itemName)
         {QStringLiteral("mnuLabels"), &frmMDI::mnuLabels_Click},
         {QStringLiteral("mnuBackUp"), &frmMDI::mnuBackUp_Click},
         {QStringLiteral("mnuRestore"), &frmMDI::mnuRestore_Click},
+        {QStringLiteral("mnuPrint"), &frmMDI::mnuPrint_Click},
+        {QStringLiteral("mnuPrinterSetup"), &frmMDI::mnuPrinterSetup_Click},
+        {QStringLiteral("mnuPageSetup"), &frmMDI::mnuPageSetup_Click},
+        {QStringLiteral("mnuReportHelp"), &frmMDI::mnuReportHelp_Click},
+        {QStringLiteral("mnu_Font"), &frmMDI::mnu_Font_Click},
+        {QStringLiteral("mnuFontColor"), &frmMDI::mnuFontColor_Click},
+        {QStringLiteral("mnuImport"), &frmMDI::mnuImport_Click},
+        {QStringLiteral("mnuExport"), &frmMDI::mnuExport_Click},
+        {QStringLiteral("mn_SendUsYourData"), &frmMDI::mn_SendUsYourData_Click},
     };
     const QString procedure = itemName + QStringLiteral("_Click");
     runProcedure(procedure, u"frmMDI", [&](Steps& step) {

@@ -2,6 +2,7 @@
 
 #include "foundation/fonts/fonttools.h"
 #include "platform/forms/form.h"
+#include "shell/outputcommands.h"
 
 #include <QHash>
 #include <QString>
@@ -72,6 +73,25 @@ public:
     void mnuRestore_Click();
     void PNOToolbar_ButtonClick(const QString& key);
 
+    // Print, set-up and help for what is on screen, by CurrentActivity.
+    void mnuPrint_Click();
+    void mnuPrinterSetup_Click();
+    void mnuPageSetup_Click();
+    void mnuReportHelp_Click();
+    // The working font and the label colour of the current view.
+    void mnu_Font_Click();
+    void mnuFontColor_Click();
+    void cmbFonts_Click();
+    void cmbFontSize_Click();
+    // A key released in the size box; key code 13 (Enter) applies the size.
+    void cmbFontSize_KeyUp(int keyCode, int shift);
+    // Restores a maximised address book, its top and left kept on screen.
+    void PNOToolbar_DblClick();
+    // The exchange room's windows.
+    void mnuImport_Click();
+    void mnuExport_Click();
+    void mn_SendUsYourData_Click();
+
     // Opens a report by code (its first character) and font slot: "B" and
     // "R" the date report window, any other the address report window,
     // loaded afresh each time.
@@ -131,6 +151,8 @@ protected:
 private:
     void buildMenus();
     void buildToolbar();
+    void wireFontBoxes();
+    void rebuildView(OutputOwner view);
     QAction* addItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut = {});
     void runCommand(const QString& itemName);

@@ -5,6 +5,7 @@
 #include "foundation/fonts/fonts.h"
 #include "foundation/fonts/fonttools.h"
 #include "foundation/errors/steps.h"
+#include "foundation/options/databases.h"
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
@@ -21,6 +22,7 @@
 #include "labels/stock/stockcategory.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/dao/transactionguard.h"
 #include "platform/forms/forms.h"
 #include "platform/printer/printer.h"
 #include "platform/prompts/prompts.h"
@@ -28,6 +30,8 @@
 #include "platform/runtime/twips.h"
 
 #include <QComboBox>
+
+#include <optional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -474,6 +478,10 @@ void frmEnvix::ResetLayout()
         if (answer != vbYes)
             return;
         step(20, [&] { control(vuLabel1).setPieceName(stock); });
+        // The old rows go and the default ones come in one piece: a failure
+        // between them leaves the user's layout as it was.
+        std::optional<dao::TransactionGuard> writing;
+        step(25, [&] { writing.emplace(MainDatabase); });
         step(30, [&] { deletePieceLayout(stock); });
         step(40, [&] { LoadPieceLayout(stock); });
         step(50, [&] { RefreshVULabel(); });
@@ -481,6 +489,11 @@ void frmEnvix::ResetLayout()
             for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
                 SavePieceLayout(stock, item);
         });
+        step(70, [&] {
+            if (writing)
+                writing->commit();
+        });
+        step(80, [] { MsgBox(u"Layout reset to default completed"_s, vbOKOnly, u"Reset Complete"_s); });
     });
 }
 

@@ -338,6 +338,7 @@ TEST_F(PreviewWindow, ResetLayoutRestoresTheStocksOwnLayoutOnceConfirmed)
     EXPECT_FLOAT_EQ(label.item(1).left, 2.5f);
 
     scriptedPrompts().answer(vbYes);
+    scriptedPrompts().answer(vbOK);
     preview->ResetLayout();
     // The stock's own place, with the stored rows written anew from it.
     EXPECT_FLOAT_EQ(label.item(1).left, 0.25f);
@@ -388,6 +389,52 @@ TEST_F(PreviewWindow, TheLinkHandsTheSelectionsRunToThePreview)
     EXPECT_EQ(fake(preview).zoom(), 150);
     EXPECT_EQ(fake(preview).pieces.size(), 3);
     EXPECT_TRUE(link->previewVisible());
+}
+
+// Tools > Reset Layout to Default: the stock's stored rows give way to the
+// four default ones; other stocks, whatever their names, keep theirs.
+TEST_F(PreviewWindow, ResetLayoutLeavesExactlyTheDefaultRowsOfTheStock)
+{
+    MainDatabase.execute(u"delete from PieceLayout"_s);
+    frmEnvix* preview = open(2);
+    const QString stock = u"Bob's Labels"_s;
+    fake(preview).setPieceName(stock);
+    for (const QString& item : {u"1"_s, u"2"_s, u"4"_s})
+        preview->SavePieceLayout(stock, item);
+    preview->SavePieceLayout(u"Bob"_s, u"1"_s);
+    preview->SavePieceLayout(u"Bob's Labels' Other"_s, u"1"_s);
+    auto items = [](const QString& name) {
+        dao::Recordset rows = MainDatabase.openRecordset(
+            u"select ItemNumber from PieceLayout where PieceName = ? order by ItemNumber"_s,
+            dao::RecordsetType::Snapshot, {dao::Value(name)});
+        QList<int> numbers;
+        for (; !rows.eof(); rows.moveNext())
+            numbers << int(rows.field(u"ItemNumber"_s).toLongLong());
+        return numbers;
+    };
+
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbNo);
+    preview->ResetLayout();
+    EXPECT_EQ(items(stock), (QList<int>{1, 2, 4}));
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.at(0).title, u"Reset To Defaults"_s);
+    EXPECT_EQ(scriptedPrompts().asked.at(0).text,
+              u"Layout for Bob's Labels will be reset to default values.  Are you sure you want to continue?"_s);
+    EXPECT_EQ(scriptedPrompts().asked.at(0).style, vbYesNo);
+
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbYes);
+    scriptedPrompts().answer(vbOK);
+    preview->ResetLayout();
+    EXPECT_EQ(items(stock), (QList<int>{1, 2, 3, 5}));
+    EXPECT_EQ(items(u"Bob"_s), QList<int>{1});
+    EXPECT_EQ(items(u"Bob's Labels' Other"_s), QList<int>{1});
+    EXPECT_FALSE(MainDatabase.inTransaction());
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    EXPECT_EQ(scriptedPrompts().asked.at(1).title, u"Reset Complete"_s);
+    EXPECT_EQ(scriptedPrompts().asked.at(1).text, u"Layout reset to default completed"_s);
+    EXPECT_EQ(scriptedPrompts().asked.at(1).style, vbOKOnly);
 }
 
 } // namespace
