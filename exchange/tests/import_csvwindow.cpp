@@ -7,6 +7,7 @@
 #include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmimport.h"
 #include "foundation/options/databases.h"
+#include "foundation/options/options.h"
 #include "platform/dao/statement.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/locks/rowlocks.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -219,6 +221,40 @@ TEST_F(CsvWindow, ImportsEveryRowIntoTheAddressBook)
                            u"Åse Ødegård|Åse Ødegård|"_s, u"小明 王|小明 王|"_s}));
     EXPECT_EQ(column(u"select distinct RoofType from RoofTypeAssignment"_s), QStringList{u"3"_s});
     EXPECT_EQ(column(u"select count(*) from Roof where RoofName like '%王%'"_s), QStringList{u"1"_s});
+}
+
+TEST_F(CsvWindow, FromTheImportWindowToTheAddressBook)
+{
+    SetNOption(524, 1);
+    const QString path = source("Public,John\r\nDoe,Jane\r\n");
+    auto* import = static_cast<frmImport*>(FormCatalog::create(u"frmImport"_s, false));
+    import->show();
+    import->TextFileLocation->setText(path);
+    bool ran = false;
+    // Once the window is up (its load lets events run before it shows).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window =
+            static_cast<frmCommaDelimitedImport*>(Forms::find(u"frmCommaDelimitedImport"_s));
+        if (!window || !window->isShownModally() || ran)
+            return;
+        poll.stop();
+        ran = true;
+        choose(window, 1, u"Last Name"_s);
+        choose(window, 1, u"List By"_s);
+        choose(window, 2, u"First Name"_s);
+        scriptedPrompts().answer(vbOK);
+        window->CommandImport->click();
+    });
+    poll.start(10);
+    import->CommandImport->click();
+    poll.stop();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(column(u"select sortName from Roof order by sortName"_s),
+              (QStringList{u"Doe"_s, u"Public"_s}));
+    // The run is over: the import window has gone, the menus are back.
+    EXPECT_EQ(Forms::find(u"frmImport"_s), nullptr);
+    EXPECT_TRUE(mMain.calls.contains(u"SetMenuOptions Select"_s));
 }
 
 TEST_F(CsvWindow, AnEmptyFileStopsAtNoColumnAssigned)
