@@ -2,6 +2,7 @@
 
 #include "exchange/backup/frmshowdata.h"
 #include "exchange/export/frmexport.h"
+#include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmcsvhelp.h"
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
@@ -20,6 +21,14 @@ void registerExchangeWindows()
                       {}});
     FormCatalog::add({u"frmCSVHelp"_s, FormEditions::Both,
                       [] { return static_cast<Form*>(Forms::findOrCreate<frmCSVHelp>(u"frmCSVHelp"_s)); },
+                      {}});
+    // A file in use ends the window during its own load: then there is none
+    // to show.
+    FormCatalog::add({u"frmCommaDelimitedImport"_s, FormEditions::Both,
+                      []() -> Form* {
+                          auto* window = Forms::create<frmCommaDelimitedImport>();
+                          return window->isFormLoaded() ? window : nullptr;
+                      },
                       {}});
     FormCatalog::add({u"frmDuplicateWarning"_s, FormEditions::Both,
                       [] {

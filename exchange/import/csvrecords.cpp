@@ -1,0 +1,396 @@
+#include "exchange/import/csvrecords.h"
+
+#include "exchange/import/recordimporter.h"
+#include "platform/errors/apperror.h"
+#include "platform/locks/rowlocks.h"
+#include "platform/prompts/prompts.h"
+#include "platform/textdriver/schemaini.h"
+#include "platform/textdriver/texttable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+// The name under which a load locks the shared database's lock file.
+constexpr auto kStagingLock = u"PNDImport.txt";
+
+// A failure to write the staged copy is no "file in use" but goes to the
+// error report: a full disk, or a folder that may not be written.
+[[noreturn]] void raiseCopyError(int error)
+{
+    if (error == ENOSPC)
+        raiseError(61);
+    raiseError(75);
+}
+
+void copyBytes(const QString& source, const QString& target)
+{
+    QFile in(source);
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly))
+        raiseFileOpenError(errno);
+    QFile out(target);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        raiseCopyError(errno);
+    QByteArray chunk;
+    for (;;) {
+        errno = 0;
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError)
+                raiseFileOpenError(errno ? errno : EACCES);
+            break;
+        }
+        errno = 0;
+        if (out.write(chunk) != chunk.size())
+            raiseCopyError(errno);
+    }
+    errno = 0;
+    if (!out.flush())
+        raiseCopyError(errno);
+}
+
+// Removes the staged files however the load ends.
+struct StagingCleanup
+{
+    QStringList paths;
+    ~StagingCleanup()
+    {
+        for (const QString& path : paths)
+            QFile::remove(path);
+    }
+};
+
+} // namespace
+
+CsvRows stageCsvFile(const QString& source, const QString& folder,
+                     const UseExistingSchema& useExisting, const QString& lockDatabase)
+{
+    const QDir dir(folder);
+    const QString staged = dir.filePath(QString::fromUtf16(kStagedFileName));
+    const QString schema = dir.filePath(QString::fromUtf16(kSchemaFileName));
+
+    std::unique_ptr<RowLocks> locks;
+    if (!lockDatabase.isEmpty()) {
+        locks = std::make_unique<RowLocks>(lockDatabase);
+        if (!locks->tryLock(QString::fromUtf16(kStagingLock), 0))
+            raiseError(70);
+    }
+
+    StagingCleanup cleanup;
+    cleanup.paths.append(staged);
+    copyBytes(source, staged);
+    const int columns = CountCols(staged);
+    cleanup.paths.append(schema);
+    if (!QFileInfo(schema).isFile() || !useExisting || !useExisting(schema))
+        writeSchemaIni(schema, QString::fromUtf16(kStagedFileName), columns);
+
+    CsvRows result;
+    TextTable table;
+    table.open(folder, QString::fromUtf16(kStagedFileName));
+    result.columns = int(table.columnNames().size());
+    QStringList row;
+    while (table.next(row)) {
+        for (QString& value : row)
+            if (value.isNull())
+                value = u""_s;
+        result.rows.append(std::move(row));
+        row = QStringList();
+    }
+    return result;
+}
+
+ColumnAssignment::ColumnAssignment(int columns, bool office)
+    : ListByColumn(office ? -1 : 0)
+{
+    for (int i = 0; i < columns; ++i)
+        ColumnNames.append(kClickToAssign);
+}
+
+QStringList columnChoices(const QStringList& roofFields, const ColumnAssignment& assignment,
+                          bool office)
+{
+    bool first = false, middle = false, last = false, important = false;
+    QStringList excluded;
+    for (int c = 1; c <= assignment.columns(); ++c) {
+        const QString& t = assignment.ColumnNames.at(c);
+        if (t == kClickToAssign || t == u"Notes"_s)
+            continue;
+        if (t == u"First Name"_s)
+            first = true;
+        else if (t == u"Middle Name"_s)
+            middle = true;
+        else if (t == u"Last Name"_s)
+            last = true;
+        else if (t == u"Important Date"_s)
+            important = true;
+        else if (t == u"Cell Phone"_s)
+            excluded.append(u"Cell"_s);
+        else if (t == u"Home Phone"_s)
+            excluded.append(u"Phone"_s);
+        else if (t == u"Work Phone"_s)
+            excluded.append(u"Office"_s);
+        else if (t == u"Other Phone"_s)
+            excluded.append(u"OtherPhone"_s);
+        else
+            excluded.append(t);
+    }
+    excluded << u"rooftype"_s << u"roofselected"_s << u"rooflisted"_s << u"roofnumber"_s;
+    if (!office)
+        excluded << u"company"_s << u"title"_s << u"jobtitle"_s << u"firstname"_s
+                 << u"middlename"_s << u"lastname"_s << u"address3"_s << u"office"_s
+                 << u"pager"_s << u"otherphone"_s << u"email2"_s << u"website"_s
+                 << u"birthdate"_s << u"custom1"_s << u"custom2"_s << u"custom3"_s
+                 << u"custom4"_s << u"custom5"_s;
+
+    QStringList offered;
+    const auto names = [&] {
+        if (!first)
+            offered.append(u"First Name"_s);
+        if (!middle)
+            offered.append(u"Middle Name"_s);
+        if (!last)
+            offered.append(u"Last Name"_s);
+    };
+    for (const QString& field : roofFields) {
+        if (excluded.contains(field, Qt::CaseInsensitive))
+            continue;
+        const QString lower = field.toLower();
+        if (lower == u"sortname") {
+            if (!office)
+                offered.append(u"List By"_s);
+        } else if (lower == u"anniversary") {
+            if (office)
+                offered.append(field);
+            else if (!important)
+                offered.append(u"Important Date"_s);
+        } else if (lower == u"roofname") {
+            if (!office)
+                names();
+        } else if (lower == u"firstname") {
+            if (!first)
+                offered.append(u"First Name"_s);
+        } else if (lower == u"middlename") {
+            if (!middle)
+                offered.append(u"Middle Name"_s);
+        } else if (lower == u"lastname") {
+            if (!last)
+                offered.append(u"Last Name"_s);
+        } else if (lower == u"phone") {
+            offered.append(office ? u"Home Phone"_s : field);
+        } else if (lower == u"otherphone") {
+            offered.append(u"Other Phone"_s);
+        } else if (lower == u"cell") {
+            offered.append(office ? u"Cell Phone"_s : u"Cell"_s);
+        } else if (lower == u"office") {
+            offered.append(u"Work Phone"_s);
+        } else {
+            offered.append(field);
+        }
+    }
+    std::stable_sort(offered.begin(), offered.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    offered.prepend(kNotAssigned);
+    return offered;
+}
+
+void assignColumn(ColumnAssignment& assignment, int column, const QString& choice)
+{
+    if (column < 1 || column > assignment.columns())
+        return;
+    if (choice == kNotAssigned)
+        assignment.ColumnNames[column] = kClickToAssign;
+    else if (choice.toLower() == u"list by")
+        assignment.ListByColumn = assignment.ListByColumn == column ? 0 : column;
+    else
+        assignment.ColumnNames[column] = choice;
+}
+
+QString columnHeader(const ColumnAssignment& assignment, int column)
+{
+    const QString& name = assignment.ColumnNames.at(column);
+    if (column != assignment.ListByColumn)
+        return name;
+    return name == kClickToAssign ? u"(Listby)"_s : name + u" (Listby)"_s;
+}
+
+QString BuildFullName(const QString& first, const QString& middle, const QString& last)
+{
+    QString result = first;
+    if (!middle.isEmpty()) {
+        result += u' ' + middle;
+        if (middle.size() == 1)
+            result += u'.';
+    }
+    if (!last.isEmpty())
+        result += u' ' + last;
+    return result.trimmed();
+}
+
+NameColumns findNameColumns(const ColumnAssignment& assignment)
+{
+    NameColumns names;
+    for (int c = 1; c <= assignment.columns(); ++c) {
+        const QString t = assignment.ColumnNames.at(c).toLower();
+        if (t == u"first name")
+            names.first = c;
+        else if (t == u"middle name")
+            names.middle = c;
+        else if (t == u"last name" || t == u"company")
+            names.last = c;
+    }
+    return names;
+}
+
+namespace {
+
+using Field = QString ImportRecord::*;
+
+const QHash<QString, Field>& fieldTable()
+{
+    static const QHash<QString, Field> table{
+        {u"important date"_s, &ImportRecord::Anniversary},
+        {u"anniversary"_s, &ImportRecord::Anniversary},
+        {u"address1"_s, &ImportRecord::Address1},
+        {u"address2"_s, &ImportRecord::Address2},
+        {u"city"_s, &ImportRecord::City},
+        {u"state"_s, &ImportRecord::State},
+        {u"zip"_s, &ImportRecord::Zip},
+        {u"country"_s, &ImportRecord::Country},
+        {u"phone"_s, &ImportRecord::Phone},
+        {u"home"_s, &ImportRecord::Phone},
+        {u"home phone"_s, &ImportRecord::Phone},
+        {u"cell"_s, &ImportRecord::Cell},
+        {u"cell phone"_s, &ImportRecord::Cell},
+        {u"fax"_s, &ImportRecord::Fax},
+        {u"email"_s, &ImportRecord::Email},
+        {u"notes"_s, &ImportRecord::Notes},
+        {u"company"_s, &ImportRecord::Company},
+        {u"title"_s, &ImportRecord::Title},
+        {u"jobtitle"_s, &ImportRecord::JobTitle},
+        {u"firstname"_s, &ImportRecord::FirstName},
+        {u"first name"_s, &ImportRecord::FirstName},
+        {u"middlename"_s, &ImportRecord::MiddleName},
+        {u"middle name"_s, &ImportRecord::MiddleName},
+        {u"lastname"_s, &ImportRecord::LastName},
+        {u"last name"_s, &ImportRecord::LastName},
+        {u"address3"_s, &ImportRecord::Address3},
+        {u"office"_s, &ImportRecord::Office},
+        {u"work"_s, &ImportRecord::Office},
+        {u"work phone"_s, &ImportRecord::Office},
+        {u"pager"_s, &ImportRecord::Pager},
+        {u"otherphone"_s, &ImportRecord::OtherPhone},
+        {u"other phone"_s, &ImportRecord::OtherPhone},
+        {u"email2"_s, &ImportRecord::Email2},
+        {u"website"_s, &ImportRecord::Website},
+        {u"birthdate"_s, &ImportRecord::Birthdate},
+        {u"custom1"_s, &ImportRecord::Custom1},
+        {u"custom2"_s, &ImportRecord::Custom2},
+        {u"custom3"_s, &ImportRecord::Custom3},
+        {u"custom4"_s, &ImportRecord::Custom4},
+        {u"custom5"_s, &ImportRecord::Custom5},
+    };
+    return table;
+}
+
+QString cell(const QStringList& row, int column)
+{
+    return column >= 1 && column <= row.size() ? row.at(column - 1) : QString();
+}
+
+} // namespace
+
+ImportRecord buildCsvRecord(const QStringList& row, const ColumnAssignment& assignment,
+                            const NameColumns& names, bool office, int32_t type)
+{
+    ImportRecord record;
+    const QString fullName =
+        BuildFullName(cell(row, names.first), cell(row, names.middle), cell(row, names.last));
+    record.RoofName = fullName;
+    record.RoofTypes = {type};
+    const auto& table = fieldTable();
+    for (int c = 1; c <= assignment.columns(); ++c) {
+        const auto found = table.find(assignment.ColumnNames.at(c).toLower());
+        if (found == table.end())
+            continue;
+        QString& field = record.*(found.value());
+        const QString value = cell(row, c);
+        if (found.value() == &ImportRecord::Notes) {
+            if (!field.isEmpty())
+                field += u"\r\n"_s;
+            field += value;
+        } else {
+            field = value;
+        }
+    }
+    if (office) {
+        const QString given = record.FirstName.trimmed() + u' ' + record.MiddleName.trimmed();
+        record.sortName = record.LastName.trimmed().isEmpty()
+                              ? given
+                              : record.LastName.trimmed() + u", "_s + given;
+    } else if (assignment.ListByColumn >= 1) {
+        const QString listBy = cell(row, assignment.ListByColumn);
+        record.sortName = listBy.trimmed().isEmpty() ? fullName : listBy;
+    } else {
+        record.sortName = fullName;
+    }
+    return record;
+}
+
+bool checkCsvAssignments(const ColumnAssignment& assignment, bool office)
+{
+    const bool assigned = std::any_of(assignment.ColumnNames.begin() + 1, assignment.ColumnNames.end(),
+                                      [](const QString& name) { return name != kClickToAssign; });
+    if (!assigned) {
+        MsgBox(u"You must have at least one column assigned for data to be imported."_s, vbOKOnly,
+               u"Import Error"_s);
+        return false;
+    }
+    if (!findNameColumns(assignment).any()) {
+        MsgBox(office ? u"You must include First, Middle, Last Name or Company as a column for import."_s
+                      : u"You must include First, Middle or Last Name as a column for import."_s,
+               vbOKOnly, u"Import Error"_s);
+        return false;
+    }
+    if (!office && assignment.ListByColumn < 1) {
+        const QString text =
+            u"You have not selected a 'List By' column.  It's important to choose a column for "_s
+            u"this because your data may not be sorted properly.  To choose a List By column, simply click the "_s
+            u"column you want to use as the List By column, even if it is already assigned.  This will allow you"_s
+            u" to assign the column to a field (Last Name for example) and also use it for the List By column."_s
+            u"\r\n\r\nDo you want to choose a List By column now (Yes) or continue importing without a List By (No)?"_s;
+        if (MsgBox(text, vbYesNo, u"List By Warning"_s) == vbYes)
+            return false;
+    }
+    return true;
+}
+
+void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool skipFirstRow,
+                   int32_t type, bool office, ImportRun& run)
+{
+    const NameColumns names = findNameColumns(assignment);
+    const auto count = int32_t(rows.rows.size());
+    for (int32_t r = 1; r <= count; ++r) {
+        if (skipFirstRow && r == 1)
+            continue;
+        ImportRecord record = buildCsvRecord(rows.rows.at(r - 1), assignment, names, office, type);
+        run.ImportPNDRecord(record, r, count);
+        if (run.Status == importstatus::Cancel)
+            break;
+    }
+}
+
+} // namespace pendrel

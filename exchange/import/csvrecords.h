@@ -1,0 +1,103 @@
+#pragma once
+
+#include "exchange/import/importrecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace pendrel {
+
+class ImportRun;
+
+// The rows of a comma-delimited file as the import window lists them: one
+// text per column in every row (a missing value is the empty text).
+struct CsvRows
+{
+    int columns = 0;
+    QList<QStringList> rows;
+};
+
+// The two files a load stages in the main database's folder.
+inline constexpr char16_t kStagedFileName[] = u"PNDImport.txt";
+inline constexpr char16_t kSchemaFileName[] = u"Schema.ini";
+
+// Asked when the staging folder already holds a Schema.ini (its path): true
+// reads the file through it, false writes our own description over it.
+using UseExistingSchema = std::function<bool(const QString& schemaPath)>;
+
+// Copies `source` as PNDImport.txt into `folder`, describes it in a
+// Schema.ini beside it, reads every row and removes both files again, also
+// when the load fails. In the Office edition (`lockDatabase` the shared main
+// database) the load holds a lock from the copy to the removal, so that two
+// users never read each other's staged file. Raises AppError 70 when the
+// source or the staged file may not be read or copied, or another user's
+// load holds the folder; other failures raise their own numbers.
+CsvRows stageCsvFile(const QString& source, const QString& folder,
+                     const UseExistingSchema& useExisting, const QString& lockDatabase = {});
+
+// Which field each list column is assigned to: ColumnNames(i) for list
+// column i (entry 0 unused), "Click to Assign" when none; ListByColumn the
+// column whose text becomes the sort name (Home edition; 0 none, -1 always
+// in the Office edition).
+struct ColumnAssignment
+{
+    ColumnAssignment() = default;
+    ColumnAssignment(int columns, bool office);
+
+    int columns() const { return int(ColumnNames.size()) - 1; }
+
+    QStringList ColumnNames{QString()};
+    int32_t ListByColumn = 0;
+};
+
+inline const QString kClickToAssign = QStringLiteral("Click to Assign");
+inline const QString kNotAssigned = QStringLiteral("(Not Assigned)");
+
+// What the chooser offers for a column: "(Not Assigned)" first, then the
+// household fields `roofFields` (in table order and their own letter case)
+// that no column holds yet, under the edition's words, sorted without regard
+// to case.
+QStringList columnChoices(const QStringList& roofFields, const ColumnAssignment& assignment,
+                          bool office);
+
+// The chooser's answer for `column`: "(Not Assigned)" clears it, "List By"
+// sets or clears the List By mark, any other text assigns it.
+void assignColumn(ColumnAssignment& assignment, int column, const QString& choice);
+
+// The header list column `column` shows.
+QString columnHeader(const ColumnAssignment& assignment, int column);
+
+// First, middle and last name joined by blanks, a one-letter middle name
+// followed by a full stop, outer blanks removed.
+QString BuildFullName(const QString& first, const QString& middle, const QString& last);
+
+// The columns that make up the household's name (0: none); "Company" stands
+// for the last name, the rightmost match winning.
+struct NameColumns
+{
+    int first = 0;
+    int middle = 0;
+    int last = 0;
+    bool any() const { return first || middle || last; }
+};
+NameColumns findNameColumns(const ColumnAssignment& assignment);
+
+// The listing of one row: its name, sort name, type and assigned fields.
+ImportRecord buildCsvRecord(const QStringList& row, const ColumnAssignment& assignment,
+                            const NameColumns& names, bool office, int32_t type);
+
+// Checks the assignments before a run, with the edition's messages; false
+// when the run must not start (the Home List By question answered Yes
+// included).
+bool checkCsvAssignments(const ColumnAssignment& assignment, bool office);
+
+// Hands every row (the first skipped on request) to the run, stopping when
+// the run's Status turns "Cancel".
+void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool skipFirstRow,
+                   int32_t type, bool office, ImportRun& run);
+
+} // namespace pendrel

@@ -1,0 +1,294 @@
+// The comma-delimited import window: its load from the import window's
+// file, the file-in-use answer, assigning columns through the chooser, the
+// run into the address book and the answers it leaves behind.
+
+#include "exchange/exchangewindows.h"
+#include "exchange/import/frmcolumnselect.h"
+#include "exchange/import/frmcommadelimitedimport.h"
+#include "exchange/import/frmimport.h"
+#include "foundation/options/databases.h"
+#include "foundation/options/options.h"
+#include "platform/dao/statement.h"
+#include "platform/forms/formcatalog.h"
+#include "platform/locks/rowlocks.h"
+#include "tests/support/addressbookfixture.h"
+#include "tests/support/layoutcheck.h"
+#include "tests/support/recordingmainwindow.h"
+#include "tests/support/scriptedprompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+namespace {
+
+using test::scriptedPrompts;
+
+QStringList column(const QString& sql)
+{
+    QStringList values;
+    dao::Statement query(*MainDatabase.connection(), sql, dao::SqlContext::Read, {});
+    while (query.step())
+        values.append(query.value(0).isNull() ? u"null"_s : query.value(0).toString());
+    return values;
+}
+
+template <class Base>
+class CsvWindowTest : public Base
+{
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        registerExchangeWindows();
+        Base::addType(7, u"Friends"_s);
+        Base::addType(3, u"Clients"_s);
+        ASSERT_TRUE(mSource.isValid());
+    }
+    void TearDown() override
+    {
+        FormCatalog::clear();
+        Base::TearDown();
+    }
+
+    QString source(const QByteArray& bytes)
+    {
+        const QString path = mSource.filePath(u"names.csv"_s);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // The import window, its file and type chosen, then this window.
+    frmCommaDelimitedImport* open(const QString& path, int type = 7)
+    {
+        mImport = static_cast<frmImport*>(FormCatalog::create(u"frmImport"_s, IsThisOfficeEdition()));
+        mImport->ComboCategory->setCurrentIndex(mImport->ComboCategory->findData(type));
+        mImport->Tag = path;
+        auto* window = static_cast<frmCommaDelimitedImport*>(
+            FormCatalog::create(u"frmCommaDelimitedImport"_s, IsThisOfficeEdition()));
+        if (window)
+            window->show();
+        return window;
+    }
+
+    QStringList headers(frmCommaDelimitedImport* window) const
+    {
+        QStringList texts;
+        const auto& model = window->rows();
+        for (int c = 0; c < model.columnCount(); ++c)
+            texts.append(model.headerData(c, Qt::Horizontal).toString());
+        return texts;
+    }
+
+    // Clicks column `column`'s header and answers the chooser: the entry of
+    // that text, OK; an empty text cancels. Returns what the chooser offered.
+    QStringList choose(frmCommaDelimitedImport* window, int column, const QString& choice)
+    {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = static_cast<frmColumnSelect*>(Forms::find(u"frmColumnSelect"_s));
+            ASSERT_NE(chooser, nullptr);
+            for (int i = 0; i < chooser->ListItems->count(); ++i)
+                offered.append(chooser->ListItems->item(i)->text());
+            if (choice.isEmpty()) {
+                chooser->CommandCancel->click();
+                return;
+            }
+            const auto found = chooser->ListItems->findItems(choice, Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty()) << choice.toStdString();
+            chooser->ListItems->setCurrentItem(found.first());
+            chooser->CommandOk->click();
+        });
+        emit window->ListView1->header()->sectionClicked(column - 1);
+        return offered;
+    }
+
+    bool stagingLeft() const
+    {
+        const QDir folder(Base::mFolder.path());
+        return folder.exists(u"PNDImport.txt"_s) || folder.exists(u"Schema.ini"_s);
+    }
+
+    QTemporaryDir mSource;
+    frmImport* mImport = nullptr;
+    test::RecordingMainWindow mMain;
+};
+
+using CsvWindow = CsvWindowTest<test::HomeDatabase>;
+using CsvWindowOffice = CsvWindowTest<test::OfficeDatabase>;
+
+TEST_F(CsvWindow, LoadsTheFileIntoTheListAndTheImportWindowsType)
+{
+    const QString path = source("Name,City,Zip,Phone,Email\n"
+                                "Ann,Oslo,0150,555,a@b\n"
+                                "Bob,Rome\n");
+    frmCommaDelimitedImport* window = open(path, 7);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->LabelSourceFile->text(), u"Source File: "_s + path);
+    EXPECT_EQ(window->rows().rowCount(), 3);
+    EXPECT_EQ(headers(window), QStringList(5, u"Click to Assign"_s));
+    EXPECT_EQ(window->rows().data(window->rows().index(2, 1)).toString(), u"Rome"_s);
+    EXPECT_EQ(window->rows().data(window->rows().index(2, 4)).toString(), u""_s);
+    EXPECT_EQ(window->ComboCategory->currentText(), u"Friends"_s);
+    EXPECT_EQ(window->ComboCategory->itemText(0), u"No Types Assigned"_s);
+    EXPECT_EQ(window->assignment().ListByColumn, 0);
+    EXPECT_FALSE(stagingLeft());
+    // The source path is as long as the user's folders make it; the rest
+    // must fit.
+    QStringList faults = test::layoutFaults(window);
+    faults.removeIf([](const QString& fault) { return fault.contains(u"LabelSourceFile"_s); });
+    EXPECT_EQ(faults, QStringList());
+
+    // Cancel leaves the path as the answer.
+    window->CommandCancel->click();
+    EXPECT_EQ(mImport->Tag, path);
+}
+
+TEST_F(CsvWindow, AssignsColumnsThroughTheChooser)
+{
+    frmCommaDelimitedImport* window = open(source("Public,John,Oslo\n"));
+    ASSERT_NE(window, nullptr);
+    const QStringList fresh = choose(window, 1, u"Last Name"_s);
+    EXPECT_EQ(fresh.first(), u"(Not Assigned)"_s);
+    EXPECT_TRUE(fresh.contains(u"List By"_s));
+    EXPECT_EQ(headers(window).at(0), u"Last Name"_s);
+
+    const QStringList second = choose(window, 2, u"First Name"_s);
+    EXPECT_FALSE(second.contains(u"Last Name"_s));
+    choose(window, 1, u"List By"_s);
+    EXPECT_EQ(headers(window),
+              (QStringList{u"Last Name (Listby)"_s, u"First Name"_s, u"Click to Assign"_s}));
+    // Cancel changes nothing; the chooser is gone after each use.
+    choose(window, 3, QString());
+    EXPECT_EQ(headers(window).at(2), u"Click to Assign"_s);
+    DoEvents();
+    EXPECT_EQ(Forms::find(u"frmColumnSelect"_s), nullptr);
+    choose(window, 2, u"(Not Assigned)"_s);
+    EXPECT_EQ(headers(window).at(1), u"Click to Assign"_s);
+
+    // The list with its assigned headers.
+    choose(window, 3, u"City"_s);
+    const QString folder = qEnvironmentVariable("PENDREL_SCREENSHOTS");
+    const QImage shot = window->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save((folder.isEmpty() ? mFolder.path() : folder)
+                          + u"/frmcommadelimitedimport.png"_s));
+}
+
+TEST_F(CsvWindow, ImportsEveryRowIntoTheAddressBook)
+{
+    const QString path = source("Last,First,List,Notes\r\n"
+                                "\"O'Brien \"\"Bud\"\"\",Pat,\"O'Brien, Pat\",\"line1\r\nline2\"\r\n"
+                                "Ødegård,Åse,,\r\n"
+                                "\xE7\x8E\x8B,\xE5\xB0\x8F\xE6\x98\x8E,,\r\n");
+    frmCommaDelimitedImport* window = open(path, 3);
+    ASSERT_NE(window, nullptr);
+    choose(window, 1, u"Last Name"_s);
+    choose(window, 2, u"First Name"_s);
+    choose(window, 4, u"Notes"_s);
+
+    // Without a List By column the question comes first; Yes stops.
+    scriptedPrompts().answer(vbYes);
+    window->CommandImport->click();
+    EXPECT_EQ(column(u"select count(*) from Roof"_s), QStringList{u"0"_s});
+    EXPECT_EQ(scriptedPrompts().asked.last().title, u"List By Warning"_s);
+
+    choose(window, 3, u"List By"_s);
+    window->CheckSkip1stRow->setChecked(true);
+    scriptedPrompts().answer(vbOK);
+    window->CommandImport->click();
+    EXPECT_EQ(scriptedPrompts().asked.last().title, u"Import Successful"_s);
+    EXPECT_EQ(mImport->Tag, u"complete"_s);
+
+    EXPECT_EQ(column(u"select RoofName || '|' || sortName || '|' || coalesce(Notes, '') from Roof "
+                     u"order by RoofNumber"_s),
+              (QStringList{u"Pat O'Brien \"Bud\"|O'Brien, Pat|line1\r\nline2"_s,
+                           u"Åse Ødegård|Åse Ødegård|"_s, u"小明 王|小明 王|"_s}));
+    EXPECT_EQ(column(u"select distinct RoofType from RoofTypeAssignment"_s), QStringList{u"3"_s});
+    EXPECT_EQ(column(u"select count(*) from Roof where RoofName like '%王%'"_s), QStringList{u"1"_s});
+}
+
+TEST_F(CsvWindow, FromTheImportWindowToTheAddressBook)
+{
+    SetNOption(524, 1);
+    const QString path = source("Public,John\r\nDoe,Jane\r\n");
+    auto* import = static_cast<frmImport*>(FormCatalog::create(u"frmImport"_s, false));
+    import->show();
+    import->TextFileLocation->setText(path);
+    bool ran = false;
+    // Once the window is up (its load lets events run before it shows).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window =
+            static_cast<frmCommaDelimitedImport*>(Forms::find(u"frmCommaDelimitedImport"_s));
+        if (!window || !window->isShownModally() || ran)
+            return;
+        poll.stop();
+        ran = true;
+        choose(window, 1, u"Last Name"_s);
+        choose(window, 1, u"List By"_s);
+        choose(window, 2, u"First Name"_s);
+        scriptedPrompts().answer(vbOK);
+        window->CommandImport->click();
+    });
+    poll.start(10);
+    import->CommandImport->click();
+    poll.stop();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(column(u"select sortName from Roof order by sortName"_s),
+              (QStringList{u"Doe"_s, u"Public"_s}));
+    // The run is over: the import window has gone, the menus are back.
+    EXPECT_EQ(Forms::find(u"frmImport"_s), nullptr);
+    EXPECT_TRUE(mMain.calls.contains(u"SetMenuOptions Select"_s));
+}
+
+TEST_F(CsvWindow, AnEmptyFileStopsAtNoColumnAssigned)
+{
+    frmCommaDelimitedImport* window = open(source(""));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->rows().columnCount(), 0);
+    scriptedPrompts().answer(vbOK);
+    window->CommandImport->click();
+    EXPECT_EQ(scriptedPrompts().asked.last().text,
+              u"You must have at least one column assigned for data to be imported."_s);
+    EXPECT_TRUE(window->isFormLoaded());
+}
+
+TEST_F(CsvWindowOffice, AnotherUsersLoadIsAFileInUse)
+{
+    const QString path = source("a,b\n");
+    RowLocks otherUser(MainDatabase.path());
+    ASSERT_TRUE(otherUser.tryLock(u"PNDImport.txt"_s, 0));
+    scriptedPrompts().answer(vbOK);
+    EXPECT_EQ(open(path), nullptr);
+    EXPECT_EQ(scriptedPrompts().asked.last().title, u"File in use"_s);
+    EXPECT_EQ(mImport->Tag, u"error"_s);
+    EXPECT_EQ(Forms::find(u"frmCommaDelimitedImport"_s), nullptr);
+    EXPECT_FALSE(stagingLeft());
+
+    otherUser.unlockAll();
+    frmCommaDelimitedImport* window = open(path);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->assignment().ListByColumn, -1);
+    const QStringList offer = choose(window, 1, u"Home Phone"_s);
+    EXPECT_FALSE(offer.contains(u"List By"_s));
+    EXPECT_EQ(headers(window).at(0), u"Home Phone"_s);
+}
+
+} // namespace
+} // namespace pendrel
