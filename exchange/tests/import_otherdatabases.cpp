@@ -5,6 +5,7 @@
 #include "exchange/import/databasereaders.h"
 #include "exchange/import/sourcedatabase.h"
 #include "exchange/tests/dbimportfixture.h"
+#include "platform/dao/transactionguard.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
@@ -330,11 +331,13 @@ TEST_F(OtherImport, ATruncatedSourceChangesNothing)
     const QString whole = mFolder.filePath(u"whole.pnd"_s);
     {
         dao::Database source = test::ownDatabase(whole, 5.0);
+        dao::TransactionGuard transaction(source);
         for (int i = 1; i <= 2000; ++i)
             insertRow(source, u"Roof"_s,
                       {{u"RoofNumber"_s, dao::Value(i)},
                        {u"RoofName"_s, dao::Value(u"Listing %1"_s.arg(i))},
                        {u"Notes"_s, dao::Value(QString(200, u'x'))}});
+        transaction.commit();
     }
     QFile file(whole);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 // the Office edition's name-type question and the progress.
 
 #include "exchange/import/databasereaders.h"
+#include "data/keys/newkeys.h"
 #include "exchange/tests/dbimportfixture.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -148,6 +149,50 @@ TEST_F(OwnImportHome, TypesAreMatchedByNameOrCreatedOnce)
               (QStringList{u"Friends"_s, u"Bridge Club"_s, u"O'Brien's"_s}));
     ASSERT_EQ(types.size(), 3) << "the window's list gains the new types";
     EXPECT_EQ(types.at(2).number, 5);
+}
+
+TEST_F(OwnImportHome, ASecondSessionNeverTakesTheNumberOfANewType)
+{
+    addType(3, u"Friends"_s);
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        insertRow(source, u"RoofType"_s,
+                  {{u"RoofTypeNumber"_s, dao::Value(9)}, {u"Description"_s, text("Bridge Club")}});
+        for (int key : {1, 2}) {
+            insertRow(source, u"Roof"_s,
+                      {{u"RoofNumber"_s, dao::Value(key)},
+                       {u"RoofName"_s, dao::Value(u"Player %1"_s.arg(key))}});
+            insertRow(source, u"RoofTypeAssignment"_s,
+                      {{u"RoofNumber"_s, dao::Value(key)}, {u"RoofType"_s, dao::Value(9)}});
+        }
+    }
+    // While the run holds the new type, uncommitted, another session of the
+    // program asks for a type number of its own.
+    int32_t otherNumber = -1;
+    ImportSeams runSeams = seams.make();
+    runSeams.progress = [&](int32_t row, int32_t) {
+        if (row != 2)
+            return;
+        dao::OpenOptions options;
+        options.busyTimeoutMs = 50;
+        dao::Database other(MainDatabase.path(), options);
+        std::swap(MainDatabase, other);
+        otherNumber = NextRoofTypeNumber([](int32_t key) {
+            MainDatabase.execute(
+                u"insert into RoofType (RoofTypeNumber, Description) values (?, ?)"_s,
+                {dao::Value(key), dao::Value(u"Bridge Club"_s)});
+        });
+        std::swap(MainDatabase, other);
+    };
+    scriptedPrompts().answer(u""_s);   // the other session's error report: leave
+    scriptedPrompts().answer(vbOK);
+    ImportPND(sourcePath(), types, runSeams, {});
+    EXPECT_EQ(otherNumber, 0) << "the other session waits for the run's lock and gives up";
+    EXPECT_EQ(mainColumn(u"select RoofTypeNumber || ':' || Description from RoofType "
+                         u"order by RoofTypeNumber"_s),
+              (QStringList{u"3:Friends"_s, u"4:Bridge Club"_s}));
+    EXPECT_EQ(mainColumn(u"select distinct RoofType from RoofTypeAssignment"_s),
+              QStringList{u"4"_s});
 }
 
 // --- Individuals ---------------------------------------------------------------
