@@ -59,15 +59,15 @@ frmNameType::frmNameType() : Form(u"frmNameType"_s)
     CheckDoAlways = new QCheckBox(u"&Treat Remaining Names the same"_s, body);
     CheckDoAlways->setObjectName(u"CheckDoAlways"_s);
     CheckDoAlways->setToolTip(u"Choose this if you want to add or skip all remaining records"_s);
-    setGeometryTwips(CheckDoAlways, 240, 2880, 3135, 255);
+    setGeometryTwips(CheckDoAlways, 240, 2880, 4000, 255);
 
     cmdCancel = new QPushButton(u"&Cancel Import"_s, body);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    setGeometryTwips(cmdCancel, 3480, 2820, 1215, 375);
+    setGeometryTwips(cmdCancel, 3000, 3240, 1500, 375);
 
     cmdHelp = new QPushButton(u"&Help"_s, body);
     cmdHelp->setObjectName(u"cmdHelp"_s);
-    setGeometryTwips(cmdHelp, 4740, 2820, 675, 375);
+    setGeometryTwips(cmdHelp, 4560, 3240, 855, 375);
 
     for (QPushButton* button : {cmdPerson, cmdBusiness, cmdCancel, cmdHelp})
         button->setAutoDefault(false);
