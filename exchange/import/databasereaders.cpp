@@ -119,26 +119,14 @@ private:
         if (rowId != 0) {
             if (names.isEmpty())
                 return true;
-            QStringList sets;
-            for (const QString& name : names)
-                sets.append(dao::quoteName(name) + u" = ?"_s);
             values.append(dao::Value(rowId));
-            MainDatabase.execute(u"update Person set "_s + sets.join(u", "_s)
-                                     + u" where rowid = ?"_s,
-                                 values);
+            MainDatabase.execute(statementFor(names, true), values);
             return true;
         }
-        names = QStringList{u"RoofNumber"_s, u"PersonNumber"_s, u"PersonListed"_s,
-                            u"PersonSelected"_s}
-                + names;
         values = QList<dao::Value>{dao::Value(targetRoofNumber), dao::Value(0), dao::Value(false),
                                    dao::Value(false)}
                  + values;
-        QStringList quoted;
-        for (const QString& name : names)
-            quoted.append(dao::quoteName(name));
-        const QString sql = u"insert into Person ("_s + quoted.join(u", "_s) + u") values ("_s
-                            + QStringList(names.size(), u"?"_s).join(u", "_s) + u")"_s;
+        const QString sql = statementFor(names, false);
         const int32_t key = NextPerson([&](int32_t newKey) {
             values[1] = dao::Value(newKey);
             MainDatabase.execute(sql, values);
@@ -146,8 +134,35 @@ private:
         return key != 0;
     }
 
+    // The update (of the columns named) or the insert (of the new row's keys
+    // and flags, then the columns named), made once per set of columns.
+    QString statementFor(const QStringList& names, bool update)
+    {
+        const QString key = (update ? u"u:"_s : u"i:"_s) + names.join(u',');
+        const auto found = mStatements.constFind(key);
+        if (found != mStatements.constEnd())
+            return *found;
+        QString sql;
+        if (update) {
+            QStringList sets;
+            for (const QString& name : names)
+                sets.append(dao::quoteName(name) + u" = ?"_s);
+            sql = u"update Person set "_s + sets.join(u", "_s) + u" where rowid = ?"_s;
+        } else {
+            QStringList quoted{u"RoofNumber"_s, u"PersonNumber"_s, u"PersonListed"_s,
+                               u"PersonSelected"_s};
+            for (const QString& name : names)
+                quoted.append(dao::quoteName(name));
+            sql = u"insert into Person ("_s + quoted.join(u", "_s) + u") values ("_s
+                  + QStringList(quoted.size(), u"?"_s).join(u", "_s) + u")"_s;
+        }
+        mStatements.insert(key, sql);
+        return sql;
+    }
+
     const SourceDatabase& mSource;
     QHash<QString, dao::FieldDef> mFields;
+    QHash<QString, QString> mStatements;
 };
 
 QString notValidText(const QString& kind)

@@ -216,22 +216,20 @@ public:
     void readRows(const QString& table,
                   const std::function<bool(const SourceRow&)>& visit) const override
     {
-        dao::Statement rows(*mDb.connection(),
-                            u"select * from "_s + dao::quoteName(existing(table)),
-                            dao::SqlContext::Read);
-        read(rows, visit);
+        read(u"select * from "_s + dao::quoteName(existing(table)), visit);
     }
 
     QList<SourceRow> rowsWhere(const QString& table, const QString& column,
                                qint64 key) const override
     {
-        dao::Statement rows(*mDb.connection(), lookupSql(table, column), dao::SqlContext::Read,
-                            {dao::Value(key)});
         QList<SourceRow> result;
-        read(rows, [&](const SourceRow& row) {
-            result.append(row);
-            return true;
-        });
+        read(
+            lookupSql(table, column),
+            [&](const SourceRow& row) {
+                result.append(row);
+                return true;
+            },
+            {dao::Value(key)});
         return result;
     }
 
@@ -290,18 +288,34 @@ private:
         dao::raiseDao(dao::ItemNotFound, column);
     }
 
-    static void read(dao::Statement& rows, const std::function<bool(const SourceRow&)>& visit)
+    // The columns and their field types of a statement's rows, worked out
+    // once per statement text: a run reads one household's rows at a time.
+    struct Shape
     {
-        const int count = rows.columnCount();
-        QStringList names;
+        std::shared_ptr<const SourceColumns> columns;
         QList<dao::FieldType> types;
-        for (int i = 0; i < count; ++i) {
-            names.append(rows.columnName(i));
-            const QString declared = rows.declaredType(i);
-            types.append(declared.isEmpty() ? dao::FieldType::Undefined
-                                            : dao::typeFromDeclared(declared));
+    };
+
+    void read(const QString& sql, const std::function<bool(const SourceRow&)>& visit,
+              const QList<dao::Value>& params = {}) const
+    {
+        dao::Statement rows(*mDb.connection(), sql, dao::SqlContext::Read, params);
+        const int count = rows.columnCount();
+        auto shape = mShapes.find(sql);
+        if (shape == mShapes.end() || shape->columns->names().size() != count) {
+            QStringList names;
+            QList<dao::FieldType> types;
+            for (int i = 0; i < count; ++i) {
+                names.append(rows.columnName(i));
+                const QString declared = rows.declaredType(i);
+                types.append(declared.isEmpty() ? dao::FieldType::Undefined
+                                                : dao::typeFromDeclared(declared));
+            }
+            shape = mShapes.insert(sql,
+                                   Shape{std::make_shared<const SourceColumns>(names), types});
         }
-        const auto columns = std::make_shared<const SourceColumns>(names);
+        const auto& columns = shape->columns;
+        const auto& types = shape->types;
         while (rows.step()) {
             QList<dao::Value> values;
             values.reserve(count);
@@ -314,6 +328,7 @@ private:
 
     dao::Database mDb;
     mutable QHash<QString, QString> mLookups;
+    mutable QHash<QString, Shape> mShapes;   // by statement text
 };
 
 } // namespace
