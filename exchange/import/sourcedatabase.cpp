@@ -21,17 +21,24 @@ namespace pendrel {
 
 SourceColumns::SourceColumns(QStringList names) : mNames(std::move(names))
 {
-    for (int i = 0; i < mNames.size(); ++i)
+    for (int i = 0; i < mNames.size(); ++i) {
+        mExact.insert(mNames.at(i), i);
         mIndex.insert(mNames.at(i).toLower(), i);
+    }
 }
 
 int SourceColumns::indexOf(const QString& name) const
 {
+    const auto exact = mExact.constFind(name);
+    if (exact != mExact.constEnd())
+        return *exact;
     return mIndex.value(name.toLower(), -1);
 }
 
-SourceRow::SourceRow(std::shared_ptr<const SourceColumns> columns, QList<dao::Value> values)
-    : mColumns(std::move(columns)), mValues(std::move(values))
+SourceRow::SourceRow(std::shared_ptr<const SourceColumns> columns, QList<dao::Value> values,
+                     QList<bool> storedDates)
+    : mColumns(std::move(columns)), mValues(std::move(values)),
+      mStoredDates(std::move(storedDates))
 {
 }
 
@@ -45,6 +52,16 @@ const dao::Value& SourceRow::value(const QString& column) const
     const int index = mColumns->indexOf(column);
     if (index < 0 || index >= mValues.size())
         dao::raiseDao(dao::ItemNotFound, column);
+    if (index < mStoredDates.size() && mStoredDates.at(index)) {
+        // Turning a stored date into local time is dear; most of a row's
+        // dates are never asked for.
+        mStoredDates[index] = false;
+        if (const QString* text = mValues.at(index).textIf()) {
+            const QDateTime date = dao::dateFromStoredText(*text);
+            if (date.isValid())
+                mValues[index] = dao::Value(date);
+        }
+    }
     return mValues.at(index);
 }
 
@@ -318,10 +335,22 @@ private:
         const auto& types = shape->types;
         while (rows.step()) {
             QList<dao::Value> values;
+            QList<bool> storedDates;
             values.reserve(count);
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
+                if (types.at(i) == dao::FieldType::DateTime) {
+                    const dao::Value stored = rows.value(i, dao::FieldType::Undefined);
+                    if (stored.textIf()) {
+                        if (storedDates.isEmpty())
+                            storedDates.resize(count, false);
+                        storedDates[i] = true;
+                        values.append(stored);
+                        continue;
+                    }
+                }
                 values.append(rows.value(i, types.at(i)));
-            if (!visit(SourceRow(columns, std::move(values))))
+            }
+            if (!visit(SourceRow(columns, std::move(values), std::move(storedDates))))
                 return;
         }
     }

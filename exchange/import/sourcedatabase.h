@@ -23,6 +23,7 @@ public:
 
 private:
     QStringList mNames;
+    QHash<QString, int> mExact;   // by name as stored
     QHash<QString, int> mIndex;   // by lower-case name
 };
 
@@ -30,7 +31,10 @@ private:
 class SourceRow
 {
 public:
-    SourceRow(std::shared_ptr<const SourceColumns> columns, QList<dao::Value> values);
+    // `storedDates`: the columns whose values are dates still in their
+    // stored text, read as dates when first asked for.
+    SourceRow(std::shared_ptr<const SourceColumns> columns, QList<dao::Value> values,
+              QList<bool> storedDates = {});
 
     bool has(const QString& column) const;
     // The value of a column; a column the table lacks raises 3265.
@@ -43,7 +47,8 @@ public:
 
 private:
     std::shared_ptr<const SourceColumns> mColumns;
-    QList<dao::Value> mValues;
+    mutable QList<dao::Value> mValues;
+    mutable QList<bool> mStoredDates;
 };
 
 // A value as the text that an import record carries: Null gives the empty
