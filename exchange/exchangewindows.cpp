@@ -3,6 +3,7 @@
 #include "exchange/backup/frmshowdata.h"
 #include "exchange/export/frmexport.h"
 #include "exchange/import/frmcommadelimitedimport.h"
+#include "exchange/import/databasereaders.h"
 #include "exchange/import/frmcsvhelp.h"
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
@@ -46,6 +47,7 @@ void registerExchangeWindows()
         {u"frmShowData"_s, FormEditions::Both, [] { return Forms::create<frmShowData>(); }, {}});
     FormCatalog::add(
         {u"frmExport"_s, FormEditions::Both, [] { return Forms::create<frmExport>(); }, {}});
+    installDatabaseImportReaders();
 }
 
 } // namespace pendrel

@@ -1,0 +1,573 @@
+#include "exchange/import/databasereaders.h"
+
+#include "data/keys/newkeys.h"
+#include "exchange/import/sourcedatabase.h"
+#include "foundation/edition/edition.h"
+#include "foundation/errors/steps.h"
+#include "foundation/names/parsename.h"
+#include "foundation/options/databases.h"
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/dao/statement.h"
+#include "platform/prompts/prompts.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+namespace {
+
+constexpr QStringView kModule = u"frmImport";
+
+const QString& importErrorTitle()
+{
+    static const QString title = u"Import Error"_s;
+    return title;
+}
+
+// The text of a column, the empty text when it is Null or the table has no
+// such column.
+QString optionalText(const SourceRow& row, const QString& column)
+{
+    return row.has(column) ? row.text(column) : QString();
+}
+
+// What the individuals import writes of a source individual, in this order.
+const QStringList& personColumns()
+{
+    static const QStringList columns{u"FirstName"_s,        u"LastName"_s,       u"work"_s,
+                                     u"WorkPhone"_s,        u"BirthDate"_s,      u"BirthMonthNumber"_s,
+                                     u"BirthDayNumber"_s,   u"Email"_s,          u"Notes"_s};
+    return columns;
+}
+
+// Copies individuals into the main database for one run; the layout of the
+// main database's Person is read once.
+class IndividualCopier
+{
+public:
+    explicit IndividualCopier(const SourceDatabase& source) : mSource(source) {}
+
+    // False when an individual could not be numbered (already reported).
+    bool copy(int32_t sourceRoofNumber, int32_t targetRoofNumber)
+    {
+        const QList<SourceRow> people =
+            mSource.rowsWhere(u"Person"_s, u"RoofNumber"_s, sourceRoofNumber);
+        if (people.isEmpty())
+            return true;
+        if (mFields.isEmpty())
+            for (const dao::FieldDef& field : dao::SchemaEditor(MainDatabase).fields(u"Person"_s))
+                mFields.insert(field.name.toLower(), field);
+        for (const SourceRow& person : people)
+            if (!copyOne(person, targetRoofNumber))
+                return false;
+        return true;
+    }
+
+private:
+    // A source value fit for the main database's column: an empty text
+    // where the column takes none is stored as Null.
+    dao::Value fitted(const dao::Value& value, const QString& column) const
+    {
+        const auto field = mFields.constFind(column.toLower());
+        if (field == mFields.constEnd() || value.isNull())
+            return value;
+        if (const QString* text = value.textIf(); text && text->isEmpty()
+            && (field->type == dao::FieldType::Text || field->type == dao::FieldType::Memo))
+            return field->allowZeroLength ? value : dao::Value();
+        return dao::valueForField(value, *field);
+    }
+
+    bool copyOne(const SourceRow& person, int32_t targetRoofNumber)
+    {
+        // A name without a value is the empty name, and matches one.
+        const QString first = optionalText(person, u"FirstName"_s);
+        const QString last = optionalText(person, u"LastName"_s);
+        dao::Statement find(*MainDatabase.connection(),
+                            u"select rowid from Person where RoofNumber = ? "
+                            u"and (FirstName = ? or (? = '' and FirstName is null)) "
+                            u"and (LastName = ? or (? = '' and LastName is null)) limit 1"_s,
+                            dao::SqlContext::Read,
+                            {dao::Value(targetRoofNumber), dao::Value(first), dao::Value(first),
+                             dao::Value(last), dao::Value(last)});
+        const qint64 rowId = find.step() ? find.value(0).toLongLong() : 0;
+
+        QStringList names;
+        QList<dao::Value> values;
+        for (const QString& column : personColumns()) {
+            if (!person.has(column) || !mFields.contains(column.toLower()))
+                continue;
+            names.append(column);
+            values.append(fitted(person.value(column), column));
+        }
+        // A work place or phone also shows in the Office edition's columns.
+        const auto alsoInto = [&](const QString& from, const QString& to) {
+            const QString text = optionalText(person, from);
+            if (!text.trimmed().isEmpty() && mFields.contains(to.toLower())) {
+                names.append(to);
+                values.append(fitted(dao::Value(text), to));
+            }
+        };
+        alsoInto(u"work"_s, u"Custom1"_s);
+        alsoInto(u"WorkPhone"_s, u"Office"_s);
+
+        if (rowId != 0) {
+            if (names.isEmpty())
+                return true;
+            values.append(dao::Value(rowId));
+            MainDatabase.execute(statementFor(names, true), values);
+            return true;
+        }
+        values = QList<dao::Value>{dao::Value(targetRoofNumber), dao::Value(0), dao::Value(false),
+                                   dao::Value(false)}
+                 + values;
+        const QString sql = statementFor(names, false);
+        const int32_t key = NextPerson([&](int32_t newKey) {
+            values[1] = dao::Value(newKey);
+            MainDatabase.execute(sql, values);
+        });
+        return key != 0;
+    }
+
+    // The update (of the columns named) or the insert (of the new row's keys
+    // and flags, then the columns named), made once per set of columns.
+    QString statementFor(const QStringList& names, bool update)
+    {
+        const QString key = (update ? u"u:"_s : u"i:"_s) + names.join(u',');
+        const auto found = mStatements.constFind(key);
+        if (found != mStatements.constEnd())
+            return *found;
+        QString sql;
+        if (update) {
+            QStringList sets;
+            for (const QString& name : names)
+                sets.append(dao::quoteName(name) + u" = ?"_s);
+            sql = u"update Person set "_s + sets.join(u", "_s) + u" where rowid = ?"_s;
+        } else {
+            QStringList quoted{u"RoofNumber"_s, u"PersonNumber"_s, u"PersonListed"_s,
+                               u"PersonSelected"_s};
+            for (const QString& name : names)
+                quoted.append(dao::quoteName(name));
+            sql = u"insert into Person ("_s + quoted.join(u", "_s) + u") values ("_s
+                  + QStringList(quoted.size(), u"?"_s).join(u", "_s) + u")"_s;
+        }
+        mStatements.insert(key, sql);
+        return sql;
+    }
+
+    const SourceDatabase& mSource;
+    QHash<QString, dao::FieldDef> mFields;
+    QHash<QString, QString> mStatements;
+};
+
+QString notValidText(const QString& kind)
+{
+    return u"This file does not appear to be a valid "_s + kind + u".  Import was cancelled."_s;
+}
+
+// Reads one listing of a database of this program. Sources above 3.1 carry
+// the Office edition's columns.
+ImportRecord readListing(const SourceRow& row, bool officeColumns)
+{
+    ImportRecord record;
+    if (row.has(u"RoofNumber"_s)) {
+        const dao::Value key = row.value(u"RoofNumber"_s);
+        record.RoofNumber = key.isNull() ? 0 : int32_t(key.toLongLong());
+    }
+    const auto read = [&](QString ImportRecord::*field, const QString& column) {
+        record.*field = optionalText(row, column);
+    };
+    read(&ImportRecord::RoofName, u"RoofName"_s);
+    read(&ImportRecord::sortName, u"sortName"_s);
+    read(&ImportRecord::Address1, u"Address1"_s);
+    read(&ImportRecord::Address2, u"Address2"_s);
+    read(&ImportRecord::City, u"City"_s);
+    read(&ImportRecord::State, u"State"_s);
+    read(&ImportRecord::Zip, u"Zip"_s);
+    read(&ImportRecord::Email, u"Email"_s);
+    read(&ImportRecord::Phone, u"Phone"_s);
+    read(&ImportRecord::Cell, u"Cell"_s);
+    read(&ImportRecord::Country, u"Country"_s);
+    read(&ImportRecord::Anniversary, u"Anniversary"_s);
+    read(&ImportRecord::Notes, u"Notes"_s);
+    read(&ImportRecord::Fax, u"Fax"_s);
+    if (!officeColumns)
+        return record;
+    read(&ImportRecord::Company, u"Company"_s);
+    read(&ImportRecord::Title, u"Title"_s);
+    read(&ImportRecord::JobTitle, u"JobTitle"_s);
+    read(&ImportRecord::FirstName, u"FirstName"_s);
+    read(&ImportRecord::MiddleName, u"MiddleName"_s);
+    read(&ImportRecord::LastName, u"LastName"_s);
+    read(&ImportRecord::Address3, u"Address3"_s);
+    read(&ImportRecord::Office, u"Office"_s);
+    read(&ImportRecord::Pager, u"Pager"_s);
+    read(&ImportRecord::OtherPhone, u"OtherPhone"_s);
+    read(&ImportRecord::Email2, u"Email2"_s);
+    read(&ImportRecord::Website, u"Website"_s);
+    read(&ImportRecord::Custom1, u"Custom1"_s);
+    read(&ImportRecord::Custom2, u"Custom2"_s);
+    read(&ImportRecord::Custom3, u"Custom3"_s);
+    read(&ImportRecord::Custom4, u"Custom4"_s);
+    read(&ImportRecord::Custom5, u"Custom5"_s);
+    const QString birthdate = optionalText(row, u"Birthdate"_s);
+    if (importedDate(birthdate))
+        record.Birthdate = birthdate;
+    return record;
+}
+
+// The address types of one source listing as numbers of the main database:
+// matched by description or created. No type gives the single type 0.
+// Returns false when a new type could not be numbered.
+bool listingTypes(const SourceDatabase& source, const QHash<qint64, QString>& sourceTypes,
+                  QList<ImportTypeChoice>& types, ImportRecord& record)
+{
+    record.RoofTypes.clear();
+    for (const SourceRow& assignment :
+         source.rowsWhere(u"RoofTypeAssignment"_s, u"RoofNumber"_s, record.RoofNumber)) {
+        const dao::Value type = assignment.value(u"RoofType"_s);
+        if (type.isNull())
+            continue;
+        const qint64 number = type.toLongLong();
+        // An assignment to a type the source does not describe is not one.
+        const auto described = sourceTypes.constFind(number);
+        if (described == sourceTypes.constEnd())
+            continue;
+        if (number == 0) {
+            record.RoofTypes.append(0);
+            continue;
+        }
+        const QString description = described->trimmed();
+        int32_t found = -1;
+        for (const ImportTypeChoice& choice : types)
+            if (choice.description.trimmed().compare(description, Qt::CaseInsensitive) == 0) {
+                found = choice.number;
+                break;
+            }
+        if (found < 0) {
+            found = NextRoofTypeNumber([&](int32_t key) {
+                MainDatabase.execute(
+                    u"insert into RoofType (RoofTypeNumber, Description) values (?, ?)"_s,
+                    {dao::Value(key), dao::Value(description)});
+            });
+            if (found == 0)
+                return false;
+            types.append({description, found});
+        }
+        record.RoofTypes.append(found);
+    }
+    if (record.RoofTypes.isEmpty())
+        record.RoofTypes.append(0);
+    return true;
+}
+
+// The first value of a table's column; Null when the table has no rows or
+// no such column.
+dao::Value firstValue(const SourceDatabase& source, const QString& table, const QString& column)
+{
+    dao::Value value;
+    source.readRows(table, [&](const SourceRow& row) {
+        if (row.has(column))
+            value = row.value(column);
+        return false;
+    });
+    return value;
+}
+
+// The phone of a person: the home phone, or the work phone when the home
+// phone holds nothing but blanks.
+QString homeOrWorkPhone(const QString& home, const SourceRow& row)
+{
+    return home.trimmed().isEmpty() ? row.text(u"WorkPhone"_s) : home;
+}
+
+} // namespace
+
+QString nameTypeListing(const QString& roofName, const QString& address1,
+                        const QString& address2, const QString& city, const QString& state,
+                        const QString& zip)
+{
+    QString cityLine = city;
+    if (!state.isEmpty()) {
+        if (!cityLine.isEmpty())
+            cityLine += u", "_s;
+        cityLine += state;
+    }
+    if (!zip.isEmpty())
+        cityLine += u' ' + zip;
+    return roofName + u"\r\n"_s + address1 + u"\r\n"_s + address2 + u"\r\n"_s
+           + cityLine.trimmed();
+}
+
+double leadingNumber(const QString& text)
+{
+    static const QRegularExpression number(
+        u"^[ \\t]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"_s);
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+}
+
+bool ImportIndividual(const SourceDatabase& source, int32_t sourceRoofNumber,
+                      int32_t targetRoofNumber)
+{
+    return IndividualCopier(source).copy(sourceRoofNumber, targetRoofNumber);
+}
+
+void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const ImportSeams& seams,
+               const AskNameType& askNameType)
+{
+    runProcedure(u"ImportPND", kModule, [&](Steps& step) {
+        std::unique_ptr<SourceDatabase> source;
+        step(10, [&] { source = SourceDatabase::open(path.trimmed()); });
+        if (!source)
+            return;
+        bool hasListings = false;
+        step(20, [&] { hasListings = source->hasTable(u"Roof"_s); });
+        if (step.errorNumber() != 0)
+            return;
+        if (!hasListings) {
+            MsgBox(notValidText(u"Pendrel database"_s), vbOKOnly, importErrorTitle());
+            return;
+        }
+        // The stored version is a single-precision number, and is compared
+        // as one.
+        float version = 0;
+        qint64 total = 0;
+        QHash<qint64, QString> sourceTypes;
+        step(30, [&] {
+            if (source->hasTable(u"ProgramVersion"_s)) {
+                const dao::Value stored =
+                    firstValue(*source, u"ProgramVersion"_s, u"ProgramVersion"_s);
+                version = stored.isNull() ? 0.0f : float(stored.toDouble());
+            }
+            total = source->rowCount(u"Roof"_s);
+            if (version >= 3.0f && source->hasTable(u"RoofType"_s)
+                && source->hasTable(u"RoofTypeAssignment"_s))
+                source->readRows(u"RoofType"_s, [&](const SourceRow& row) {
+                    const dao::Value number = row.value(u"RoofTypeNumber"_s);
+                    if (!number.isNull())
+                        sourceTypes.insert(number.toLongLong(), row.text(u"Description"_s));
+                    return true;
+                });
+        });
+        if (step.errorNumber() != 0)
+            return;
+        const bool readTypes = version >= 3.0f;
+        const bool officeColumns = version > 3.1f;
+        const bool office = IsThisOfficeEdition();
+        const bool hasIndividuals = source->hasTable(u"Person"_s);
+
+        IndividualCopier individuals(*source);
+        ImportRun* current = nullptr;
+        ImportSeams runSeams = seams;
+        if (hasIndividuals)
+            runSeams.importIndividuals = [&](int32_t sourceRoofNumber, ImportRecord& record) {
+                if (!individuals.copy(sourceRoofNumber, record.RoofNumber) && current)
+                    current->fail();
+            };
+        ImportRun run(runSeams);
+        current = &run;
+        NameTypeAnswer answer;
+        bool read = false;
+        step(40, [&] {
+            // A failed reading is not read again: the run is over.
+            if (std::exchange(read, true))
+                return run.fail();
+            int32_t listing = 0;
+            source->readRows(u"Roof"_s, [&](const SourceRow& row) {
+                ++listing;
+                ImportRecord record = readListing(row, officeColumns);
+                // The progress shows whenever no question is asked for the
+                // listing.
+                int32_t rowIndex = listing;
+                if (office && record.FirstName.isEmpty() && record.LastName.isEmpty()
+                    && record.Company.isEmpty()) {
+                    if (!answer.always) {
+                        answer = askNameType ? askNameType(nameTypeListing(
+                                                   record.RoofName, record.Address1,
+                                                   record.Address2, record.City, record.State,
+                                                   record.Zip))
+                                             : NameTypeAnswer{};
+                        rowIndex = 0;
+                    }
+                    if (answer.tag == u"cancel"_s)
+                        return false;
+                    if (answer.tag == u"person"_s) {
+                        const ParsedName name = ParseName(record.RoofName);
+                        record.FirstName = name.firstName;
+                        record.MiddleName = name.middleName;
+                        record.LastName = name.storedLastName;
+                        record.Title = name.title;
+                        record.Company.clear();
+                    } else if (answer.tag == u"business"_s) {
+                        record.FirstName.clear();
+                        record.LastName.clear();
+                        record.MiddleName.clear();
+                        record.Title.clear();
+                        record.Company = record.RoofName;
+                    }
+                }
+                if (readTypes) {
+                    if (!listingTypes(*source, sourceTypes, types, record)) {
+                        run.fail();
+                        return false;
+                    }
+                }
+                run.ImportPNDRecord(record, rowIndex, int32_t(total));
+                return run.Status != importstatus::Cancel;
+            });
+        });
+        if (step.errorNumber() != 0)
+            run.fail();
+        run.finishAndReport();
+    });
+}
+
+void ImportFX(const QString& path, int32_t type, const ImportSeams& seams)
+{
+    runProcedure(u"ImportFX", kModule, [&](Steps& step) {
+        std::unique_ptr<SourceDatabase> source;
+        step(10, [&] { source = SourceDatabase::open(path.trimmed()); });
+        if (!source)
+            return;
+        QString versionTable;
+        bool hasPlayers = false;
+        double version = 0;
+        qint64 total = 0;
+        step(20, [&] {
+            for (const QString& table : {u"options"_s, u"option"_s})
+                if (source->hasTable(table)) {
+                    versionTable = table;
+                    break;
+                }
+            if (versionTable.isEmpty())
+                return;
+            version = leadingNumber(
+                sourceText(firstValue(*source, versionTable, u"Version"_s)));
+            hasPlayers = source->hasTable(u"Player"_s);
+            if (hasPlayers)
+                total = source->rowCount(u"Player"_s);
+        });
+        if (step.errorNumber() != 0)
+            return;
+        if (versionTable.isEmpty()) {
+            MsgBox(notValidText(u"Fixturon file"_s), vbOKOnly, importErrorTitle());
+            return;
+        }
+        if (version < 4) {
+            MsgBox(u"Pendrel can only import Fixturon data from version 4 or later"_s, vbOKOnly,
+                   importErrorTitle());
+            return;
+        }
+        if (!hasPlayers) {
+            MsgBox(notValidText(u"Fixturon file"_s), vbOKOnly, importErrorTitle());
+            return;
+        }
+        ImportRun run(seams);
+        bool read = false;
+        step(30, [&] {
+            // A failed reading is not read again: the run is over.
+            if (std::exchange(read, true))
+                return run.fail();
+            int32_t rowIndex = 0;
+            source->readRows(u"Player"_s, [&](const SourceRow& row) {
+                ++rowIndex;
+                ImportRecord record;
+                record.RoofTypes = {type};
+                const QString first = row.text(u"FirstName"_s);
+                const QString last = row.text(u"LastName"_s);
+                record.RoofName = first + u' ' + last;
+                record.sortName = last + u", "_s + first;
+                record.FirstName = first;
+                record.LastName = last;
+                record.Address1 = row.text(u"Address1"_s);
+                record.Address2 = row.text(u"Address2"_s);
+                record.City = row.text(u"City"_s);
+                record.State = row.text(u"State"_s);
+                record.Zip = row.text(u"Zip"_s);
+                record.Country = row.text(u"Country"_s);
+                record.Email = row.text(u"Email"_s);
+                record.Phone = homeOrWorkPhone(row.text(u"homephone"_s), row);
+                record.Anniversary = row.text(u"dob"_s);
+                record.Notes = row.text(u"Notes"_s);
+                run.ImportPNDRecord(record, rowIndex, int32_t(total));
+                return run.Status != importstatus::Cancel;
+            });
+        });
+        if (step.errorNumber() != 0)
+            run.fail();
+        run.finishAndReport();
+    });
+}
+
+void ImportKorvex(const QString& path, int32_t type, const ImportSeams& seams)
+{
+    runProcedure(u"ImportKorvex", kModule, [&](Steps& step) {
+        std::unique_ptr<SourceDatabase> source;
+        step(10, [&] { source = SourceDatabase::open(path.trimmed()); });
+        if (!source)
+            return;
+        bool hasPeople = false;
+        qint64 total = 0;
+        step(20, [&] {
+            hasPeople = source->hasTable(u"people"_s);
+            if (hasPeople)
+                total = source->rowCount(u"people"_s);
+        });
+        if (step.errorNumber() != 0)
+            return;
+        if (!hasPeople) {
+            MsgBox(notValidText(u"Korvex database"_s), vbOKOnly, importErrorTitle());
+            return;
+        }
+        ImportRun run(seams);
+        bool read = false;
+        step(30, [&] {
+            // A failed reading is not read again: the run is over.
+            if (std::exchange(read, true))
+                return run.fail();
+            int32_t rowIndex = 0;
+            ImportRecord record;
+            source->readRows(u"people"_s, [&](const SourceRow& row) {
+                const QString first = row.text(u"FirstName"_s);
+                // The team's opponents are kept as a person of their own.
+                if (first == u"OPPONENTS"_s)
+                    return true;
+                ++rowIndex;
+                const QString last = row.text(u"LastName"_s);
+                record.RoofName = first + u' ' + last;
+                record.FirstName = first;
+                record.LastName = last;
+                record.sortName = last + u", "_s + first;
+                record.Address1 = row.text(u"Address1"_s);
+                record.Address2 = row.text(u"Address2"_s);
+                record.City = row.text(u"City"_s);
+                record.State = row.text(u"State"_s);
+                record.Zip = row.text(u"Zip"_s);
+                record.Email = row.text(u"emailaddress"_s);
+                // A home phone without a value gives no phone; one that
+                // holds only blanks gives the work phone.
+                const dao::Value home = row.value(u"homephone"_s);
+                record.Phone = home.isNull() ? QString()
+                                             : homeOrWorkPhone(sourceText(home), row);
+                record.Country = row.text(u"Country"_s);
+                record.Anniversary = row.text(u"BirthDate"_s);
+                record.Notes = row.text(u"Notes"_s);
+                record.Fax.clear();
+                record.RoofTypes = {type};
+                run.ImportPNDRecord(record, rowIndex, int32_t(total));
+                return run.Status != importstatus::Cancel;
+            });
+        });
+        if (step.errorNumber() != 0)
+            run.fail();
+        run.finishAndReport();
+    });
+}
+
+} // namespace pendrel

@@ -1,0 +1,382 @@
+#include "exchange/import/sourcedatabase.h"
+
+#include "data/legacy/jetconversion.h"
+#include "foundation/dates/dates.h"
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/database.h"
+#include "platform/dao/fielddef.h"
+#include "platform/dao/statement.h"
+#include "platform/jet/jetreader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+
+SourceColumns::SourceColumns(QStringList names) : mNames(std::move(names))
+{
+    for (int i = 0; i < mNames.size(); ++i) {
+        mExact.insert(mNames.at(i), i);
+        mIndex.insert(mNames.at(i).toLower(), i);
+    }
+}
+
+int SourceColumns::indexOf(const QString& name) const
+{
+    const auto exact = mExact.constFind(name);
+    if (exact != mExact.constEnd())
+        return *exact;
+    return mIndex.value(name.toLower(), -1);
+}
+
+SourceRow::SourceRow(std::shared_ptr<const SourceColumns> columns, QList<dao::Value> values,
+                     QList<bool> storedDates)
+    : mColumns(std::move(columns)), mValues(std::move(values)),
+      mStoredDates(std::move(storedDates))
+{
+}
+
+bool SourceRow::has(const QString& column) const
+{
+    return mColumns->indexOf(column) >= 0;
+}
+
+const dao::Value& SourceRow::value(const QString& column) const
+{
+    const int index = mColumns->indexOf(column);
+    if (index < 0 || index >= mValues.size())
+        dao::raiseDao(dao::ItemNotFound, column);
+    if (index < mStoredDates.size() && mStoredDates.at(index)) {
+        // Turning a stored date into local time is dear; most of a row's
+        // dates are never asked for.
+        mStoredDates[index] = false;
+        if (const QString* text = mValues.at(index).textIf()) {
+            const QDateTime date = dao::dateFromStoredText(*text);
+            if (date.isValid())
+                mValues[index] = dao::Value(date);
+        }
+    }
+    return mValues.at(index);
+}
+
+QString SourceRow::text(const QString& column) const
+{
+    return sourceText(value(column));
+}
+
+QString sourceText(const dao::Value& value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.kind() == dao::Value::Kind::DateTime) {
+        const QDateTime when = value.toDateTime();
+        const QLocale locale;
+        QString text = locale.toString(when.date(), shortDateFormat(locale));
+        if (when.time() != QTime(0, 0))
+            text += u' ' + locale.toString(when.time(), QLocale::ShortFormat);
+        return text;
+    }
+    return value.toString();
+}
+
+namespace {
+
+// Ends a Jet table's reading early.
+struct StopReading
+{
+};
+
+dao::Value fromVariant(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return dao::Value();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return dao::Value(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+        return dao::Value(value.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return dao::Value(value.toDouble());
+    case QMetaType::QDateTime:
+        return dao::Value(value.toDateTime());
+    case QMetaType::QByteArray:
+        return dao::Value(value.toByteArray());
+    case QMetaType::QUuid:
+        return dao::Value(value.toUuid().toString());
+    default:
+        break;
+    }
+    if (value.canConvert<JetCurrency>() && value.userType() == qMetaTypeId<JetCurrency>())
+        return dao::Value(value.value<JetCurrency>().toDouble());
+    return dao::Value(value.toString());
+}
+
+class JetSource : public SourceDatabase
+{
+public:
+    explicit JetSource(const QString& path) : mReader(path) {}
+
+    bool hasTable(const QString& table) const override
+    {
+        for (const QString& name : mReader.tables())
+            if (name.compare(table, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    qint64 rowCount(const QString& table) const override
+    {
+        qint64 count = 0;
+        mReader.readRows(table, [&](const QVariantList&) { ++count; });
+        return count;
+    }
+
+    void readRows(const QString& table,
+                  const std::function<bool(const SourceRow&)>& visit) const override
+    {
+        const auto columns = columnsOf(table);
+        try {
+            mReader.readRows(table, [&](const QVariantList& row) {
+                if (!visit(SourceRow(columns, values(row))))
+                    throw StopReading();
+            });
+        } catch (const StopReading&) {
+        }
+    }
+
+    QList<SourceRow> rowsWhere(const QString& table, const QString& column,
+                               qint64 key) const override
+    {
+        // The table is read once into groups by the key column, so a run
+        // that asks for every household's rows reads it only once.
+        const QString id = table.toLower() + u'\n' + column.toLower();
+        auto found = mGroups.find(id);
+        if (found == mGroups.end()) {
+            const auto columns = columnsOf(table);
+            const int keyColumn = columns->indexOf(column);
+            if (keyColumn < 0)
+                dao::raiseDao(dao::ItemNotFound, column);
+            std::map<qint64, QList<SourceRow>> groups;
+            mReader.readRows(table, [&](const QVariantList& row) {
+                const dao::Value value = fromVariant(row.value(keyColumn));
+                if (!value.isNumber())
+                    return;
+                groups[value.toLongLong()].append(SourceRow(columns, values(row)));
+            });
+            found = mGroups.emplace(id, std::move(groups)).first;
+        }
+        const auto rows = found->second.find(key);
+        return rows == found->second.end() ? QList<SourceRow>() : rows->second;
+    }
+
+private:
+    std::shared_ptr<const SourceColumns> columnsOf(const QString& table) const
+    {
+        QStringList names;
+        for (const JetColumn& column : mReader.columns(table))
+            names.append(column.name);
+        return std::make_shared<const SourceColumns>(names);
+    }
+
+    static QList<dao::Value> values(const QVariantList& row)
+    {
+        QList<dao::Value> result;
+        result.reserve(row.size());
+        for (const QVariant& value : row)
+            result.append(fromVariant(value));
+        return result;
+    }
+
+    JetReader mReader;
+    mutable std::map<QString, std::map<qint64, QList<SourceRow>>> mGroups;
+};
+
+class SqliteSource : public SourceDatabase
+{
+public:
+    explicit SqliteSource(const QString& path)
+    {
+        dao::OpenOptions options;
+        options.readOnly = true;
+        options.keepJournalMode = true;
+        mDb = dao::Database(path, options);
+        // A damaged catalogue shows now, not half way through the run.
+        dao::Statement check(*mDb.connection(), u"select count(*) from sqlite_master"_s,
+                             dao::SqlContext::Read);
+        check.step();
+    }
+
+    bool hasTable(const QString& table) const override { return !tableName(table).isEmpty(); }
+
+    qint64 rowCount(const QString& table) const override
+    {
+        dao::Statement count(*mDb.connection(),
+                             u"select count(*) from "_s + dao::quoteName(existing(table)),
+                             dao::SqlContext::Read);
+        return count.step() ? count.value(0).toLongLong() : 0;
+    }
+
+    void readRows(const QString& table,
+                  const std::function<bool(const SourceRow&)>& visit) const override
+    {
+        read(u"select * from "_s + dao::quoteName(existing(table)), visit);
+    }
+
+    QList<SourceRow> rowsWhere(const QString& table, const QString& column,
+                               qint64 key) const override
+    {
+        QList<SourceRow> result;
+        read(
+            lookupSql(table, column),
+            [&](const SourceRow& row) {
+                result.append(row);
+                return true;
+            },
+            {dao::Value(key)});
+        return result;
+    }
+
+private:
+    // The select of one key's rows. The file is only read, so it gets no
+    // index: the keys and row ids go once into an indexed temporary table,
+    // which keeps a lookup per household from scanning the whole table.
+    QString lookupSql(const QString& table, const QString& column) const
+    {
+        const QString id = table.toLower() + u'\n' + column.toLower();
+        const auto found = mLookups.constFind(id);
+        if (found != mLookups.constEnd())
+            return *found;
+        const QString name = existing(table);
+        const QString keyColumn = columnName(name, column);
+        const QString lookup = u"import_lookup_"_s + QString::number(mLookups.size());
+        const auto run = [this](const QString& sql) {
+            dao::Statement(*mDb.connection(), sql, dao::SqlContext::Schema).run();
+        };
+        run(u"create temp table "_s + lookup + u" (k, r)"_s);
+        run(u"insert into temp."_s + lookup + u" select "_s + dao::quoteName(keyColumn)
+            + u", rowid from main."_s + dao::quoteName(name));
+        run(u"create index temp."_s + lookup + u"_k on "_s + lookup + u" (k, r)"_s);
+        const QString sql = u"select * from main."_s + dao::quoteName(name)
+                            + u" where rowid in (select r from temp."_s + lookup
+                            + u" where k = ?) order by rowid"_s;
+        mLookups.insert(id, sql);
+        return sql;
+    }
+
+    // The table's name as stored; empty when there is none.
+    QString tableName(const QString& table) const
+    {
+        dao::Statement find(*mDb.connection(),
+                            u"select name from sqlite_master where type in ('table', 'view') "
+                            u"and lower(name) = lower(?)"_s,
+                            dao::SqlContext::Read, {dao::Value(table)});
+        return find.step() ? find.value(0).toString() : QString();
+    }
+
+    QString existing(const QString& table) const
+    {
+        const QString name = tableName(table);
+        if (name.isEmpty())
+            dao::raiseDao(dao::TableNotFound, table);
+        return name;
+    }
+
+    QString columnName(const QString& table, const QString& column) const
+    {
+        dao::Statement info(*mDb.connection(), u"select * from "_s + dao::quoteName(table),
+                            dao::SqlContext::Read);
+        for (int i = 0; i < info.columnCount(); ++i)
+            if (info.columnName(i).compare(column, Qt::CaseInsensitive) == 0)
+                return info.columnName(i);
+        dao::raiseDao(dao::ItemNotFound, column);
+    }
+
+    // The columns and their field types of a statement's rows, worked out
+    // once per statement text: a run reads one household's rows at a time.
+    struct Shape
+    {
+        std::shared_ptr<const SourceColumns> columns;
+        QList<dao::FieldType> types;
+    };
+
+    void read(const QString& sql, const std::function<bool(const SourceRow&)>& visit,
+              const QList<dao::Value>& params = {}) const
+    {
+        dao::Statement rows(*mDb.connection(), sql, dao::SqlContext::Read, params);
+        const int count = rows.columnCount();
+        auto shape = mShapes.find(sql);
+        if (shape == mShapes.end() || shape->columns->names().size() != count) {
+            QStringList names;
+            QList<dao::FieldType> types;
+            for (int i = 0; i < count; ++i) {
+                names.append(rows.columnName(i));
+                const QString declared = rows.declaredType(i);
+                types.append(declared.isEmpty() ? dao::FieldType::Undefined
+                                                : dao::typeFromDeclared(declared));
+            }
+            shape = mShapes.insert(sql,
+                                   Shape{std::make_shared<const SourceColumns>(names), types});
+        }
+        const auto& columns = shape->columns;
+        const auto& types = shape->types;
+        while (rows.step()) {
+            QList<dao::Value> values;
+            QList<bool> storedDates;
+            values.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                if (types.at(i) == dao::FieldType::DateTime) {
+                    const dao::Value stored = rows.value(i, dao::FieldType::Undefined);
+                    if (stored.textIf()) {
+                        if (storedDates.isEmpty())
+                            storedDates.resize(count, false);
+                        storedDates[i] = true;
+                        values.append(stored);
+                        continue;
+                    }
+                }
+                values.append(rows.value(i, types.at(i)));
+            }
+            if (!visit(SourceRow(columns, std::move(values), std::move(storedDates))))
+                return;
+        }
+    }
+
+    dao::Database mDb;
+    mutable QHash<QString, QString> mLookups;
+    mutable QHash<QString, Shape> mShapes;   // by statement text
+};
+
+} // namespace
+
+std::unique_ptr<SourceDatabase> SourceDatabase::open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        dao::raiseDao(dao::FileNotFound, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        dao::raiseDao(dao::CannotOpen, path);
+    const QByteArray start = file.read(16);
+    file.close();
+    if (start == QByteArrayView("SQLite format 3\0", 16))
+        return std::make_unique<SqliteSource>(path);
+    if (isJetDatabaseFile(path))
+        return std::make_unique<JetSource>(path);
+    dao::raiseDao(dao::UnrecognizedFormat, path);
+}
+
+} // namespace pendrel

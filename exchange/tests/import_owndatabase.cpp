@@ -1,0 +1,330 @@
+// Importing another database of this program: the version gates, address
+// types matched or created, individuals with their namesakes, Null fields,
+// the Office edition's name-type question and the progress.
+
+#include "exchange/import/databasereaders.h"
+#include "data/keys/newkeys.h"
+#include "exchange/tests/dbimportfixture.h"
+#include "tests/support/scriptedprompts.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel {
+namespace {
+
+using test::Columns;
+using test::insertRow;
+using test::mainColumn;
+using test::mainCount;
+using test::scriptedPrompts;
+
+dao::Value text(const char* value)
+{
+    return dao::Value(QString::fromUtf8(value));
+}
+
+template <class Base>
+class OwnImport : public Base
+{
+protected:
+    QString sourcePath() const { return this->mFolder.filePath(u"source.pnd"_s); }
+
+    // Runs the import; the summary is answered and the questions recorded.
+    void import(const QList<NameTypeAnswer>& answers = {})
+    {
+        scriptedPrompts().answer(vbOK);
+        QList<NameTypeAnswer> queue = answers;
+        ImportPND(sourcePath(), types, seams.make(), [&](const QString& listing) {
+            questions.append(listing);
+            return queue.isEmpty() ? NameTypeAnswer{u"cancel"_s} : queue.takeFirst();
+        });
+    }
+
+    QList<ImportTypeChoice> types;
+    test::ReaderSeams seams;
+    QStringList questions;
+};
+
+using OwnImportHome = OwnImport<test::HomeDatabase>;
+using OwnImportOffice = OwnImport<test::OfficeDatabase>;
+
+// --- Version gates -----------------------------------------------------------
+
+struct GateCase
+{
+    double version;
+    bool baseLayout;
+    const char* cell;
+    const char* types;      // of the imported household
+    const char* company;
+    const char* birthdate;  // year, or "null"
+};
+
+class VersionGates : public OwnImportHome, public ::testing::WithParamInterface<GateCase>
+{
+};
+
+TEST_P(VersionGates, ColumnsAndTypesByTheStoredVersion)
+{
+    const GateCase c = GetParam();
+    addType(3, u"Friends"_s);
+    types = {{u"Friends"_s, 3}};
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), c.version, c.baseLayout);
+        Columns roof{{u"RoofNumber"_s, dao::Value(40)}, {u"RoofName"_s, text("Jones")},
+                     {u"sortName"_s, text("Jones")}, {u"City"_s, text("Leeds")}};
+        if (!c.baseLayout) {
+            roof += Columns{{u"Cell"_s, text("555-0101")}, {u"Company"_s, text("Acme")},
+                            {u"Birthdate"_s, date(1970, 2, 3)}};
+            insertRow(source, u"RoofType"_s,
+                      {{u"RoofTypeNumber"_s, dao::Value(8)}, {u"Description"_s, text(" FRIENDS ")}});
+            insertRow(source, u"RoofTypeAssignment"_s,
+                      {{u"RoofNumber"_s, dao::Value(40)}, {u"RoofType"_s, dao::Value(8)}});
+        }
+        insertRow(source, u"Roof"_s, roof);
+    }
+    import();
+    EXPECT_EQ(mainColumn(u"select City from Roof"_s), QStringList{u"Leeds"_s});
+    EXPECT_EQ(mainColumn(u"select coalesce(Cell, '') from Roof"_s).value(0),
+              QString::fromUtf8(c.cell));
+    EXPECT_EQ(mainColumn(u"select group_concat(RoofType) from RoofTypeAssignment"_s).value(0),
+              QString::fromUtf8(c.types));
+    EXPECT_EQ(mainColumn(u"select coalesce(Company, '') from Roof"_s).value(0),
+              QString::fromUtf8(c.company));
+    EXPECT_EQ(mainColumn(u"select coalesce(strftime('%Y', Birthdate), 'null') from Roof"_s).value(0),
+              QString::fromUtf8(c.birthdate));
+    EXPECT_EQ(mainCount(u"RoofType"_s), 1) << "the source type matched by its trimmed name";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, VersionGates,
+    ::testing::Values(GateCase{1.5, true, "", "0", "", "null"},
+                      GateCase{2.0, false, "555-0101", "0", "", "null"},
+                      GateCase{3.0, false, "555-0101", "3", "", "null"},
+                      // Exactly 3.1 in single precision is not above 3.1.
+                      GateCase{3.1, false, "555-0101", "3", "", "null"},
+                      GateCase{5.0, false, "555-0101", "3", "Acme", "1970"}));
+
+// --- Address types -----------------------------------------------------------
+
+TEST_F(OwnImportHome, TypesAreMatchedByNameOrCreatedOnce)
+{
+    addType(3, u"Friends"_s);
+    types = {{u"Friends"_s, 3}};
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        const QList<std::pair<int, const char*>> sourceTypes{
+            {10, "  friends"}, {11, "Bridge Club"}, {12, "O'Brien's"}};
+        for (const auto& [number, description] : sourceTypes)
+            insertRow(source, u"RoofType"_s,
+                      {{u"RoofTypeNumber"_s, dao::Value(number)},
+                       {u"Description"_s, text(description)}});
+        const QList<std::pair<const char*, QList<int>>> listings{
+            {"Adams", {10, 11}}, {"Baker", {11}}, {"Clark", {}}, {"Dunn", {12}}};
+        int key = 100;
+        for (const auto& [name, assigned] : listings) {
+            ++key;
+            insertRow(source, u"Roof"_s,
+                      {{u"RoofNumber"_s, dao::Value(key)}, {u"RoofName"_s, text(name)},
+                       {u"sortName"_s, text(name)}});
+            for (int type : assigned)
+                insertRow(source, u"RoofTypeAssignment"_s,
+                          {{u"RoofNumber"_s, dao::Value(key)}, {u"RoofType"_s, dao::Value(type)}});
+        }
+    }
+    import();
+    const auto typesOf = [](const char* name) {
+        return mainColumn(u"select a.RoofType from RoofTypeAssignment a join Roof r "
+                          u"on r.RoofNumber = a.RoofNumber where r.RoofName = ? "
+                          u"order by a.RoofType"_s,
+                          {text(name)});
+    };
+    EXPECT_EQ(typesOf("Adams"), (QStringList{u"3"_s, u"4"_s}));
+    EXPECT_EQ(typesOf("Baker"), QStringList{u"4"_s}) << "created once, then matched";
+    EXPECT_EQ(typesOf("Clark"), QStringList{u"0"_s});
+    EXPECT_EQ(typesOf("Dunn"), QStringList{u"5"_s});
+    EXPECT_EQ(mainColumn(u"select Description from RoofType order by RoofTypeNumber"_s),
+              (QStringList{u"Friends"_s, u"Bridge Club"_s, u"O'Brien's"_s}));
+    ASSERT_EQ(types.size(), 3) << "the window's list gains the new types";
+    EXPECT_EQ(types.at(2).number, 5);
+}
+
+TEST_F(OwnImportHome, ASecondSessionNeverTakesTheNumberOfANewType)
+{
+    addType(3, u"Friends"_s);
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        insertRow(source, u"RoofType"_s,
+                  {{u"RoofTypeNumber"_s, dao::Value(9)}, {u"Description"_s, text("Bridge Club")}});
+        for (int key : {1, 2}) {
+            insertRow(source, u"Roof"_s,
+                      {{u"RoofNumber"_s, dao::Value(key)},
+                       {u"RoofName"_s, dao::Value(u"Player %1"_s.arg(key))}});
+            insertRow(source, u"RoofTypeAssignment"_s,
+                      {{u"RoofNumber"_s, dao::Value(key)}, {u"RoofType"_s, dao::Value(9)}});
+        }
+    }
+    // While the run holds the new type, uncommitted, another session of the
+    // program asks for a type number of its own.
+    int32_t otherNumber = -1;
+    ImportSeams runSeams = seams.make();
+    runSeams.progress = [&](int32_t row, int32_t) {
+        if (row != 2)
+            return;
+        dao::OpenOptions options;
+        options.busyTimeoutMs = 50;
+        dao::Database other(MainDatabase.path(), options);
+        std::swap(MainDatabase, other);
+        otherNumber = NextRoofTypeNumber([](int32_t key) {
+            MainDatabase.execute(
+                u"insert into RoofType (RoofTypeNumber, Description) values (?, ?)"_s,
+                {dao::Value(key), dao::Value(u"Bridge Club"_s)});
+        });
+        std::swap(MainDatabase, other);
+    };
+    scriptedPrompts().answer(u""_s);   // the other session's error report: leave
+    scriptedPrompts().answer(vbOK);
+    ImportPND(sourcePath(), types, runSeams, {});
+    EXPECT_EQ(otherNumber, 0) << "the other session waits for the run's lock and gives up";
+    EXPECT_EQ(mainColumn(u"select RoofTypeNumber || ':' || Description from RoofType "
+                         u"order by RoofTypeNumber"_s),
+              (QStringList{u"3:Friends"_s, u"4:Bridge Club"_s}));
+    EXPECT_EQ(mainColumn(u"select distinct RoofType from RoofTypeAssignment"_s),
+              QStringList{u"4"_s});
+}
+
+// --- Individuals ---------------------------------------------------------------
+
+TEST_F(OwnImportHome, IndividualsUpdateTheirNamesakesAndAddTheOthers)
+{
+    addRoof(1, {{u"RoofName"_s, text("Smith")}, {u"sortName"_s, text("Smith")}});
+    addPerson(1, 1, {{u"FirstName"_s, text("John")}, {u"LastName"_s, text("Smith")},
+                     {u"Custom1"_s, text("Old work")}, {u"Office"_s, text("Old office")}});
+    addPerson(1, 2, {{u"LastName"_s, text("Smith")}, {u"Notes"_s, text("no first name")}});
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(7)}, {u"RoofName"_s, text("SMITH")},
+                   {u"sortName"_s, text("Smith")}});
+        insertRow(source, u"Person"_s,
+                  {{u"RoofNumber"_s, dao::Value(7)}, {u"PersonNumber"_s, dao::Value(1)},
+                   {u"FirstName"_s, text("JOHN")}, {u"LastName"_s, text("smith")},
+                   {u"work"_s, text("Acme")}, {u"WorkPhone"_s, text("   ")}});
+        insertRow(source, u"Person"_s,
+                  {{u"RoofNumber"_s, dao::Value(7)}, {u"PersonNumber"_s, dao::Value(2)},
+                   {u"LastName"_s, text("Smith")},
+                   {u"Notes"_s, text("matched")}});
+        insertRow(source, u"Person"_s,
+                  {{u"RoofNumber"_s, dao::Value(7)}, {u"PersonNumber"_s, dao::Value(3)},
+                   {u"FirstName"_s, text("D'Arcy")}, {u"LastName"_s, text("Smith")}});
+        // Another household's individual stays out.
+        insertRow(source, u"Person"_s,
+                  {{u"RoofNumber"_s, dao::Value(8)}, {u"PersonNumber"_s, dao::Value(4)},
+                   {u"FirstName"_s, text("Eve")}, {u"LastName"_s, text("Other")}});
+    }
+    for (int run = 0; run < 2; ++run) {
+        seams.duplicateAnswers = {u"replace"_s};
+        import();
+        EXPECT_EQ(mainColumn(u"select FirstName || '/' || coalesce(Custom1, '-') || '/' || "
+                             u"coalesce(Office, '-') from Person where PersonNumber = 1"_s),
+                  QStringList{u"JOHN/Acme/Old office"_s})
+            << "run " << run;
+        EXPECT_EQ(mainColumn(u"select Notes from Person where PersonNumber = 2"_s),
+                  QStringList{u"matched"_s});
+        EXPECT_EQ(mainColumn(u"select PersonNumber || ',' || PersonListed || ',' || PersonSelected "
+                             u"from Person where FirstName = 'D''Arcy'"_s),
+                  QStringList{u"3,0,0"_s})
+            << "added once, neither listed nor selected";
+        EXPECT_EQ(mainCount(u"Person"_s), 3);
+    }
+}
+
+TEST_F(OwnImportHome, NullFieldsReadAsEmpty)
+{
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        // Every other column of the listing and of its individual is Null.
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(1)}, {u"RoofName"_s, text("Nulls")}});
+        insertRow(source, u"Person"_s,
+                  {{u"RoofNumber"_s, dao::Value(1)}, {u"PersonNumber"_s, dao::Value(1)}});
+    }
+    import();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1) << "the summary, and no error report";
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Successful"_s);
+    EXPECT_EQ(mainCount(u"Roof"_s), 1);
+    EXPECT_EQ(mainCount(u"Person"_s), 1);
+}
+
+// --- Progress and the name-type question ------------------------------------
+
+void threeListings(const QString& path, double version)
+{
+    dao::Database source = test::ownDatabase(path, version);
+    const char* names[] = {"Mr. John Q. Public Jr.", "Acme & Sons", "Third Listing"};
+    for (int i = 0; i < 3; ++i)
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(i + 1)}, {u"RoofName"_s, text(names[i])},
+                   {u"sortName"_s, text(names[i])}, {u"Address1"_s, text("1 Road")},
+                   {u"City"_s, text("York")}, {u"Zip"_s, text("Y1")}});
+}
+
+TEST_F(OwnImportHome, ProgressWithoutQuestions)
+{
+    threeListings(sourcePath(), 3.1);
+    import();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(seams.progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(mainCount(u"Roof"_s), 3);
+}
+
+TEST_F(OwnImportOffice, AnswersFillTheNamesAndCancelEndsTheRun)
+{
+    threeListings(sourcePath(), 3.1);
+    import({{u"person"_s}, {u"business"_s}, {u"cancel"_s}});
+    ASSERT_EQ(questions.size(), 3) << "a source up to 3.1 has no names: each is asked about";
+    EXPECT_EQ(questions.at(1), u"Acme & Sons\r\n1 Road\r\n\r\nYork Y1"_s);
+    EXPECT_TRUE(seams.progress.isEmpty()) << "no progress while each listing is asked about";
+    EXPECT_EQ(mainColumn(u"select Title || '|' || FirstName || '|' || MiddleName || '|' || "
+                         u"LastName || '|' || coalesce(Company, '') from Roof where RoofNumber = 1"_s),
+              QStringList{u"Mr.|John|Q.|Public Jr.|"_s});
+    EXPECT_EQ(mainColumn(u"select coalesce(FirstName, '') || '|' || Company from Roof "
+                         u"where RoofName = 'Acme & Sons'"_s),
+              QStringList{u"|Acme & Sons"_s});
+    EXPECT_EQ(mainCount(u"Roof"_s), 2) << "the cancelled listing is not imported";
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(u"Records Imported: 2"_s));
+}
+
+TEST_F(OwnImportOffice, TheTickAnswersTheRestAndShowsTheProgress)
+{
+    threeListings(sourcePath(), 3.1);
+    import({{u"business"_s, true}});
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(seams.progress, (QList<std::pair<int, int>>{{2, 3}, {3, 3}}));
+    EXPECT_EQ(mainColumn(u"select Company from Roof order by RoofNumber"_s),
+              (QStringList{u"Mr. John Q. Public Jr."_s, u"Acme & Sons"_s, u"Third Listing"_s}));
+}
+
+TEST_F(OwnImportOffice, ListingsWithNamesAreNotAskedAbout)
+{
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(1)}, {u"RoofName"_s, text("Ann Lee")},
+                   {u"sortName"_s, text("Lee")}, {u"LastName"_s, text("Lee")}});
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(2)}, {u"RoofName"_s, text("Nameless")},
+                   {u"sortName"_s, text("Nameless")}});
+    }
+    // Closed without an answer: imported with its names as read.
+    import({{QString()}});
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(mainCount(u"Roof"_s), 2);
+    EXPECT_EQ(seams.progress, (QList<std::pair<int, int>>{{1, 2}}));
+}
+
+} // namespace
+} // namespace pendrel
