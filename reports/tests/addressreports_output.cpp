@@ -116,6 +116,7 @@ TEST_F(ReportPdf, ManyHouseholdsRunOverPagesWithTheirNamesAndLetter)
     selectAll();
     for (int option : {100, 101, 102, 103})
         SetNOption(option, 1);
+    SetNOption(103, 0);
     SetNOption(60, 2);
     const QString path = printToPdf(u"A"_s);
     const int pages = pagesOf(path);
@@ -124,6 +125,13 @@ TEST_F(ReportPdf, ManyHouseholdsRunOverPagesWithTheirNamesAndLetter)
     EXPECT_TRUE(text.contains(u"Page 1 of %1"_s.arg(pages)));
     EXPECT_TRUE(text.contains(u"Page %1 of %1"_s.arg(pages)));
     EXPECT_TRUE(text.contains(u"Adams - "_s)) << "the first page's first and last names";
+
+    // With the letter break each initial begins a page: Adams stands alone
+    // on the first.
+    SetNOption(103, 1);
+    const QString broken = printToPdf(u"A"_s);
+    EXPECT_GT(pagesOf(broken), pages);
+    EXPECT_FALSE(textOf(broken).contains(u"Adams - "_s));
 }
 
 } // namespace
