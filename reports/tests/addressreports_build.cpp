@@ -321,16 +321,35 @@ TEST_F(OfficeReport, NullNamesOfHouseholdsBecomeEmptyTexts)
     EXPECT_EQ(roof.field(u"n"_s).toLongLong(), 0);
 }
 
-TEST_F(OfficeReport, PlannerPageLeavesTheStandardDesignsAlone)
+TEST_F(OfficeReport, PageSizeOptionSendsEachKindToItsBuild)
 {
-    int planned = -1;
-    setPlannerReportBuild([&](int& page) { planned = page; });
-    SetNOption(52, 2);
-    build(u"A"_s);
-    setPlannerReportBuild({});
-    EXPECT_EQ(planned, 2);
-    EXPECT_EQ(view.shown, nullptr);
-    EXPECT_TRUE(mainWindow.toolbarEnabled);
+    struct Row
+    {
+        QString kind;
+        int option;
+        double value;  // -2 leaves the option unset
+        QString design;
+    };
+    const Row rows[] = {
+        {u"A"_s, 52, 1, u"OEAddressDayTimer"_s},    {u"C"_s, 53, 2, u"OEAddressDayPortable"_s},
+        {u"P"_s, 54, 7, u"OEAddressDayPortable"_s}, {u"D"_s, 55, 1.4, u"OEAddressDayTimer"_s},
+        {u"A"_s, 52, 0, u"OEAddress1Col"_s},        {u"C"_s, 53, -1, u"OEAddress1Col"_s},
+        {u"P"_s, 54, -2, u"OEAddress1Col"_s},       {u"D"_s, 55, 0.4, u"OEAddress1Col"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.kind + u" "_s + QString::number(row.value)).toStdString());
+        mainWindow.calls.clear();
+        if (row.value == -2)
+            OptionsDatabase.execute(u"delete from NumberOptions where OptionNumber = %1"_s.arg(row.option));
+        else
+            SetNOption(row.option, row.value);
+        ASSERT_NE(build(row.kind), nullptr);
+        EXPECT_EQ(Report->name(), row.design);
+        EXPECT_EQ(view.shown, Report);
+        EXPECT_TRUE(mainWindow.toolbarEnabled);
+        EXPECT_FALSE(mainWindow.busy);
+        EXPECT_FALSE(view.busy);
+    }
 }
 
 TEST_F(OfficeReport, BuildFailingHalfWayLeavesToolbarAndPointersRestored)
