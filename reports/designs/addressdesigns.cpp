@@ -243,16 +243,17 @@ QString labelled(const char* label, const QString& value)
                                      : QString::fromLatin1(label) + u": "_s + value.trimmed();
 }
 
-// The phones a flag text names that have a number, as "Label: number".
+// The phones a flag text names that have a number, each led by its letter
+// ("H: 555-0101").
 QStringList flaggedPhones(const QString& flags, const std::function<QString(const char*)>& valueOf)
 {
     QStringList found;
     for (const QChar letter : flags)
         for (const Phone& phone : kPhones)
             if (phone.letter == letter.toUpper()) {
-                const QString value = labelled(phone.label, valueOf(phone.column));
-                if (!value.isEmpty())
-                    found.append(value);
+                const QString number = valueOf(phone.column).trimmed();
+                if (!number.isEmpty())
+                    found.append(QString(phone.letter) + u": "_s + number);
             }
     return found;
 }

@@ -258,6 +258,25 @@ TEST_F(OfficeReport, PhoneColumnsTakeTheRightOfTheSection)
     EXPECT_EQ(Report->object(u"fPersonFirstPhone"_s).HorAlignment(), 0);
 }
 
+TEST_F(OfficeReport, PhoneColumnsKeepTheFractionsOfAnOddWidth)
+{
+    SetNOption(12, 1);
+    build(u"C"_s);
+    Report->section(u"Section4"_s).setWidth(10001);
+    Report->object(u"fldPersonJobTitle"_s).setLeft(333);
+    AddressReportValues values;
+    CurrentActivity = u"C"_s;
+    applyReportContent(*Report, values);
+    const double column = 0.39 * 10001;
+    for (const QString& name : {u"fFirstPhoneNumber"_s, u"fPersonRemainingPhone"_s}) {
+        EXPECT_DOUBLE_EQ(Report->object(name).WidthExact(), column) << name.toStdString();
+        EXPECT_DOUBLE_EQ(Report->object(name).LeftExact(), 10001 - column) << name.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Report->object(u"fTitleAndName"_s).WidthExact(), 0.6 * 10001);
+    EXPECT_DOUBLE_EQ(Report->object(u"fldPersonJobTitle"_s).WidthExact(), 0.6 * 10001 - 333);
+    EXPECT_EQ(Report->object(u"fPersonFirstPhone"_s).HorAlignment(), 3);
+}
+
 TEST_F(HomeReport, HomeEditionHidesOfficeFieldsInEveryKind)
 {
     for (int option : {83, 84, 85, 86, 87, 23, 11})

@@ -158,6 +158,7 @@ TEST_F(ReportPdf, PlannerSpreadPrintsTwoPagesOnALandscapeLetterSheet)
 TEST_F(ReportPdf, PortablePagePrintsOnePagePerSheet)
 {
     SetNOption(52, 2);
+    SetNOption(10, 1);
     const QString path = printToPdf(u"A"_s);
     const QString info = outputOf(u"pdfinfo"_s, {path});
     EXPECT_TRUE(info.contains(u"612 x 792 pts"_s)) << info.toStdString();
@@ -165,6 +166,7 @@ TEST_F(ReportPdf, PortablePagePrintsOnePagePerSheet)
     EXPECT_TRUE(printed.contains(u"Baker"_s));
     EXPECT_TRUE(printed.contains(u"Springfield"_s));
     EXPECT_LT(printed.indexOf(u"Adams"_s), printed.indexOf(u"Baker"_s));
+    EXPECT_TRUE(printed.contains(u"H: 555-0101"_s)) << printed.toStdString();
 }
 
 } // namespace
