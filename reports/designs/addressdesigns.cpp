@@ -140,8 +140,8 @@ QVariant setting(const RenderContext& c, const char* name)
 
 bool flag(const RenderContext& c, const char* name)
 {
-    if (c.design && !basicGlobals(*c.design).contains(u"phonereport"_s)
-        && qstrcmp(name, "phonereport") == 0)
+    if (c.design && qstrcmp(name, "phonereport") == 0
+        && c.design->ParameterFields().find(u"ShowPhone"_s))
         return true;   // a planner design: its phone switches pick the numbers
     return setting(c, name).toBool();
 }
@@ -163,9 +163,9 @@ QString text(const RenderContext& c, const char* name)
 {
     if (!c.design)
         return {};
-    const QVariantMap& globals = basicGlobals(*c.design);
     const QString key = QString::fromLatin1(name);
-    if (!globals.contains(key) && (key == u"roofphoneflags" || key == u"personphoneflags"))
+    if ((key == u"roofphoneflags" || key == u"personphoneflags")
+        && c.design->ParameterFields().find(u"ShowPhone"_s))
         return plannerPhoneFlags(c);
     return setting(c, name).toString();
 }
