@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,16 +89,20 @@ public:
     bool Suppress() const { return mSuppress; }
     void setSuppress(bool suppress) { mSuppress = suppress; }
 
-    int Left() const { return mLeft; }
-    void setLeft(int twips) { mLeft = twips; }
+    // Left and Width keep fractions of a twip as they are given; the whole
+    // twips are what a page is drawn with.
+    int Left() const { return int(std::lround(mLeft)); }
+    double LeftExact() const { return mLeft; }
+    void setLeft(double twips) { mLeft = twips; }
     int Top() const { return mTop; }
     void setTop(int twips) { mTop = twips; }
-    int Width() const { return mWidth; }
-    void setWidth(int twips) { mWidth = twips; }
+    int Width() const { return int(std::lround(mWidth)); }
+    double WidthExact() const { return mWidth; }
+    void setWidth(double twips) { mWidth = twips; }
     int Height() const { return mHeight; }
     void setHeight(int twips) { mHeight = twips; }
     // The right edge: moving it changes the width.
-    int Right() const { return mLeft + mWidth; }
+    int Right() const { return int(std::lround(mLeft + mWidth)); }
     void setRight(int twips) { mWidth = twips - mLeft; }
     int Bottom() const { return mTop + mHeight; }
 
@@ -135,9 +140,9 @@ private:
     QString mName;
     ObjectKind mKind;
     bool mSuppress = false;
-    int mLeft = 0;
+    double mLeft = 0;
     int mTop = 0;
-    int mWidth = 0;
+    double mWidth = 0;
     int mHeight = 0;
     int mAlignment = 0;
     ReportFont mFont;

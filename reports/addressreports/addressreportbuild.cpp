@@ -1,4 +1,5 @@
 #include "reports/addressreports/addressreportbuild.h"
+#include "reports/addressreports/plannerreportbuild.h"
 
 #include "data/datastate.h"
 #include "foundation/edition/edition.h"
@@ -31,12 +32,6 @@ namespace {
 
 using report::ReportDesign;
 using report::ReportObject;
-
-std::function<void(int&)>& plannerBuild()
-{
-    static std::function<void(int&)> build;
-    return build;
-}
 
 // Whether a number option is exactly 1 (a missing option reads -1).
 bool isOn(int option)
@@ -88,17 +83,18 @@ void afterFormatFormula(ReportObject& object)
 // The phone column layout over the details section's width.
 void layPhoneColumns(const ReportDesign& design, bool alignRight)
 {
+    // The fractions are kept; the page is drawn in whole twips.
     const double w = design.section(u"Section4"_s).Width();
-    const int wide = int(roundHalfEven(0.6 * w));
-    const int column = int(roundHalfEven(0.39 * w));
+    const double wide = 0.6 * w;
+    const double column = 0.39 * w;
     auto columnAt = [&](const char* name) {
         ReportObject& object = design.object(QString::fromLatin1(name));
         object.setWidth(column);
-        object.setLeft(int(w) - object.Width());
+        object.setLeft(w - object.WidthExact());
     };
     auto individualWidth = [&](const char* name) {
         ReportObject& object = design.object(QString::fromLatin1(name));
-        object.setWidth(wide - object.Left());
+        object.setWidth(wide - object.LeftExact());
     };
     if (alignRight) {
         design.object(u"fFirstPhoneNumber"_s).setLeft(0);
@@ -342,11 +338,6 @@ QString globalsFormula(const AddressReportValues& values)
     return lines.join(u"\r\n"_s);
 }
 
-void setPlannerReportBuild(std::function<void(int&)> build)
-{
-    plannerBuild() = std::move(build);
-}
-
 void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
 {
     // Whatever way the build ends, the main window is usable again.
@@ -380,10 +371,7 @@ void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
             plannerPage = std::max(plannerPage, 0);
         });
         if (plannerPage > 0) {
-            step(60, [&] {
-                if (plannerBuild())
-                    plannerBuild()(plannerPage);
-            });
+            step(60, [&] { DoDayTimerReportOE(view, Report, plannerPage); });
             return;
         }
         step(70, [&] {

@@ -72,12 +72,9 @@ public:
 // Builds the address report of CurrentActivity from the options, the
 // current printer and the report selection, and shows it in the view.
 // `Report` becomes the chosen design (nullptr while none is chosen; a page
-// kind other than the standard page leaves it to the planner build). The
+// kind other than the standard page hands the whole build to the planner
+// build, DoDayTimerReportOE). The
 // toolbar and both pointers come back on every way out, errors included.
 void RefreshOEReport(AddressReportView& view, report::ReportDesign*& Report);
-
-// The planner-page build (page 1 planner, 2 portable); installed by its
-// owner. Without one a planner page shows nothing.
-void setPlannerReportBuild(std::function<void(int& plannerPage)> build);
 
 } // namespace pendrel

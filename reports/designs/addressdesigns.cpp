@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -111,15 +112,62 @@ const QVariantMap& basicGlobals(const ReportDesign& design)
     return lastValues;
 }
 
+// The planner designs carry no globals: their switches are parameters of the
+// same names.
+QString parameterName(const char* global)
+{
+    static const QHash<QString, QString> names = {
+        {u"showtitle"_s, u"ShowTitle"_s},           {u"showjobtitle"_s, u"ShowJobTitle"_s},
+        {u"showpersontitle"_s, u"ShowPersonTitle"_s},
+        {u"showpersonjobtitle"_s, u"ShowPersonJobTitle"_s},
+        {u"lastnamefirst"_s, u"LastNameFirst"_s},   {u"showaddress"_s, u"ShowAddress"_s},
+        {u"showcompany"_s, u"ShowCompany"_s},       {u"showcountry"_s, u"ShowCountry"_s},
+        {u"rpttitle"_s, u"ReportTitle"_s}};
+    return names.value(QString::fromLatin1(global));
+}
+
+QVariant setting(const RenderContext& c, const char* name)
+{
+    if (!c.design)
+        return {};
+    const QVariantMap& globals = basicGlobals(*c.design);
+    const QString key = QString::fromLatin1(name);
+    if (globals.contains(key))
+        return globals.value(key);
+    const QString parameter = parameterName(name);
+    return parameter.isEmpty() ? QVariant() : c.parameter(parameter);
+}
+
 bool flag(const RenderContext& c, const char* name)
 {
-    return c.design && basicGlobals(*c.design).value(QString::fromLatin1(name)).toBool();
+    if (c.design && qstrcmp(name, "phonereport") == 0
+        && c.design->ParameterFields().find(u"ShowPhone"_s))
+        return true;   // a planner design: its phone switches pick the numbers
+    return setting(c, name).toBool();
+}
+
+// The phones a planner design prints: those its phone switches turn on, in
+// the flags' order.
+QString plannerPhoneFlags(const RenderContext& c)
+{
+    QString flags;
+    for (const auto& [letter, parameter] :
+         {std::pair{u'H', "ShowPhone"}, {u'C', "ShowCell"}, {u'W', "ShowOffice"},
+          {u'F', "ShowFax"}, {u'P', "ShowPager"}, {u'O', "ShowOtherPhone"}})
+        if (c.parameter(QString::fromLatin1(parameter)).toBool())
+            flags += QChar(letter);
+    return flags;
 }
 
 QString text(const RenderContext& c, const char* name)
 {
-    return c.design ? basicGlobals(*c.design).value(QString::fromLatin1(name)).toString()
-                    : QString();
+    if (!c.design)
+        return {};
+    const QString key = QString::fromLatin1(name);
+    if ((key == u"roofphoneflags" || key == u"personphoneflags")
+        && c.design->ParameterFields().find(u"ShowPhone"_s))
+        return plannerPhoneFlags(c);
+    return setting(c, name).toString();
 }
 
 bool officeEdition(const RenderContext& c)
@@ -195,16 +243,17 @@ QString labelled(const char* label, const QString& value)
                                      : QString::fromLatin1(label) + u": "_s + value.trimmed();
 }
 
-// The phones a flag text names that have a number, as "Label: number".
+// The phones a flag text names that have a number, each led by its letter
+// ("H: 555-0101").
 QStringList flaggedPhones(const QString& flags, const std::function<QString(const char*)>& valueOf)
 {
     QStringList found;
     for (const QChar letter : flags)
         for (const Phone& phone : kPhones)
             if (phone.letter == letter.toUpper()) {
-                const QString value = labelled(phone.label, valueOf(phone.column));
-                if (!value.isEmpty())
-                    found.append(value);
+                const QString number = valueOf(phone.column).trimmed();
+                if (!number.isEmpty())
+                    found.append(QString(phone.letter) + u": "_s + number);
             }
     return found;
 }
@@ -319,10 +368,32 @@ PageNames namesOfPage(const RenderContext& c)
 // ---------------------------------------------------------------------------
 // Building
 
+// While a planner body is built: the planner's name of each body object, or
+// an empty name for an object the planner pages do not carry.
+const QHash<QString, QString>* gPlannerNames = nullptr;
+
+Section& scratchSection()
+{
+    static Section scratch(u"unused"_s, report::Details);
+    return scratch;
+}
+
+// The section and name an object of the body goes in.
+std::pair<Section*, QString> placed(Section& section, const QString& name)
+{
+    if (!gPlannerNames || !gPlannerNames->contains(name))
+        return {&section, name};
+    const QString renamed = gPlannerNames->value(name);
+    if (renamed.isEmpty())
+        return {&scratchSection(), name};
+    return {&section, renamed};
+}
+
 ReportObject& field(Section& section, const QString& name, int top, int lines,
                     report::ValueFunction value)
 {
-    ReportObject& object = section.add(name, report::FieldObject);
+    auto [target, placedName] = placed(section, name);
+    ReportObject& object = target->add(placedName, report::FieldObject);
     object.setTop(top);
     object.setHeight(lines * kLine);
     object.setValue(std::move(value));
@@ -567,6 +638,125 @@ void buildAddressDesign(ReportDesign& design, const report::DesignVariant& varia
     ReportObject& pages = field(footer, u"fldPageNofM"_s, 0, 1,
                                 [](const RenderContext& c) { return c.pageNofM(); });
     pages.setHorAlignment(3);
+}
+
+QString plannerDesignName(int plannerPage)
+{
+    return plannerPage == 1 ? u"OEAddressDayTimer"_s : u"OEAddressDayPortable"_s;
+}
+
+void buildPlannerDesign(ReportDesign& design, const report::DesignVariant& variant)
+{
+    const bool dayTimer = variant.orientation == 2;
+    for (const char* table : {"Roof", "Person", "RoofSelections", "RoofTypeAssignment"})
+        design.Database().Tables().add(
+            std::make_unique<report::DatabaseTable>(QString::fromLatin1(table)));
+    design.setQuery(householdQuery());
+
+    design.addParameter(u"AlphaBreak"_s).AddCurrentValue(false);
+    design.addParameter(u"ReportTitle"_s).AddCurrentValue(QString());
+    for (const char* name : {"LastNameFirst", "ShowTitle", "ShowJobTitle", "ShowPersonTitle",
+                             "ShowPersonJobTitle", "ShowAddress", "ShowCountry", "ShowCompany",
+                             "ShowPhone", "ShowCell", "ShowFax", "ShowPager", "ShowOffice",
+                             "ShowOtherPhone", "OE"})
+        design.addParameter(QString::fromLatin1(name)).AddCurrentValue(false);
+    for (int i = 1; i <= 5; ++i)
+        design.addParameter(u"lblCustom%1"_s.arg(i)).AddCurrentValue(u":"_s);
+    for (int i = 1; i <= 5; ++i)
+        design.addParameter(u"lblIndCustom%1"_s.arg(i)).AddCurrentValue(u":"_s);
+    design.addFormula(u"Empty"_s);
+
+    // The sheet is letter paper: the planner spread fills a landscape sheet
+    // with two 5.5 x 8.5 pages, the portable page (3.75 x 6.75) takes the
+    // sheet's top left corner, to be cut out. The margins place the pages.
+    constexpr int kInch = 1440;
+    const int pageWidth = dayTimer ? kInch * 11 / 2 : kInch * 15 / 4;
+    const int pageHeight = dayTimer ? kInch * 17 / 2 : kInch * 27 / 4;
+    const int inset = dayTimer ? kInch / 2 : kInch / 4;
+    design.setLeftMargin(inset);
+    design.setTopMargin(inset);
+    if (dayTimer) {
+        // The right page's text starts a quarter inch past the fold.
+        design.setRightMargin(0);
+        design.setBottomMargin(inset);
+    } else {
+        design.setRightMargin(kInch * 17 / 2 - pageWidth + inset);
+        design.setBottomMargin(kInch * 11 - pageHeight + inset);
+    }
+    const int width = int(std::lround(report::printableWidth(design)));
+    const int pages = dayTimer ? 2 : 1;
+    const int pitch = width / pages;             // from one page's text to the next
+    const int bodyWidth = pageWidth - 2 * inset;
+
+    auto letterIndex = [&](Section& section, const QString& name, int left, bool first) {
+        ReportObject& letter = field(section, name, 0, 1, [first](const RenderContext& c) {
+            const PageNames page = namesOfPage(c);
+            return (first ? page.first : page.last).left(1).toUpper();
+        });
+        letter.setWidth(600);
+        letter.setLeft(left);
+        letter.setHorAlignment(3);
+    };
+    Section& header = design.addSection(u"sPageHeader"_s, report::PageHeader, 2 * kLine);
+    header.setWidth(width);
+    letterIndex(header, u"fAlphaIndex1"_s, bodyWidth - 600, true);
+    letterIndex(header, u"fAlphaIndex2"_s, (pages - 1) * pitch + bodyWidth - (pages == 1 ? 1200 : 600),
+                false);
+
+    Section& body = design.addSection(u"sRoof"_s, report::Details, 0);
+    body.setWidth(bodyWidth);
+    body.setColumns(pages);
+    body.setCanShrink(true);
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> map;
+        for (const char* dropped : {"fldFirst", "fldChangePerson", "fldPhone", "fldCell", "fldFax",
+                                    "fldOffice", "fldPager", "fldOther", "fPersonFirstPhone",
+                                    "fPersonRemainingPhone"})
+            map.insert(QString::fromLatin1(dropped), QString());
+        for (const auto& [from, to] :
+             {std::pair{"fldImportantDate", "fImportantDate"}, {"fldBirthday", "fBirthdate"},
+              {"fldEmail", "fEmail"}, {"fldEmail2", "fEmail2"}, {"fldWebsite", "fWebsite"},
+              {"fldNotes", "fNotes"}, {"fldPersonTitleAndName", "fPersonTitleAndName"},
+              {"fldPersonPhone", "fPersonPhone"}, {"fldPersonCell", "fPersonCell"},
+              {"fldPersonFax", "fPersonFax"}, {"fldPersonOffice", "fPersonOffice"},
+              {"fldPersonPager", "fPersonPager"}, {"fldPersonOther", "fPersonOther"},
+              {"fldPersonEmail", "fPersonEmail"}, {"fldPersonEmail2", "fPersonEmail2"},
+              {"fldPersonDOB", "fPersonDOB"}, {"fldPersonAnniversary", "fPersonAnniversary"},
+              {"fldPersonNotes", "fPersonNotes"}})
+            map.insert(QString::fromLatin1(from), QString::fromLatin1(to));
+        for (int i = 1; i <= 5; ++i) {
+            map.insert(u"fldCustom%1"_s.arg(i), u"fCustom%1"_s.arg(i));
+            map.insert(u"fldPersonCustom%1"_s.arg(i), u"fPersonCustom%1"_s.arg(i));
+        }
+        return map;
+    }();
+    gPlannerNames = &names;
+    const auto restore = qScopeGuard([] { gPlannerNames = nullptr; });
+    buildBody(body, bodyWidth);
+
+    Section& footer = design.addSection(u"sPageFooter"_s, report::PageFooter, kFooterHeight);
+    footer.setWidth(width);
+    for (int page = 0; page < pages; ++page) {
+        ReportObject& date = field(footer, u"fDateFooter%1"_s.arg(page + 1), 0, 1,
+                                   [](const RenderContext& c) { return c.printDateText(); });
+        date.setLeft(page * pitch);
+        date.setWidth(2000);
+    }
+    if (pages == 1) {
+        // One page per sheet: the second footer sits beside the first.
+        ReportObject& date = field(footer, u"fDateFooter2"_s, 0, 1,
+                                   [](const RenderContext&) { return QString(); });
+        date.setLeft(2000);
+        date.setWidth(bodyWidth - 2000);
+    }
+}
+
+void registerPlannerDesigns()
+{
+    report::DesignRegistry::instance().add(u"OEAddressDayTimer"_s, report::DesignVariant{1, 2, 2},
+                                           buildPlannerDesign);
+    report::DesignRegistry::instance().add(u"OEAddressDayPortable"_s, report::DesignVariant{1, 1, 1},
+                                           buildPlannerDesign);
 }
 
 void forgetPageNames()

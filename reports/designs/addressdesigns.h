@@ -29,6 +29,15 @@ void buildAddressDesign(report::ReportDesign& design, const report::DesignVarian
 // Registers the twelve variants in the design registry.
 void registerAddressDesigns();
 
+// The planner designs: OEAddressDayTimer (two 5.5 x 8.5 pages side by side
+// on a landscape letter sheet, in the section sRoof's two columns) and
+// OEAddressDayPortable (one 3.75 x 6.75 page in a portrait letter sheet's
+// corner). Tables Roof, Person, RoofSelections, RoofTypeAssignment; their
+// switches are parameters, formula field 1 holds an empty formula.
+QString plannerDesignName(int plannerPage);
+void buildPlannerDesign(report::ReportDesign& design, const report::DesignVariant& variant);
+void registerPlannerDesigns();
+
 // Forgets the names noted for the pages of earlier layouts (the letter index
 // and the names in the footer); a build runs it before a new layout.
 void forgetPageNames();

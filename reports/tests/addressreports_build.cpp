@@ -258,6 +258,25 @@ TEST_F(OfficeReport, PhoneColumnsTakeTheRightOfTheSection)
     EXPECT_EQ(Report->object(u"fPersonFirstPhone"_s).HorAlignment(), 0);
 }
 
+TEST_F(OfficeReport, PhoneColumnsKeepTheFractionsOfAnOddWidth)
+{
+    SetNOption(12, 1);
+    build(u"C"_s);
+    Report->section(u"Section4"_s).setWidth(10001);
+    Report->object(u"fldPersonJobTitle"_s).setLeft(333);
+    AddressReportValues values;
+    CurrentActivity = u"C"_s;
+    applyReportContent(*Report, values);
+    const double column = 0.39 * 10001;
+    for (const QString& name : {u"fFirstPhoneNumber"_s, u"fPersonRemainingPhone"_s}) {
+        EXPECT_DOUBLE_EQ(Report->object(name).WidthExact(), column) << name.toStdString();
+        EXPECT_DOUBLE_EQ(Report->object(name).LeftExact(), 10001 - column) << name.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Report->object(u"fTitleAndName"_s).WidthExact(), 0.6 * 10001);
+    EXPECT_DOUBLE_EQ(Report->object(u"fldPersonJobTitle"_s).WidthExact(), 0.6 * 10001 - 333);
+    EXPECT_EQ(Report->object(u"fPersonFirstPhone"_s).HorAlignment(), 3);
+}
+
 TEST_F(HomeReport, HomeEditionHidesOfficeFieldsInEveryKind)
 {
     for (int option : {83, 84, 85, 86, 87, 23, 11})
@@ -321,16 +340,35 @@ TEST_F(OfficeReport, NullNamesOfHouseholdsBecomeEmptyTexts)
     EXPECT_EQ(roof.field(u"n"_s).toLongLong(), 0);
 }
 
-TEST_F(OfficeReport, PlannerPageLeavesTheStandardDesignsAlone)
+TEST_F(OfficeReport, PageSizeOptionSendsEachKindToItsBuild)
 {
-    int planned = -1;
-    setPlannerReportBuild([&](int& page) { planned = page; });
-    SetNOption(52, 2);
-    build(u"A"_s);
-    setPlannerReportBuild({});
-    EXPECT_EQ(planned, 2);
-    EXPECT_EQ(view.shown, nullptr);
-    EXPECT_TRUE(mainWindow.toolbarEnabled);
+    struct Row
+    {
+        QString kind;
+        int option;
+        double value;  // -2 leaves the option unset
+        QString design;
+    };
+    const Row rows[] = {
+        {u"A"_s, 52, 1, u"OEAddressDayTimer"_s},    {u"C"_s, 53, 2, u"OEAddressDayPortable"_s},
+        {u"P"_s, 54, 7, u"OEAddressDayPortable"_s}, {u"D"_s, 55, 1.4, u"OEAddressDayTimer"_s},
+        {u"A"_s, 52, 0, u"OEAddress1Col"_s},        {u"C"_s, 53, -1, u"OEAddress1Col"_s},
+        {u"P"_s, 54, -2, u"OEAddress1Col"_s},       {u"D"_s, 55, 0.4, u"OEAddress1Col"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.kind + u" "_s + QString::number(row.value)).toStdString());
+        mainWindow.calls.clear();
+        if (row.value == -2)
+            OptionsDatabase.execute(u"delete from NumberOptions where OptionNumber = %1"_s.arg(row.option));
+        else
+            SetNOption(row.option, row.value);
+        ASSERT_NE(build(row.kind), nullptr);
+        EXPECT_EQ(Report->name(), row.design);
+        EXPECT_EQ(view.shown, Report);
+        EXPECT_TRUE(mainWindow.toolbarEnabled);
+        EXPECT_FALSE(mainWindow.busy);
+        EXPECT_FALSE(view.busy);
+    }
 }
 
 TEST_F(OfficeReport, BuildFailingHalfWayLeavesToolbarAndPointersRestored)

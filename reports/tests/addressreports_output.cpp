@@ -4,6 +4,7 @@
 
 #include "reports/tests/addressreportfixture.h"
 
+#include "foundation/dates/dates.h"
 #include "platform/printer/pdfprinter.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
@@ -132,6 +133,48 @@ TEST_F(ReportPdf, ManyHouseholdsRunOverPagesWithTheirNamesAndLetter)
     const QString broken = printToPdf(u"A"_s);
     EXPECT_GT(pagesOf(broken), pages);
     EXPECT_FALSE(textOf(broken).contains(u"Adams - "_s));
+}
+
+TEST_F(ReportPdf, PlannerSpreadPrintsTwoPagesOnALandscapeLetterSheet)
+{
+    // Enough households to fill the left page and run onto the right one.
+    for (int roof = 10; roof < 40; ++roof)
+        addRoof(roof, {{u"sortName"_s, dao::Value(u"Zed%1"_s.arg(roof))},
+                       {u"LastName"_s, dao::Value(u"Zed%1"_s.arg(roof))},
+                       {u"Address1"_s, text("1 Long Lane")}, {u"City"_s, text("Far")}},
+                {0});
+    selectAll();
+    SetNOption(55, 1);
+    SetNOption(100, 1);
+    const QString path = printToPdf(u"D"_s);
+    const QString info = outputOf(u"pdfinfo"_s, {path});
+    EXPECT_TRUE(info.contains(u"792 x 612 pts"_s)) << info.toStdString();
+    const QString first = outputOf(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                                                    path, u"-"_s});
+    EXPECT_TRUE(first.contains(u"Adams"_s));
+    EXPECT_TRUE(first.contains(u"12 Elm Street"_s));
+    // The print date of both pages stands on the sheet's last line.
+    const QString date = QLocale().toString(QDate(2026, 3, 9), shortDateFormat(QLocale()));
+    bool twoFooters = false;
+    for (const QString& line : first.split(u'\n'))
+        twoFooters = twoFooters || line.count(date) == 2;
+    EXPECT_TRUE(twoFooters) << first.toStdString();
+    // The right page carries on from the left one.
+    EXPECT_TRUE(first.contains(u"Zed10"_s));
+}
+
+TEST_F(ReportPdf, PortablePagePrintsOnePagePerSheet)
+{
+    SetNOption(52, 2);
+    SetNOption(10, 1);
+    const QString path = printToPdf(u"A"_s);
+    const QString info = outputOf(u"pdfinfo"_s, {path});
+    EXPECT_TRUE(info.contains(u"612 x 792 pts"_s)) << info.toStdString();
+    const QString printed = textOf(path);
+    EXPECT_TRUE(printed.contains(u"Baker"_s));
+    EXPECT_TRUE(printed.contains(u"Springfield"_s));
+    EXPECT_LT(printed.indexOf(u"Adams"_s), printed.indexOf(u"Baker"_s));
+    EXPECT_TRUE(printed.contains(u"H: 555-0101"_s)) << printed.toStdString();
 }
 
 } // namespace
