@@ -477,6 +477,30 @@ TEST_F(Upload, ViewDataShowsTheReport)
         "database:\r\n\r\nName: Ann Lee\r\n"_s));
 }
 
+TEST(UploadEndpoints, ReadFromTheSettingsFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + u"/upload.ini"_s;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[upload]\r\nftphost = files.example.org\r\nFtpPort=2121\r\nFtpUser=u\r\n"
+               "FtpPassword=p\r\nFtpFolder=in/box\r\nNotifyHost=www.example.org:8080\r\n");
+    file.close();
+    const UploadEndpoints read = readUploadEndpoints(path);
+    EXPECT_EQ(read.ftpHost, u"files.example.org"_s);
+    EXPECT_EQ(read.ftpPort, 2121);
+    EXPECT_EQ(read.ftpUser, u"u"_s);
+    EXPECT_EQ(read.ftpPassword, u"p"_s);
+    EXPECT_EQ(read.ftpFolder, u"in/box"_s);
+    EXPECT_EQ(read.notifyHost, u"www.example.org:8080"_s);
+    // A missing file or a port that is no port keeps the standard port.
+    EXPECT_EQ(readUploadEndpoints(folder.path() + u"/none.ini"_s).ftpPort, 21);
+    // The shipped file names every entry.
+    const UploadEndpoints shipped = shippedUploadEndpoints();
+    EXPECT_FALSE(shipped.ftpHost.isEmpty());
+    EXPECT_FALSE(shipped.notifyHost.isEmpty());
+}
+
 TEST_F(Upload, WindowScreenshot)
 {
     open();
