@@ -8,6 +8,7 @@
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
 #include "exchange/import/frmimportprogress.h"
+#include "exchange/upload/frmuploaddatabase.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/forms/forms.h"
 
@@ -48,6 +49,13 @@ void registerExchangeWindows()
     FormCatalog::add(
         {u"frmExport"_s, FormEditions::Both, [] { return Forms::create<frmExport>(); }, {}});
     installDatabaseImportReaders();
+    // Loaded once per run: what was typed stays for the next opening.
+    FormCatalog::add({u"frmUploadDatabase"_s, FormEditions::Both,
+                      [] {
+                          return static_cast<Form*>(
+                              Forms::findOrCreate<frmUploadDatabase>(u"frmUploadDatabase"_s));
+                      },
+                      {}});
 }
 
 } // namespace pendrel

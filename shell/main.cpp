@@ -20,6 +20,7 @@
 #include "reports/reportdialogwindows.h"
 #include "reports/datereports/datereportwindows.h"
 #include "reports/datereports/frmbdayrpt.h"
+#include "shell/programversion.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 {
     pendrel::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Korvex Pendrel"));
+    QCoreApplication::setApplicationVersion(versionText());
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     installWindowPrompts();

@@ -1,0 +1,512 @@
+// The support upload: the report texts, and the window against a local FTP
+// server and a stub of the notification page.
+
+#include "exchange/upload/frmuploaddatabase.h"
+#include "exchange/upload/uploadreport.h"
+#include "tests/support/scriptedprompts.h"
+
+#include "platform/forms/forms.h"
+#include "platform/net/ftpclient.h"
+#include "platform/runtime/clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace pendrel;
+using namespace pendrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        DoEvents();
+    return done();
+}
+
+// A pyftpdlib server on 127.0.0.1 with one writable account, in a folder of
+// its own; stopped with the fixture.
+class FtpServer
+{
+public:
+    FtpServer()
+    {
+        QDir(root.path()).mkdir(u"incoming"_s);
+        port = freePort();
+        server.start(u"sh"_s, {u"-c"_s, u"exec \"$(command -p -v python3)\" -m pyftpdlib -i 127.0.0.1 -p %1 "
+                                         "-w -d '%2' -u support -P secret"_s.arg(port).arg(root.path())});
+        waitFor([this] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            return probe.waitForConnected(100);
+        });
+    }
+    ~FtpServer() { stop(); }
+    void stop()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+    }
+    QString stored(const QString& name) const { return root.path() + u"/incoming/"_s + name; }
+    QStringList storedNames() const
+    {
+        return QDir(root.path() + u"/incoming"_s).entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir root;
+    QProcess server;
+    int port = 0;
+};
+
+// Serves the notification page with its form and keeps what is posted.
+class NotifyPage : public QObject
+{
+public:
+    NotifyPage()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto* buffer = new QByteArray;
+                QObject::connect(socket, &QTcpSocket::readyRead, this,
+                                 [this, socket, buffer] { read(socket, *buffer); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+                    delete buffer;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    QString host() const { return u"127.0.0.1:%1"_s.arg(server.serverPort()); }
+
+    bool answerPage = true;
+    int pageRequests = 0;
+    QByteArray posted;
+    bool wasPosted = false;
+
+private:
+    void read(QTcpSocket* socket, QByteArray& buffer)
+    {
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray head = buffer.left(end);
+        qsizetype length = 0;
+        for (const QByteArray& line : head.split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (buffer.size() < end + 4 + length)
+            return;
+        if (head.startsWith("GET")) {
+            ++pageRequests;
+            if (!answerPage)
+                return;  // a page that never loads
+            reply(socket, "<html><body><form name=f method=\"post\" action=\"submit\">"
+                          "<input type=text name=\"CustomerName\"><input name=\"Email\">"
+                          "<input name=\"Phone\"><input name=\"helpdesk\">"
+                          "<textarea name=\"Desc\"></textarea><input type=hidden name=\"uploadfile\">"
+                          "<input type=hidden name=\"sysdata\" value=\"\"></form>"
+                          "<form><input name=\"other\"></form></body></html>");
+        } else {
+            posted = buffer.mid(end + 4, length);
+            wasPosted = true;
+            reply(socket, "<html>Thank you</html>");
+        }
+        buffer.clear();
+    }
+    static void reply(QTcpSocket* socket, const QByteArray& body)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+};
+
+class Upload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setApplicationVersion(u"5.2.35"_s);
+        database = data.path() + u"/qlnpnd.mdb"_s;
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray content(3 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char((quint64(i) * 7919u) >> 3);
+        file.write(content);
+        file.close();
+        setFixedNow(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    }
+    void TearDown() override
+    {
+        setFixedNow(std::nullopt);
+        if (window)
+            Forms::unload(window);
+    }
+
+    frmUploadDatabase* open()
+    {
+        window = Forms::findOrCreate<frmUploadDatabase>(u"frmUploadDatabase"_s);
+        window->UploadDataPath = database;
+        window->UploadProgramType = u"Full"_s;
+        window->endpoints = {u"127.0.0.1"_s, ftp.port, u"support"_s, u"secret"_s,
+                             u"incoming"_s, page.host()};
+        window->show();
+        return window;
+    }
+    void fillIn(const QString& name = u"Ann Lee"_s)
+    {
+        window->TextName->setText(name);
+        window->TextEmail->setText(u"ann@example.org"_s);
+        window->TextDescription->setPlainText(u"Labels print blank.\nSince Monday."_s);
+    }
+    void expectIdleAndClosed() const
+    {
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(window->cmdUpload->isEnabled());
+        EXPECT_TRUE(window->TextName->isEnabled());
+        EXPECT_FALSE(window->LabelStatus->isVisibleTo(window));
+        EXPECT_TRUE(window->LabelInstructions->isVisibleTo(window));
+        EXPECT_FALSE(window->UploadCancelled);
+    }
+    QStringList titlesAsked() const
+    {
+        QStringList titles;
+        for (const auto& asked : scriptedPrompts().asked)
+            titles.append(asked.title);
+        return titles;
+    }
+
+    QTemporaryDir data;
+    QString database;
+    FtpServer ftp;
+    NotifyPage page;
+    frmUploadDatabase* window = nullptr;
+};
+
+} // namespace
+
+TEST(UploadReport, WindowsVersionNames)
+{
+    struct Case
+    {
+        WindowsVersion version;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{2, 5, 1, 2600, u"Service Pack 3"_s},
+         u"Windows XP Service Pack 3 (2-5-1-2600-Service Pack 3)"_s},
+        {{2, 5, 2, 3790, u""_s}, u"Windows XP  (2-5-2-3790-)"_s},
+        {{2, 5, 0, 2195, u""_s}, u"Windows 2000  (2-5-0-2195-)"_s},
+        {{2, 6, 0, 6002, u"Service Pack 2"_s},
+         u"Windows Vista Service Pack 2 (2-6-0-6002-Service Pack 2)"_s},
+        {{2, 6, 1, 7601, u""_s}, u"Windows 7  (2-6-1-7601-)"_s},
+        {{2, 6, 3, 9600, u""_s}, u"Windows 7  (2-6-3-9600-)"_s},
+        {{2, 7, 0, 1, u""_s}, u"Unknown  (2-7-0-1-)"_s},
+        {{2, 3, 51, 1057, u""_s}, u"Windows NT 3.51  (2-3-51-1057-)"_s},
+        {{2, 4, 0, 1381, u" SP6 \0\0"_s}, u"Windows NT 4.0 SP6 (2-4-0-1381-SP6)"_s},
+        {{1, 4, 10, 2222, u"A"_s}, u"Windows 98 A (1-4-10-2222-A)"_s},
+        {{1, 4, 90, 3000, u""_s}, u"Windows Millennium  (1-4-90-3000-)"_s},
+        {{1, 4, 0, 950, u""_s}, u"Windows 95  (1-4-0-950-)"_s},
+        {{1, 4, 3, 950, u""_s}, u"  (1-4-3-950-)"_s},
+        {{3, 0, 0, 0, u""_s}, u"Unknown  (3-0-0-0-)"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(getVersion(c.version), c.expected) << c.expected.toStdString();
+}
+
+TEST(UploadReport, StampAndRemoteNames)
+{
+    EXPECT_EQ(uploadStamp(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))),
+              u"2026-12-31-235959"_s);
+    EXPECT_EQ(uploadStamp(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 7))), u"2027-01-01-000007"_s);
+    EXPECT_EQ(remoteReportName(u"2027-01-01-000007"_s), u"2027-01-01-000007-upload.txt"_s);
+    EXPECT_EQ(remoteDatabaseName(u"S"_s, u"/home/ann/.local/share/pendrel/qlnpnd.mdb"_s),
+              u"S-qlnpnd.mdb"_s);
+    EXPECT_EQ(remoteDatabaseName(u"S"_s, u"C:\\Data\\club.mdb"_s), u"S-club.mdb"_s);
+    EXPECT_EQ(remoteDatabaseName(u"S"_s, u"D:club.mdb"_s), u"S-club.mdb"_s);
+}
+
+TEST(UploadReport, SystemDescription)
+{
+    EXPECT_EQ(systemDescription(u"NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"_s,
+                                u"6.1.0-18-amd64"_s),
+              u"Debian GNU/Linux 12 (bookworm) (6.1.0-18-amd64)"_s);
+    EXPECT_EQ(systemDescription(u"PRETTY_NAME=Alpine\n"_s, u"6.6"_s), u"Alpine (6.6)"_s);
+    EXPECT_EQ(systemDescription(u""_s, u"6.6"_s), u"Linux (6.6)"_s);
+}
+
+TEST_F(Upload, MissingEntriesAreRefused)
+{
+    open();
+    struct Case
+    {
+        QString name, email, description;
+    };
+    const Case cases[] = {
+        {u""_s, u"a@b"_s, u"x"_s},
+        {u"   "_s, u"a@b"_s, u"x"_s},
+        {u"Ann"_s, u" "_s, u"x"_s},
+        {u"Ann"_s, u"a@b"_s, u" \n "_s},
+    };
+    for (const Case& c : cases) {
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        window->TextName->setText(c.name);
+        window->TextEmail->setText(c.email);
+        window->TextDescription->setPlainText(c.description);
+        window->cmdUpload_Click();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].text,
+                  u"You must enter Name, Email and Description before uploading your data"_s);
+        EXPECT_EQ(scriptedPrompts().asked[0].style & vbCritical, vbCritical);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->cmdUpload->isEnabled());
+    }
+    EXPECT_FALSE(QFile::exists(data.path() + u"/upload.txt"_s));
+    EXPECT_TRUE(ftp.storedNames().isEmpty());
+}
+
+TEST_F(Upload, SendsBothFilesAndPostsTheForm)
+{
+    open();
+    fillIn();
+    scriptedPrompts().answer(vbOK);
+    window->cmdUpload_Click();
+
+    EXPECT_EQ(titlesAsked(), QStringList{u"Upload Complete"_s});
+    expectIdleAndClosed();
+    const QString stamp = u"2026-12-31-235959"_s;
+    EXPECT_EQ(ftp.storedNames(),
+              (QStringList{stamp + u"-qlnpnd.mdb"_s, stamp + u"-upload.txt"_s}));
+    EXPECT_EQ(bytesOf(ftp.stored(stamp + u"-qlnpnd.mdb"_s)), bytesOf(database));
+    const QByteArray report = bytesOf(data.path() + u"/upload.txt"_s);
+    EXPECT_EQ(bytesOf(ftp.stored(stamp + u"-upload.txt"_s)), report);
+
+    // The report, line by line; the description keeps its line break.
+    const QStringList lines = QString::fromUtf8(report).split(u"\r\n"_s);
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0], u"Name: Ann Lee"_s);
+    EXPECT_EQ(lines[1], u"Email: ann@example.org"_s);
+    EXPECT_EQ(lines[2], u"Phone:  "_s);  // the box's initial blank is kept
+    EXPECT_EQ(lines[3], u"HelpDesk:  "_s);
+    EXPECT_EQ(lines[4], u"Desc: Labels print blank."_s);
+    EXPECT_EQ(lines[5], u"Since Monday."_s);
+    EXPECT_TRUE(lines[6].startsWith(u"ProgPath: /"_s));
+    EXPECT_TRUE(lines[7].startsWith(u"Exe: "_s));
+    EXPECT_EQ(lines[8], u"Build: 5.2.35"_s);
+    EXPECT_EQ(lines[9], u"DataPath: "_s + database);
+    EXPECT_EQ(lines[10], u"ProgType: Full"_s);
+    EXPECT_EQ(lines[11], u"WinVer: "_s + systemDescription());
+    EXPECT_EQ(lines[12], u""_s);
+    EXPECT_FALSE(report.contains("\n\n")) << "no bare line feeds";
+
+    ASSERT_TRUE(waitFor([this] { return page.wasPosted; }));
+    const QUrlQuery form(QString::fromLatin1(page.posted));
+    auto field = [&](const QString& name) {
+        return form.queryItemValue(name, QUrl::FullyDecoded);
+    };
+    EXPECT_EQ(form.queryItems().size(), 7);
+    EXPECT_EQ(field(u"CustomerName"_s), u"Ann Lee"_s);
+    EXPECT_EQ(field(u"Email"_s), u"ann@example.org"_s);
+    EXPECT_EQ(field(u"Phone"_s), u" "_s);
+    EXPECT_EQ(field(u"helpdesk"_s), u" "_s);
+    EXPECT_EQ(field(u"Desc"_s), u"Labels print blank.\r\nSince Monday."_s);
+    EXPECT_EQ(field(u"uploadfile"_s), stamp + u"-qlnpnd.mdb"_s);
+    const QString sysData = field(u"sysdata"_s);
+    EXPECT_FALSE(sysData.contains(u'\n'));
+    EXPECT_TRUE(sysData.startsWith(u"ProgPath: "_s));
+    EXPECT_TRUE(sysData.contains(u", Build: 5.2.35, DataPath: "_s + database
+                                 + u", ProgType: Full, WinVer: "_s));
+}
+
+TEST_F(Upload, ConnectionFailuresEndWithTheConnectionMessage)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(frmUploadDatabase&)> breakIt;
+    };
+    const Case cases[] = {
+        {"wrong password", [](frmUploadDatabase& w) { w.endpoints.ftpPassword = u"wrong"_s; }},
+        {"refused", [](frmUploadDatabase& w) { w.endpoints.ftpPort = freePort(); }},
+    };
+    for (const Case& c : cases) {
+        scriptedPrompts().asked.clear();
+        open();
+        fillIn();
+        c.breakIt(*window);
+        scriptedPrompts().answer(vbOK);
+        window->cmdUpload_Click();
+        EXPECT_EQ(titlesAsked(), QStringList{u"Connection Error"_s}) << c.what;
+        EXPECT_EQ(scriptedPrompts().asked.value(0).text,
+                  u"Unable to Connect to Quillon Software.  You may have a firewall which is "
+                  "preventing access to the Internet from the software."_s);
+        expectIdleAndClosed();
+        // The report was written all the same; nothing reached the server.
+        EXPECT_TRUE(QFile::exists(data.path() + u"/upload.txt"_s));
+        EXPECT_TRUE(ftp.storedNames().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(Upload, ServerGoneInMidTransferEndsWithTheUploadError)
+{
+    open();
+    fillIn();
+    bool killed = false;
+    QObject::connect(window->FtpClient1, &FtpClient::progress, window,
+                     [&](qint64, qint64, int, int percent) {
+                         if (!killed && percent > 0
+                             && window->LabelStatus->text() == u"Uploading Database"_s) {
+                             killed = true;
+                             ftp.stop();
+                         }
+                     });
+    scriptedPrompts().answer(vbOK);
+    window->cmdUpload_Click();
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(titlesAsked(), QStringList{u"Upload Error"_s});
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.startsWith(
+        u"Error Uploading Database.  Error Code: "_s));
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u" Error Message: "_s));
+    expectIdleAndClosed();
+    EXPECT_EQ(page.pageRequests, 0);
+}
+
+TEST_F(Upload, CancelInsideATransferClosesQuietly)
+{
+    open();
+    fillIn();
+    bool cancelled = false;
+    QObject::connect(window->FtpClient1, &FtpClient::progress, window,
+                     [&](qint64, qint64, int, int percent) {
+                         if (!cancelled && percent > 0
+                             && window->LabelStatus->text() == u"Uploading Database"_s) {
+                             cancelled = true;
+                             window->cmdCancel_Click();
+                         }
+                     });
+    window->cmdUpload_Click();
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    expectIdleAndClosed();
+    EXPECT_EQ(page.pageRequests, 0);
+    EXPECT_NE(bytesOf(ftp.stored(u"2026-12-31-235959-qlnpnd.mdb"_s)), bytesOf(database));
+}
+
+TEST_F(Upload, CancelWhileThePageLoadsSubmitsNothing)
+{
+    page.answerPage = false;
+    open();
+    fillIn();
+    bool cancelled = false;
+    // Cancel once the page has been asked for and hangs.
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [&] {
+        if (!cancelled && page.pageRequests > 0) {
+            cancelled = true;
+            window->cmdCancel_Click();
+        }
+    });
+    poll->start(10);
+    window->cmdUpload_Click();
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    expectIdleAndClosed();
+    EXPECT_EQ(ftp.storedNames().size(), 2);
+    EXPECT_FALSE(page.wasPosted);
+}
+
+TEST_F(Upload, CancelWhenIdleClosesAndKeepsTheTexts)
+{
+    open();
+    fillIn(u"Bo"_s);
+    window->cmdCancel_Click();
+    expectIdleAndClosed();
+    frmUploadDatabase* again = Forms::findOrCreate<frmUploadDatabase>(u"frmUploadDatabase"_s);
+    EXPECT_EQ(again, window);
+    EXPECT_EQ(again->TextName->text(), u"Bo"_s);
+}
+
+TEST_F(Upload, ViewDataShowsTheReport)
+{
+    open();
+    fillIn();
+    scriptedPrompts().answer(vbOK);
+    window->CommandViewData_Click();
+    ASSERT_EQ(titlesAsked(), QStringList{u"View Data"_s});
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.startsWith(
+        u"The following information will be sent to Quillon Software in addition to your "
+        "database:\r\n\r\nName: Ann Lee\r\n"_s));
+}
+
+TEST(UploadEndpoints, ReadFromTheSettingsFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + u"/upload.ini"_s;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[upload]\r\nftphost = files.example.org\r\nFtpPort=2121\r\nFtpUser=u\r\n"
+               "FtpPassword=p\r\nFtpFolder=in/box\r\nNotifyHost=www.example.org:8080\r\n");
+    file.close();
+    const UploadEndpoints read = readUploadEndpoints(path);
+    EXPECT_EQ(read.ftpHost, u"files.example.org"_s);
+    EXPECT_EQ(read.ftpPort, 2121);
+    EXPECT_EQ(read.ftpUser, u"u"_s);
+    EXPECT_EQ(read.ftpPassword, u"p"_s);
+    EXPECT_EQ(read.ftpFolder, u"in/box"_s);
+    EXPECT_EQ(read.notifyHost, u"www.example.org:8080"_s);
+    // A missing file or a port that is no port keeps the standard port.
+    EXPECT_EQ(readUploadEndpoints(folder.path() + u"/none.ini"_s).ftpPort, 21);
+    // The shipped file names every entry.
+    const UploadEndpoints shipped = shippedUploadEndpoints();
+    EXPECT_FALSE(shipped.ftpHost.isEmpty());
+    EXPECT_FALSE(shipped.notifyHost.isEmpty());
+}
+
+TEST_F(Upload, WindowScreenshot)
+{
+    open();
+    fillIn();
+    const QImage shot = window->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QDir::temp().filePath(u"frmUploadDatabase.png"_s));
+    EXPECT_EQ(window->windowTitle(), u"Send Us Your Data"_s);
+}
