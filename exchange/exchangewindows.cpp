@@ -2,8 +2,8 @@
 
 #include "exchange/backup/frmshowdata.h"
 #include "exchange/export/frmexport.h"
-#include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/databasereaders.h"
+#include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmcsvhelp.h"
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"

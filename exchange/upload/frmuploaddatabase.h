@@ -23,6 +23,10 @@ class FtpClient;
 class frmUploadDatabase : public Form
 {
     Q_OBJECT
+    // Set by the main window's command by name, as for any window it opens
+    // from the catalog.
+    Q_PROPERTY(QString UploadDataPath MEMBER UploadDataPath)
+    Q_PROPERTY(QString UploadProgramType MEMBER UploadProgramType)
 
 public:
     frmUploadDatabase();
