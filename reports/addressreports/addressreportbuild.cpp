@@ -1,5 +1,6 @@
 #include "reports/addressreports/addressreportbuild.h"
 #include "reports/addressreports/plannerreportbuild.h"
+#include "reports/addressreports/designsteps.h"
 
 #include "data/datastate.h"
 #include "foundation/edition/edition.h"
@@ -33,51 +34,16 @@ namespace {
 using report::ReportDesign;
 using report::ReportObject;
 
-// Whether a number option is exactly 1 (a missing option reads -1).
-bool isOn(int option)
-{
-    return GetNOption(option, -1) == 1;
-}
-
 // Whether a number option, rounded to a whole number, is 1.
 bool isOnRounded(int option)
 {
     return roundHalfEven(GetNOption(option, -1)) == 1;
 }
 
-void setShown(const ReportDesign& design, const QString& name, bool shown)
-{
-    design.object(name).setSuppress(!shown);
-}
-
 void hide(const ReportDesign& design, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
         design.object(QString::fromLatin1(name)).setSuppress(true);
-}
-
-void giveFont(ReportObject& object, int fontSlot)
-{
-    FontRecord font;
-    LoadFont(fontSlot, font);
-    report::ReportFont& target = object.Font();
-    target.setName(font.name());
-    target.setBold(font.bold());
-    target.setCharset(font.charset());
-    target.setItalic(font.italic());
-    target.setSize(font.size());
-    target.setStrikethrough(font.strikethrough());
-    target.setUnderline(font.underline());
-    target.setWeight(font.weight());
-}
-
-void afterFormatFormula(ReportObject& object)
-{
-    try {
-        object.setConditionFormula(report::AfterFormat, u"formula=Chr(9)"_s);
-    } catch (...) {
-        // An object without this formula keeps its other settings.
-    }
 }
 
 // The phone column layout over the details section's width.
@@ -126,12 +92,6 @@ void phoneLetters(const ReportDesign& design,
         if (on)
             flags += QChar(letter);
     }
-}
-
-void shownByOption(const ReportDesign& design, std::initializer_list<std::pair<const char*, int>> objects)
-{
-    for (const auto& [name, option] : objects)
-        setShown(design, QString::fromLatin1(name), isOn(option));
 }
 
 void readCaptions(AddressReportValues& values)

@@ -1,4 +1,5 @@
 #include "reports/addressreports/plannerreportbuild.h"
+#include "reports/addressreports/designsteps.h"
 
 #include "data/datastate.h"
 #include "foundation/edition/edition.h"
@@ -26,46 +27,6 @@ namespace {
 
 using report::ReportDesign;
 using report::ReportObject;
-
-bool isOn(int option)
-{
-    return GetNOption(option, -1) == 1;
-}
-
-void setShown(const ReportDesign& design, const QString& name, bool shown)
-{
-    design.object(name).setSuppress(!shown);
-}
-
-void shownByOption(const ReportDesign& design, std::initializer_list<std::pair<const char*, int>> objects)
-{
-    for (const auto& [name, option] : objects)
-        setShown(design, QString::fromLatin1(name), isOn(option));
-}
-
-void giveFont(ReportObject& object, int fontSlot)
-{
-    FontRecord font;
-    LoadFont(fontSlot, font);
-    report::ReportFont& target = object.Font();
-    target.setName(font.name());
-    target.setBold(font.bold());
-    target.setCharset(font.charset());
-    target.setItalic(font.italic());
-    target.setSize(font.size());
-    target.setStrikethrough(font.strikethrough());
-    target.setUnderline(font.underline());
-    target.setWeight(font.weight());
-}
-
-void afterFormatFormula(ReportObject& object)
-{
-    try {
-        object.setConditionFormula(report::AfterFormat, u"formula=Chr(9)"_s);
-    } catch (...) {
-        // An object without this formula keeps its other settings.
-    }
-}
 
 void readCaptions(PlannerReportFlags& flags)
 {
