@@ -392,21 +392,10 @@ void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
         step(200, [&] { view.maximize(); });
         step(210, [&] { design.FormulaFields().Item(1).setText(globalsFormula(values)); });
         step(220, [&] {
-            auto& oe = design.ParameterFields().GetItemByName(u"OE"_s);
-            oe.ClearCurrentValueAndRange();
-            oe.AddCurrentValue(IsThisOfficeEdition());
+            setEditionParameter(design);
         });
         step(230, [&] {
-            for (int i = 1; i <= 5; ++i) {
-                auto& caption = design.ParameterFields().GetItemByName(u"lblCustom%1"_s.arg(i));
-                caption.ClearCurrentValueAndRange();
-                caption.AddCurrentValue(values.roofCaptions[i - 1] + u":"_s);
-            }
-            for (int i = 1; i <= 5; ++i) {
-                auto& caption = design.ParameterFields().GetItemByName(u"lblIndCustom%1"_s.arg(i));
-                caption.ClearCurrentValueAndRange();
-                caption.AddCurrentValue(values.personCaptions[i - 1] + u":"_s);
-            }
+            setCaptionParameters(design, values.roofCaptions, values.personCaptions);
         });
         step(240, [&] { setShown(design, u"fldReportTitle"_s, true); });
         step(250, [&] {

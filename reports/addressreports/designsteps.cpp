@@ -1,5 +1,6 @@
 #include "reports/addressreports/designsteps.h"
 
+#include "foundation/edition/edition.h"
 #include "foundation/fonts/fonts.h"
 #include "foundation/options/options.h"
 
@@ -46,6 +47,27 @@ void afterFormatFormula(report::ReportObject& object)
     } catch (...) {
         // An object without this formula keeps its other settings.
     }
+}
+
+void setEditionParameter(report::ReportDesign& design)
+{
+    auto& oe = design.ParameterFields().GetItemByName(u"OE"_s);
+    oe.ClearCurrentValueAndRange();
+    oe.AddCurrentValue(IsThisOfficeEdition());
+}
+
+void setCaptionParameters(report::ReportDesign& design, const QStringList& roofCaptions,
+                          const QStringList& personCaptions)
+{
+    const auto set = [&](const QString& prefix, const QStringList& captions) {
+        for (int i = 1; i <= 5; ++i) {
+            auto& caption = design.ParameterFields().GetItemByName(prefix + QString::number(i));
+            caption.ClearCurrentValueAndRange();
+            caption.AddCurrentValue(captions.value(i - 1) + u":"_s);
+        }
+    };
+    set(u"lblCustom"_s, roofCaptions);
+    set(u"lblIndCustom"_s, personCaptions);
 }
 
 } // namespace pendrel

@@ -3,6 +3,7 @@
 #include "platform/report/reportdesign.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <utility>
@@ -26,5 +27,13 @@ void giveFont(report::ReportObject& object, int fontSlot);
 // Gives the object the after-format condition formula every report object
 // of these designs carries; an object that takes none is left as it is.
 void afterFormatFormula(report::ReportObject& object);
+
+// The parameter OE: whether this is the Office edition.
+void setEditionParameter(report::ReportDesign& design);
+
+// The custom-field captions lblCustom1 to 5 (households) and lblIndCustom1
+// to 5 (individuals), each followed by ":".
+void setCaptionParameters(report::ReportDesign& design, const QStringList& roofCaptions,
+                          const QStringList& personCaptions);
 
 } // namespace pendrel

@@ -270,21 +270,10 @@ void DoDayTimerReportOE(AddressReportView& view, ReportDesign*& Report, const in
             }
         });
         step(19, [&] {
-            auto& oe = design.ParameterFields().GetItemByName(u"OE"_s);
-            oe.ClearCurrentValueAndRange();
-            oe.AddCurrentValue(IsThisOfficeEdition());
+            setEditionParameter(design);
         });
         step(20, [&] {
-            for (int i = 1; i <= 5; ++i) {
-                auto& caption = design.ParameterFields().GetItemByName(u"lblCustom%1"_s.arg(i));
-                caption.ClearCurrentValueAndRange();
-                caption.AddCurrentValue(flags.roofCaptions[i - 1] + u":"_s);
-            }
-            for (int i = 1; i <= 5; ++i) {
-                auto& caption = design.ParameterFields().GetItemByName(u"lblIndCustom%1"_s.arg(i));
-                caption.ClearCurrentValueAndRange();
-                caption.AddCurrentValue(flags.personCaptions[i - 1] + u":"_s);
-            }
+            setCaptionParameters(design, flags.roofCaptions, flags.personCaptions);
         });
         step(21, [&] {
             forgetPageNames();
