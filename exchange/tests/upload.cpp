@@ -412,6 +412,10 @@ TEST_F(Upload, ServerGoneInMidTransferEndsWithTheUploadError)
 
 TEST_F(Upload, CancelInsideATransferClosesQuietly)
 {
+    // A database large enough that its transfer reports progress before it
+    // ends, however fast the loopback is.
+    QFile big(database);
+    ASSERT_TRUE(big.resize(64 * 1024 * 1024));
     open();
     fillIn();
     bool cancelled = false;
