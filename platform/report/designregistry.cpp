@@ -6,10 +6,10 @@ namespace pendrel::report {
 
 double printableWidth(const ReportDesign& design)
 {
-    const QSizeF upright = paperOfCode(design.PaperSize()).size(QPageSize::Inch) * 1440.0;
+    const QSizeF upright = paperOfDesign(design).size(QPageSize::Inch) * 1440.0;
     const bool landscape = design.PaperOrientation() == 2;
-    const double width = landscape ? upright.height() : upright.width();
-    return width - design.LeftMargin() - design.RightMargin();
+    const double sheet = landscape ? upright.height() : upright.width();
+    return sheet / design.pagesPerSheet() - design.LeftMargin() - design.RightMargin();
 }
 
 DesignRegistry& DesignRegistry::instance()

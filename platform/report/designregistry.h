@@ -19,8 +19,9 @@ struct DesignVariant
     int columns = 1;
 };
 
-// The width between the margins of a design's paper, in twips: what a family
-// derives its positions from.
+// The width between the margins of one of a design's pages (its paper, or
+// its share of the sheet), in twips: what a family derives its positions
+// from.
 double printableWidth(const ReportDesign& design);
 
 // Makes a new design of one name.

@@ -22,6 +22,7 @@ struct RenderContext
     int pageNumber = 0;
     int pageCount = 0;   // 0 while the report is still being paginated
     int pagesSoFar = 0;  // pages laid out so far
+    int pageOnSheet = 1; // the page's place on its printed sheet, from 1 (left)
     QDate printDate;
 
     // A column of the row by name (any letter case); "" with no row or no

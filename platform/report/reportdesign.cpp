@@ -132,7 +132,7 @@ void ReportDesign::PrintOut(bool prompt)
     renderer.layoutAll();
     PrintChoice choice;
     choice.printerName = deviceNamed(mPrinter)->deviceName();
-    choice.pageCount = renderer.pageCount();
+    choice.pageCount = renderer.pageCount();  // printed sheets
     if (prompt && !prompts().printDialog(choice))
         return;
     const auto device = deviceNamed(choice.printerName);
@@ -147,6 +147,7 @@ void ReportDesign::PrinterSetup(int /*flags*/)
     const auto device = deviceNamed(mPrinter);
     choice.printerName = device->deviceName();
     choice.paperSize = mPaperSize > 0 ? mPaperSize : device->defaultPaperNumber();
+    const int shownPaper = choice.paperSize;
     choice.orientation = mOrientation == 2 ? 2 : 1;
     choice.paperSource = mPaperSource;
     choice.duplex = mDuplex;
@@ -155,6 +156,10 @@ void ReportDesign::PrinterSetup(int /*flags*/)
     for (const auto& chosen : Printers())
         if (chosen->deviceName().compare(choice.printerName, Qt::CaseInsensitive) == 0)
             SelectPrinter(chosen->driverName(), chosen->deviceName(), chosen->port());
+    // A paper of the design's own size stays until another paper is chosen:
+    // the dialog offers only the printer's papers.
+    if (choice.paperSize != shownPaper)
+        mCustomPaper = QSizeF();
     mPaperSize = choice.paperSize;
     mOrientation = choice.orientation;
     mPaperSource = choice.paperSource;

@@ -3,6 +3,7 @@
 #include "platform/report/reportobjects.h"
 
 #include <QDate>
+#include <QSizeF>
 #include <QVariant>
 
 namespace pendrel::report {
@@ -149,6 +150,16 @@ public:
     void setPaperSource(int source) { mPaperSource = source; }
     int PrinterDuplex() const { return mDuplex; }
     void setPrinterDuplex(int duplex) { mDuplex = duplex; }
+    // A paper of the design's own size, upright (width before length), in
+    // twips: while one is set the design prints on it, and PaperSize only
+    // names the paper the printer set-up starts from. Empty: none.
+    QSizeF customPaper() const { return mCustomPaper; }
+    void setCustomPaper(const QSizeF& twips) { mCustomPaper = twips; }
+    // The design's pages printed side by side on one sheet of its paper:
+    // each page is laid out at its own size, the sheet's width shared
+    // equally among them, with its own margins, page header and footer.
+    int pagesPerSheet() const { return mPagesPerSheet; }
+    void setPagesPerSheet(int pages) { mPagesPerSheet = std::max(1, pages); }
     QString DriverName() const { return mDriver; }
     QString PrinterName() const { return mPrinter; }
     QString PortName() const { return mPort; }
@@ -176,12 +187,20 @@ public:
     const PageBreakGroup& pageBreakGroup() const { return mPageBreak; }
     void setPageBreakGroup(const PageBreakGroup& group) { mPageBreak = group; }
 
+    // Told of each row as it is placed, with the page it lands on (also
+    // when no object shows the row's values): what a page's header and
+    // footer say about the rows on it is gathered here.
+    using RowObserver = std::function<void(const RenderContext&)>;
+    const RowObserver& rowObserver() const { return mRowObserver; }
+    void setRowObserver(RowObserver observer) { mRowObserver = std::move(observer); }
+
     // The date shown as the print date: today until a date is given.
     QDate printDate() const;
     void setPrintDate(const QDate& date) { mPrintDate = date; }
 
 private:
     PageBreakGroup mPageBreak;
+    RowObserver mRowObserver;
     QString mName;
     report::Sections mSections;
     report::ParameterFields mParameters;
@@ -197,6 +216,8 @@ private:
     int mOrientation = 0;
     int mPaperSource = 0;
     int mDuplex = 1;
+    QSizeF mCustomPaper;
+    int mPagesPerSheet = 1;
     QString mDriver;
     QString mPrinter;
     QString mPort;

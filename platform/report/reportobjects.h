@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -89,6 +90,12 @@ public:
     bool Suppress() const { return mSuppress; }
     void setSuppress(bool suppress) { mSuppress = suppress; }
 
+    // On a design that prints several pages on one sheet: 0 prints the
+    // object on every page, 1, 2, ... only on that page of each sheet (1 the
+    // leftmost), so that a page band can carry a left and a right version.
+    int pageOnSheet() const { return mPageOnSheet; }
+    void setPageOnSheet(int page) { mPageOnSheet = std::max(0, page); }
+
     // Left and Width keep fractions of a twip as they are given; the whole
     // twips are what a page is drawn with.
     int Left() const { return int(std::lround(mLeft)); }
@@ -140,6 +147,7 @@ private:
     QString mName;
     ObjectKind mKind;
     bool mSuppress = false;
+    int mPageOnSheet = 0;
     double mLeft = 0;
     int mTop = 0;
     double mWidth = 0;

@@ -59,6 +59,12 @@ QString fitted(const QString& text, double width, const QFontMetricsF& metrics)
     return text.left(low);
 }
 
+// Whether an object kept to one page of each sheet prints on this page.
+bool onThisPage(const ReportObject& object, const RenderContext& context)
+{
+    return object.pageOnSheet() == 0 || object.pageOnSheet() == context.pageOnSheet;
+}
+
 } // namespace
 
 QPageSize paperOfCode(int code)
@@ -80,22 +86,19 @@ QPageSize paperOfCode(int code)
     return QPageSize(QPageSize::Letter);
 }
 
+QPageSize paperOfDesign(const ReportDesign& design)
+{
+    const QSizeF own = design.customPaper();
+    if (own.width() > 0 && own.height() > 0)
+        return QPageSize(own / 1440.0, QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    return paperOfCode(design.PaperSize());
+}
+
 ReportRenderer::ReportRenderer(ReportDesign& design)
     : mDesign(design), mGlobals(design.globals()), mPrintDate(design.printDate()),
       mData(std::make_unique<Data>())
 {
-    mPageSize = paperOfCode(design.PaperSize());
-    int orientation = design.PaperOrientation();
-    if (orientation != 1 && orientation != 2) {
-        try {
-            orientation = printer().Orientation();
-        } catch (const AppError&) {
-            orientation = 1;
-        }
-    }
-    mOrientation = orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
-    const QSizeF upright = mPageSize.size(QPageSize::Inch) * 1440.0;
-    mPage = mOrientation == QPageLayout::Landscape ? upright.transposed() : upright;
+    setUpSheet();
 
     if (!design.query().isEmpty()) {
         if (design.Database().Tables().Count() < 1)
@@ -131,6 +134,26 @@ ReportRenderer::ReportRenderer(ReportDesign& design)
 
 ReportRenderer::~ReportRenderer() = default;
 
+void ReportRenderer::setUpSheet()
+{
+    mPageSize = paperOfDesign(mDesign);
+    int orientation = mDesign.PaperOrientation();
+    if (orientation != 1 && orientation != 2) {
+        try {
+            orientation = printer().Orientation();
+        } catch (const AppError&) {
+            orientation = 1;
+        }
+    }
+    mOrientation = orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QSizeF upright = mPageSize.size(QPageSize::Inch) * 1440.0;
+    mSheet = mOrientation == QPageLayout::Landscape ? upright.transposed() : upright;
+    // The sheet's width is shared equally: a landscape letter sheet holds two
+    // 5.5 x 8.5 pages.
+    mPerSheet = mDesign.pagesPerSheet();
+    mPage = QSizeF(mSheet.width() / mPerSheet, mSheet.height());
+}
+
 RenderContext ReportRenderer::context(int pageNumber) const
 {
     RenderContext context;
@@ -138,8 +161,9 @@ RenderContext ReportRenderer::context(int pageNumber) const
     context.globals = &mGlobals;
     context.columns = &mColumns;
     context.pageNumber = pageNumber;
-    context.pageCount = mComplete ? pageCount() : 0;
-    context.pagesSoFar = pageCount();
+    context.pageCount = mComplete ? designPageCount() : 0;
+    context.pagesSoFar = designPageCount();
+    context.pageOnSheet = pageNumber > 0 ? (pageNumber - 1) % mPerSheet + 1 : 1;
     context.printDate = mPrintDate;
     return context;
 }
@@ -212,7 +236,7 @@ void ReportRenderer::placeSection(const Section& section, double x, double secti
     if (section.Suppress())
         return;
     for (const auto& object : section.ReportObjects()) {
-        if (object->Suppress())
+        if (object->Suppress() || !onThisPage(*object, context))
             continue;
         const double y = shifts ? sectionY - shifts->value(object.get()) : sectionY;
         switch (object->Kind()) {
@@ -279,7 +303,7 @@ double ReportRenderer::shrunkHeight(const Section& section, const RenderContext&
         Row& row = rows[object->Top()];
         row.designed = std::max<double>(row.designed, object->Height());
         row.objects.append(object.get());
-        if (object->Suppress())
+        if (object->Suppress() || !onThisPage(*object, context))
             continue;
         double used = object->Height();
         if (object->Kind() == FieldObject || object->Kind() == TextObject) {
@@ -363,7 +387,7 @@ void ReportRenderer::placeRow()
             startPage();
         mBreakKey = key.isNull() ? QStringLiteral("") : key;
     }
-    RenderContext here = context(pageCount());
+    RenderContext here = context(designPageCount());
     here.row = &mRow;
     const double height = measure(here);
     if (mY + height > mBodyBottom && mY > mColumnTop) {
@@ -371,10 +395,12 @@ void ReportRenderer::placeRow()
             startPage();
         else
             mY = mColumnTop;
-        here = context(pageCount());
+        here = context(designPageCount());
         here.row = &mRow;
         measure(here);
     }
+    if (mDesign.rowObserver())
+        mDesign.rowObserver()(here);
     const double printable = mPage.width() - mDesign.LeftMargin() - mDesign.RightMargin();
     const double x = mDesign.LeftMargin() + mColumn * printable / columns;
     double y = mY;
@@ -398,7 +424,7 @@ void ReportRenderer::finishReport()
             mY = mBodyBottom;  // below every column: on a page of its own
         if (mY + height > mBodyBottom && (mY > mColumnTop || mColumn > 0))
             startPage();
-        const RenderContext here = context(pageCount());
+        const RenderContext here = context(designPageCount());
         for (const auto& section : mDesign.Sections())
             if (section->Kind() == ReportFooter && !section->Suppress()) {
                 placeSection(*section, mDesign.LeftMargin(), mY, here, mPages.back().ops, false);
@@ -442,8 +468,24 @@ void ReportRenderer::layoutAll()
 
 std::vector<PageOp> ReportRenderer::pageOps(int index) const
 {
+    if (mPerSheet == 1)
+        return designPageOps(index);
+    // The sheet's pages side by side from the left.
     std::vector<PageOp> ops;
-    if (index < 0 || index >= pageCount())
+    for (int place = 0; place < mPerSheet; ++place) {
+        std::vector<PageOp> page = designPageOps(index * mPerSheet + place);
+        for (PageOp& op : page) {
+            op.rect.translate(place * mPage.width(), 0);
+            ops.push_back(std::move(op));
+        }
+    }
+    return ops;
+}
+
+std::vector<PageOp> ReportRenderer::designPageOps(int index) const
+{
+    std::vector<PageOp> ops;
+    if (index < 0 || index >= designPageCount())
         return ops;
     const RenderContext here = context(index + 1);
     double y = mDesign.TopMargin();

@@ -39,6 +39,13 @@ struct PageOp
 // them: page n is ready once the rows of pages 1 to n are laid out. Page
 // headers and footers are drawn when a page is painted, so that they can
 // show the page count once it is known.
+//
+// A design that prints several pages per sheet (pagesPerSheet above 1) is
+// laid out in its own pages, each as wide as its share of the sheet, and
+// printed and shown by sheets, its pages side by side from the left. The
+// page numbers, counts and names its bindings see are its own pages'; what
+// the members below call a page (pageCount, pageOps, the print range) is a
+// printed sheet. With one page per sheet the two are the same.
 class ReportRenderer
 {
 public:
@@ -47,11 +54,14 @@ public:
     explicit ReportRenderer(ReportDesign& design);
     ~ReportRenderer();
 
-    // The paper (the current printer's where the design says 0) and the page
-    // in twips in its orientation.
+    // The paper (the current printer's where the design says 0) and the
+    // printed page (the sheet) in twips in its orientation.
     QPageSize pageSize() const { return mPageSize; }
     QPageLayout::Orientation orientation() const { return mOrientation; }
-    QSizeF pageTwips() const { return mPage; }
+    QSizeF pageTwips() const { return mSheet; }
+    // The design's own pages on each sheet and the size of one, twips.
+    int pagesPerSheet() const { return mPerSheet; }
+    QSizeF designPageTwips() const { return mPage; }
 
     // Lays out up to that many more rows; false once the report is complete.
     bool layoutRows(int rows);
@@ -61,9 +71,14 @@ public:
     bool complete() const { return mComplete; }
 
     // The pages laid out so far, the last possibly still filling; at least 1.
-    int pageCount() const { return int(mPages.size()); }
+    int pageCount() const { return sheetsOf(int(mPages.size())); }
     // Pages that will not change any more.
-    int readyPages() const { return mComplete ? pageCount() : pageCount() - 1; }
+    int readyPages() const
+    {
+        return mComplete ? pageCount() : (int(mPages.size()) - 1) / mPerSheet;
+    }
+    // The design's own pages laid out so far.
+    int designPageCount() const { return int(mPages.size()); }
 
     // Everything drawn on a page (0-based), its page sections included.
     std::vector<PageOp> pageOps(int index) const;
@@ -83,6 +98,11 @@ private:
         std::vector<PageOp> ops;
     };
 
+    // The sheet and the design's page from the design's paper settings.
+    void setUpSheet();
+    int sheetsOf(int pages) const { return (pages + mPerSheet - 1) / mPerSheet; }
+    // Everything drawn on one of the design's pages (0-based), at its corner.
+    std::vector<PageOp> designPageOps(int index) const;
     void startPage();
     void placeRow();
     void finishReport();
@@ -103,7 +123,9 @@ private:
     QVariantMap mGlobals;
     QPageSize mPageSize;
     QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
-    QSizeF mPage;
+    QSizeF mPage;   // one of the design's pages
+    QSizeF mSheet;  // the printed sheet
+    int mPerSheet = 1;
     QDate mPrintDate;
 
     struct Data;
@@ -130,5 +152,9 @@ private:
 // The paper of a Windows paper number; 0 and unknown numbers give the
 // current printer's paper (Letter when there is none).
 QPageSize paperOfCode(int code);
+
+// The paper a design prints on: its own size where it has one, else that of
+// its paper number.
+QPageSize paperOfDesign(const ReportDesign& design);
 
 } // namespace pendrel::report
