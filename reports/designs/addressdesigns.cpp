@@ -654,6 +654,9 @@ void buildPlannerDesign(ReportDesign& design, const report::DesignVariant& varia
     design.setQuery(householdQuery());
 
     design.addParameter(u"AlphaBreak"_s).AddCurrentValue(false);
+    // As in the standard designs, AlphaBreak begins each initial on a page
+    // of its own: a planner page then carries one index letter.
+    design.setPageBreakGroup({u"sortName"_s, 1, u"AlphaBreak"_s});
     design.addParameter(u"ReportTitle"_s).AddCurrentValue(QString());
     for (const char* name : {"LastNameFirst", "ShowTitle", "ShowJobTitle", "ShowPersonTitle",
                              "ShowPersonJobTitle", "ShowAddress", "ShowCountry", "ShowCompany",
@@ -666,46 +669,45 @@ void buildPlannerDesign(ReportDesign& design, const report::DesignVariant& varia
         design.addParameter(u"lblIndCustom%1"_s.arg(i)).AddCurrentValue(u":"_s);
     design.addFormula(u"Empty"_s);
 
-    // The sheet is letter paper: the planner spread fills a landscape sheet
-    // with two 5.5 x 8.5 pages, the portable page (3.75 x 6.75) takes the
-    // sheet's top left corner, to be cut out. The margins place the pages.
+    // Each planner page is laid out at its own size with its own header and
+    // footer. The planner page (5.5 x 8.5) is printed two to a landscape
+    // letter sheet, the left and right pages of the spread; the portable page
+    // (3.75 x 6.75) is a paper of its own, one page per sheet. The margins
+    // are each page's.
     constexpr int kInch = 1440;
-    const int pageWidth = dayTimer ? kInch * 11 / 2 : kInch * 15 / 4;
-    const int pageHeight = dayTimer ? kInch * 17 / 2 : kInch * 27 / 4;
     const int inset = dayTimer ? kInch / 2 : kInch / 4;
+    if (dayTimer)
+        design.setPagesPerSheet(2);
+    else
+        design.setCustomPaper(QSizeF(kInch * 15 / 4, kInch * 27 / 4));
     design.setLeftMargin(inset);
+    design.setRightMargin(inset);
     design.setTopMargin(inset);
-    if (dayTimer) {
-        // The right page's text starts a quarter inch past the fold.
-        design.setRightMargin(0);
-        design.setBottomMargin(inset);
-    } else {
-        design.setRightMargin(kInch * 17 / 2 - pageWidth + inset);
-        design.setBottomMargin(kInch * 11 - pageHeight + inset);
-    }
-    const int width = int(std::lround(report::printableWidth(design)));
-    const int pages = dayTimer ? 2 : 1;
-    const int pitch = width / pages;             // from one page's text to the next
-    const int bodyWidth = pageWidth - 2 * inset;
+    design.setBottomMargin(inset);
+    const int bodyWidth = int(std::lround(report::printableWidth(design)));
 
-    auto letterIndex = [&](Section& section, const QString& name, int left, bool first) {
-        ReportObject& letter = field(section, name, 0, 1, [first](const RenderContext& c) {
-            const PageNames page = namesOfPage(c);
-            return (first ? page.first : page.last).left(1).toUpper();
+    // The index letter stands at the page's outer edge: the left page's at
+    // its left, the right (and the portable) page's at its right. The "1"
+    // objects belong to the left page of a sheet, the "2" objects to the
+    // right one.
+    auto letterIndex = [&](Section& section, const QString& name, int pageOnSheet, bool outerLeft) {
+        ReportObject& letter = field(section, name, 0, 1, [](const RenderContext& c) {
+            return namesOfPage(c).first.left(1).toUpper();
         });
         letter.setWidth(600);
-        letter.setLeft(left);
-        letter.setHorAlignment(3);
+        letter.setLeft(outerLeft ? 0 : bodyWidth - 600);
+        letter.setHorAlignment(outerLeft ? 1 : 3);
+        letter.setPageOnSheet(pageOnSheet);
     };
+    // Every row is noted on its page, whichever of its objects a report shows.
+    design.setRowObserver(notePage);
     Section& header = design.addSection(u"sPageHeader"_s, report::PageHeader, 2 * kLine);
-    header.setWidth(width);
-    letterIndex(header, u"fAlphaIndex1"_s, bodyWidth - 600, true);
-    letterIndex(header, u"fAlphaIndex2"_s, (pages - 1) * pitch + bodyWidth - (pages == 1 ? 1200 : 600),
-                false);
+    header.setWidth(bodyWidth);
+    letterIndex(header, u"fAlphaIndex1"_s, 1, dayTimer);
+    letterIndex(header, u"fAlphaIndex2"_s, 2, false);
 
     Section& body = design.addSection(u"sRoof"_s, report::Details, 0);
     body.setWidth(bodyWidth);
-    body.setColumns(pages);
     body.setCanShrink(true);
     static const QHash<QString, QString> names = [] {
         QHash<QString, QString> map;
@@ -735,25 +737,22 @@ void buildPlannerDesign(ReportDesign& design, const report::DesignVariant& varia
     buildBody(body, bodyWidth);
 
     Section& footer = design.addSection(u"sPageFooter"_s, report::PageFooter, kFooterHeight);
-    footer.setWidth(width);
-    for (int page = 0; page < pages; ++page) {
-        ReportObject& date = field(footer, u"fDateFooter%1"_s.arg(page + 1), 0, 1,
+    footer.setWidth(bodyWidth);
+    // The print date at the outer edge as well.
+    for (int page = 1; page <= 2; ++page) {
+        ReportObject& date = field(footer, u"fDateFooter%1"_s.arg(page), 0, 1,
                                    [](const RenderContext& c) { return c.printDateText(); });
-        date.setLeft(page * pitch);
         date.setWidth(2000);
-    }
-    if (pages == 1) {
-        // One page per sheet: the second footer sits beside the first.
-        ReportObject& date = field(footer, u"fDateFooter2"_s, 0, 1,
-                                   [](const RenderContext&) { return QString(); });
-        date.setLeft(2000);
-        date.setWidth(bodyWidth - 2000);
+        const bool outerRight = page == 2;
+        date.setLeft(outerRight ? bodyWidth - 2000 : 0);
+        date.setHorAlignment(outerRight ? 3 : 1);
+        date.setPageOnSheet(page);
     }
 }
 
 void registerPlannerDesigns()
 {
-    report::DesignRegistry::instance().add(u"OEAddressDayTimer"_s, report::DesignVariant{1, 2, 2},
+    report::DesignRegistry::instance().add(u"OEAddressDayTimer"_s, report::DesignVariant{1, 2, 1},
                                            buildPlannerDesign);
     report::DesignRegistry::instance().add(u"OEAddressDayPortable"_s, report::DesignVariant{1, 1, 1},
                                            buildPlannerDesign);

@@ -135,9 +135,29 @@ TEST_F(ReportPdf, ManyHouseholdsRunOverPagesWithTheirNamesAndLetter)
     EXPECT_FALSE(textOf(broken).contains(u"Adams - "_s));
 }
 
-TEST_F(ReportPdf, PlannerSpreadPrintsTwoPagesOnALandscapeLetterSheet)
+// The text of one sheet (1-based) of a PDF, or of the left or right half of
+// a landscape letter sheet.
+QString sheetText(const QString& path, int sheet, int half = 0)
 {
-    // Enough households to fill the left page and run onto the right one.
+    const QString page = QString::number(sheet);
+    QStringList arguments = {u"-layout"_s, u"-f"_s, page, u"-l"_s, page};
+    if (half > 0)
+        arguments << u"-x"_s << (half == 1 ? u"0"_s : u"396"_s) << u"-y"_s << u"0"_s << u"-W"_s
+                  << u"396"_s << u"-H"_s << u"612"_s;
+    return outputOf(u"pdftotext"_s, arguments << path << u"-"_s);
+}
+
+// The first printed line of a page: its header.
+QString firstLine(const QString& text)
+{
+    for (const QString& line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    return QString();
+}
+
+TEST_F(ReportPdf, PlannerSpreadPrintsTwoPlannerPagesOnALandscapeLetterSheet)
+{
     for (int roof = 10; roof < 40; ++roof)
         addRoof(roof, {{u"sortName"_s, dao::Value(u"Zed%1"_s.arg(roof))},
                        {u"LastName"_s, dao::Value(u"Zed%1"_s.arg(roof))},
@@ -146,35 +166,75 @@ TEST_F(ReportPdf, PlannerSpreadPrintsTwoPagesOnALandscapeLetterSheet)
     selectAll();
     SetNOption(55, 1);
     SetNOption(100, 1);
+    SetNOption(103, 1);  // the index letters, and each letter on a page of its own
     const QString path = printToPdf(u"D"_s);
-    const QString info = outputOf(u"pdfinfo"_s, {path});
-    EXPECT_TRUE(info.contains(u"792 x 612 pts"_s)) << info.toStdString();
-    const QString first = outputOf(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
-                                                    path, u"-"_s});
-    EXPECT_TRUE(first.contains(u"Adams"_s));
-    EXPECT_TRUE(first.contains(u"12 Elm Street"_s));
-    // The print date of both pages stands on the sheet's last line.
+    EXPECT_TRUE(outputOf(u"pdfinfo"_s, {path}).contains(u"792 x 612 pts"_s));
     const QString date = QLocale().toString(QDate(2026, 3, 9), shortDateFormat(QLocale()));
-    bool twoFooters = false;
-    for (const QString& line : first.split(u'\n'))
-        twoFooters = twoFooters || line.count(date) == 2;
-    EXPECT_TRUE(twoFooters) << first.toStdString();
-    // The right page carries on from the left one.
-    EXPECT_TRUE(first.contains(u"Zed10"_s));
+
+    // Sheet 1: A on the left page, B on the right; sheet 2: C, then Z.
+    struct Half
+    {
+        int sheet;
+        int half;
+        QString letter;
+        QString name;
+    };
+    for (const Half& h : {Half{1, 1, u"A"_s, u"Carl Adams"_s}, Half{1, 2, u"B"_s, u"Ann Baker"_s},
+                          Half{2, 1, u"C"_s, u"Cole Family"_s}, Half{2, 2, u"Z"_s, u"Zed10"_s}}) {
+        SCOPED_TRACE(h.name.toStdString());
+        const QString page = sheetText(path, h.sheet, h.half);
+        EXPECT_EQ(firstLine(page), h.letter) << page.toStdString();
+        EXPECT_TRUE(page.contains(h.name));
+        EXPECT_EQ(page.count(date), 1) << "the page's own date footer";
+        for (const QString& other : {u"Adams"_s, u"Baker"_s, u"Cole"_s, u"Zed"_s})
+            if (!h.name.contains(other)) {
+                EXPECT_FALSE(page.contains(other)) << other.toStdString();
+            }
+    }
+    EXPECT_TRUE(sheetText(path, 1, 2).contains(u"12 Elm Street"_s));
+
+    // The Z households run on from page to page, each once.
+    const int sheets = pagesOf(path);
+    ASSERT_GE(sheets, 3);
+    QString zeds;
+    for (int sheet = 2; sheet <= sheets; ++sheet)
+        for (int half : {1, 2})
+            if (sheet > 2 || half == 2)
+                zeds += sheetText(path, sheet, half);
+    qsizetype at = -1;
+    for (int roof = 10; roof < 40; ++roof) {
+        const QString name = u"Zed%1"_s.arg(roof);
+        EXPECT_EQ(zeds.count(name), 1) << name.toStdString();
+        EXPECT_GT(zeds.indexOf(name), at) << name.toStdString();
+        at = zeds.indexOf(name);
+    }
 }
 
-TEST_F(ReportPdf, PortablePagePrintsOnePagePerSheet)
+TEST_F(ReportPdf, PortablePagePrintsOnPaperOfItsOwnSize)
 {
-    SetNOption(52, 2);
     SetNOption(10, 1);
-    const QString path = printToPdf(u"A"_s);
-    const QString info = outputOf(u"pdfinfo"_s, {path});
-    EXPECT_TRUE(info.contains(u"612 x 792 pts"_s)) << info.toStdString();
-    const QString printed = textOf(path);
-    EXPECT_TRUE(printed.contains(u"Baker"_s));
-    EXPECT_TRUE(printed.contains(u"Springfield"_s));
-    EXPECT_LT(printed.indexOf(u"Adams"_s), printed.indexOf(u"Baker"_s));
-    EXPECT_TRUE(printed.contains(u"H: 555-0101"_s)) << printed.toStdString();
+    SetNOption(100, 1);
+    SetNOption(103, 1);
+    SetNOption(9, 0);  // the phone report without addresses still has its index
+    const QString date = QLocale().toString(QDate(2026, 3, 9), shortDateFormat(QLocale()));
+    for (const QString& kind : {u"A"_s, u"P"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        SetNOption(kind == u"A" ? 52 : 54, 2);
+        const QString path = printToPdf(kind);
+        EXPECT_TRUE(outputOf(u"pdfinfo"_s, {path}).contains(u"270 x 486 pts"_s));
+        ASSERT_EQ(pagesOf(path), 3) << "one page a letter";
+        const QStringList letters = {u"A"_s, u"B"_s, u"C"_s};
+        const QStringList names = {u"Adams"_s, u"Baker"_s, u"Cole"_s};
+        for (int page = 1; page <= 3; ++page) {
+            const QString printed = sheetText(path, page);
+            EXPECT_EQ(firstLine(printed), letters[page - 1]) << printed.toStdString();
+            EXPECT_TRUE(printed.contains(names[page - 1]));
+            EXPECT_EQ(printed.count(date), 1);
+        }
+        const QString baker = sheetText(path, 2);
+        EXPECT_EQ(baker.contains(u"Springfield"_s), kind == u"A");
+        EXPECT_TRUE(baker.contains(u"H: 555-0101"_s)) << baker.toStdString();
+    }
 }
 
 } // namespace

@@ -40,17 +40,23 @@ TEST_F(OfficePlanner, DesignOrientationTablesAndEmptyFormula)
         int page;
         QString design;
         int orientation;
+        int pagesPerSheet;
+        QSizeF ownPaper;  // twips; empty: the paper of PaperSize
     };
     // The printer's paper and orientation play no part.
     printer().setPaperSize(9);
     printer().setOrientation(2);
-    for (const Row& row : {Row{1, u"OEAddressDayTimer"_s, 2}, Row{2, u"OEAddressDayPortable"_s, 1},
-                           Row{3, u"OEAddressDayPortable"_s, 1}}) {
+    const QSizeF portable(1440 * 3.75, 1440 * 6.75);
+    for (const Row& row : {Row{1, u"OEAddressDayTimer"_s, 2, 2, QSizeF()},
+                           Row{2, u"OEAddressDayPortable"_s, 1, 1, portable},
+                           Row{3, u"OEAddressDayPortable"_s, 1, 1, portable}}) {
         SCOPED_TRACE(row.design.toStdString());
         ASSERT_NE(planner(u"A"_s, row.page), nullptr);
         EXPECT_EQ(Report->name(), row.design);
         EXPECT_EQ(Report->PaperOrientation(), row.orientation);
         EXPECT_EQ(Report->PaperSize(), 1);
+        EXPECT_EQ(Report->pagesPerSheet(), row.pagesPerSheet);
+        EXPECT_EQ(Report->customPaper(), row.ownPaper);
         const auto& tables = Report->Database().Tables();
         ASSERT_EQ(tables.Count(), 4);
         const QStringList names = {u"Roof"_s, u"Person"_s, u"RoofSelections"_s, u"RoofTypeAssignment"_s};
