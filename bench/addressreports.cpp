@@ -136,7 +136,9 @@ void BM_AddressReportToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_AddressReportToPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The build and the first page painted in the viewer.
+// The build and the first page painted in the viewer. The book's households
+// have no title or middle name: the first build over a book writes them as
+// empty texts once, and that pass is part of its first iteration's time.
 void BM_AddressReportFirstPage(benchmark::State& state)
 {
     pdfPrinter();

@@ -313,10 +313,14 @@ void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
         int plannerPage = 0;
         step(10, [&] { mainwindow::setToolbarEnabled(false); });
         step(20, [&] { values = AddressReportValues(); });
-        step(30, [&] { MainDatabase.execute(u"update roof set title = '' where title is null"_s); });
-        step(31, [&] { MainDatabase.execute(u"update roof set firstname = '' where firstname is null"_s); });
-        step(32, [&] { MainDatabase.execute(u"update roof set middlename = '' where middlename is null"_s); });
-        step(33, [&] { MainDatabase.execute(u"update roof set lastname = '' where lastname is null"_s); });
+        // One pass over the households for the four names: the book is read
+        // once, not once per name.
+        step(30, [&] {
+            MainDatabase.execute(
+                u"update roof set title = coalesce(title, ''), firstname = coalesce(firstname, ''),"
+                " middlename = coalesce(middlename, ''), lastname = coalesce(lastname, '')"
+                " where title is null or firstname is null or middlename is null or lastname is null"_s);
+        });
         step(40, [&] {
             kind = addressReportKind(CurrentActivity);
             if (kind.helpTopic)

@@ -55,7 +55,11 @@ QString householdQuery()
     // of the first page are read before the individuals and types of the
     // rest. The limit keeps the ordered keys a query of their own (the
     // engine would otherwise merge it into the join and lose its order); the
-    // cross join reads them first.
+    // cross join reads them first. The keys are read along the sort-name
+    // index, sorting only households of one sort name by their number, so
+    // that the first rows come without a sort of the whole book: the unary
+    // plus keeps the engine from looking each selected key up instead and
+    // sorting them all.
     return u"select r.RoofNumber, r.sortName, r.RoofName, r.Title, r.FirstName, r.MiddleName,"
            " r.LastName, r.Company, r.JobTitle, r.Address1, r.Address2, r.Address3, r.City,"
            " r.State, r.Zip, r.Country, r.Phone, r.Cell, r.Fax, r.Office, r.Pager, r.OtherPhone,"
@@ -68,7 +72,7 @@ QString householdQuery()
           " (select group_concat(Description, ', ') from (select t.Description from"
           " RoofTypeAssignment a join RoofType t on t.RoofTypeNumber = a.RoofType"
           " where a.RoofNumber = r.RoofNumber order by t.Description)) as types"
-          " from (select k.RoofNumber as chosen from Roof k where k.RoofNumber in"
+          " from (select k.RoofNumber as chosen from Roof k where +k.RoofNumber in"
           " (select RoofNumber from RoofSelections.RoofSelections)"
           " order by k.sortName, k.RoofNumber limit -1)"
           " cross join Roof r on r.RoofNumber = chosen"_s;

@@ -6,6 +6,7 @@
 #include "reports/tests/addressreportfixture.h"
 
 #include "platform/dao/recordset.h"
+#include "platform/dao/statement.h"
 #include "tests/support/scriptedprompts.h"
 
 namespace pendrel::test {
@@ -42,6 +43,30 @@ TEST_F(OfficeReport, DesignFollowsPrinterPaperOrientationAndColumns)
         EXPECT_EQ(view.shown, Report);
         EXPECT_EQ(Report, &designInstance(row.design)) << "one kept instance per name";
     }
+}
+
+TEST_F(OfficeReport, HouseholdsAreReadAlongTheSortNameIndexWithoutSortingTheBook)
+{
+    // The first page must not wait for every selected household to be
+    // sorted: the keys are read in index order, only ties of one sort name
+    // sorted among themselves.
+    build(u"A"_s);
+    dao::OpenOptions options;
+    options.readOnly = true;
+    dao::Database db(MainDatabase.path(), options);
+    db.execute(u"ATTACH DATABASE ? AS \"RoofSelections\""_s, {OptionsDatabase.path()});
+    dao::Statement plan(*db.connection(), u"explain query plan "_s + Report->query(),
+                        dao::SqlContext::Read);
+    QMultiHash<int, QString> children;
+    int keysParent = -1;
+    while (plan.step()) {
+        const QString detail = plan.value(3).toString();
+        children.insert(int(plan.value(1).toLongLong()), detail);
+        if (detail.startsWith(u"SCAN k USING COVERING INDEX"_s))
+            keysParent = int(plan.value(1).toLongLong());
+    }
+    ASSERT_NE(keysParent, -1) << children.values().join(u" | "_s).toStdString();
+    EXPECT_FALSE(children.values(keysParent).contains(u"USE TEMP B-TREE FOR ORDER BY"_s));
 }
 
 TEST_F(OfficeReport, TablesPointAtTheMainAndOptionsDatabases)
@@ -332,12 +357,25 @@ TEST_F(OfficeReport, TitleWithQuotesReachesTheFormulaAsApostrophes)
 
 TEST_F(OfficeReport, NullNamesOfHouseholdsBecomeEmptyTexts)
 {
+    // Only the missing names are filled: the names a household has stay.
     addRoof(1, {{u"RoofName"_s, text("Baker")}});
+    addRoof(2, {{u"RoofName"_s, text("Cole")}, {u"Title"_s, text("Dr")},
+                {u"FirstName"_s, text("Cy")}, {u"LastName"_s, text("Cole")}});
     build(u"A"_s);
     dao::Recordset roof = MainDatabase.openRecordset(
-        u"select count(*) as n from Roof where Title is null or FirstName is null"
-        " or MiddleName is null or LastName is null"_s, dao::RecordsetType::Snapshot);
-    EXPECT_EQ(roof.field(u"n"_s).toLongLong(), 0);
+        u"select RoofNumber, Title, FirstName, MiddleName, LastName from Roof order by RoofNumber"_s,
+        dao::RecordsetType::Snapshot);
+    const QStringList expected[] = {{u""_s, u""_s, u""_s, u""_s}, {u"Dr"_s, u"Cy"_s, u""_s, u"Cole"_s}};
+    for (const QStringList& names : expected) {
+        ASSERT_FALSE(roof.eof());
+        QStringList stored;
+        for (const QString& column : {u"Title"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s}) {
+            EXPECT_FALSE(roof.field(column).isNull()) << column.toStdString();
+            stored.append(roof.field(column).toString());
+        }
+        EXPECT_EQ(stored, names);
+        roof.moveNext();
+    }
 }
 
 TEST_F(OfficeReport, PageSizeOptionSendsEachKindToItsBuild)

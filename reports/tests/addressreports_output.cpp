@@ -99,6 +99,26 @@ TEST_F(ReportPdf, DetailReportListsHouseholdsIndividualsAndTypes)
     EXPECT_TRUE(text.contains(u"3/9/2026"_s));
 }
 
+TEST_F(ReportPdf, HouseholdsOfOneSortNameComeByTheirNumber)
+{
+    // One sort name in three letter cases, the household names in the
+    // opposite order to the numbers: the number decides.
+    addRoof(9, {{u"sortName"_s, text("LEE")}, {u"RoofName"_s, text("Lee Alpha")}});
+    addRoof(7, {{u"sortName"_s, text("lee")}, {u"RoofName"_s, text("Lee Gamma")}});
+    addRoof(8, {{u"sortName"_s, text("Lee")}, {u"RoofName"_s, text("Lee Beta")}});
+    addRoof(5, {{u"sortName"_s, text("Kim")}, {u"RoofName"_s, text("Kim Delta")}});
+    selectAll();
+    const QString text = textOf(printToPdf(u"A"_s));
+    qsizetype last = -1;
+    for (const QString& name :
+         {u"Carl Adams"_s, u"Ann Baker"_s, u"Cole Family"_s, u"Kim Delta"_s, u"Lee Gamma"_s,
+          u"Lee Beta"_s, u"Lee Alpha"_s}) {
+        const qsizetype at = text.indexOf(name);
+        EXPECT_GT(at, last) << name.toStdString() << "\n" << text.toStdString();
+        last = at;
+    }
+}
+
 TEST_F(ReportPdf, OnlyTheSelectedHouseholdsPrint)
 {
     OptionsDatabase.execute(u"delete from RoofSelections where RoofNumber = 1"_s);
