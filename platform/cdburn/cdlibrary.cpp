@@ -16,11 +16,12 @@ namespace pendrel::cdburn {
 
 namespace {
 
-// The drives held, by address.
+// The drives held, by address. Never destroyed: the library's shutdown at
+// the process's end still gives them up.
 QHash<QString, burn_drive_info*>& heldDrives()
 {
-    static QHash<QString, burn_drive_info*> drives;
-    return drives;
+    static auto* drives = new QHash<QString, burn_drive_info*>;
+    return *drives;
 }
 
 void finishLibrary()

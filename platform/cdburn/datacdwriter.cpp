@@ -32,6 +32,10 @@ struct Job
 
     ~Job()
     {
+        // The image is made by a thread of its own, which a failed write
+        // leaves running: it is stopped before its source goes.
+        if (image && image->cancel)
+            image->cancel(image);
         if (options)
             burn_write_opts_free(options);
         if (track)
@@ -120,8 +124,26 @@ int DataCdWriter::write(const QString& address)
     if (burn_write_opts_auto_write_type(job.options, job.disc, reasons, 0) == BURN_WRITE_NONE)
         return InvalidWriteMode;
 
+    // The library refuses a write while the thread of one that ended is
+    // still winding down (it may hold the same drive slot). A refused write
+    // leaves the drive idle with its progress untouched; it is asked for
+    // again.
+    bool started = false;
+    for (int attempt = 0; attempt < 200 && !started; ++attempt) {
+        if (attempt > 0) {
+            QCoreApplication::processEvents();
+            QThread::msleep(25);
+        }
+        burn_progress before = {};
+        burn_drive_get_status(drive, &before);
+        burn_disc_write(job.options, job.disc);
+        burn_progress after = {};
+        started = burn_drive_get_status(drive, &after) != BURN_DRIVE_IDLE
+                  || after.sectors != before.sectors || after.sector != before.sector;
+    }
+    if (!started)
+        return FileAccessFailed;
     emit StartWriting();
-    burn_disc_write(job.options, job.disc);
     int shown = -1;
     bool closing = false;
     for (;;) {
