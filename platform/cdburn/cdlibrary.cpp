@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QThread>
 
 #include <cstdlib>
 #include <mutex>
@@ -93,7 +94,12 @@ QList<Writer> scanWriters()
         return writers;
     burn_drive_info* infos = nullptr;
     unsigned int count = 0;
-    if (burn_drive_scan(&infos, &count) != 1)
+    // The scan runs in a thread of the library's; it is asked until it has
+    // ended.
+    int scanned = 0;
+    while ((scanned = burn_drive_scan(&infos, &count)) == 0)
+        QThread::msleep(10);
+    if (scanned < 0 || !infos)
         return writers;
     for (unsigned int i = 0; i < count; ++i) {
         char address[BURN_DRIVE_ADR_LEN] = {};
