@@ -49,6 +49,9 @@ bool startOnce()
                              const_cast<char*>("cdburn: "));
     iso_set_msgs_severities(const_cast<char*>("NEVER"), const_cast<char*>("FAILURE"),
                             const_cast<char*>("cdburn: "));
+    // A file of the image that cannot be read ends the image's making, so
+    // that the disc never holds zeros in its place.
+    iso_set_abort_severity(const_cast<char*>("SORRY"));
     // A file descriptor opened read-only is a drive holding a written disc.
     burn_allow_drive_role_4(1);
     std::atexit(finishLibrary);

@@ -170,6 +170,12 @@ int DataCdWriter::write(const QString& address)
         QCoreApplication::processEvents();
         QThread::msleep(10);
     }
+    // The image's own thread tells whether all its files could be read.
+    size_t size = 0;
+    size_t free = 0;
+    const int made = iso_ring_buffer_get_status(reinterpret_cast<::burn_source*>(job.image), &size, &free);
+    if (made == 3 || made == 7)
+        return ImageCreationFailed;
     if (!burn_drive_wrote_well(drive))
         return WriteFailed;
     // A short write can end between two looks at the drive.

@@ -168,6 +168,23 @@ TEST_F(CdWriterTest, DrivesAndDiscsAsTheyAreFound)
     EXPECT_FALSE(setSpeeds(address(u"missing/folder.iso"_s), 0, 0));
 }
 
+// A file gone by the time the disc is written ends the write as a failed
+// image: the disc never reports finished with zeros in the file's place.
+TEST_F(CdWriterTest, AFileGoneBeforeTheWriteFailsTheImage)
+{
+    const QString source = makeFile(u"gone.pnd"_s, 100000);
+    DiscImage image;
+    image.options.rockRidge = true;
+    ASSERT_TRUE(image.addFile(source, u"/"_s));
+    QFile::remove(source);
+    DataCdWriter writer;
+    writer.setImage(&image);
+    int finished = 0;
+    QObject::connect(&writer, &DataCdWriter::Finished, [&] { ++finished; });
+    EXPECT_EQ(writer.write(address(u"gone.iso"_s)), ImageCreationFailed);
+    EXPECT_EQ(finished, 0);
+}
+
 TEST_F(CdWriterTest, AnImageTakesReadableFilesIntoExistingFolders)
 {
     const QString source = makeFile(u"data.pnd"_s, 100);
