@@ -172,8 +172,8 @@ int DataCdWriter::write(const QString& address)
     }
     // The image's own thread tells whether all its files could be read.
     size_t size = 0;
-    size_t free = 0;
-    const int made = iso_ring_buffer_get_status(reinterpret_cast<::burn_source*>(job.image), &size, &free);
+    size_t freeBytes = 0;
+    const int made = iso_ring_buffer_get_status(reinterpret_cast<::burn_source*>(job.image), &size, &freeBytes);
     if (made == 3 || made == 7)
         return ImageCreationFailed;
     if (!burn_drive_wrote_well(drive))
