@@ -1,6 +1,8 @@
 #include "exchange/exchangewindows.h"
 
 #include "exchange/backup/frmshowdata.h"
+#include "exchange/cd/cdbackup.h"
+#include "exchange/cd/frmcd.h"
 #include "exchange/export/frmexport.h"
 #include "exchange/import/databasereaders.h"
 #include "exchange/import/frmcommadelimitedimport.h"
@@ -48,6 +50,10 @@ void registerExchangeWindows()
         {u"frmShowData"_s, FormEditions::Both, [] { return Forms::create<frmShowData>(); }, {}});
     FormCatalog::add(
         {u"frmExport"_s, FormEditions::Both, [] { return Forms::create<frmExport>(); }, {}});
+    // Loaded by the backup onto a CD, which unloads it again.
+    FormCatalog::add({u"FrmCD"_s, FormEditions::Both, [] { return static_cast<Form*>(Forms::create<FrmCD>()); },
+                      {}});
+    installCdBackup();
     installDatabaseImportReaders();
     // Loaded once per run: what was typed stays for the next opening.
     FormCatalog::add({u"frmUploadDatabase"_s, FormEditions::Both,

@@ -3,6 +3,7 @@
 
 #include "data/datastate.h"
 #include "exchange/backup/backuprestore.h"
+#include "exchange/cd/cdbackup.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
 #include "foundation/shellstate.h"
@@ -45,13 +46,26 @@ void frmMDI::mnuBackUp_Click()
 {
     runProcedure(u"mnuBackUp_Click", u"frmMDI", [&](Steps& step) {
         FileChoice choice = backupFileChoice(u"Back Up Database"_s, 2170);
+        // Beside the folders: the CD writers, the backup going onto a blank
+        // disc in one.
+        QList<cdburn::Writer> writers;
+        step(5, [&] {
+            writers = CdWriters();
+            for (const cdburn::Writer& writer : std::as_const(writers))
+                choice.places.append(writer.description());
+        });
         bool chosen = false;
         step(10, [&] { chosen = prompts().saveFile(choice); });
         // A cancel ends the command without a message.
         if (!chosen)
             step.leave();
         QString path;
-        step(20, [&] { path = withBackupExtension(choice.fileName); });
+        step(20, [&] {
+            path = withBackupExtension(choice.fileName);
+            const qsizetype writer = choice.places.indexOf(choice.place);
+            if (writer >= 0 && !path.isEmpty())
+                path = cdTargetPath(writers.at(writer).address, ParseDir(path, u"filename"_s));
+        });
         if (path.isEmpty())
             step.leave();
         if (step.test(30, [&] { return FileExists(path); })) {

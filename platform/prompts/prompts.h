@@ -79,6 +79,11 @@ struct FileChoice
     QString defaultExt;    // without the dot; added to a name typed without one
     int helpContextId = 0;
     bool confirmOverwrite = false;  // the save dialog asks before replacing a file
+    // Places that are no folders, offered beside them by their descriptions
+    // (a CD writer); on OK `place` is the one chosen, "" when a folder was,
+    // and the name part of `fileName` the name typed.
+    QStringList places;
+    QString place;
 };
 
 // The font dialog's choice. The size in points; the colour as a QColor

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QColorDialog>
@@ -121,9 +123,26 @@ bool askForFile(FileChoice& choice, bool save)
                                                                : choice.defaultExt);
     if (!proposed.fileName().isEmpty())
         dialog.selectFile(proposed.fileName());
+    // Places that are no folders are offered in a list of their own under
+    // the name; the dialog is Qt's own so that it can carry one.
+    QComboBox* places = nullptr;
+    if (!choice.places.isEmpty()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            places = new QComboBox(&dialog);
+            places->setObjectName(QStringLiteral("places"));
+            places->addItem(QStringLiteral("The folder above"));
+            places->addItems(choice.places);
+            const int row = grid->rowCount();
+            grid->addWidget(new QLabel(QStringLiteral("Save to:"), &dialog), row, 0);
+            grid->addWidget(places, row, 1, 1, grid->columnCount() - 1);
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     choice.fileName = dialog.selectedFiles().constFirst();
+    choice.place = places && places->currentIndex() > 0 ? choice.places.at(places->currentIndex() - 1)
+                                                        : QString();
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0)
         choice.filterIndex = int(chosen) + 1;

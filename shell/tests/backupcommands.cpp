@@ -5,6 +5,7 @@
 
 #include "exchange/backup/backuprestore.h"
 #include "exchange/backup/frmshowdata.h"
+#include "exchange/cd/cdbackup.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/files/files.h"
 #include "shell/addressbookhost.h"
@@ -12,7 +13,9 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +167,33 @@ TEST_F(BackupCommands, BackupUnderABareNameAndRestoreOfTheDefaultFile)
     EXPECT_EQ(scriptedPrompts().asked.at(2).title, u"Restore Complete"_s);
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(households(MainDatabase), before);
+}
+
+// The question lists each CD writer beside the folders; one chosen takes
+// the backup, under the name typed, onto the disc in it.
+TEST_F(BackupCommands, ACdWriterBesideTheFoldersTakesTheBackupOntoItsDisc)
+{
+    QTemporaryDir discs;
+    const QString image = discs.filePath(u"disc.iso"_s);
+    setCdWriterScan([&] { return QList<cdburn::Writer>{{u"Test"_s, u"Image"_s, u"stdio:"_s + image}}; });
+    installCdBackup();
+    const QString place = u"CD writer: Test Image (stdio:"_s + image + u')';
+    scriptedPrompts().answerPlace(place, DataFolder + u"backup/Saved"_s);
+    scriptedPrompts().answer(vbNo);
+
+    run("mnuBackUp");
+
+    const auto& asked = scriptedPrompts().asked;
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).file.places, QStringList{place});
+    EXPECT_EQ(asked.at(1).title, u"Back Up Complete"_s);
+    QProcess xorriso;
+    xorriso.start(u"xorriso"_s, {u"-indev"_s, image, u"-find"_s, u"/"_s, u"-type"_s, u"f"_s});
+    xorriso.waitForFinished(60000);
+    EXPECT_TRUE(QString::fromUtf8(xorriso.readAllStandardOutput()).contains(u"'/Saved.pnd'"_s));
+    EXPECT_TRUE(MainDatabase.isOpen());
+    setCdWriterScan({});
+    setCdBackupTarget({});
 }
 
 // Started with a database file (quoted, with a blank in its path), the

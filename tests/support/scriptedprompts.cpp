@@ -160,6 +160,14 @@ void ScriptedPrompts::answerColor(std::optional<QColor> color)
     mQueue.append(answer);
 }
 
+void ScriptedPrompts::answerPlace(const QString& place, const QString& fileName)
+{
+    Answer answer{false, QString(), false, 0, Asked::Kind::SaveFile, {}};
+    answer.file = fileName;
+    answer.place = place;
+    mQueue.append(answer);
+}
+
 bool ScriptedPrompts::answerFileDialog(Asked::Kind kind, FileChoice& choice)
 {
     Asked question{false, QString(), QString(), choice.title, choice.helpContextId, false, 0};
@@ -172,7 +180,12 @@ bool ScriptedPrompts::answerFileDialog(Asked::Kind kind, FileChoice& choice)
     Answer answer;
     if (!takeAnswer(kind, question, answer) || !answer.file)
         return false;
+    if (!answer.place.isEmpty() && !choice.places.contains(answer.place)) {
+        ADD_FAILURE() << "The file dialog offers no place " << answer.place.toStdString();
+        return false;
+    }
     choice.fileName = *answer.file;
+    choice.place = answer.place;
     if (answer.filterIndex > 0)
         choice.filterIndex = answer.filterIndex;
     return true;

@@ -66,6 +66,9 @@ public:
     // Queues the next open or save dialog's answer: OK with that path (and
     // filter entry, 0 keeping the one shown), or Cancel (nullopt).
     void answerFile(std::optional<QString> path, int filterIndex = 0);
+    // Queues the next save dialog's answer: OK on one of the places it
+    // offers beside the folders, with that file name.
+    void answerPlace(const QString& place, const QString& fileName);
     // Queues the next font dialog's answer: OK with that font, or Cancel.
     void answerFont(std::optional<FontChoice> font);
     // Queues the next colour dialog's answer: OK with that colour, or Cancel.
@@ -98,6 +101,7 @@ private:
         std::optional<PrinterSetupChoice> setup = {};
         std::optional<QString> file = {};
         int filterIndex = 0;
+        QString place = {};
         std::optional<FontChoice> font = {};
         std::optional<QColor> color = {};
     };
