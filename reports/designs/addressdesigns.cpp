@@ -331,7 +331,10 @@ QString personPhoneColumn(const QStringList& p, const char* column)
 }
 
 // What each page shows in its header and footer: the first and last sortName
-// on it, noted per laid-out report while its rows are placed.
+// on it, noted per laid-out report as the renderer places each row on the
+// page it lands on (the design's row observer). Not from a field's value:
+// that is also read to measure a row that then moves on to the next page,
+// and not at all while the field is hidden.
 struct PageNames
 {
     QString first;
@@ -441,7 +444,6 @@ void buildBody(Section& body, int width)
         return phones.value(0);
     });
     field(body, u"fldCompanyJobTitleAddressCountry"_s, next(6), 6, [](const RenderContext& c) {
-        notePage(c);
         QStringList lines;
         const QString name = householdName(c);
         if (flag(c, "showjobtitle"))
@@ -622,6 +624,9 @@ void buildAddressDesign(ReportDesign& design, const report::DesignVariant& varia
     letter.setLeft(width - 1000);
     letter.setHorAlignment(3);
     line(header, u"lnHeader"_s, kHeaderHeight - 60, width);
+    // The letter and the footer's names come from the rows placed on the
+    // page, whichever of their objects the report shows.
+    design.setRowObserver(notePage);
 
     Section& body = design.addSection(u"Section4"_s, report::Details, 0);
     body.setWidth(columnWidth);

@@ -74,6 +74,19 @@ protected:
         return QRegularExpression(u"Pages:\\s*(\\d+)"_s).match(info).captured(1).toInt();
     }
 
+    // Only 120 households selected, in three letters of more than a page
+    // each; their sort name is also the name printed.
+    static void selectManyHouseholds()
+    {
+        for (int i = 0; i < 120; ++i) {
+            const QString name = u"%1Smith%2"_s.arg(QChar(u'D' + i / 40)).arg(i, 3, 10, QChar(u'0'));
+            addRoof(100 + i, {{u"sortName"_s, dao::Value(name)}, {u"RoofName"_s, dao::Value(name)},
+                              {u"Address1"_s, text("1 Main Street")}, {u"City"_s, text("Springfield")}});
+        }
+        selectAll();
+        OptionsDatabase.execute(u"delete from RoofSelections where RoofNumber < 100"_s);
+    }
+
     std::shared_ptr<PdfPrinter> pdf;
 };
 
@@ -153,6 +166,87 @@ TEST_F(ReportPdf, ManyHouseholdsRunOverPagesWithTheirNamesAndLetter)
     const QString broken = printToPdf(u"A"_s);
     EXPECT_GT(pagesOf(broken), pages);
     EXPECT_FALSE(textOf(broken).contains(u"Adams - "_s));
+}
+
+// Checks a printed report of selectManyHouseholds, page by page: the footer
+// names the first and last household printed on the page, the header its
+// first household's initial, and each page goes on with the household after
+// the previous page's last. The households print in sortName order, so a
+// page's first and last are its least and greatest names.
+void expectPagesNameTheirHouseholds(const QString& text, bool letters)
+{
+    static const QRegularExpression names(u"[D-F]Smith\\d{3}"_s);
+    QStringList pages = text.split(u'\f');
+    while (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_GE(pages.size(), 2);
+    QString previous;
+    int printed = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(u"page %1"_s.arg(p + 1).toStdString());
+        QStringList body;
+        QString footer;
+        const QStringList lines = pages[p].split(u'\n');
+        for (const QString& line : lines) {
+            QStringList found;
+            for (const auto& match : names.globalMatch(line))
+                found.append(match.captured());
+            if (line.contains(u"Page %1 of "_s.arg(p + 1)))
+                footer = found.join(u" - "_s);
+            else
+                body += found;
+        }
+        ASSERT_FALSE(body.isEmpty()) << pages[p].toStdString();
+        body.sort();
+        const QString first = body.front();
+        const QString last = body.back();
+        EXPECT_EQ(footer, first == last ? first : first + u" - "_s + last) << pages[p].toStdString();
+        if (!previous.isEmpty()) {
+            const int next = previous.right(3).toInt() + 1;
+            EXPECT_EQ(first.right(3).toInt(), next) << "the page goes on after " << previous.toStdString();
+        }
+        if (letters) {
+            // The letter ends the header's line, after the title.
+            const QString header = pages[p].trimmed().section(u'\n', 0, 0).section(u' ', -1);
+            EXPECT_EQ(header, first.left(1)) << pages[p].toStdString();
+        }
+        previous = last;
+        printed += int(body.size());
+    }
+    EXPECT_EQ(printed, 120) << "each household once";
+}
+
+TEST_F(ReportPdf, EachPageNamesTheHouseholdsPrintedOnIt)
+{
+    // A page ends with a household that did not fit below its last one: the
+    // footer names the last one printed, and the next page begins with the
+    // one that did not fit.
+    selectManyHouseholds();
+    for (int option : {100, 101, 102})
+        SetNOption(option, 1);
+    SetNOption(103, 0);
+    for (int columns = 1; columns <= 3; ++columns) {
+        SCOPED_TRACE(columns);
+        SetNOption(60, columns);
+        expectPagesNameTheirHouseholds(textOf(printToPdf(u"A"_s)), false);
+    }
+}
+
+TEST_F(ReportPdf, PageNamesAndLetterDoNotNeedTheAddressShown)
+{
+    selectManyHouseholds();
+    for (int option : {100, 101, 102, 103})
+        SetNOption(option, 1);
+    SetNOption(60, 1);
+    build(u"A"_s);
+    Report->object(u"fldCompanyJobTitleAddressCountry"_s).setSuppress(true);
+    const QString path = mFolder.filePath(u"hidden.pdf"_s);
+    pdf->setOutputFile(path);
+    Report->SelectPrinter(QString(), pdf->deviceName(), QString());
+    Report->PrintOut(false);
+    const QString text = textOf(path);
+    EXPECT_FALSE(text.contains(u"Main Street"_s));
+    expectPagesNameTheirHouseholds(text, true);
 }
 
 // The text of one sheet (1-based) of a PDF, or of the left or right half of
