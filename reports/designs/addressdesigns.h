@@ -30,9 +30,8 @@ void buildAddressDesign(report::ReportDesign& design, const report::DesignVarian
 void registerAddressDesigns();
 
 // The planner designs: OEAddressDayTimer (two 5.5 x 8.5 pages side by side
-// on a landscape letter sheet, in the section sRoof's two columns) and
-// OEAddressDayPortable (one 3.75 x 6.75 page in a portrait letter sheet's
-// corner). Tables Roof, Person, RoofSelections, RoofTypeAssignment; their
+// on a landscape letter sheet, each with its own header and footer) and
+// OEAddressDayPortable (one 3.75 x 6.75 page on paper of that size). Tables Roof, Person, RoofSelections, RoofTypeAssignment; their
 // switches are parameters, formula field 1 holds an empty formula.
 QString plannerDesignName(int plannerPage);
 void buildPlannerDesign(report::ReportDesign& design, const report::DesignVariant& variant);
