@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <limits>
@@ -197,11 +198,14 @@ struct ImportRun::Columns
     }
 };
 
-// The Home edition's one transaction for the whole run.
+// The Home edition's one transaction for the whole run, and the new keys
+// taken in it: counted on from the largest key read once, their counters
+// written when the run commits.
 struct ImportRun::RunTransaction
 {
     explicit RunTransaction(dao::Database& db) : guard(db) {}
     dao::TransactionGuard guard;
+    KeyBatch keys;
 };
 
 ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
@@ -239,29 +243,65 @@ ImportRun::~ImportRun()
     }
 }
 
+namespace {
+
+// A connection setting that is a whole number.
+int pragmaValue(sqlite3* db, const char* name)
+{
+    int value = 0;
+    sqlite3_stmt* query = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA ") + name;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK
+        && sqlite3_step(query) == SQLITE_ROW)
+        value = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+    return value;
+}
+
+void setPragma(sqlite3* db, const char* name, int value)
+{
+    const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+// The page cache of a Home run, in KiB: room for the pages a large import
+// changes, so that they are not written out and journaled again half way.
+constexpr int kRunCacheKiB = 131072;
+
+} // namespace
+
 void ImportRun::keepJournalsInMemory(bool inMemory)
 {
     // Every record is written under a savepoint, which journals the pages it
     // changes: kept in memory, not in a temporary file, for the run. (The
     // connection holds no temporary tables, which a change of the setting
-    // would drop.)
+    // would drop.) The Home edition's one transaction also keeps the pages
+    // it changes in the cache until it commits.
     if (!MainDatabase.isOpen() || MainDatabase.inTransaction())
         return;
     sqlite3* db = MainDatabase.connection()->handle();
     if (inMemory) {
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA temp_store", -1, &query, nullptr) == SQLITE_OK
-            && sqlite3_step(query) == SQLITE_ROW)
-            mTempStore = sqlite3_column_int(query, 0);
-        sqlite3_finalize(query);
+        mTempStore = pragmaValue(db, "temp_store");
         if (mTempStore == 2)
             mTempStore = -1;   // in memory already
         else
-            sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    } else if (mTempStore >= 0) {
-        const QByteArray restore = "PRAGMA temp_store = " + QByteArray::number(mTempStore);
-        sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
+            setPragma(db, "temp_store", 2);
+        mCacheSize = 0;
+        if (!mOffice) {
+            const int cacheSize = pragmaValue(db, "cache_size");
+            // A negative size is in KiB, a positive one in pages.
+            if (cacheSize < 0 && -cacheSize < kRunCacheKiB) {
+                mCacheSize = cacheSize;
+                setPragma(db, "cache_size", -kRunCacheKiB);
+            }
+        }
+    } else {
+        if (mTempStore >= 0)
+            setPragma(db, "temp_store", mTempStore);
+        if (mCacheSize != 0)
+            setPragma(db, "cache_size", mCacheSize);
         mTempStore = -1;
+        mCacheSize = 0;
     }
 }
 
@@ -315,8 +355,15 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
                                int32_t& sourceRoofNumber)
 {
     // Home: a savepoint in the run's transaction, so that a retried write
-    // starts afresh; Office: the record's own short transaction.
+    // starts afresh (and the keys it took are taken again); Office: the
+    // record's own short transaction.
     dao::TransactionGuard transaction(MainDatabase);
+    KeyBatch* keys = mTransaction ? &mTransaction->keys : nullptr;
+    const KeyBatch::Mark keysBefore = keys ? keys->mark() : KeyBatch::Mark();
+    auto undoKeys = qScopeGuard([&] {
+        if (keys)
+            keys->restore(keysBefore);
+    });
     int dates = 0;
     QList<dao::Value> values = mColumns->values(record, dates);
     int32_t key = 0;
@@ -341,6 +388,7 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
     if (mSeams.importIndividuals)
         mSeams.importIndividuals(sourceRoofNumber, record);
     transaction.commit();
+    undoKeys.dismiss();
     return key;
 }
 
@@ -462,6 +510,7 @@ bool ImportRun::finish()
             step(80, [&] {
                 if (!mTransaction->guard.holds())
                     step.leave();
+                mTransaction->keys.store();
                 mTransaction->guard.commit();
                 committed = true;
             });

@@ -101,7 +101,8 @@ private:
     std::unique_ptr<Columns> mColumns;
     struct RunTransaction;
     std::unique_ptr<RunTransaction> mTransaction;   // Home edition only
-    int mTempStore = -1;   // the connection's setting before the run
+    int mTempStore = -1;   // the connection's settings before the run
+    int mCacheSize = 0;    // 0: unchanged
     bool mOffice = false;
     bool mFailed = false;
     bool mFinished = false;

@@ -2,9 +2,11 @@
 // written (cuts, dates, types), the counts, Cancel, and runs that end in an
 // error.
 
+#include "data/keys/newkeys.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/dates/dates.h"
 #include "foundation/options/databases.h"
+#include "foundation/options/options.h"
 #include "platform/dao/statement.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/childprocess.h"
@@ -550,6 +552,97 @@ TEST_F(ImporterOffice, NoWriteLockIsHeldWhileADuplicateQuestionWaits)
     EXPECT_TRUE(otherCouldWrite);
     EXPECT_TRUE(run.finish());
     EXPECT_EQ(record.RoofNumber, 51);
+}
+
+// --- New keys ----------------------------------------------------------------
+
+// A Home run counts its keys on from the largest and writes the counter once,
+// as it commits; what the address book and its counter show afterwards is
+// what one key at a time would have left.
+TEST_F(ImporterHome, AWholeRunLeavesTheKeysAndTheCounterOfOneKeyAtATime)
+{
+    addRoof(7, {{u"RoofName"_s, text("Jones")}});
+    SetNOption(kRoofNumberCounterOption, QVariant(7));
+    ImportRun run(seams.make());
+    QList<int32_t> keys;
+    for (const QString& name : {u"Green"_s, u"White"_s, u"Black"_s}) {
+        ImportRecord record = listing(name);
+        run.ImportPNDRecord(record, 0, 0);
+        keys.append(record.RoofNumber);
+    }
+    // Nobody else sees the run's keys before it commits.
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    dao::Statement counter(*other.connection(),
+                           u"select Option from NumberOptions where OptionNumber = 64"_s,
+                           dao::SqlContext::Read);
+    ASSERT_TRUE(counter.step());
+    EXPECT_EQ(counter.value(0).toLongLong(), 7);
+    counter.reset({});
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(keys, (QList<int32_t>{8, 9, 10}));
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 10.0);
+    ASSERT_TRUE(counter.step());
+    EXPECT_EQ(counter.value(0).toLongLong(), 10);
+    EXPECT_EQ(NextRoofNumber(), 11);
+}
+
+TEST_F(ImporterHome, ARolledBackRunLeavesTheCounterAndTheNextKeyAsTheyWere)
+{
+    SetNOption(kRoofNumberCounterOption, QVariant(1));
+    refuseBoom();
+    {
+        ImportRun run(seams.make());
+        ImportRecord first = listing(u"Green"_s);
+        ImportRecord failing = listing(u"Boom"_s);
+        run.ImportPNDRecord(first, 1, 2);
+        EXPECT_EQ(first.RoofNumber, 2);
+        scriptedPrompts().answer(u""_s);   // the error report: leave
+        run.ImportPNDRecord(failing, 2, 2);
+        EXPECT_FALSE(run.finish());
+    }
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 1.0);
+    EXPECT_EQ(households(), 1);
+    EXPECT_EQ(NextRoofNumber(), 2);
+}
+
+// A listing undone after it took its key (its types could not be stored)
+// leaves that key to the next listing, as one key at a time would.
+TEST_F(ImporterHome, AListingUndoneAfterItTookItsKeyLeavesTheKeyToTheNext)
+{
+    MainDatabase.execute(u"create trigger refuse_type before insert on RoofTypeAssignment "
+                         u"when new.RoofType = 99 begin select raise(abort, 'refused'); end"_s);
+    ImportRun run(seams.make());
+    ImportRecord failing = listing(u"Green"_s);
+    failing.RoofTypes = {99};
+    ImportRecord after = listing(u"White"_s);
+    scriptedPrompts().answer(u"Ignore"_s);
+    run.ImportPNDRecord(failing, 0, 0);
+    run.ImportPNDRecord(after, 0, 0);
+    EXPECT_EQ(run.Counts.Imported, 1);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(after.RoofNumber, 2);
+    EXPECT_EQ(column(u"select RoofNumber from Roof order by RoofNumber"_s),
+              (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 2.0);
+}
+
+// The Office edition writes each listing in its own short transaction, its
+// key and counter taken then, as before: another user's key in between is
+// followed.
+TEST_F(ImporterOffice, EachListingTakesItsKeyAndCounterWhenItIsWritten)
+{
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Green"_s);
+    run.ImportPNDRecord(first, 0, 0);
+    EXPECT_EQ(first.RoofNumber, 1);
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 1.0);
+    other.execute(u"insert into Roof (RoofNumber, RoofName) values (5, 'Other')"_s);
+    ImportRecord second = listing(u"White"_s);
+    run.ImportPNDRecord(second, 0, 0);
+    EXPECT_EQ(second.RoofNumber, 6);
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 6.0);
+    EXPECT_TRUE(run.finish());
 }
 
 } // namespace
