@@ -60,13 +60,16 @@ public:
     KeyBatch(const KeyBatch&) = delete;
     KeyBatch& operator=(const KeyBatch&) = delete;
 
-    // Where each kind of key stands.
+    // Where each kind of key stands: households, individuals, address types.
     struct Mark
     {
         int64_t next[3] = {0, 0, 0};    // 0: not read yet
         int32_t taken[3] = {0, 0, 0};   // the last key handed out; 0 none
     };
     Mark mark() const { return mState; }
+    // The household key the batch hands out next; 0 before it has read the
+    // largest.
+    int64_t nextRoofNumber() const { return mState.next[0]; }
     void restore(const Mark& mark) { mState = mark; }
 
     // Writes the counter of every kind of key handed out. Failures are

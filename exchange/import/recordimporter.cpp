@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -219,8 +220,10 @@ ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
         step(10, [&] {
             mTransaction.reset();
             keepJournalsInMemory(true);
-            if (!mOffice)
+            if (!mOffice) {
                 mTransaction = std::make_unique<RunTransaction>(MainDatabase);
+                mFreeKeysFrom = firstFreeKey();
+            }
             // Duplicates are looked for by name, once per record.
             dao::SchemaEditor(MainDatabase).createHelperIndex(u"Roof"_s, {u"RoofName"_s});
             mColumns = std::make_unique<Columns>(MainDatabase);
@@ -307,6 +310,8 @@ void ImportRun::keepJournalsInMemory(bool inMemory)
 
 bool ImportRun::runHolds() const
 {
+    if (mUndoFailed)
+        return false;
     return mOffice || (mTransaction && mTransaction->guard.holds());
 }
 
@@ -332,7 +337,8 @@ ImportRun::Duplicate ImportRun::findDuplicate(const QString& name) const
     return found;
 }
 
-void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold)
+void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold,
+                           bool freeKey)
 {
     const QString insert = u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, ?)"_s;
     if (types.isEmpty()) {
@@ -341,8 +347,10 @@ void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool
             MainDatabase.execute(insert, {dao::Value(roofNumber), dao::Value(0)});
         return;
     }
-    MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = ?"_s,
-                         {dao::Value(roofNumber)});
+    // A key that nothing referred to has no assignments to replace.
+    if (!freeKey)
+        MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = ?"_s,
+                             {dao::Value(roofNumber)});
     QSet<int32_t> stored;
     for (int32_t type : types)
         if (!stored.contains(type)) {
@@ -354,11 +362,18 @@ void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool
 int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
                                int32_t& sourceRoofNumber)
 {
-    // Home: a savepoint in the run's transaction, so that a retried write
-    // starts afresh (and the keys it took are taken again); Office: the
-    // record's own short transaction.
-    dao::TransactionGuard transaction(MainDatabase);
+    const bool adding = replacing.rowId == 0;
     KeyBatch* keys = mTransaction ? &mTransaction->keys : nullptr;
+    // Office: the record's own short transaction. Home: a savepoint in the
+    // run's transaction, so that a retried write starts afresh (and the keys
+    // it took are taken again); a new household whose key nothing referred
+    // to before the run needs none, since removing the rows under its key
+    // undoes it, at a fraction of a savepoint's cost.
+    const bool undoByRemoving = adding && keys && keys->nextRoofNumber() != 0
+                                && keys->nextRoofNumber() >= mFreeKeysFrom;
+    std::optional<dao::TransactionGuard> transaction;
+    if (!undoByRemoving)
+        transaction.emplace(MainDatabase);
     const KeyBatch::Mark keysBefore = keys ? keys->mark() : KeyBatch::Mark();
     auto undoKeys = qScopeGuard([&] {
         if (keys)
@@ -367,7 +382,6 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
     int dates = 0;
     QList<dao::Value> values = mColumns->values(record, dates);
     int32_t key = 0;
-    const bool adding = replacing.rowId == 0;
     if (!adding) {
         values.append(dao::Value(replacing.rowId));
         MainDatabase.execute(mColumns->updateSql[dates], values);
@@ -379,17 +393,53 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
             MainDatabase.execute(mColumns->insertSql[dates], values);
         });
         if (key == 0)
-            return 0;   // reported by NextRoofNumber
+            return 0;   // reported by NextRoofNumber; its one statement left nothing
         if (sourceRoofNumber == 0)
             sourceRoofNumber = key;
     }
-    record.RoofNumber = key;
-    storeTypes(key, record.RoofTypes, adding);
-    if (mSeams.importIndividuals)
-        mSeams.importIndividuals(sourceRoofNumber, record);
-    transaction.commit();
+    try {
+        record.RoofNumber = key;
+        storeTypes(key, record.RoofTypes, adding, undoByRemoving);
+        if (mSeams.importIndividuals)
+            mSeams.importIndividuals(sourceRoofNumber, record);
+    } catch (...) {
+        if (undoByRemoving)
+            removeHousehold(key);
+        throw;
+    }
+    if (transaction)
+        transaction->commit();
     undoKeys.dismiss();
     return key;
+}
+
+void ImportRun::removeHousehold(int32_t roofNumber)
+{
+    // Once the engine has rolled the run back there is nothing to remove.
+    if (!MainDatabase.inTransaction())
+        return;
+    try {
+        for (const QString& table : {u"Person"_s, u"RoofTypeAssignment"_s, u"Roof"_s})
+            MainDatabase.execute(u"delete from "_s + table + u" where RoofNumber = ?"_s,
+                                 {dao::Value(roofNumber)});
+    } catch (...) {
+        // The half-written household cannot be taken back: the run cannot
+        // end whole.
+        mUndoFailed = true;
+    }
+}
+
+// The smallest household key that no row of the main database refers to.
+qint64 ImportRun::firstFreeKey()
+{
+    qint64 largest = 0;
+    for (const QString& table : {u"Roof"_s, u"RoofTypeAssignment"_s, u"Person"_s}) {
+        dao::Statement query(*MainDatabase.connection(),
+                             u"select max(RoofNumber) from "_s + table, dao::SqlContext::Read);
+        if (query.step() && !query.value(0).isNull())
+            largest = std::max(largest, query.value(0).toLongLong());
+    }
+    return largest + 1;
 }
 
 void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t RowCount)
