@@ -275,8 +275,9 @@ constexpr int kRunCacheKiB = 131072;
 
 void ImportRun::keepJournalsInMemory(bool inMemory)
 {
-    // Every record is written under a savepoint, which journals the pages it
-    // changes: kept in memory, not in a temporary file, for the run. (The
+    // Records and their statements are written under savepoints, which
+    // journal the pages they change: kept in memory, not in a temporary
+    // file, for the run. (The
     // connection holds no temporary tables, which a change of the setting
     // would drop.) The Home edition's one transaction also keeps the pages
     // it changes in the cache until it commits.
