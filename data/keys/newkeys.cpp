@@ -23,13 +23,16 @@ struct KeySource
     QStringView procedure;
     QString largestQuery;   // one row, one column "result"
     int32_t counterOption;
+    int batchSlot;          // its place in a KeyBatch
 };
+
+KeyBatch* openBatch = nullptr;
 
 const KeySource& roofNumbers()
 {
     static const KeySource source{u"NextRoofNumber",
                                   u"select max([RoofNumber]) as [result] from Roof"_s,
-                                  kRoofNumberCounterOption};
+                                  kRoofNumberCounterOption, 0};
     return source;
 }
 
@@ -37,7 +40,7 @@ const KeySource& personNumbers()
 {
     static const KeySource source{u"NextPerson",
                                   u"select max([Personnumber]) as [result] from Person"_s,
-                                  kPersonNumberCounterOption};
+                                  kPersonNumberCounterOption, 1};
     return source;
 }
 
@@ -45,7 +48,7 @@ const KeySource& roofTypeNumbers()
 {
     static const KeySource source{u"NextRoofTypeNumber",
                                   u"select max([rooftypenumber]) as [result] from RoofType"_s,
-                                  kRoofTypeNumberCounterOption};
+                                  kRoofTypeNumberCounterOption, 2};
     return source;
 }
 
@@ -63,13 +66,47 @@ int32_t largestPlusOne(const QString& query)
     return int32_t(std::max<qint64>(value, 0) + 1);
 }
 
+// The next key of a batch: the largest key, read on first use, counted on.
+int32_t batchedKey(KeyBatch::Mark& state, const KeySource& source)
+{
+    int64_t& next = state.next[source.batchSlot];
+    if (next == 0)
+        next = largestPlusOne(source.largestQuery);
+    if (next > std::numeric_limits<int32_t>::max())
+        raiseError(6);
+    return int32_t(next);
+}
+
+} // namespace
+
+struct KeyBatchAccess
+{
+    static KeyBatch::Mark& state(KeyBatch& batch) { return batch.mState; }
+};
+
+namespace {
+
 // Takes a key and stores the caller's row with it in one write transaction
 // (a savepoint inside an open one); the whole attempt is one statement, so
-// a retry starts it afresh and a failure leaves nothing behind.
+// a retry starts it afresh and a failure leaves nothing behind. In an open
+// batch the key is counted on and the caller's one statement stands alone.
 int32_t nextKey(const KeySource& source, const StoreKeyedRow* storeRow)
 {
     int32_t result = 0;
     runProcedure(source.procedure, u"MISC", [&](Steps& step) {
+        // A batch counts only while its transaction holds.
+        if (openBatch && MainDatabase.isOpen() && MainDatabase.inTransaction()) {
+            step(10, [&] {
+                KeyBatch::Mark& state = KeyBatchAccess::state(*openBatch);
+                const int32_t key = batchedKey(state, source);
+                if (storeRow && *storeRow)
+                    (*storeRow)(key);
+                state.next[source.batchSlot] = int64_t(key) + 1;
+                state.taken[source.batchSlot] = key;
+                result = key;
+            });
+            return;
+        }
         step(10, [&] {
             dao::TransactionGuard transaction(MainDatabase);
             const int32_t key = largestPlusOne(source.largestQuery);
@@ -84,6 +121,24 @@ int32_t nextKey(const KeySource& source, const StoreKeyedRow* storeRow)
 }
 
 } // namespace
+
+KeyBatch::KeyBatch() : mOuter(openBatch)
+{
+    openBatch = this;
+}
+
+KeyBatch::~KeyBatch()
+{
+    if (openBatch == this)
+        openBatch = mOuter;
+}
+
+void KeyBatch::store()
+{
+    for (const KeySource* source : {&roofNumbers(), &personNumbers(), &roofTypeNumbers()})
+        if (const int32_t key = mState.taken[source->batchSlot])
+            SetNOption(source->counterOption, QVariant(key));
+}
 
 int32_t NextRoofNumber(const StoreKeyedRow& storeRow)
 {

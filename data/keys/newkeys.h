@@ -37,6 +37,51 @@ int32_t NextRoofNumber();
 int32_t NextPerson();
 int32_t NextRoofTypeNumber();
 
+// Keys for a long run of new rows in one write transaction on MainDatabase
+// (an import run of the Home edition). While a batch is open the key
+// routines read each table's largest key only once and count on from it,
+// and leave the counter options alone; store() writes them, once, inside the
+// transaction before it commits. The keys are those the routines would hand
+// out one by one: the caller holds the write transaction for the batch's
+// whole life, so no other user adds a row meanwhile, and every row with such
+// a key that the run adds comes from the routines. A batch that ends without
+// store() (its run rolled back) leaves the counters as they were.
+//
+// In a batch the routines take no savepoint of their own: storeRow is to be
+// one statement, which the engine undoes whole when it fails. A part of the
+// run that is undone after it took keys (a record rolled back to its
+// savepoint) puts the batch back to a mark() taken before it, so the keys it
+// took are handed out again, as they would be one by one.
+class KeyBatch
+{
+public:
+    KeyBatch();
+    ~KeyBatch();
+    KeyBatch(const KeyBatch&) = delete;
+    KeyBatch& operator=(const KeyBatch&) = delete;
+
+    // Where each kind of key stands: households, individuals, address types.
+    struct Mark
+    {
+        int64_t next[3] = {0, 0, 0};    // 0: not read yet
+        int32_t taken[3] = {0, 0, 0};   // the last key handed out; 0 none
+    };
+    Mark mark() const { return mState; }
+    // The household key the batch hands out next; 0 before it has read the
+    // largest.
+    int64_t nextRoofNumber() const { return mState.next[0]; }
+    void restore(const Mark& mark) { mState = mark; }
+
+    // Writes the counter of every kind of key handed out. Failures are
+    // reported by SetNOption.
+    void store();
+
+private:
+    friend struct KeyBatchAccess;
+    Mark mState;
+    KeyBatch* mOuter = nullptr;
+};
+
 // The counter options of the three keys.
 inline constexpr int32_t kRoofNumberCounterOption = 64;
 inline constexpr int32_t kPersonNumberCounterOption = 65;

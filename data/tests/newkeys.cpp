@@ -176,6 +176,67 @@ TEST_P(NewKeys, ClosedDatabaseIsReportedAndYieldsNoKey)
     EXPECT_EQ(scriptedPrompts().asked.size(), 1);
 }
 
+// In a batch the keys count on from the largest key, read once; the counter
+// is written only by store(), inside the batch's transaction.
+TEST_P(NewKeys, ABatchCountsOnAndWritesTheCounterOnce)
+{
+    const int32_t counter = GetParam().counterOption;
+    addRow(4);
+    SetNOption(counter, QVariant(4));
+    MainDatabase.beginTrans();
+    {
+        KeyBatch batch;
+        EXPECT_EQ(takeKey(), 5);
+        const KeyBatch::Mark beforeSix = batch.mark();
+        EXPECT_EQ(takeKey(), 6);
+        EXPECT_EQ(GetNOption(counter, -1), 4.0);
+
+        // A part of the run undone after it took its key: the key comes back.
+        MainDatabase.execute(u"delete from [%1] where [%2] = 6"_s.arg(table(), field()));
+        batch.restore(beforeSix);
+        EXPECT_EQ(takeKey(), 6);
+
+        // A failing store takes no key.
+        scriptedPrompts().answer(u"Ignore"_s);
+        EXPECT_EQ(GetParam().next([](int32_t) { raiseError(3022); }), 0);
+        EXPECT_EQ(takeKey(), 7);
+        EXPECT_EQ(GetNOption(counter, -1), 4.0);
+        batch.store();
+        EXPECT_EQ(GetNOption(counter, -1), 7.0);
+    }
+    MainDatabase.commitTrans();
+    EXPECT_EQ(keys(), (std::set<qint64>{4, 5, 6, 7}));
+
+    // Without a batch, one key at a time again.
+    EXPECT_EQ(takeKey(), 8);
+    EXPECT_EQ(GetNOption(counter, -1), 8.0);
+}
+
+TEST_P(NewKeys, ABatchWithoutItsTransactionIsNotUsed)
+{
+    KeyBatch batch;
+    EXPECT_EQ(takeKey(), 1);
+    EXPECT_EQ(GetNOption(GetParam().counterOption, -1), 1.0);
+    addRow(10);
+    EXPECT_EQ(takeKey(), 11);
+}
+
+TEST_P(NewKeys, ABatchReportsOverflowAtTheLargestKey)
+{
+    addRow(std::numeric_limits<int32_t>::max() - 1);
+    MainDatabase.beginTrans();
+    KeyBatch batch;
+    EXPECT_EQ(takeKey(), std::numeric_limits<int32_t>::max());
+    scriptedPrompts().answer(u"Ignore"_s);
+    bool stored = false;
+    EXPECT_EQ(GetParam().next([&](int32_t) { stored = true; }), 0);
+    EXPECT_FALSE(stored);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title,
+              u"Error 6 in %1"_s.arg(QString::fromLatin1(GetParam().name)));
+    MainDatabase.rollback();
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, NewKeys, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -102,12 +102,14 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
     table.open(folder, QString::fromUtf16(kStagedFileName));
     result.columns = int(table.columnNames().size());
     QStringList row;
+    row.reserve(result.columns);
     while (table.next(row)) {
         for (QString& value : row)
             if (value.isNull())
                 value = u""_s;
         result.rows.append(std::move(row));
         row = QStringList();
+        row.reserve(result.columns);
     }
     return result;
 }
@@ -311,24 +313,32 @@ QString cell(const QStringList& row, int column)
     return column >= 1 && column <= row.size() ? row.at(column - 1) : QString();
 }
 
-} // namespace
+// The field each list column fills (nullptr: none), from its assignment.
+QList<Field> columnFields(const ColumnAssignment& assignment)
+{
+    const auto& table = fieldTable();
+    QList<Field> fields{nullptr};
+    for (int c = 1; c <= assignment.columns(); ++c)
+        fields.append(table.value(assignment.ColumnNames.at(c).toLower(), nullptr));
+    return fields;
+}
 
-ImportRecord buildCsvRecord(const QStringList& row, const ColumnAssignment& assignment,
-                            const NameColumns& names, bool office, int32_t type)
+ImportRecord buildRecord(const QStringList& row, const ColumnAssignment& assignment,
+                         const QList<Field>& fields, const NameColumns& names, bool office,
+                         int32_t type)
 {
     ImportRecord record;
     const QString fullName =
         BuildFullName(cell(row, names.first), cell(row, names.middle), cell(row, names.last));
     record.RoofName = fullName;
     record.RoofTypes = {type};
-    const auto& table = fieldTable();
-    for (int c = 1; c <= assignment.columns(); ++c) {
-        const auto found = table.find(assignment.ColumnNames.at(c).toLower());
-        if (found == table.end())
+    for (int c = 1; c < fields.size(); ++c) {
+        const Field found = fields.at(c);
+        if (!found)
             continue;
-        QString& field = record.*(found.value());
+        QString& field = record.*found;
         const QString value = cell(row, c);
-        if (found.value() == &ImportRecord::Notes) {
+        if (found == &ImportRecord::Notes) {
             if (!field.isEmpty())
                 field += u"\r\n"_s;
             field += value;
@@ -348,6 +358,14 @@ ImportRecord buildCsvRecord(const QStringList& row, const ColumnAssignment& assi
         record.sortName = fullName;
     }
     return record;
+}
+
+} // namespace
+
+ImportRecord buildCsvRecord(const QStringList& row, const ColumnAssignment& assignment,
+                            const NameColumns& names, bool office, int32_t type)
+{
+    return buildRecord(row, assignment, columnFields(assignment), names, office, type);
 }
 
 bool checkCsvAssignments(const ColumnAssignment& assignment, bool office)
@@ -382,11 +400,13 @@ void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool
                    int32_t type, bool office, ImportRun& run)
 {
     const NameColumns names = findNameColumns(assignment);
+    const QList<Field> fields = columnFields(assignment);
     const auto count = int32_t(rows.rows.size());
     for (int32_t r = 1; r <= count; ++r) {
         if (skipFirstRow && r == 1)
             continue;
-        ImportRecord record = buildCsvRecord(rows.rows.at(r - 1), assignment, names, office, type);
+        ImportRecord record =
+            buildRecord(rows.rows.at(r - 1), assignment, fields, names, office, type);
         run.ImportPNDRecord(record, r, count);
         if (run.Status == importstatus::Cancel)
             break;

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <memory>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -47,7 +49,8 @@ const QStringList& personColumns()
 }
 
 // Copies individuals into the main database for one run; the layout of the
-// main database's Person is read once.
+// main database's Person is read once, and what is copied from a source
+// layout worked out once for it.
 class IndividualCopier
 {
 public:
@@ -70,24 +73,98 @@ public:
     }
 
 private:
+    // A column the source and the main database both have.
+    struct Copied
+    {
+        int source;
+        QString name;
+        const dao::FieldDef* field;
+    };
+
+    // What is copied from rows of one source layout.
+    struct Plan
+    {
+        QStringList layout;   // the source's columns it was made for
+        QList<Copied> copied;
+        int first = -1, last = -1, work = -1, workPhone = -1;
+        const dao::FieldDef* custom1 = nullptr;
+        const dao::FieldDef* office = nullptr;
+        QString update[4], insert[4];   // by the extra columns written (bit 0 Custom1, bit 1 Office)
+    };
+
+    const dao::FieldDef* field(const QString& column) const
+    {
+        const auto found = mFields.constFind(column.toLower());
+        return found == mFields.constEnd() ? nullptr : &*found;
+    }
+
+    const Plan& planFor(const SourceColumns& columns)
+    {
+        // Rows of one statement share their list of columns.
+        if (mPlan && mPlan->layout == columns.names())
+            return *mPlan;
+        mPlan = std::make_unique<Plan>();
+        Plan& plan = *mPlan;
+        plan.layout = columns.names();
+        for (const QString& column : personColumns()) {
+            const int index = columns.indexOf(column);
+            const dao::FieldDef* target = field(column);
+            if (index >= 0 && target)
+                plan.copied.append({index, column, target});
+        }
+        plan.first = columns.indexOf(u"FirstName"_s);
+        plan.last = columns.indexOf(u"LastName"_s);
+        plan.work = columns.indexOf(u"work"_s);
+        plan.workPhone = columns.indexOf(u"WorkPhone"_s);
+        plan.custom1 = field(u"Custom1"_s);
+        plan.office = field(u"Office"_s);
+        for (int extra = 0; extra < 4; ++extra) {
+            QStringList names;
+            for (const Copied& column : plan.copied)
+                names.append(dao::quoteName(column.name));
+            if (extra & 1)
+                names.append(dao::quoteName(u"Custom1"_s));
+            if (extra & 2)
+                names.append(dao::quoteName(u"Office"_s));
+            QStringList sets;
+            for (const QString& name : names)
+                sets.append(name + u" = ?"_s);
+            plan.update[extra] = sets.isEmpty() ? QString()
+                                                : u"update Person set "_s + sets.join(u", "_s)
+                                                      + u" where rowid = ?"_s;
+            const QStringList quoted = QStringList{u"RoofNumber"_s, u"PersonNumber"_s,
+                                                   u"PersonListed"_s, u"PersonSelected"_s}
+                                       + names;
+            plan.insert[extra] = u"insert into Person ("_s + quoted.join(u", "_s)
+                                 + u") values ("_s
+                                 + QStringList(quoted.size(), u"?"_s).join(u", "_s) + u")"_s;
+        }
+        return plan;
+    }
+
     // A source value fit for the main database's column: an empty text
     // where the column takes none is stored as Null.
-    dao::Value fitted(const dao::Value& value, const QString& column) const
+    static dao::Value fitted(const dao::Value& value, const dao::FieldDef& field)
     {
-        const auto field = mFields.constFind(column.toLower());
-        if (field == mFields.constEnd() || value.isNull())
+        if (value.isNull())
             return value;
         if (const QString* text = value.textIf(); text && text->isEmpty()
-            && (field->type == dao::FieldType::Text || field->type == dao::FieldType::Memo))
-            return field->allowZeroLength ? value : dao::Value();
-        return dao::valueForField(value, *field);
+            && (field.type == dao::FieldType::Text || field.type == dao::FieldType::Memo))
+            return field.allowZeroLength ? value : dao::Value();
+        return dao::valueForField(value, field);
+    }
+
+    static QString textAt(const SourceRow& row, int index)
+    {
+        return index >= 0 ? sourceText(row.valueAt(index)) : QString();
     }
 
     bool copyOne(const SourceRow& person, int32_t targetRoofNumber)
     {
+        const Plan& plan = planFor(person.columns());
         // A name without a value is the empty name, and matches one.
-        const QString first = optionalText(person, u"FirstName"_s);
-        const QString last = optionalText(person, u"LastName"_s);
+        const QString first = textAt(person, plan.first);
+        const QString last = textAt(person, plan.last);
         dao::Statement find(*MainDatabase.connection(),
                             u"select rowid from Person where RoofNumber = ? "
                             u"and (FirstName = ? or (? = '' and FirstName is null)) "
@@ -97,36 +174,34 @@ private:
                              dao::Value(last), dao::Value(last)});
         const qint64 rowId = find.step() ? find.value(0).toLongLong() : 0;
 
-        QStringList names;
         QList<dao::Value> values;
-        for (const QString& column : personColumns()) {
-            if (!person.has(column) || !mFields.contains(column.toLower()))
-                continue;
-            names.append(column);
-            values.append(fitted(person.value(column), column));
-        }
+        values.reserve(plan.copied.size() + 7);
+        const bool adding = rowId == 0;
+        if (adding)
+            values << dao::Value(targetRoofNumber) << dao::Value(0) << dao::Value(false)
+                   << dao::Value(false);
+        for (const Copied& column : plan.copied)
+            values.append(fitted(person.valueAt(column.source), *column.field));
         // A work place or phone also shows in the Office edition's columns.
-        const auto alsoInto = [&](const QString& from, const QString& to) {
-            const QString text = optionalText(person, from);
-            if (!text.trimmed().isEmpty() && mFields.contains(to.toLower())) {
-                names.append(to);
-                values.append(fitted(dao::Value(text), to));
+        int extra = 0;
+        const auto alsoInto = [&](int from, const dao::FieldDef* to, int bit) {
+            const QString text = textAt(person, from);
+            if (to && !text.trimmed().isEmpty()) {
+                values.append(fitted(dao::Value(text), *to));
+                extra |= bit;
             }
         };
-        alsoInto(u"work"_s, u"Custom1"_s);
-        alsoInto(u"WorkPhone"_s, u"Office"_s);
+        alsoInto(plan.work, plan.custom1, 1);
+        alsoInto(plan.workPhone, plan.office, 2);
 
-        if (rowId != 0) {
-            if (names.isEmpty())
+        if (!adding) {
+            if (plan.update[extra].isEmpty())
                 return true;
             values.append(dao::Value(rowId));
-            MainDatabase.execute(statementFor(names, true), values);
+            MainDatabase.execute(plan.update[extra], values);
             return true;
         }
-        values = QList<dao::Value>{dao::Value(targetRoofNumber), dao::Value(0), dao::Value(false),
-                                   dao::Value(false)}
-                 + values;
-        const QString sql = statementFor(names, false);
+        const QString& sql = plan.insert[extra];
         const int32_t key = NextPerson([&](int32_t newKey) {
             values[1] = dao::Value(newKey);
             MainDatabase.execute(sql, values);
@@ -134,35 +209,9 @@ private:
         return key != 0;
     }
 
-    // The update (of the columns named) or the insert (of the new row's keys
-    // and flags, then the columns named), made once per set of columns.
-    QString statementFor(const QStringList& names, bool update)
-    {
-        const QString key = (update ? u"u:"_s : u"i:"_s) + names.join(u',');
-        const auto found = mStatements.constFind(key);
-        if (found != mStatements.constEnd())
-            return *found;
-        QString sql;
-        if (update) {
-            QStringList sets;
-            for (const QString& name : names)
-                sets.append(dao::quoteName(name) + u" = ?"_s);
-            sql = u"update Person set "_s + sets.join(u", "_s) + u" where rowid = ?"_s;
-        } else {
-            QStringList quoted{u"RoofNumber"_s, u"PersonNumber"_s, u"PersonListed"_s,
-                               u"PersonSelected"_s};
-            for (const QString& name : names)
-                quoted.append(dao::quoteName(name));
-            sql = u"insert into Person ("_s + quoted.join(u", "_s) + u") values ("_s
-                  + QStringList(quoted.size(), u"?"_s).join(u", "_s) + u")"_s;
-        }
-        mStatements.insert(key, sql);
-        return sql;
-    }
-
     const SourceDatabase& mSource;
     QHash<QString, dao::FieldDef> mFields;
-    QHash<QString, QString> mStatements;
+    std::unique_ptr<Plan> mPlan;
 };
 
 QString notValidText(const QString& kind)

@@ -17,9 +17,11 @@
 #include <sqlite3.h>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -197,11 +199,14 @@ struct ImportRun::Columns
     }
 };
 
-// The Home edition's one transaction for the whole run.
+// The Home edition's one transaction for the whole run, and the new keys
+// taken in it: counted on from the largest key read once, their counters
+// written when the run commits.
 struct ImportRun::RunTransaction
 {
     explicit RunTransaction(dao::Database& db) : guard(db) {}
     dao::TransactionGuard guard;
+    KeyBatch keys;
 };
 
 ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
@@ -215,8 +220,10 @@ ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
         step(10, [&] {
             mTransaction.reset();
             keepJournalsInMemory(true);
-            if (!mOffice)
+            if (!mOffice) {
                 mTransaction = std::make_unique<RunTransaction>(MainDatabase);
+                mFreeKeysFrom = firstFreeKey();
+            }
             // Duplicates are looked for by name, once per record.
             dao::SchemaEditor(MainDatabase).createHelperIndex(u"Roof"_s, {u"RoofName"_s});
             mColumns = std::make_unique<Columns>(MainDatabase);
@@ -239,34 +246,73 @@ ImportRun::~ImportRun()
     }
 }
 
+namespace {
+
+// A connection setting that is a whole number.
+int pragmaValue(sqlite3* db, const char* name)
+{
+    int value = 0;
+    sqlite3_stmt* query = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA ") + name;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK
+        && sqlite3_step(query) == SQLITE_ROW)
+        value = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+    return value;
+}
+
+void setPragma(sqlite3* db, const char* name, int value)
+{
+    const QByteArray sql = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+// The page cache of a Home run, in KiB: room for the pages a large import
+// changes, so that they are not written out and journaled again half way.
+constexpr int kRunCacheKiB = 131072;
+
+} // namespace
+
 void ImportRun::keepJournalsInMemory(bool inMemory)
 {
-    // Every record is written under a savepoint, which journals the pages it
-    // changes: kept in memory, not in a temporary file, for the run. (The
+    // Records and their statements are written under savepoints, which
+    // journal the pages they change: kept in memory, not in a temporary
+    // file, for the run. (The
     // connection holds no temporary tables, which a change of the setting
-    // would drop.)
+    // would drop.) The Home edition's one transaction also keeps the pages
+    // it changes in the cache until it commits.
     if (!MainDatabase.isOpen() || MainDatabase.inTransaction())
         return;
     sqlite3* db = MainDatabase.connection()->handle();
     if (inMemory) {
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA temp_store", -1, &query, nullptr) == SQLITE_OK
-            && sqlite3_step(query) == SQLITE_ROW)
-            mTempStore = sqlite3_column_int(query, 0);
-        sqlite3_finalize(query);
+        mTempStore = pragmaValue(db, "temp_store");
         if (mTempStore == 2)
             mTempStore = -1;   // in memory already
         else
-            sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    } else if (mTempStore >= 0) {
-        const QByteArray restore = "PRAGMA temp_store = " + QByteArray::number(mTempStore);
-        sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
+            setPragma(db, "temp_store", 2);
+        mCacheSize = 0;
+        if (!mOffice) {
+            const int cacheSize = pragmaValue(db, "cache_size");
+            // A negative size is in KiB, a positive one in pages.
+            if (cacheSize < 0 && -cacheSize < kRunCacheKiB) {
+                mCacheSize = cacheSize;
+                setPragma(db, "cache_size", -kRunCacheKiB);
+            }
+        }
+    } else {
+        if (mTempStore >= 0)
+            setPragma(db, "temp_store", mTempStore);
+        if (mCacheSize != 0)
+            setPragma(db, "cache_size", mCacheSize);
         mTempStore = -1;
+        mCacheSize = 0;
     }
 }
 
 bool ImportRun::runHolds() const
 {
+    if (mUndoFailed)
+        return false;
     return mOffice || (mTransaction && mTransaction->guard.holds());
 }
 
@@ -292,7 +338,8 @@ ImportRun::Duplicate ImportRun::findDuplicate(const QString& name) const
     return found;
 }
 
-void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold)
+void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold,
+                           bool freeKey)
 {
     const QString insert = u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, ?)"_s;
     if (types.isEmpty()) {
@@ -301,8 +348,10 @@ void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool
             MainDatabase.execute(insert, {dao::Value(roofNumber), dao::Value(0)});
         return;
     }
-    MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = ?"_s,
-                         {dao::Value(roofNumber)});
+    // A key that nothing referred to has no assignments to replace.
+    if (!freeKey)
+        MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = ?"_s,
+                             {dao::Value(roofNumber)});
     QSet<int32_t> stored;
     for (int32_t type : types)
         if (!stored.contains(type)) {
@@ -314,13 +363,26 @@ void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool
 int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
                                int32_t& sourceRoofNumber)
 {
-    // Home: a savepoint in the run's transaction, so that a retried write
-    // starts afresh; Office: the record's own short transaction.
-    dao::TransactionGuard transaction(MainDatabase);
+    const bool adding = replacing.rowId == 0;
+    KeyBatch* keys = mTransaction ? &mTransaction->keys : nullptr;
+    // Office: the record's own short transaction. Home: a savepoint in the
+    // run's transaction, so that a retried write starts afresh (and the keys
+    // it took are taken again); a new household whose key nothing referred
+    // to before the run needs none, since removing the rows under its key
+    // undoes it, at a fraction of a savepoint's cost.
+    const bool undoByRemoving = adding && keys && keys->nextRoofNumber() != 0
+                                && keys->nextRoofNumber() >= mFreeKeysFrom;
+    std::optional<dao::TransactionGuard> transaction;
+    if (!undoByRemoving)
+        transaction.emplace(MainDatabase);
+    const KeyBatch::Mark keysBefore = keys ? keys->mark() : KeyBatch::Mark();
+    auto undoKeys = qScopeGuard([&] {
+        if (keys)
+            keys->restore(keysBefore);
+    });
     int dates = 0;
     QList<dao::Value> values = mColumns->values(record, dates);
     int32_t key = 0;
-    const bool adding = replacing.rowId == 0;
     if (!adding) {
         values.append(dao::Value(replacing.rowId));
         MainDatabase.execute(mColumns->updateSql[dates], values);
@@ -332,16 +394,53 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
             MainDatabase.execute(mColumns->insertSql[dates], values);
         });
         if (key == 0)
-            return 0;   // reported by NextRoofNumber
+            return 0;   // reported by NextRoofNumber; its one statement left nothing
         if (sourceRoofNumber == 0)
             sourceRoofNumber = key;
     }
-    record.RoofNumber = key;
-    storeTypes(key, record.RoofTypes, adding);
-    if (mSeams.importIndividuals)
-        mSeams.importIndividuals(sourceRoofNumber, record);
-    transaction.commit();
+    try {
+        record.RoofNumber = key;
+        storeTypes(key, record.RoofTypes, adding, undoByRemoving);
+        if (mSeams.importIndividuals)
+            mSeams.importIndividuals(sourceRoofNumber, record);
+    } catch (...) {
+        if (undoByRemoving)
+            removeHousehold(key);
+        throw;
+    }
+    if (transaction)
+        transaction->commit();
+    undoKeys.dismiss();
     return key;
+}
+
+void ImportRun::removeHousehold(int32_t roofNumber)
+{
+    // Once the engine has rolled the run back there is nothing to remove.
+    if (!MainDatabase.inTransaction())
+        return;
+    try {
+        for (const QString& table : {u"Person"_s, u"RoofTypeAssignment"_s, u"Roof"_s})
+            MainDatabase.execute(u"delete from "_s + table + u" where RoofNumber = ?"_s,
+                                 {dao::Value(roofNumber)});
+    } catch (...) {
+        // The half-written household cannot be taken back: the run cannot
+        // end whole.
+        mUndoFailed = true;
+    }
+}
+
+// The smallest household key that no row of the main database refers to.
+qint64 ImportRun::firstFreeKey()
+{
+    qint64 largest = 0;
+    for (const QString& table : {u"Roof"_s, u"RoofTypeAssignment"_s, u"Person"_s}) {
+        dao::Statement query(*MainDatabase.connection(),
+                             u"select max(RoofNumber) from "_s + table, dao::SqlContext::Read);
+        if (query.step() && !query.value(0).isNull())
+            largest = std::max(largest, query.value(0).toLongLong());
+    }
+    return largest + 1;
 }
 
 void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t RowCount)
@@ -462,6 +561,7 @@ bool ImportRun::finish()
             step(80, [&] {
                 if (!mTransaction->guard.holds())
                     step.leave();
+                mTransaction->keys.store();
                 mTransaction->guard.commit();
                 committed = true;
             });

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -95,13 +96,21 @@ private:
     Duplicate findDuplicate(const QString& name) const;
     int32_t writeRecord(ImportRecord& record, const Duplicate& replacing,
                         int32_t& sourceRoofNumber);
-    void storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold);
+    void storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold,
+                    bool freeKey);
+    void removeHousehold(int32_t roofNumber);
+    static qint64 firstFreeKey();
 
     ImportSeams mSeams;
     std::unique_ptr<Columns> mColumns;
     struct RunTransaction;
     std::unique_ptr<RunTransaction> mTransaction;   // Home edition only
-    int mTempStore = -1;   // the connection's setting before the run
+    int mTempStore = -1;   // the connection's settings before the run
+    int mCacheSize = 0;    // 0: unchanged
+    // Home: new households from this key on are undone by removing their
+    // rows (nothing referred to their keys before the run).
+    qint64 mFreeKeysFrom = std::numeric_limits<qint64>::max();
+    bool mUndoFailed = false;   // a household could not be undone
     bool mOffice = false;
     bool mFailed = false;
     bool mFinished = false;

@@ -52,6 +52,13 @@ const dao::Value& SourceRow::value(const QString& column) const
     const int index = mColumns->indexOf(column);
     if (index < 0 || index >= mValues.size())
         dao::raiseDao(dao::ItemNotFound, column);
+    return valueAt(index);
+}
+
+const dao::Value& SourceRow::valueAt(int index) const
+{
+    if (index < 0 || index >= mValues.size())
+        dao::raiseDao(dao::ItemNotFound);
     if (index < mStoredDates.size() && mStoredDates.at(index)) {
         // Turning a stored date into local time is dear; most of a row's
         // dates are never asked for.
@@ -65,8 +72,59 @@ const dao::Value& SourceRow::value(const QString& column) const
     return mValues.at(index);
 }
 
+namespace {
+
+// A stored date text of the usual form "yyyy-MM-dd HH:mm:ss", read without
+// making a local date and time of it; false for any other text.
+bool readStoredDate(const QString& text, QDate& date, QTime& time)
+{
+    if (text.size() != 19 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u' '
+        || text.at(13) != u':' || text.at(16) != u':')
+        return false;
+    const auto number = [&](int from, int digits, int& out) {
+        out = 0;
+        for (int i = from; i < from + digits; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)
+        || !number(11, 2, hour) || !number(14, 2, minute) || !number(17, 2, second))
+        return false;
+    date = QDate(year, month, day);
+    time = QTime(hour, minute, second);
+    return date.isValid() && time.isValid();
+}
+
+// A date and time as an import record's text: the short date, and the time
+// of day when there is one.
+QString dateText(const QDate& date, const QTime& time)
+{
+    const QLocale locale;
+    QString text = locale.toString(date, shortDateFormat(locale));
+    if (time != QTime(0, 0))
+        text += u' ' + locale.toString(time, QLocale::ShortFormat);
+    return text;
+}
+
+} // namespace
+
 QString SourceRow::text(const QString& column) const
 {
+    // A date still in its stored form gives its text without the dear turn
+    // into local time.
+    const int index = mColumns->indexOf(column);
+    if (index >= 0 && index < mStoredDates.size() && mStoredDates.at(index))
+        if (const QString* stored = mValues.at(index).textIf()) {
+            QDate date;
+            QTime time;
+            if (readStoredDate(*stored, date, time))
+                return dateText(date, time);
+        }
     return sourceText(value(column));
 }
 
@@ -76,11 +134,7 @@ QString sourceText(const dao::Value& value)
         return QString();
     if (value.kind() == dao::Value::Kind::DateTime) {
         const QDateTime when = value.toDateTime();
-        const QLocale locale;
-        QString text = locale.toString(when.date(), shortDateFormat(locale));
-        if (when.time() != QTime(0, 0))
-            text += u' ' + locale.toString(when.time(), QLocale::ShortFormat);
-        return text;
+        return dateText(when.date(), when.time());
     }
     return value.toString();
 }
@@ -256,6 +310,17 @@ private:
     // which keeps a lookup per household from scanning the whole table.
     QString lookupSql(const QString& table, const QString& column) const
     {
+        // A run asks with the same few names once per household.
+        for (const Lookup& known : mKnownLookups)
+            if (known.table == table && known.column == column)
+                return known.sql;
+        const QString sql = makeLookup(table, column);
+        mKnownLookups.append({table, column, sql});
+        return sql;
+    }
+
+    QString makeLookup(const QString& table, const QString& column) const
+    {
         const QString id = table.toLower() + u'\n' + column.toLower();
         const auto found = mLookups.constFind(id);
         if (found != mLookups.constEnd())
@@ -270,9 +335,11 @@ private:
         run(u"insert into temp."_s + lookup + u" select "_s + dao::quoteName(keyColumn)
             + u", rowid from main."_s + dao::quoteName(name));
         run(u"create index temp."_s + lookup + u"_k on "_s + lookup + u" (k, r)"_s);
-        const QString sql = u"select * from main."_s + dao::quoteName(name)
-                            + u" where rowid in (select r from temp."_s + lookup
-                            + u" where k = ?) order by rowid"_s;
+        // Joined rather than "rowid in (select ...)", which would build a
+        // temporary table for every household.
+        const QString sql = u"select t.* from temp."_s + lookup + u" l cross join main."_s
+                            + dao::quoteName(name) + u" t on t.rowid = l.r where l.k = ? "_s
+                            u"order by l.r"_s;
         mLookups.insert(id, sql);
         return sql;
     }
@@ -355,8 +422,14 @@ private:
         }
     }
 
+    struct Lookup
+    {
+        QString table, column, sql;
+    };
+
     dao::Database mDb;
     mutable QHash<QString, QString> mLookups;
+    mutable QList<Lookup> mKnownLookups;   // as asked
     mutable QHash<QString, Shape> mShapes;   // by statement text
 };
 

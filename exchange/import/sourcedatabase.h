@@ -39,6 +39,8 @@ public:
     bool has(const QString& column) const;
     // The value of a column; a column the table lacks raises 3265.
     const dao::Value& value(const QString& column) const;
+    // The same by the column's position in columns().
+    const dao::Value& valueAt(int index) const;
     // The value as text: Null gives the empty text, a date its short date
     // form. A column the table lacks raises 3265.
     QString text(const QString& column) const;

@@ -2,10 +2,13 @@
 // written (cuts, dates, types), the counts, Cancel, and runs that end in an
 // error.
 
+#include "data/keys/newkeys.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/dates/dates.h"
 #include "foundation/options/databases.h"
+#include "foundation/options/options.h"
 #include "platform/dao/statement.h"
+#include "platform/errors/apperror.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
@@ -550,6 +553,155 @@ TEST_F(ImporterOffice, NoWriteLockIsHeldWhileADuplicateQuestionWaits)
     EXPECT_TRUE(otherCouldWrite);
     EXPECT_TRUE(run.finish());
     EXPECT_EQ(record.RoofNumber, 51);
+}
+
+// --- New keys ----------------------------------------------------------------
+
+// A Home run counts its keys on from the largest and writes the counter once,
+// as it commits; what the address book and its counter show afterwards is
+// what one key at a time would have left.
+TEST_F(ImporterHome, AWholeRunLeavesTheKeysAndTheCounterOfOneKeyAtATime)
+{
+    addRoof(7, {{u"RoofName"_s, text("Jones")}});
+    SetNOption(kRoofNumberCounterOption, QVariant(7));
+    ImportRun run(seams.make());
+    QList<int32_t> keys;
+    for (const QString& name : {u"Green"_s, u"White"_s, u"Black"_s}) {
+        ImportRecord record = listing(name);
+        run.ImportPNDRecord(record, 0, 0);
+        keys.append(record.RoofNumber);
+    }
+    // Nobody else sees the run's keys before it commits.
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    dao::Statement counter(*other.connection(),
+                           u"select Option from NumberOptions where OptionNumber = 64"_s,
+                           dao::SqlContext::Read);
+    ASSERT_TRUE(counter.step());
+    EXPECT_EQ(counter.value(0).toLongLong(), 7);
+    counter.reset({});
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(keys, (QList<int32_t>{8, 9, 10}));
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 10.0);
+    ASSERT_TRUE(counter.step());
+    EXPECT_EQ(counter.value(0).toLongLong(), 10);
+    EXPECT_EQ(NextRoofNumber(), 11);
+}
+
+TEST_F(ImporterHome, ARolledBackRunLeavesTheCounterAndTheNextKeyAsTheyWere)
+{
+    SetNOption(kRoofNumberCounterOption, QVariant(1));
+    refuseBoom();
+    {
+        ImportRun run(seams.make());
+        ImportRecord first = listing(u"Green"_s);
+        ImportRecord failing = listing(u"Boom"_s);
+        run.ImportPNDRecord(first, 1, 2);
+        EXPECT_EQ(first.RoofNumber, 2);
+        scriptedPrompts().answer(u""_s);   // the error report: leave
+        run.ImportPNDRecord(failing, 2, 2);
+        EXPECT_FALSE(run.finish());
+    }
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 1.0);
+    EXPECT_EQ(households(), 1);
+    EXPECT_EQ(NextRoofNumber(), 2);
+}
+
+// A listing undone after it took its key (its types or its individuals could
+// not be stored) leaves nothing behind and its key to the next listing, as
+// one key at a time would; rows that referred to a key before the run stay.
+TEST_F(ImporterHome, AListingUndoneAfterItTookItsKeyLeavesNothingAndItsKeyToTheNext)
+{
+    // An assignment left over for household 3, which does not exist yet.
+    MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (3, 7)"_s);
+    MainDatabase.execute(u"create trigger refuse_type before insert on RoofTypeAssignment "
+                         u"when new.RoofType = 99 begin select raise(abort, 'refused'); end"_s);
+    ImportSeams importSeams = seams.make();
+    importSeams.importIndividuals = [](int32_t, ImportRecord& record) {
+        MainDatabase.execute(u"insert into Person (RoofNumber, PersonNumber, FirstName) "
+                             u"values (?, ?, 'Pat')"_s,
+                             {dao::Value(record.RoofNumber), dao::Value(100 + record.RoofNumber)});
+        if (record.RoofName == u"Grey"_s)
+            raiseError(3022, u"refused"_s);
+    };
+    ImportRun run(importSeams);
+    QList<int32_t> keys;
+    const auto import = [&](const QString& name, QList<int32_t> types) {
+        ImportRecord record = listing(name);
+        record.RoofTypes = types;
+        run.ImportPNDRecord(record, 0, 0);
+        keys.append(record.RoofNumber);
+    };
+    const auto rowsOf = [](int roofNumber) {
+        QStringList rows;
+        for (const QString& table : {u"Roof"_s, u"RoofTypeAssignment"_s, u"Person"_s})
+            rows += column(u"select '%1' from %1 where RoofNumber = ?"_s.arg(table),
+                           {dao::Value(roofNumber)});
+        return rows;
+    };
+    scriptedPrompts().answer(u"Ignore"_s);
+    import(u"Green"_s, {99});   // the run's first key
+    EXPECT_EQ(rowsOf(2), QStringList());
+    import(u"White"_s, {2});
+    scriptedPrompts().answer(u"Ignore"_s);
+    import(u"Black"_s, {2, 99});   // the key the left-over row refers to
+    EXPECT_EQ(rowsOf(3), QStringList{u"RoofTypeAssignment"_s});
+    EXPECT_EQ(typesOf(3), QStringList{u"7"_s});
+    import(u"Brown"_s, {2});
+    scriptedPrompts().answer(u"Ignore"_s);
+    import(u"Grey"_s, {2});   // a key nothing referred to, its individuals refused
+    EXPECT_EQ(rowsOf(4), QStringList());
+    import(u"Blue"_s, {2});
+    EXPECT_EQ(run.Counts.Imported, 3);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(keys[1], 2);
+    EXPECT_EQ(keys[3], 3);
+    EXPECT_EQ(keys[5], 4);
+    EXPECT_EQ(column(u"select RoofNumber || RoofName from Roof order by RoofNumber"_s),
+              (QStringList{u"1Smith"_s, u"2White"_s, u"3Brown"_s, u"4Blue"_s}));
+    EXPECT_EQ(column(u"select RoofNumber || ':' || RoofType from RoofTypeAssignment "
+                     u"order by RoofNumber, RoofType"_s),
+              (QStringList{u"1:3"_s, u"2:2"_s, u"3:2"_s, u"4:2"_s}));
+    EXPECT_EQ(column(u"select PersonNumber from Person order by PersonNumber"_s),
+              (QStringList{u"102"_s, u"103"_s, u"104"_s}));
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 4.0);
+}
+
+// A failed undo leaves a half-written listing: the run cannot end whole.
+TEST_F(ImporterHome, AListingThatCannotBeUndoneEndsTheRunRolledBack)
+{
+    MainDatabase.execute(u"create trigger refuse_type before insert on RoofTypeAssignment "
+                         u"when new.RoofType = 99 begin select raise(abort, 'refused'); end"_s);
+    MainDatabase.execute(u"create trigger refuse_delete before delete on Roof "
+                         u"when old.RoofName = 'Black' begin select raise(abort, 'kept'); end"_s);
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"White"_s);
+    run.ImportPNDRecord(first, 0, 0);
+    ImportRecord failing = listing(u"Black"_s);
+    failing.RoofTypes = {99};
+    scriptedPrompts().answer(u"Retry"_s);
+    run.ImportPNDRecord(failing, 0, 0);
+    EXPECT_EQ(run.Status, importstatus::Cancel);
+    EXPECT_FALSE(run.finish());
+    EXPECT_EQ(households(), 1);
+}
+
+// The Office edition writes each listing in its own short transaction, its
+// key and counter taken then, as before: another user's key in between is
+// followed.
+TEST_F(ImporterOffice, EachListingTakesItsKeyAndCounterWhenItIsWritten)
+{
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Green"_s);
+    run.ImportPNDRecord(first, 0, 0);
+    EXPECT_EQ(first.RoofNumber, 1);
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 1.0);
+    other.execute(u"insert into Roof (RoofNumber, RoofName) values (5, 'Other')"_s);
+    ImportRecord second = listing(u"White"_s);
+    run.ImportPNDRecord(second, 0, 0);
+    EXPECT_EQ(second.RoofNumber, 6);
+    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 6.0);
+    EXPECT_TRUE(run.finish());
 }
 
 } // namespace

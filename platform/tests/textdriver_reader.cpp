@@ -103,6 +103,22 @@ TEST(DelimitedReader, LargeValuesCrossTheReadChunks)
     EXPECT_EQ(records[1][0].size(), 200000);
 }
 
+// A doubled quote, a delimiter or a line end split by the edge of a read
+// chunk (64 KiB) reads as in the middle of one.
+TEST(DelimitedReader, QuotesAndDelimitersAtTheEdgeOfAReadChunk)
+{
+    for (int shift = -2; shift <= 1; ++shift) {
+        const QByteArray pad(65535 + shift - 1, 'y');   // after the opening quote
+        const auto records = readAll("\"" + pad + "\"\"z\",a," + pad + "\r\nb\n");
+        ASSERT_EQ(records.size(), 2) << shift;
+        EXPECT_EQ(records[0].size(), 3) << shift;
+        EXPECT_EQ(records[0][0], QString::fromLatin1(pad) + u"\"z"_s) << shift;
+        EXPECT_EQ(records[0][1], u"a"_s) << shift;
+        EXPECT_EQ(records[0][2].size(), pad.size()) << shift;
+        EXPECT_EQ(records[1], QStringList{u"b"_s}) << shift;
+    }
+}
+
 TEST(DelimitedReader, AMissingFileIsFileNotFound)
 {
     DelimitedReader reader;

@@ -110,28 +110,42 @@ bool DelimitedReader::readRecord(QStringList& values)
         if (more && c == u'"') {
             take();
             value = QStringLiteral("");
-            while (peek(c)) {
+            // Up to the next quote at a time; a doubled one is a quote of
+            // the value, a single one ends the quoted part.
+            while (mPos < mBuffer.size() || fill()) {
+                const qsizetype quote = mBuffer.indexOf(u'"', mPos);
+                const qsizetype end = quote < 0 ? mBuffer.size() : quote;
+                value.append(QStringView(mBuffer).sliced(mPos, end - mPos));
+                mPos = end;
+                if (quote < 0)
+                    continue;
                 take();
-                if (c == u'"') {
-                    QChar next;
-                    if (peek(next) && next == u'"') {
-                        take();
-                        value += u'"';
-                        continue;
-                    }
-                    break;
+                QChar next;
+                if (peek(next) && next == u'"') {
+                    take();
+                    value += u'"';
+                    continue;
                 }
-                value += c;
+                break;
             }
         } else if (blanks > 0) {
             value = QString(blanks, u' ');
         }
         // The rest of the value up to the delimiter or the line's end.
-        while (peek(c) && c != mDelimiter && c != u'\r' && c != u'\n') {
-            take();
-            value += c;
+        while (mPos < mBuffer.size() || fill()) {
+            const QChar* text = mBuffer.constData();
+            const qsizetype size = mBuffer.size();
+            qsizetype end = mPos;
+            while (end < size && text[end] != mDelimiter && text[end] != u'\r'
+                   && text[end] != u'\n')
+                ++end;
+            if (end > mPos)
+                value.append(QStringView(text + mPos, end - mPos));
+            mPos = end;
+            if (end < size)
+                break;
         }
-        values.append(value);
+        values.append(std::move(value));
 
         if (!peek(c))
             return true;
