@@ -679,7 +679,7 @@ void frmMDI::Form_Unload(bool& /*cancel*/)
     setMainWindowServices(nullptr);
     // The window's end (its terminate event).
     ReturnToAddressBook = false;
-    QCoreApplication::exit(0);
+    quitEventLoops();
 }
 
 // ---------------------------------------------------------------------------

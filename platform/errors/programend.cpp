@@ -19,13 +19,17 @@ void setProgramEnding(bool ending)
     gEnding = ending;
 }
 
+void quitEventLoops()
+{
+    if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
 void endProgram()
 {
     gEnding = true;
-    // Only a running loop is told to quit; outside one (tests, start-up) the
-    // exception alone unwinds the caller.
-    if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(0);
+    // Outside a loop (tests, start-up) the exception alone unwinds the caller.
+    quitEventLoops();
     throw ProgramEnd();
 }
 

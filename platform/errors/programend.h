@@ -18,6 +18,11 @@ public:
 bool programEnding();
 void setProgramEnding(bool ending);
 
+// Tells every running event loop to end. Outside any loop it does nothing:
+// Qt would otherwise end every loop started afterwards at once, so modal
+// windows would no longer wait (the caller unwinds by other means there).
+void quitEventLoops();
+
 // Ends the program: marks it ending, asks every event loop to quit and
 // unwinds the caller.
 [[noreturn]] void endProgram();

@@ -15,7 +15,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const ProgramEnd&) {
         setProgramEnding(true);
-        QCoreApplication::exit(0);
+        quitEventLoops();
     } catch (const AppError& error) {
         qCritical().noquote() << "Unhandled error" << error.number() << error.description();
     } catch (const std::exception& error) {

@@ -17,7 +17,9 @@
 #include "shell/startuprepair.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QMdiArea>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +161,15 @@ INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),
 
 class EndOfRun : public ShellTest
 {
+protected:
+    // A loop started after the end must still run: ending outside the event
+    // loop must not leave Qt ending every later loop at once.
+    static bool laterLoopRuns()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+        return loop.exec() == 7;
+    }
 };
 
 // Closing the window, the session's end and an Abort answer take the same
@@ -192,6 +203,7 @@ TEST_F(EndOfRun, EveryEndingSavesAndCloses)
         EXPECT_FALSE(MainDatabase.isOpen());
         EXPECT_FALSE(OptionsDatabase.isOpen());
         EXPECT_TRUE(Forms::loaded().isEmpty());
+        EXPECT_TRUE(laterLoopRuns());
         // Nothing is left beside the file that would make the next start
         // take the run for an unclean one and check the whole file.
         EXPECT_FALSE(QFile::exists(mainPath + u"-wal"_s));
