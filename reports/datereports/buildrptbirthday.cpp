@@ -200,9 +200,13 @@ public:
 
     // The first column of that name, without regard to case; -1 for none.
     // A fetch has a handful of columns, so a look along them costs less
-    // than a hash of a lower-cased copy of the name.
+    // than a hash of a lower-cased copy of the name; the name routines
+    // mostly spell the names as the fetch does.
     int index(QStringView name) const
     {
+        for (int c = 0; c < mColumns.size(); ++c)
+            if (name == mColumns.at(c))
+                return c;
         for (int c = 0; c < mColumns.size(); ++c)
             if (name.compare(mColumns.at(c), Qt::CaseInsensitive) == 0)
                 return c;
@@ -211,7 +215,7 @@ public:
 
     std::optional<QVariant> column(QStringView name) const override
     {
-        if (mHousehold) {
+        if (mHousehold && name.size() == 8) {
             if (name.compare(u"sortName", Qt::CaseInsensitive) == 0)
                 return QVariant(mHousehold->sortName);
             if (name.compare(u"RoofName", Qt::CaseInsensitive) == 0)
@@ -304,15 +308,22 @@ void requireReminderDate()
     throw AppError(kItemNotFound, u"Item not found in this collection."_s);
 }
 
-// The first four UTF-16 units of a text as one number that orders as the
+// The first eight UTF-16 units of a text in two numbers that order as the
 // texts do (a shorter text's missing units count as 0).
-quint64 leadingUnits(QStringView text)
+struct LeadingUnits
 {
-    quint64 units = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        units = units << 16 | (i < text.size() ? text.at(i).unicode() : 0u);
-    return units;
-}
+    quint64 first = 0;
+    quint64 second = 0;
+
+    explicit LeadingUnits(QStringView text = {})
+    {
+        for (qsizetype i = 0; i < 8; ++i) {
+            quint64& part = i < 4 ? first : second;
+            part = part << 16 | (i < text.size() ? text.at(i).unicode() : 0u);
+        }
+    }
+    auto operator<=>(const LeadingUnits&) const = default;
+};
 
 // The display names of a build, kept one after another rather than each in
 // strings of its own: a build makes hundreds of thousands, and the memory
@@ -320,9 +331,8 @@ quint64 leadingUnits(QStringView text)
 class DisplayNames
 {
 public:
-    // Adds a name; returns its number and the first units of its sort key
-    // (see leadingUnits).
-    std::pair<quint32, quint64> add(const QString& text)
+    // Adds a name; returns its number and the first units of its sort key.
+    std::pair<quint32, LeadingUnits> add(const QString& text)
     {
         Entry entry;
         const QString key = dao::textBase(text).toCaseFolded();
@@ -334,7 +344,7 @@ public:
         mUtf8.append(text.toUtf8());
         entry.utf8Size = quint32(mUtf8.size()) - entry.utf8;
         mEntries.push_back(entry);
-        return {quint32(mEntries.size() - 1), leadingUnits(key)};
+        return {quint32(mEntries.size() - 1), LeadingUnits(key)};
     }
 
     // The name as it is written, UTF-8.
@@ -400,7 +410,7 @@ private:
 // One row of the work table before it is written, with what sorts it.
 struct DateRow
 {
-    quint64 nameStart = 0;   // the first units of its name's sort key
+    LeadingUnits nameStart;  // the first units of its name's sort key
     qint64 number = 0;       // the household's or the individual's
     qint32 reminder = 0;     // the reminder date's Julian day
     qint32 date = 0;         // ReportDate's Julian day
@@ -469,17 +479,25 @@ void collectRows(const QString& sql, const ChosenNumbers& chosen,
     const int household = person ? row.index(u"RoofNumber") : -1;
     const QString kindName = person ? u"person"_s : u"roof"_s;
     QByteArrayView stored;
+    qint64 lastRoof = 0;
+    const HouseholdNames* lastHousehold = nullptr;
     while (rows.step()) {
         const qint64 number = row.number(key);
         if (!chosen.contains(number))
             continue;
         if (person) {
-            const auto found = households->constFind(row.number(household));
-            if (found == households->constEnd())
-                continue;
-            row.setHousehold(&*found);
+            // Individuals mostly follow one another by household.
+            const qint64 roof = row.number(household);
+            if (!lastHousehold || roof != lastRoof) {
+                const auto found = households->constFind(roof);
+                lastRoof = roof;
+                lastHousehold = found == households->constEnd() ? nullptr : &*found;
+                if (!lastHousehold)
+                    continue;
+            }
+            row.setHousehold(lastHousehold);
         }
-        std::optional<std::pair<quint32, quint64>> name;
+        std::optional<std::pair<quint32, LeadingUnits>> name;
         const auto take = [&](int column, bool isAnniversary) {
             const QDate date = row.date(column, stored);
             if (!date.isValid())
