@@ -47,7 +47,8 @@ void CreateTempBirthdayReportTable()
         // names it writes; the layer's checks would run on every row of a
         // refill that writes thousands at once.
         step(20, [&] {
-            dao::SchemaEditor(OptionsDatabase).removeChecks(QString::fromUtf16(kTempDateReportTable));
+            dao::SchemaEditor(OptionsDatabase)
+                .removeChecks(QString::fromUtf16(kTempDateReportTable));
         });
     });
 }

@@ -534,7 +534,8 @@ void collectRows(const QString& sql, const ChosenNumbers& chosen,
 void sortInReportOrder(Collected& collected)
 {
     const DisplayNames& names = collected.names;
-    std::sort(collected.rows.begin(), collected.rows.end(), [&](const DateRow& a, const DateRow& b) {
+    auto& rows = collected.rows;
+    std::sort(rows.begin(), rows.end(), [&](const DateRow& a, const DateRow& b) {
         if (a.reminder != b.reminder)
             return a.reminder < b.reminder;
         if (a.monthDay != b.monthDay)
@@ -595,7 +596,8 @@ public:
     {
         if (mHeld == 0)
             return;
-        dao::Statement last(connectionOf(OptionsDatabase), insertSql(mHeld), dao::SqlContext::Write);
+        dao::Statement last(connectionOf(OptionsDatabase), insertSql(mHeld),
+                            dao::SqlContext::Write);
         const std::size_t first = mCollected.rows.size() - std::size_t(mHeld);
         for (int i = 0; i < mHeld; ++i)
             bind(last, i, mCollected.rows[first + std::size_t(i)]);
@@ -645,7 +647,8 @@ private:
         };
         for (const int rc : results)
             if (rc != SQLITE_OK)
-                dao::raiseSqlite(connectionOf(OptionsDatabase).handle(), rc, dao::SqlContext::Write);
+                dao::raiseSqlite(connectionOf(OptionsDatabase).handle(), rc,
+                                 dao::SqlContext::Write);
     }
 
     const Collected& mCollected;

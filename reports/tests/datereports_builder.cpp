@@ -343,8 +343,8 @@ TEST_F(DateReportBuilder, NamesTheWorkTableRefusesStopTheWrite)
     // DisplayName (Text 100, no empty text) cannot hold, as a write would.
     // Longer names than the household table holds are written past its checks.
     dao::SchemaEditor(MainDatabase).removeChecks(u"Roof"_s);
-    const QString thirty(30, u'é');
-    const QString forty(40, u'é');
+    const std::pair<QString, dao::Value> first{u"FirstName"_s, QString(30, u'é')};
+    const std::pair<QString, dao::Value> middle{u"MiddleName"_s, QString(40, u'é')};
     struct Case
     {
         int roof;
@@ -353,9 +353,8 @@ TEST_F(DateReportBuilder, NamesTheWorkTableRefusesStopTheWrite)
     };
     const Case cases[] = {
         {7, {}, u"Field 'tempDateRptTable.DisplayName' cannot be a zero-length string."_s},
-        {8, {{u"FirstName"_s, thirty}, {u"MiddleName"_s, forty}, {u"LastName"_s, QString(28, u'x')}},
-         {}},
-        {9, {{u"FirstName"_s, thirty}, {u"MiddleName"_s, forty}, {u"LastName"_s, QString(29, u'x')}},
+        {8, {first, middle, {u"LastName"_s, QString(28, u'x')}}, {}},   // 100 characters
+        {9, {first, middle, {u"LastName"_s, QString(29, u'x')}},
          u"The field is too small to accept the amount of data"_s},
     };
     SetNOption(145, 0);
