@@ -108,10 +108,18 @@ QString fetchCondition(const QString& birthdate, const QString& anniversary,
     return {};
 }
 
-// The date of a stored date text. The stored form begins "yyyy-MM-dd"; it is
-// read directly from the engine's bytes, since the general parse goes through
-// a QString and the local time zone.
-QDate storedDate(QByteArrayView text)
+// A stored date text read: its date, and its month * 100 + day.
+struct StoredDate
+{
+    QDate date;
+    int monthDay = 0;
+    bool plain = false;   // the text is what writeStoredText makes of the date
+};
+
+// Reads a stored date text. The stored form begins "yyyy-MM-dd"; it is read
+// directly from the engine's bytes, since the general parse goes through a
+// QString and the local time zone.
+StoredDate storedDate(QByteArrayView text)
 {
     const auto digits = [&](qsizetype from, qsizetype count) {
         int value = 0;
@@ -130,10 +138,11 @@ QDate storedDate(QByteArrayView text)
         if (year > 0 && month > 0 && day > 0) {
             const QDate date(year, month, day);
             if (date.isValid())
-                return date;
+                return {date, month * 100 + day, text.sliced(10) == " 00:00:00"};
         }
     }
-    return dao::dateFromStoredText(QString::fromUtf8(text).trimmed()).date();
+    const QDate date = dao::dateFromStoredText(QString::fromUtf8(text).trimmed()).date();
+    return {date, date.month() * 100 + date.day(), false};
 }
 
 // The length of a date as a date field stores it: "yyyy-MM-dd 00:00:00".
@@ -152,17 +161,6 @@ void writeStoredText(const QDate& date, char* out)
     put(0, year, 4);
     put(5, month, 2);
     put(8, day, 2);
-}
-
-// Whether a stored date text is exactly what writeStoredText makes of its
-// date, so that the date alone can give it back.
-bool isPlainStoredText(QByteArrayView stored, const QDate& date)
-{
-    if (stored.size() != kStoredDateSize || date.year() < 1 || date.year() > 9999)
-        return false;
-    char plain[kStoredDateSize];
-    writeStoredText(date, plain);
-    return std::memcmp(stored.data(), plain, kStoredDateSize) == 0;
 }
 
 // The occurrence of a date's month and day nearest to today: 29 February
@@ -232,7 +230,7 @@ public:
 
     // A date column's stored text (valid until the next step) and its date;
     // an invalid date for Null or a text that is no date.
-    QDate date(int column, QByteArrayView& stored) const
+    StoredDate date(int column, QByteArrayView& stored) const
     {
         stored = {};
         if (column < 0)
@@ -244,6 +242,9 @@ public:
     }
     qint64 number(int column) const
     {
+        // Numbers are stored whole; anything else converts as a field's value.
+        if (sqlite3_column_type(mRows.handle(), column) == SQLITE_INTEGER)
+            return sqlite3_column_int64(mRows.handle(), column);
         const dao::Value value = mRows.value(column);
         return value.isNull() ? 0 : value.toLongLong();
     }
@@ -499,7 +500,8 @@ void collectRows(const QString& sql, const ChosenNumbers& chosen,
         }
         std::optional<std::pair<quint32, LeadingUnits>> name;
         const auto take = [&](int column, bool isAnniversary) {
-            const QDate date = row.date(column, stored);
+            const StoredDate read = row.date(column, stored);
+            const QDate& date = read.date;
             if (!date.isValid())
                 return;
             if (reminders && !window.contains(DayOfYear(date)))
@@ -514,12 +516,12 @@ void collectRows(const QString& sql, const ChosenNumbers& chosen,
             pending.name = name->first;
             pending.fetched = quint32(out.rows.size());
             pending.date = qint32(date.toJulianDay());
-            pending.plainDate = isPlainStoredText(stored, date);
+            pending.plainDate = read.plain;
             if (!pending.plainDate)
                 out.otherDates.emplace(pending.fetched, stored.toByteArray());
             pending.reminder = qint32(reminders ? nearestOccurrence(date, today).toJulianDay()
                                                 : fixedReminder);
-            pending.monthDay = quint16(date.month() * 100 + date.day());
+            pending.monthDay = quint16(read.monthDay);
             out.rows.push_back(pending);
         };
         if (kind != 1)
