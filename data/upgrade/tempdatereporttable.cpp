@@ -43,6 +43,13 @@ void CreateTempBirthdayReportTable()
                 {}};
             dao::SchemaEditor(OptionsDatabase).createTable(table);
         });
+        // The date-report builder is the table's one writer and checks the
+        // names it writes; the layer's checks would run on every row of a
+        // refill that writes thousands at once.
+        step(20, [&] {
+            dao::SchemaEditor(OptionsDatabase)
+                .removeChecks(QString::fromUtf16(kTempDateReportTable));
+        });
     });
 }
 

@@ -15,8 +15,9 @@ bool TempTableExists(const QString& name);
 // Creates tempDateRptTable in the options database, empty: RoofType,
 // RoofNumber, PersonNumber (Long), DisplayName (Text 100), FirstName,
 // MiddleName, LastName, Company (Text), DateType (Text 1), ReportDate (Date),
-// SortName (Text), ReminderDate (Date); no index. An existing table is
-// reported through the error handler.
+// SortName (Text), ReminderDate (Date); no index, and none of the database
+// layer's checks of sizes and empty texts (its one writer, the builder, makes
+// them). An existing table is reported through the error handler.
 void CreateTempBirthdayReportTable();
 
 // The table's name.

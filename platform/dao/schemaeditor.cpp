@@ -411,6 +411,25 @@ void SchemaEditor::rebuildChecks(const QString& table)
                 updateTrigger(table), columns, quoteName(table), body));
 }
 
+bool SchemaEditor::hasChecks(const QString& name) const
+{
+    const QString table = existingTable(name);
+    Statement checks(mConnection->handle(),
+                     u"SELECT 1 FROM sqlite_schema WHERE type = 'trigger' "
+                     "AND name COLLATE NOCASE IN (?, ?)"_s,
+                     SqlContext::Read,
+                     {u"pendrel_dao_ins_"_s + table, u"pendrel_dao_upd_"_s + table});
+    return checks.step();
+}
+
+void SchemaEditor::removeChecks(const QString& name)
+{
+    const QString table = existingTable(name);
+    SchemaChange change(*mConnection);
+    dropChecks(table);
+    change.done();
+}
+
 int SchemaEditor::updateCheckTriggers()
 {
     sqlite3* db = mConnection->handle();

@@ -64,6 +64,14 @@ public:
     // read-only. It does not wait for another user's lock (3211).
     int updateCheckTriggers();
 
+    // Whether a table carries the check triggers.
+    bool hasChecks(const QString& table) const;
+    // Takes the check triggers off a table whose one writer checks what it
+    // writes, such as a work table refilled in bulk, where a trigger run per
+    // row costs more than the row's own write. A later change of the table's
+    // fields or indexes puts them back.
+    void removeChecks(const QString& table);
+
 private:
     QString existingTable(const QString& name) const;
     void createIndexIn(const QString& table, IndexDef index);

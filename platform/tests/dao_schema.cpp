@@ -337,6 +337,30 @@ TEST_F(DaoSchema, ChecksOfAnEarlierFormKeepWorkingAndAreRebuiltOnce)
     EXPECT_EQ(errorsOfWrites(db), expected);
 }
 
+TEST_F(DaoSchema, ChecksTakenOffATableStayOffUntilItsFieldsChange)
+{
+    Database db = openWithRoof();
+    SchemaEditor schema(db);
+    EXPECT_TRUE(schema.hasChecks(u"roof"_s));
+    schema.removeChecks(u"roof"_s);
+    EXPECT_FALSE(schema.hasChecks(u"Roof"_s));
+    EXPECT_EQ(db.execute(u"insert into Roof (RoofNumber, RoofName) values (1, ?)"_s,
+                         {QString(51, u'x')}),
+              1);
+    EXPECT_EQ(db.execute(u"update Roof set RoofName = ''"_s), 1);
+    schema.removeChecks(u"Roof"_s);   // none left: nothing to do
+    EXPECT_EQ(errorOf([&] { schema.removeChecks(u"Nowhere"_s); }), 3265);
+    EXPECT_EQ(errorOf([&] { schema.hasChecks(u"Nowhere"_s); }), 3265);
+
+    schema.addField(u"Roof"_s, {u"Code"_s, FieldType::Text, 5});
+    EXPECT_TRUE(schema.hasChecks(u"Roof"_s));
+    EXPECT_EQ(errorOf([&] {
+                  db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski) "
+                             u"values (2, '', '')"_s);
+              }),
+              3315);
+}
+
 TEST_F(DaoSchema, ARequiredFieldAddedLaterHoldsForEveryUpdate)
 {
     // Rows from before the field came hold Null in it; changing any of their

@@ -274,6 +274,24 @@ TEST_F(DateReportBuilder, RowsCarryNamesAndLeaveTheUnusedFieldsNull)
                                   u"Eve Dale"_s, u"Eve Dale"_s}));
 }
 
+TEST_F(DateReportBuilder, ReportDateIsTheDateAsStored)
+{
+    // A time of day or a text form of its own stays as it was.
+    MainDatabase.execute(u"update Roof set Birthdate = ? where RoofNumber = 1"_s,
+                         {dao::Value(QDateTime(QDate(1971, 3, 10), QTime(8, 30)))});
+    MainDatabase.execute(u"update Roof set Birthdate = '1971-01-10' where RoofNumber = 5"_s);
+    SetNOption(145, 0);
+    BuildRptBirthday();
+    QStringList dates;
+    dao::Recordset rs = OptionsDatabase.openRecordset(
+        u"select cast(ReportDate as text) as stored from tempDateRptTable order by rowid"_s,
+        dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        dates.append(rs.field(u"stored"_s).toString());
+    EXPECT_EQ(dates, (QStringList{u"1971-01-10"_s, u"1990-03-05 00:00:00"_s,
+                                  u"1971-03-10 08:30:00"_s, u"3964-12-30 00:00:00"_s}));
+}
+
 TEST_F(DateReportBuilder, MissingTableIsCreatedWithItsTwelveFields)
 {
     ASSERT_FALSE(TempTableExists(u"tempDateRptTable"_s));
@@ -287,6 +305,8 @@ TEST_F(DateReportBuilder, MissingTableIsCreatedWithItsTwelveFields)
                                    u"LastName"_s, u"Company"_s, u"DateType"_s, u"ReportDate"_s,
                                    u"SortName"_s, u"ReminderDate"_s}));
     EXPECT_EQ(tableRows().size(), 4);
+    // The build checks what it writes; the layer's checks would run on every row.
+    EXPECT_FALSE(dao::SchemaEditor(OptionsDatabase).hasChecks(u"tempDateRptTable"_s));
 }
 
 TEST_F(DateReportBuilder, OldTableGainsReminderDate)
@@ -314,6 +334,52 @@ TEST_F(DateReportBuilder, OldTableGainsReminderDate)
     BuildRptBirthday();
     EXPECT_EQ(tableRows(), (QStringList{u"R2 B 3964-12-30 2025-12-30"_s,
                                         u"R5 B 1971-01-10 2026-01-10"_s}));
+    EXPECT_FALSE(dao::SchemaEditor(OptionsDatabase).hasChecks(u"tempDateRptTable"_s));
+}
+
+TEST_F(DateReportBuilder, NamesTheWorkTableRefusesStopTheWrite)
+{
+    // The work table has no checks of its own, so the build refuses what
+    // DisplayName (Text 100, no empty text) cannot hold, as a write would.
+    // Longer names than the household table holds are written past its checks.
+    dao::SchemaEditor(MainDatabase).removeChecks(u"Roof"_s);
+    const std::pair<QString, dao::Value> first{u"FirstName"_s, QString(30, u'é')};
+    const std::pair<QString, dao::Value> middle{u"MiddleName"_s, QString(40, u'é')};
+    struct Case
+    {
+        int roof;
+        QList<std::pair<QString, dao::Value>> names;
+        QString error;   // empty: written
+    };
+    const Case cases[] = {
+        {7, {}, u"Field 'tempDateRptTable.DisplayName' cannot be a zero-length string."_s},
+        {8, {first, middle, {u"LastName"_s, QString(28, u'x')}}, {}},   // 100 characters
+        {9, {first, middle, {u"LastName"_s, QString(29, u'x')}},
+         u"The field is too small to accept the amount of data"_s},
+    };
+    SetNOption(145, 0);
+    OptionsDatabase.execute(u"delete from PersonSelections"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roof);
+        addRoof(c.roof, c.names);
+        MainDatabase.execute(u"update Roof set Birthdate = ? where RoofNumber = ?"_s,
+                             {date(1971, 3, 10), c.roof});
+        OptionsDatabase.execute(u"delete from RoofSelections"_s);
+        OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (?)"_s, {c.roof});
+        scriptedPrompts().asked.clear();
+        if (!c.error.isEmpty())
+            scriptedPrompts().answer(u"Ignore"_s);
+        BuildRptBirthday();
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            EXPECT_EQ(tableRows(), QStringList{u"R8 B 1971-03-10 2000-01-01"_s});
+            continue;
+        }
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(c.error))
+            << scriptedPrompts().asked[0].text.toStdString();
+        EXPECT_TRUE(tableRows().isEmpty());
+    }
 }
 
 TEST_F(DateReportBuilder, ClosedMainDatabaseGoesToTheErrorHandler)
