@@ -553,18 +553,16 @@ void sortInReportOrder(Collected& collected)
     });
 }
 
-// Raises what a write of the name into DisplayName would raise: the work
-// table carries none of the database layer's checks (see
-// CreateTempBirthdayReportTable), so the build makes them.
+// Raises what a write of the name into DisplayName (Text 100) would raise:
+// the work table carries none of the database layer's checks (see
+// CreateTempBirthdayReportTable), so the build makes them. A listing without
+// any name is written with an empty one: its date still belongs in the
+// report, and one such listing must not cost the user the whole report.
 void checkDisplayNames(const DisplayNames& names)
 {
     static const dao::FieldDef field{u"DisplayName"_s, dao::FieldType::Text, 100};
     for (quint32 i = 0; i < names.size(); ++i) {
-        const QByteArrayView utf8 = names.utf8(i);
-        if (utf8.isEmpty())
-            dao::raiseDao(dao::ZeroLengthString,
-                          QString::fromUtf16(kTempDateReportTable) + u".DisplayName"_s);
-        if (utf8.size() > field.size)   // else it has no more characters either
+        if (names.utf8(i).size() > field.size)   // else it has no more characters either
             dao::valueForField(dao::Value(names.text(i)), field);
     }
 }
@@ -641,7 +639,9 @@ private:
         const int results[] = {
             sqlite3_bind_int64(stmt, at + 1, row.person ? 0 : row.number),
             sqlite3_bind_int64(stmt, at + 2, row.person ? row.number : 0),
-            sqlite3_bind_text(stmt, at + 3, name.data(), int(name.size()), SQLITE_STATIC),
+            // An empty name is bound as text, never as Null.
+            sqlite3_bind_text(stmt, at + 3, name.isEmpty() ? "" : name.data(), int(name.size()),
+                              SQLITE_STATIC),
             sqlite3_bind_text(stmt, at + 4, row.anniversary ? "A" : "B", 1, SQLITE_STATIC),
             sqlite3_bind_text(stmt, at + 5, date.data(), int(date.size()), SQLITE_STATIC),
             sqlite3_bind_text(stmt, at + 6, reminder.constData(), int(reminder.size()),

@@ -337,10 +337,11 @@ TEST_F(DateReportBuilder, OldTableGainsReminderDate)
     EXPECT_FALSE(dao::SchemaEditor(OptionsDatabase).hasChecks(u"tempDateRptTable"_s));
 }
 
-TEST_F(DateReportBuilder, NamesTheWorkTableRefusesStopTheWrite)
+TEST_F(DateReportBuilder, OnlyNamesTooLongForTheWorkTableStopTheWrite)
 {
     // The work table has no checks of its own, so the build refuses what
-    // DisplayName (Text 100, no empty text) cannot hold, as a write would.
+    // DisplayName (Text 100) cannot hold, as a write would. A listing
+    // without a name keeps its date, under an empty name.
     // Longer names than the household table holds are written past its checks.
     dao::SchemaEditor(MainDatabase).removeChecks(u"Roof"_s);
     const std::pair<QString, dao::Value> first{u"FirstName"_s, QString(30, u'é')};
@@ -352,7 +353,7 @@ TEST_F(DateReportBuilder, NamesTheWorkTableRefusesStopTheWrite)
         QString error;   // empty: written
     };
     const Case cases[] = {
-        {7, {}, u"Field 'tempDateRptTable.DisplayName' cannot be a zero-length string."_s},
+        {7, {}, {}},
         {8, {first, middle, {u"LastName"_s, QString(28, u'x')}}, {}},   // 100 characters
         {9, {first, middle, {u"LastName"_s, QString(29, u'x')}},
          u"The field is too small to accept the amount of data"_s},
@@ -372,7 +373,11 @@ TEST_F(DateReportBuilder, NamesTheWorkTableRefusesStopTheWrite)
         BuildRptBirthday();
         if (c.error.isEmpty()) {
             EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
-            EXPECT_EQ(tableRows(), QStringList{u"R8 B 1971-03-10 2000-01-01"_s});
+            EXPECT_EQ(tableRows(), QStringList{u"R%1 B 1971-03-10 2000-01-01"_s.arg(c.roof)});
+            dao::Recordset name = OptionsDatabase.openRecordset(
+                u"select DisplayName from tempDateRptTable"_s, dao::RecordsetType::Snapshot);
+            EXPECT_EQ(name.field(u"DisplayName"_s).toString().size(), c.roof == 7 ? 0 : 100);
+            EXPECT_FALSE(name.field(u"DisplayName"_s).isNull());
             continue;
         }
         ASSERT_EQ(scriptedPrompts().asked.size(), 1);
