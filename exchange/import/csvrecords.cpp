@@ -103,7 +103,7 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
     result.columns = int(table.columnNames().size());
     // A value takes no more characters than the file has bytes (but for a
     // UTF-16 file's mark).
-    result.reserve(0, QFileInfo(staged).size());
+    result.reserve(QFileInfo(staged).size());
     DelimitedRecord row;
     while (table.next(row))
         result.append(row);
@@ -145,11 +145,6 @@ void CsvRows::append(const DelimitedRecord& values)
         mEnds.append(mText.size());
 }
 
-void CsvRows::reserve(qsizetype rows, qsizetype characters)
-{
-    mEnds.reserve(std::max(mEnds.size(), rows * columns));
-    mText.reserve(std::max(mText.size(), characters));
-}
 
 ColumnAssignment::ColumnAssignment(int columns, bool office)
     : ListByColumn(office ? -1 : 0)

@@ -45,8 +45,8 @@ public:
     void append(const QStringList& values);
     void append(const DelimitedRecord& values);
 
-    // Room for `rows` rows of `characters` characters in all.
-    void reserve(qsizetype rows, qsizetype characters);
+    // Room for values of `characters` characters in all.
+    void reserve(qsizetype characters) { mText.reserve(characters); }
 
 private:
     QString mText;
