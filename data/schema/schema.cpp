@@ -313,13 +313,16 @@ void createHelperIndexes(dao::Database& db)
         QStringList fields;
     };
     // Keys and links that lookups and the key routines' maximum go through,
-    // and the listing in sort-name order, whose index holds every column the
-    // listing shows so that it is read in order without a visit to each row.
+    // the listing in sort-name order, whose index holds every column the
+    // listing shows so that it is read in order without a visit to each row,
+    // and the household name that a new household and every imported record
+    // are looked up by for a duplicate.
     // Person.PersonNumber needs none: its index PersonNumber stands in every
     // layout.
     const Helper helpers[] = {
         {u"Roof"_s, {u"RoofNumber"_s}},
         {u"Roof"_s, {u"sortName"_s, u"RoofName"_s, u"RoofNumber"_s}},
+        {u"Roof"_s, {u"RoofName"_s}},
         {u"Person"_s, {u"RoofNumber"_s}},
         {u"RoofType"_s, {u"RoofTypeNumber"_s}},
         {u"RoofTypeAssignment"_s, {u"RoofType"_s}},

@@ -180,13 +180,16 @@ TEST_F(OpenMainDBTest, CurrentFileOpensAtOnceAndReplacesTheEarlierDatabase)
 TEST_F(OpenMainDBTest, ChecksAndIndexesOfAnEarlierFormAreBroughtUpToDateOnOpening)
 {
     // Earlier versions of the database layer wrote one trigger statement per
-    // rule, and had no index that covers the listing in sort-name order;
-    // such a file gets the current form the first time it is opened.
+    // rule, and had no index that covers the listing in sort-name order (nor
+    // one on the household name before a first import); such a file gets
+    // the current form the first time it is opened.
     makeMainDatabase(MainDatabasePath, 5.0);
-    const QString coveringIndex = u"pendrel_help_Roof_sortName_RoofName_RoofNumber"_s;
+    const QStringList speedIndexes{u"pendrel_help_Roof_sortName_RoofName_RoofNumber"_s,
+                                   u"pendrel_help_Roof_RoofName"_s};
     {
         dao::Database db(MainDatabasePath);
-        db.execute(u"DROP INDEX "_s + coveringIndex);
+        for (const QString& index : speedIndexes)
+            db.execute(u"DROP INDEX "_s + index);
         for (const QString& sql : {
                  u"DROP TRIGGER \"pendrel_dao_ins_RoofTypeAssignment\""_s,
                  u"DROP TRIGGER \"pendrel_dao_upd_RoofTypeAssignment\""_s,
@@ -220,10 +223,12 @@ TEST_F(OpenMainDBTest, ChecksAndIndexesOfAnEarlierFormAreBroughtUpToDateOnOpenin
         EXPECT_EQ(error.number(), 3058);
     }
     EXPECT_EQ(dao::SchemaEditor(MainDatabase).updateCheckTriggers(), 0);
-    dao::Recordset index = MainDatabase.openRecordset(
-        u"select name from sqlite_schema where type = 'index' and name = ?"_s,
-        dao::RecordsetType::Snapshot, {coveringIndex});
-    EXPECT_FALSE(index.eof());
+    for (const QString& name : speedIndexes) {
+        dao::Recordset index = MainDatabase.openRecordset(
+            u"select name from sqlite_schema where type = 'index' and name = ?"_s,
+            dao::RecordsetType::Snapshot, {name});
+        EXPECT_FALSE(index.eof()) << name.toStdString();
+    }
 }
 
 TEST_F(OpenMainDBTest, StoredVersionIsRead)

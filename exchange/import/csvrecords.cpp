@@ -101,18 +101,50 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
     TextTable table;
     table.open(folder, QString::fromUtf16(kStagedFileName));
     result.columns = int(table.columnNames().size());
-    QStringList row;
-    row.reserve(result.columns);
-    while (table.next(row)) {
-        for (QString& value : row)
-            if (value.isNull())
-                value = u""_s;
-        result.rows.append(std::move(row));
-        row = QStringList();
-        row.reserve(result.columns);
-    }
+    // A value takes no more characters than the file has bytes (but for a
+    // UTF-16 file's mark).
+    result.reserve(QFileInfo(staged).size());
+    DelimitedRecord row;
+    while (table.next(row))
+        result.append(row);
     return result;
 }
+
+QString CsvRows::value(qsizetype row, int column) const
+{
+    const QStringView text = view(row, column);
+    return text.isEmpty() ? u""_s : text.toString();
+}
+
+QStringList CsvRows::row(qsizetype row) const
+{
+    QStringList values;
+    values.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        values.append(value(row, c));
+    return values;
+}
+
+void CsvRows::append(const QStringList& values)
+{
+    for (int c = 0; c < columns; ++c) {
+        if (c < values.size())
+            mText += values.at(c);
+        mEnds.append(mText.size());
+    }
+}
+
+void CsvRows::append(const DelimitedRecord& values)
+{
+    const qsizetype base = mText.size();
+    const qsizetype count = std::min<qsizetype>(values.size(), columns);
+    mText.append(QStringView(values.text).first(count ? values.ends.at(count - 1) : 0));
+    for (qsizetype c = 0; c < count; ++c)
+        mEnds.append(base + values.ends.at(c));
+    for (qsizetype c = count; c < columns; ++c)
+        mEnds.append(mText.size());
+}
+
 
 ColumnAssignment::ColumnAssignment(int columns, bool office)
     : ListByColumn(office ? -1 : 0)
@@ -308,10 +340,25 @@ const QHash<QString, Field>& fieldTable()
     return table;
 }
 
-QString cell(const QStringList& row, int column)
+// The values of one row by column (from 1); the empty text for none.
+struct ListRow
 {
-    return column >= 1 && column <= row.size() ? row.at(column - 1) : QString();
-}
+    const QStringList& values;
+    QString operator()(int column) const
+    {
+        return column >= 1 && column <= values.size() ? values.at(column - 1) : QString();
+    }
+};
+
+struct StagedRow
+{
+    const CsvRows& rows;
+    qsizetype row;
+    QString operator()(int column) const
+    {
+        return column >= 1 ? rows.value(row, column - 1) : QString();
+    }
+};
 
 // The field each list column fills (nullptr: none), from its assignment.
 QList<Field> columnFields(const ColumnAssignment& assignment)
@@ -323,13 +370,14 @@ QList<Field> columnFields(const ColumnAssignment& assignment)
     return fields;
 }
 
-ImportRecord buildRecord(const QStringList& row, const ColumnAssignment& assignment,
+template <typename Row>
+ImportRecord buildRecord(const Row& cell, const ColumnAssignment& assignment,
                          const QList<Field>& fields, const NameColumns& names, bool office,
                          int32_t type)
 {
     ImportRecord record;
     const QString fullName =
-        BuildFullName(cell(row, names.first), cell(row, names.middle), cell(row, names.last));
+        BuildFullName(cell(names.first), cell(names.middle), cell(names.last));
     record.RoofName = fullName;
     record.RoofTypes = {type};
     for (int c = 1; c < fields.size(); ++c) {
@@ -337,7 +385,7 @@ ImportRecord buildRecord(const QStringList& row, const ColumnAssignment& assignm
         if (!found)
             continue;
         QString& field = record.*found;
-        const QString value = cell(row, c);
+        const QString value = cell(c);
         if (found == &ImportRecord::Notes) {
             if (!field.isEmpty())
                 field += u"\r\n"_s;
@@ -352,7 +400,7 @@ ImportRecord buildRecord(const QStringList& row, const ColumnAssignment& assignm
                               ? given
                               : record.LastName.trimmed() + u", "_s + given;
     } else if (assignment.ListByColumn >= 1) {
-        const QString listBy = cell(row, assignment.ListByColumn);
+        const QString listBy = cell(assignment.ListByColumn);
         record.sortName = listBy.trimmed().isEmpty() ? fullName : listBy;
     } else {
         record.sortName = fullName;
@@ -365,7 +413,7 @@ ImportRecord buildRecord(const QStringList& row, const ColumnAssignment& assignm
 ImportRecord buildCsvRecord(const QStringList& row, const ColumnAssignment& assignment,
                             const NameColumns& names, bool office, int32_t type)
 {
-    return buildRecord(row, assignment, columnFields(assignment), names, office, type);
+    return buildRecord(ListRow{row}, assignment, columnFields(assignment), names, office, type);
 }
 
 bool checkCsvAssignments(const ColumnAssignment& assignment, bool office)
@@ -401,12 +449,12 @@ void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool
 {
     const NameColumns names = findNameColumns(assignment);
     const QList<Field> fields = columnFields(assignment);
-    const auto count = int32_t(rows.rows.size());
+    const auto count = int32_t(rows.size());
     for (int32_t r = 1; r <= count; ++r) {
         if (skipFirstRow && r == 1)
             continue;
         ImportRecord record =
-            buildRecord(rows.rows.at(r - 1), assignment, fields, names, office, type);
+            buildRecord(StagedRow{rows, r - 1}, assignment, fields, names, office, type);
         run.ImportPNDRecord(record, r, count);
         if (run.Status == importstatus::Cancel)
             break;

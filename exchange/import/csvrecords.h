@@ -13,12 +13,44 @@ namespace pendrel {
 
 class ImportRun;
 
+struct DelimitedRecord;
+
 // The rows of a comma-delimited file as the import window lists them: one
 // text per column in every row (a missing value is the empty text).
-struct CsvRows
+//
+// A large file has a million values and more: they are held in one text,
+// each row's values one after the other, and a value is made a text of its
+// own only when the list or the importer asks for it.
+class CsvRows
 {
+public:
     int columns = 0;
-    QList<QStringList> rows;
+
+    qsizetype size() const { return columns ? mEnds.size() / columns : 0; }
+
+    // The value of `column` (from 0) in `row` (from 0); the empty text for a
+    // column the rows do not have.
+    QStringView view(qsizetype row, int column) const
+    {
+        if (column < 0 || column >= columns)
+            return u"";
+        const qsizetype i = row * columns + column;
+        const qsizetype start = i == 0 ? 0 : mEnds.at(i - 1);
+        return QStringView(mText).sliced(start, mEnds.at(i) - start);
+    }
+    QString value(qsizetype row, int column) const;
+    QStringList row(qsizetype row) const;
+
+    // Adds a row of `columns` values: more are dropped, missing ones empty.
+    void append(const QStringList& values);
+    void append(const DelimitedRecord& values);
+
+    // Room for values of `characters` characters in all.
+    void reserve(qsizetype characters) { mText.reserve(characters); }
+
+private:
+    QString mText;
+    QList<qsizetype> mEnds;   // where each value ends in mText, row by row
 };
 
 // The two files a load stages in the main database's folder.

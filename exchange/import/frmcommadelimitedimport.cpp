@@ -73,7 +73,7 @@ void CsvRowsModel::setHeader(int column, const QString& text)
 
 int CsvRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(mRows.rows.size());
+    return parent.isValid() ? 0 : int(mRows.size());
 }
 
 int CsvRowsModel::columnCount(const QModelIndex& parent) const
@@ -85,8 +85,7 @@ QVariant CsvRowsModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    const QStringList& row = mRows.rows.at(index.row());
-    return index.column() < row.size() ? row.at(index.column()) : QString();
+    return mRows.value(index.row(), index.column());
 }
 
 QVariant CsvRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -26,6 +26,14 @@ namespace {
 
 using test::scriptedPrompts;
 
+QList<QStringList> listed(const CsvRows& rows)
+{
+    QList<QStringList> result;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        result.append(rows.row(r));
+    return result;
+}
+
 class CsvStaging : public ::testing::Test
 {
 protected:
@@ -75,8 +83,8 @@ TEST_F(CsvStaging, ListsEveryRowPaddedToTheWidestAndLeavesNoStagingFile)
         {u"Øyvind Ærø"_s, u"Łódź"_s, u"00-001"_s, u"Ж"_s, u"extra"_s},
         {u"王小明"_s, u""_s, u""_s, u""_s, u""_s},
     };
-    EXPECT_EQ(rows.rows, expected);
-    for (const QStringList& row : rows.rows)
+    EXPECT_EQ(listed(rows), expected);
+    for (const QStringList& row : listed(rows))
         for (const QString& value : row)
             EXPECT_FALSE(value.isNull());
     EXPECT_TRUE(stagingFiles().isEmpty());
@@ -105,7 +113,7 @@ TEST_F(CsvStaging, BadInputIsListedAsItStands)
         SCOPED_TRACE(c.name);
         const CsvRows rows = stage(source(c.bytes));
         EXPECT_EQ(rows.columns, c.columns);
-        EXPECT_EQ(rows.rows, c.rows);
+        EXPECT_EQ(listed(rows), c.rows);
         EXPECT_TRUE(stagingFiles().isEmpty());
     }
 }
@@ -135,9 +143,9 @@ TEST_F(CsvStaging, AnExistingSchemaIniIsUsedOnYesAndReplacedOnNo)
         EXPECT_EQ(asked, schema);
         EXPECT_EQ(stagedWhenAsked, bytes);
         if (yes)
-            EXPECT_EQ(rows.rows, (QList<QStringList>{{u"a"_s, u"b,c"_s}}));
+            EXPECT_EQ(listed(rows), (QList<QStringList>{{u"a"_s, u"b,c"_s}}));
         else
-            EXPECT_EQ(rows.rows, (QList<QStringList>{{u"a\tb"_s, u"c"_s}}));
+            EXPECT_EQ(listed(rows), (QList<QStringList>{{u"a\tb"_s, u"c"_s}}));
         // Removed as well, though it was there before.
         EXPECT_TRUE(stagingFiles().isEmpty());
     }
@@ -196,7 +204,7 @@ TEST_F(CsvStaging, OfficeLoadsOfTwoUsersAreKeptApart)
     EXPECT_FALSE(QFile::exists(mStaging.filePath(u"PNDImport.txt"_s)));
 
     otherUser.unlockAll();
-    EXPECT_EQ(stageCsvFile(path, mStaging.path(), {}, database).rows.size(), 1);
+    EXPECT_EQ(stageCsvFile(path, mStaging.path(), {}, database).size(), 1);
     // The load gave its lock back.
     EXPECT_TRUE(otherUser.tryLock(u"PNDImport.txt"_s, 0));
 }
@@ -454,9 +462,9 @@ TEST_F(CsvRunHome, EveryRowButASkippedFirstBecomesAHousehold)
 {
     CsvRows rows;
     rows.columns = 2;
-    rows.rows.append({u"Last"_s, u"City"_s});
+    rows.append({u"Last"_s, u"City"_s});
     for (int i = 2; i <= 10; ++i)
-        rows.rows.append({u"Name "_s + QString::number(i), u"Town"_s});
+        rows.append({u"Name "_s + QString::number(i), u"Town"_s});
     const ColumnAssignment a = assigned({u"Last Name"_s, u"City"_s}, false);
     QList<std::pair<int, int>> progress;
     ImportRun run(seams(progress));
@@ -475,7 +483,7 @@ TEST_F(CsvRunHome, ACancelKeepsTheRowsBeforeIt)
     CsvRows rows;
     rows.columns = 1;
     for (int i = 1; i <= 20; ++i)
-        rows.rows.append({u"Name "_s + QString::number(i)});
+        rows.append({u"Name "_s + QString::number(i)});
     const ColumnAssignment a = assigned({u"Last Name"_s}, false);
     QList<std::pair<int, int>> progress;
     ImportRun run(seams(progress, 5));

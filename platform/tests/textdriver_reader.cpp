@@ -93,6 +93,39 @@ TEST(DelimitedReader, SettlesTheEncoding)
     EXPECT_EQ(readAll("caf\xC3\xA9,\xC3"), (QList<QStringList>{{u"cafÃ©"_s, u"Ã"_s}}));
 }
 
+// Valid and invalid sequences after ASCII runs of every length (which are
+// passed over a word at a time) and split at every point between two chunks.
+TEST(Utf8Check, JudgesASequenceWhereverItFalls)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"ASCII only", "", true},
+        {"two bytes", "\xC3\xA9", true},
+        {"three bytes", "\xE2\x82\xAC", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"overlong", "\xC0\xAF", false},
+        {"overlong of three", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lone continuation byte", "\x80", false},
+        {"continuation missing", "\xE2\x82", false},
+    };
+    for (const auto& c : cases)
+        for (int lead = 0; lead <= 9; ++lead) {
+            const QByteArray bytes = QByteArray(lead, 'a') + c.bytes + QByteArray(9, 'b');
+            for (qsizetype split = 0; split <= bytes.size(); ++split) {
+                Utf8Check check;
+                check.feed(bytes.first(split));
+                check.feed(bytes.sliced(split));
+                EXPECT_EQ(check.valid(), c.valid) << c.name << ", lead " << lead << ", split " << split;
+            }
+        }
+}
+
 TEST(DelimitedReader, LargeValuesCrossTheReadChunks)
 {
     const QByteArray big(200000, 'x');

@@ -86,9 +86,42 @@ bool DelimitedReader::peek(QChar& c)
     return true;
 }
 
+void DelimitedRecord::resize(qsizetype count)
+{
+    if (count < size()) {
+        text.truncate(count == 0 ? 0 : ends.at(count - 1));
+        ends.resize(count);
+        nulls.resize(count);
+        return;
+    }
+    while (size() < count) {
+        ends.append(text.size());
+        nulls.append(true);
+    }
+}
+
+QStringList DelimitedRecord::toStringList() const
+{
+    QStringList values;
+    values.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        values.append(isNull(i) ? QString() : value(i).toString());
+    return values;
+}
+
 bool DelimitedReader::readRecord(QStringList& values)
 {
     values.clear();
+    if (!readRecord(mRecord))
+        return false;
+    values = mRecord.toStringList();
+    return true;
+}
+
+bool DelimitedReader::readRecord(DelimitedRecord& record)
+{
+    record.clear();
+    QString& text = record.text;
     QChar c;
     // Empty lines are no records.
     while (peek(c) && (c == u'\r' || c == u'\n'))
@@ -97,7 +130,8 @@ bool DelimitedReader::readRecord(QStringList& values)
         return false;
 
     for (;;) {
-        QString value;
+        const qsizetype begin = text.size();
+        bool quoted = false;
         bool more = peek(c);
         // Blanks before an opening quote do not keep the value from being
         // quoted.
@@ -109,13 +143,13 @@ bool DelimitedReader::readRecord(QStringList& values)
         }
         if (more && c == u'"') {
             take();
-            value = QStringLiteral("");
+            quoted = true;
             // Up to the next quote at a time; a doubled one is a quote of
             // the value, a single one ends the quoted part.
             while (mPos < mBuffer.size() || fill()) {
                 const qsizetype quote = mBuffer.indexOf(u'"', mPos);
                 const qsizetype end = quote < 0 ? mBuffer.size() : quote;
-                value.append(QStringView(mBuffer).sliced(mPos, end - mPos));
+                text.append(QStringView(mBuffer).sliced(mPos, end - mPos));
                 mPos = end;
                 if (quote < 0)
                     continue;
@@ -123,29 +157,30 @@ bool DelimitedReader::readRecord(QStringList& values)
                 QChar next;
                 if (peek(next) && next == u'"') {
                     take();
-                    value += u'"';
+                    text += u'"';
                     continue;
                 }
                 break;
             }
         } else if (blanks > 0) {
-            value = QString(blanks, u' ');
+            text.append(QString(blanks, u' '));
         }
         // The rest of the value up to the delimiter or the line's end.
         while (mPos < mBuffer.size() || fill()) {
-            const QChar* text = mBuffer.constData();
+            const QChar* chars = mBuffer.constData();
             const qsizetype size = mBuffer.size();
             qsizetype end = mPos;
-            while (end < size && text[end] != mDelimiter && text[end] != u'\r'
-                   && text[end] != u'\n')
+            while (end < size && chars[end] != mDelimiter && chars[end] != u'\r'
+                   && chars[end] != u'\n')
                 ++end;
             if (end > mPos)
-                value.append(QStringView(text + mPos, end - mPos));
+                text.append(QStringView(chars + mPos, end - mPos));
             mPos = end;
             if (end < size)
                 break;
         }
-        values.append(std::move(value));
+        record.ends.append(text.size());
+        record.nulls.append(!quoted && text.size() == begin);
 
         if (!peek(c))
             return true;

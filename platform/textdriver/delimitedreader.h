@@ -3,12 +3,42 @@
 #include "platform/textdriver/textdecoding.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 namespace pendrel {
+
+// One record's values held in one text, value i ending where ends[i] says
+// and beginning where the one before it ends: a reader fills it again and
+// again without allocating a text per value.
+struct DelimitedRecord
+{
+    QString text;
+    QList<qsizetype> ends;
+    QList<bool> nulls;   // an unquoted empty value
+
+    qsizetype size() const { return ends.size(); }
+    qsizetype start(qsizetype i) const { return i == 0 ? 0 : ends.at(i - 1); }
+    QStringView value(qsizetype i) const
+    {
+        return QStringView(text).sliced(start(i), ends.at(i) - start(i));
+    }
+    bool isNull(qsizetype i) const { return nulls.at(i); }
+
+    // Empties the record and keeps its room.
+    void clear()
+    {
+        text.truncate(0);
+        ends.clear();
+        nulls.clear();
+    }
+    // Cuts or pads (with null values) the record to `count` values.
+    void resize(qsizetype count);
+    QStringList toStringList() const;
+};
 
 // Reads the records of a delimited text file one at a time, so that a large
 // file is never held whole.
@@ -34,6 +64,7 @@ public:
     // The next record's values in file order; false after the last record.
     // Raises AppError 75 when the file cannot be read on.
     bool readRecord(QStringList& values);
+    bool readRecord(DelimitedRecord& record);
 
     TextEncoding encoding() const { return mEncoding; }
 
@@ -48,6 +79,7 @@ private:
     TextEncoding mEncoding = TextEncoding::Utf8;
     std::unique_ptr<TextDecoder> mDecoder;
     QString mBuffer;
+    DelimitedRecord mRecord;   // the values readRecord(QStringList&) hands out
     qsizetype mPos = 0;
     bool mAtEnd = false;
 };

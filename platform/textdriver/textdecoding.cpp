@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace pendrel {
 
 TextEncoding encodingFromMark(const QByteArray& head, int& markLength)
@@ -43,10 +45,24 @@ QString fromWindows1252(const char* bytes, qsizetype size)
 
 bool Utf8Check::feed(const QByteArray& bytes)
 {
-    for (const char ch : bytes) {
+    const char* next = bytes.constData();
+    const char* const end = next + bytes.size();
+    while (next < end) {
         if (mFailed)
             return false;
-        const auto b = static_cast<unsigned char>(ch);
+        // Most text is ASCII: its runs are passed over eight bytes at a time.
+        if (mPending == 0) {
+            quint64 word;
+            while (end - next >= qsizetype(sizeof word)) {
+                std::memcpy(&word, next, sizeof word);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                next += sizeof word;
+            }
+            if (next == end)
+                break;
+        }
+        const auto b = static_cast<unsigned char>(*next++);
         if (mPending > 0) {
             mFailed = b < mLow || b > mHigh;
             mLow = 0x80;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -31,9 +33,9 @@ int widestRecord(const QString& path, QChar delimiter)
     DelimitedReader reader(delimiter);
     reader.open(path);
     qsizetype widest = 0;
-    QStringList values;
-    while (reader.readRecord(values))
-        widest = std::max(widest, values.size());
+    DelimitedRecord record;
+    while (reader.readRecord(record))
+        widest = std::max(widest, record.size());
     return int(widest);
 }
 
@@ -49,15 +51,13 @@ void TextTable::open(const QString& folder, const QString& fileName)
     mColumns = format.columnNames;
     mPending = false;
 
-    QStringList first;
-    const bool any = mReader->readRecord(first);
+    const bool any = mReader->readRecord(mFirst);
     if (format.colNameHeader) {
         // The header row names the columns the section leaves unnamed.
         if (mColumns.isEmpty() && any)
-            mColumns = first;
+            mColumns = mFirst.toStringList();
     } else if (any) {
         mPending = true;
-        mFirst = first;
         if (mColumns.isEmpty()) {
             const int count = widestRecord(path, format.delimiter);
             for (int i = 0; i < count; ++i)
@@ -71,16 +71,22 @@ void TextTable::open(const QString& folder, const QString& fileName)
 
 bool TextTable::next(QStringList& row)
 {
+    row.clear();
+    if (!next(mRecord))
+        return false;
+    row = mRecord.toStringList();
+    return true;
+}
+
+bool TextTable::next(DelimitedRecord& row)
+{
     if (mPending) {
         mPending = false;
-        row = std::move(mFirst);
+        std::swap(row, mFirst);
     } else if (!mReader || !mReader->readRecord(row)) {
         return false;
     }
-    if (row.size() > mColumns.size())
-        row.resize(mColumns.size());
-    while (row.size() < mColumns.size())
-        row.append(QString());
+    row.resize(mColumns.size());
     return true;
 }
 

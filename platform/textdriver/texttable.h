@@ -29,12 +29,14 @@ public:
 
     // The next row; false after the last one.
     bool next(QStringList& row);
+    bool next(DelimitedRecord& row);
 
 private:
     std::unique_ptr<DelimitedReader> mReader;
     QStringList mColumns;
     bool mPending = false;   // mFirst is a row still to hand out
-    QStringList mFirst;
+    DelimitedRecord mFirst;
+    DelimitedRecord mRecord;   // the values next(QStringList&) hands out
 };
 
 // The number of columns of a delimited text file read with the defaults of
