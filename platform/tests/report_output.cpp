@@ -9,6 +9,7 @@
 #include "platform/report/reportrenderer.h"
 #include "platform/runtime/clock.h"
 #include "platform/tests/report_fixture.h"
+#include "platform/tests/report_pdffixture.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
@@ -33,47 +34,8 @@ namespace {
 using pendrel::test::outputOf;
 using pendrel::test::raisedBy;
 
-
-
-class ReportOutput : public ::testing::Test
+class ReportOutput : public test::PdfReportTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        pdf = std::make_shared<PdfPrinter>();
-        recorder = std::make_shared<RecordingPrinter>();
-        recorder->paperList = {paper(1, u"Letter"_s, 2159, 2794), paper(9, u"A4"_s, 2100, 2970)};
-        installPrinters({pdf, recorder});
-        setFixedNow(QDateTime(QDate(2026, 3, 9), QTime(10, 0), QTimeZone::utc()));
-    }
-    void TearDown() override
-    {
-        installPrinters({});
-        setFixedNow(std::nullopt);
-    }
-
-    // Writes a design to a PDF file through "Print to PDF".
-    QString writePdf(ReportDesign& design, const QString& name = u"out.pdf"_s)
-    {
-        const QString path = dir.filePath(name);
-        pdf->setOutputFile(path);
-        design.SelectPrinter(QString(), pdf->deviceName(), QString());
-        design.PrintOut(false);
-        return path;
-    }
-
-    QString info(const QString& path, const QString& key)
-    {
-        const QString text = outputOf(u"pdfinfo"_s, {path});
-        const QRegularExpression line(u"^"_s + key + u":\\s*(.*)$"_s,
-                                      QRegularExpression::MultilineOption);
-        return line.match(text).captured(1).trimmed();
-    }
-
-    QTemporaryDir dir;
-    std::shared_ptr<PdfPrinter> pdf;
-    std::shared_ptr<RecordingPrinter> recorder;
 };
 
 TEST_F(ReportOutput, PaperAndOrientationGiveThePdfPageSize)

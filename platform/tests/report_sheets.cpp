@@ -11,6 +11,7 @@
 #include "platform/report/reportrenderer.h"
 #include "platform/runtime/clock.h"
 #include "platform/tests/report_fixture.h"
+#include "platform/tests/report_pdffixture.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
 #include "tests/support/scriptedprompts.h"
@@ -30,24 +31,9 @@ using test::scriptedPrompts;
 
 namespace {
 
-class ReportSheets : public ::testing::Test
+class ReportSheets : public test::PdfReportTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        pdf = std::make_shared<PdfPrinter>();
-        recorder = std::make_shared<RecordingPrinter>();
-        recorder->paperList = {paper(1, u"Letter"_s, 2159, 2794), paper(9, u"A4"_s, 2100, 2970)};
-        installPrinters({pdf, recorder});
-        setFixedNow(QDateTime(QDate(2026, 3, 9), QTime(10, 0), QTimeZone::utc()));
-    }
-    void TearDown() override
-    {
-        installPrinters({});
-        setFixedNow(std::nullopt);
-    }
-
     // The list on landscape letter, two pages a sheet, each page with a
     // header text that belongs to its side.
     std::unique_ptr<ReportDesign> spread(int households)
@@ -75,22 +61,6 @@ protected:
         return design;
     }
 
-    QString writePdf(ReportDesign& design)
-    {
-        const QString path = dir.filePath(design.name() + u".pdf"_s);
-        pdf->setOutputFile(path);
-        design.SelectPrinter(QString(), pdf->deviceName(), QString());
-        design.PrintOut(false);
-        return path;
-    }
-
-    QString info(const QString& path, const QString& key)
-    {
-        const QRegularExpression line(u"^"_s + key + u":\\s*(.*)$"_s,
-                                      QRegularExpression::MultilineOption);
-        return line.match(outputOf(u"pdfinfo"_s, {path})).captured(1).trimmed();
-    }
-
     // The text of one half of a sheet (1-based), 792 x 612 points.
     QString half(const QString& path, int sheet, bool right)
     {
@@ -99,10 +69,6 @@ protected:
                                          right ? u"396"_s : u"0"_s, u"-y"_s, u"0"_s, u"-W"_s,
                                          u"396"_s, u"-H"_s, u"612"_s, u"-layout"_s, path, u"-"_s});
     }
-
-    QTemporaryDir dir;
-    std::shared_ptr<PdfPrinter> pdf;
-    std::shared_ptr<RecordingPrinter> recorder;
 };
 
 TEST_F(ReportSheets, TwoPagesLaidOutAtTheirOwnSizeSideBySide)
