@@ -18,7 +18,7 @@ QByteArray quoted(QString value)
     return '"' + value.toUtf8() + '"';
 }
 
-// The runtime's error for a failed file operation.
+// A failed write as the program numbers it: 61 when the disk is full, 75 else.
 [[noreturn]] void raiseFileError(int error)
 {
     pendrel::raiseError(error == ENOSPC || error == EDQUOT ? 61 : 75);
