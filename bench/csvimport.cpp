@@ -6,6 +6,7 @@
 //
 // Goal: at least 50,000 rows/s.
 
+#include "bench/freshdatabases.h"
 #include "data/schema/schema.h"
 #include "exchange/import/csvrecords.h"
 #include "exchange/import/frmcommadelimitedimport.h"
@@ -32,27 +33,6 @@ namespace {
 constexpr int kHouseholds = 100000;
 constexpr int kRows = 100000;
 
-QString templateDatabase(const QTemporaryDir& folder)
-{
-    const QString path = folder.filePath(u"template.mdb"_s);
-    if (QFile::exists(path))
-        return path;
-    dao::Database db = dao::Database::create(path);
-    schema::createMainDatabase(db);
-    dao::TransactionGuard transaction(db);
-    for (int i = 1; i <= kHouseholds; ++i) {
-        const QString n = QString::number(i);
-        db.execute(u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City) "
-                   u"values (?,?,?,?,?)"_s,
-                   {i, u"Household "_s + n, u"Household "_s + n, n + u" Main Street"_s,
-                    u"Springfield"_s});
-        db.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 1)"_s, {i});
-    }
-    transaction.commit();
-    db.close();
-    return path;
-}
-
 QString sourceFile(const QTemporaryDir& folder)
 {
     const QString path = folder.filePath(u"names.csv"_s);
@@ -78,7 +58,7 @@ QString sourceFile(const QTemporaryDir& folder)
 void BM_CommaDelimitedImport(benchmark::State& state)
 {
     static QTemporaryDir folder;
-    const QString database = templateDatabase(folder);
+    const QString database = bench::householdsTemplate(folder.path(), kHouseholds);
     const QString source = sourceFile(folder);
     CachedOfficeEdition = false;
     StartupInProgress = false;

@@ -4,6 +4,7 @@
 //
 // Goal: at least 50,000 rows/s each.
 
+#include "bench/freshdatabases.h"
 #include "data/schema/schema.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/edition/edition.h"
@@ -26,29 +27,6 @@ namespace {
 constexpr int kHouseholds = 100000;
 constexpr int kRows = 100000;
 
-// A main database of kHouseholds households named "Household n", made once
-// and copied for every run.
-QString templateDatabase(const QTemporaryDir& folder)
-{
-    const QString path = folder.filePath(u"template.mdb"_s);
-    if (QFile::exists(path))
-        return path;
-    dao::Database db = dao::Database::create(path);
-    schema::createMainDatabase(db);
-    dao::TransactionGuard transaction(db);
-    for (int i = 1; i <= kHouseholds; ++i) {
-        const QString n = QString::number(i);
-        db.execute(u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, State, Zip, "
-                   u"Phone) values (?,?,?,?,?,?,?,?)"_s,
-                   {i, u"Household "_s + n, u"Household "_s + n, n + u" Main Street"_s,
-                    u"Springfield"_s, u"IL"_s, u"62701"_s, u"555-"_s + n});
-        db.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 1)"_s, {i});
-    }
-    transaction.commit();
-    db.close();
-    return path;
-}
-
 ImportRecord row(int i, bool duplicate)
 {
     const QString n = QString::number(i);
@@ -70,7 +48,7 @@ ImportRecord row(int i, bool duplicate)
 void importRows(benchmark::State& state, bool halfDuplicates)
 {
     static QTemporaryDir folder;
-    const QString source = templateDatabase(folder);
+    const QString source = bench::householdsTemplate(folder.path(), kHouseholds);
     CachedOfficeEdition = false;
     StartupInProgress = false;
     int runs = 0;
