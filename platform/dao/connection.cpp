@@ -14,6 +14,15 @@ namespace {
 
 constexpr size_t kCachedStatements = 64;
 
+// The engine's memory statistics cost a global lock around every allocation
+// it makes, which large imports make millions of; nothing here reads them.
+// Set when the library loads, before the engine starts (afterwards the
+// setting is refused and changes nothing).
+const bool kStatisticsOff = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
 // The registered connections by handle; a process has a handful open.
 std::mutex& registryMutex()
 {
