@@ -7,6 +7,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 namespace pendrel::dao {
 
@@ -285,6 +287,15 @@ int collate(void*, int lengthA, const void* dataA, int lengthB, const void* data
     const auto* b = static_cast<const unsigned char*>(dataB);
     const int common = std::min(lengthA, lengthB);
     int i = 0;
+    // Names in an index often share a long start: equal ASCII runs are
+    // passed over a word at a time.
+    for (; i + 8 <= common; i += 8) {
+        uint64_t wordA, wordB;
+        std::memcpy(&wordA, a + i, 8);
+        std::memcpy(&wordB, b + i, 8);
+        if (wordA != wordB || (wordA & 0x8080808080808080ULL) != 0)
+            break;
+    }
     for (; i < common; ++i) {
         if (a[i] >= 0x80 || b[i] >= 0x80)
             break;

@@ -242,8 +242,17 @@ TEST_F(DaoTextSql, TheCollationOrdersMixedTextsAsCompareTextDoes)
 TEST_F(DaoTextSql, TheCollationOrdersTextsOfEveryScriptAsCompareTextDoes)
 {
     // Shared starts of ASCII and of other letters, then any letter: the
-    // collation skips the equal ASCII start and reads the rest itself.
-    const QStringList starts{u""_s, u"Smith"_s, u"SMITH "_s, u"Müller"_s, u"e"_s};
+    // collation skips the equal ASCII start (long ones a word at a time) and
+    // reads the rest itself.
+    const QStringList starts{u""_s,
+                             u"Smith"_s,
+                             u"SMITH "_s,
+                             u"Müller"_s,
+                             u"e"_s,
+                             u"Imported Smith "_s,
+                             u"imported SMITH"_s,
+                             u"Familie Müller"_s,
+                             u"FAMILIE MÜLLER "_s};
     const QList<uint> letters = kWideLetters.toUcs4();
     QRandomGenerator random(11);
     QStringList texts;
