@@ -7,6 +7,7 @@
 #include "foundation/errors/steps.h"
 #include "foundation/options/databases.h"
 #include "foundation/windows/mainwindowservices.h"
+#include "platform/dao/liftedchecks.h"
 #include "platform/dao/schemaeditor.h"
 #include "platform/dao/statement.h"
 #include "platform/dao/transactionguard.h"
@@ -199,14 +200,55 @@ struct ImportRun::Columns
     }
 };
 
+namespace {
+
+// Whether the run's own writes keep every rule of a table's checks by
+// themselves. Their texts are cut to their fields, and an empty one that a
+// field refuses is written as Null (Columns); so only a Required field or
+// index on a column that the run may leave Null stands in the way.
+bool runKeepsRules(dao::SchemaEditor& schema, const QString& table, const QStringList& neverNull)
+{
+    if (!schema.tableExists(table))
+        return false;
+    const auto writesAlways = [&](const QString& field) {
+        return neverNull.contains(field, Qt::CaseInsensitive);
+    };
+    for (const dao::FieldDef& field : schema.fields(table))
+        if (field.required && !writesAlways(field.name))
+            return false;
+    for (const dao::IndexDef& index : schema.indexes(table))
+        if (index.required || index.primary)
+            if (!std::all_of(index.fields.begin(), index.fields.end(), writesAlways))
+                return false;
+    return true;
+}
+
+} // namespace
+
 // The Home edition's one transaction for the whole run, and the new keys
 // taken in it: counted on from the largest key read once, their counters
 // written when the run commits.
+//
+// The households and their types are written without the check triggers
+// when the run keeps their rules itself: with them, SQLite journals every
+// page that each household's two writes touch, which takes about a third of
+// a large run. The checks come back before the run commits.
 struct ImportRun::RunTransaction
 {
-    explicit RunTransaction(dao::Database& db) : guard(db) {}
+    explicit RunTransaction(dao::Database& db) : guard(db)
+    {
+        dao::SchemaEditor schema(db);
+        QStringList tables;
+        if (runKeepsRules(schema, u"Roof"_s, {u"RoofNumber"_s}))
+            tables.append(u"Roof"_s);
+        if (runKeepsRules(schema, u"RoofTypeAssignment"_s, {u"RoofNumber"_s, u"RoofType"_s}))
+            tables.append(u"RoofTypeAssignment"_s);
+        if (!tables.isEmpty())
+            checks = std::make_unique<dao::LiftedChecks>(db, tables);
+    }
     dao::TransactionGuard guard;
     KeyBatch keys;
+    std::unique_ptr<dao::LiftedChecks> checks;
 };
 
 ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
@@ -341,6 +383,7 @@ ImportRun::Duplicate ImportRun::findDuplicate(const QString& name) const
 void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold,
                            bool freeKey)
 {
+    const dao::LiftedChecks::OwnWrites own(liftedChecks());
     const QString insert = u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, ?)"_s;
     if (types.isEmpty()) {
         // A new household shows under "no type" until it is given one.
@@ -385,12 +428,14 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
     int32_t key = 0;
     if (!adding) {
         values.append(dao::Value(replacing.rowId));
+        const dao::LiftedChecks::OwnWrites own(liftedChecks());
         MainDatabase.execute(mColumns->updateSql[dates], values);
         key = replacing.roofNumber;
     } else {
         values.prepend(dao::Value(0));
         key = NextRoofNumber([&](int32_t newKey) {
             values[0] = dao::Value(newKey);
+            const dao::LiftedChecks::OwnWrites own(liftedChecks());
             MainDatabase.execute(mColumns->insertSql[dates], values);
         });
         if (key == 0)
@@ -419,6 +464,7 @@ void ImportRun::removeHousehold(int32_t roofNumber)
     // Once the engine has rolled the run back there is nothing to remove.
     if (!MainDatabase.inTransaction())
         return;
+    const dao::LiftedChecks::OwnWrites own(liftedChecks());
     try {
         for (const QString& table : {u"Person"_s, u"RoofTypeAssignment"_s, u"Roof"_s})
             MainDatabase.execute(u"delete from "_s + table + u" where RoofNumber = ?"_s,
@@ -428,6 +474,11 @@ void ImportRun::removeHousehold(int32_t roofNumber)
         // end whole.
         mUndoFailed = true;
     }
+}
+
+dao::LiftedChecks* ImportRun::liftedChecks() const
+{
+    return mTransaction ? mTransaction->checks.get() : nullptr;
 }
 
 // The smallest household key that no row of the main database refers to.
@@ -561,6 +612,8 @@ bool ImportRun::finish()
             step(80, [&] {
                 if (!mTransaction->guard.holds())
                     step.leave();
+                if (mTransaction->checks)
+                    mTransaction->checks->restore();
                 mTransaction->keys.store();
                 mTransaction->guard.commit();
                 committed = true;

@@ -13,6 +13,10 @@
 
 namespace pendrel {
 
+namespace dao {
+class LiftedChecks;
+}
+
 // Set to -1 when the user confirms Cancel Import in the progress window; the
 // importer then ends the run at its next record. Every run starts it at 0.
 inline int16_t ImportCancelled = 0;
@@ -100,6 +104,9 @@ private:
                     bool freeKey);
     void removeHousehold(int32_t roofNumber);
     static qint64 firstFreeKey();
+    // The checks the Home run's own writes keep by themselves; nullptr when
+    // none are lifted.
+    dao::LiftedChecks* liftedChecks() const;
 
     ImportSeams mSeams;
     std::unique_ptr<Columns> mColumns;

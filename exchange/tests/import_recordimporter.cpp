@@ -7,6 +7,7 @@
 #include "foundation/dates/dates.h"
 #include "foundation/options/databases.h"
 #include "foundation/options/options.h"
+#include "platform/dao/schemaeditor.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
 #include "tests/support/addressbookfixture.h"
@@ -680,6 +681,93 @@ TEST_F(ImporterHome, AListingThatCannotBeUndoneEndsTheRunRolledBack)
     failing.RoofTypes = {99};
     scriptedPrompts().answer(u"Retry"_s);
     run.ImportPNDRecord(failing, 0, 0);
+    EXPECT_EQ(run.Status, importstatus::Cancel);
+    EXPECT_FALSE(run.finish());
+    EXPECT_EQ(households(), 1);
+}
+
+// A Home run writes its households and their types without the check
+// triggers (it keeps their rules itself). Whatever else writes to those
+// tables during the run is checked before the run commits, and the checks
+// are in place again afterwards, whichever way the run ends.
+TEST_F(ImporterHome, WritesFromElsewhereDuringARunAreCheckedBeforeItCommits)
+{
+    const auto checkTriggers = [] {
+        return column(u"select name || sql from sqlite_schema where type = 'trigger' "
+                      u"and name like 'pendrel_dao_%' order by name"_s);
+    };
+    const QStringList triggersBefore = checkTriggers();
+    ASSERT_FALSE(triggersBefore.isEmpty());
+    const struct
+    {
+        const char* name;
+        QString sql;
+        bool whole;   // the run commits
+    } cases[] = {
+        {"a valid household", u"insert into Roof (RoofNumber, RoofName) values (50, 'Valid')"_s,
+         true},
+        {"a name too long",
+         u"insert into Roof (RoofNumber, RoofName) values (50, '%1')"_s.arg(QString(51, u'x')),
+         false},
+        {"an empty address", u"update Roof set Address1 = '' where RoofNumber = 1"_s, false},
+        {"a type without household",
+         u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (null, 2)"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPrompts().asked.clear();
+        const QStringList before = column(u"select RoofNumber || RoofName || ifnull(Address1, '') "
+                                          u"from Roof order by RoofNumber"_s);
+        Seams runSeams;
+        runSeams.onYield = [&](int written) {
+            if (written == 1)
+                MainDatabase.execute(c.sql);
+        };
+        {
+            ImportRun run(runSeams.make());
+            ImportRecord first = listing(u"Green"_s);
+            ImportRecord second = listing(u"White"_s);
+            second.Address1 = QString(80, u'a');   // cut by the run itself
+            run.ImportPNDRecord(first, 1, 2);
+            run.ImportPNDRecord(second, 2, 2);
+            if (!c.whole) {
+                // Trying again finds the same fault; then leave.
+                scriptedPrompts().answer(u"Retry"_s);
+                scriptedPrompts().answer(u""_s);
+            }
+            EXPECT_EQ(run.finish(), c.whole);
+        }
+        EXPECT_EQ(checkTriggers(), triggersBefore);
+        if (c.whole) {
+            EXPECT_EQ(households(), 4);
+            EXPECT_EQ(column(u"select length(Address1) from Roof where RoofName = 'White'"_s),
+                      QStringList{u"50"_s});
+            MainDatabase.execute(u"delete from Roof where RoofNumber > 1"_s);
+            MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber > 1"_s);
+        } else {
+            ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+            EXPECT_TRUE(scriptedPrompts().asked.first().title.contains(u"ImportPNDRecord"_s));
+            EXPECT_EQ(scriptedPrompts().asked.at(1).title, scriptedPrompts().asked.first().title);
+            EXPECT_EQ(column(u"select RoofNumber || RoofName || ifnull(Address1, '') "
+                             u"from Roof order by RoofNumber"_s),
+                      before);
+        }
+    }
+}
+
+// A household field that the run may leave Null but that is Required keeps
+// the checks on: the listing that breaks it is reported as it is written.
+TEST_F(ImporterHome, ARequiredHouseholdFieldStopsTheListingThatLeavesItEmpty)
+{
+    dao::SchemaEditor(MainDatabase)
+        .addField(u"Roof"_s, {u"Code"_s, dao::FieldType::Text, 5, true, false});
+    ImportRun run(seams.make());
+    ImportRecord first = listing(u"Green"_s);
+    scriptedPrompts().answer(u""_s);   // the error report: leave
+    run.ImportPNDRecord(first, 1, 1);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked.first().title.startsWith(u"Error 3314"_s))
+        << scriptedPrompts().asked.first().title.toStdString();
     EXPECT_EQ(run.Status, importstatus::Cancel);
     EXPECT_FALSE(run.finish());
     EXPECT_EQ(households(), 1);
