@@ -190,8 +190,9 @@ TEST_F(CsvStaging, FailuresLeaveNoStagingFile)
         const int number = test::raisedBy([&] { stageCsvFile(big, staging, {}); });
         return QDir(staging).isEmpty(QDir::Files | QDir::Hidden) ? number : 200;
     });
-    if (full != -1)
+    if (full != -1) {
         EXPECT_EQ(full, 61);
+    }
 }
 
 TEST_F(CsvStaging, OfficeLoadsOfTwoUsersAreKeptApart)

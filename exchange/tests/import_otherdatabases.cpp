@@ -25,11 +25,6 @@ using test::mainColumn;
 using test::mainCount;
 using test::scriptedPrompts;
 
-dao::Value text(const char* value)
-{
-    return dao::Value(QString::fromUtf8(value));
-}
-
 const QStringList kPlayerColumns{u"FirstName"_s, u"LastName"_s, u"Address1"_s, u"Address2"_s,
                                  u"City"_s,      u"State"_s,    u"Zip"_s,      u"Country"_s,
                                  u"Email"_s,     u"homephone"_s, u"WorkPhone"_s, u"dob"_s,
