@@ -109,8 +109,9 @@ TEST_F(ShowDataTest, BothTabsListTheirTablePerEdition)
         const QStringList households = headersOf(viewer);
         EXPECT_EQ(households.contains(u"Important Date"_s), !office);
         EXPECT_EQ(households.contains(u"Listing Index"_s), office);
-        if (!office)
+        if (!office) {
             EXPECT_LE(households.size(), 14);
+        }
 
         chooseTab(1);
         ASSERT_EQ(viewer->rows->rowCount(), 1);
@@ -119,8 +120,9 @@ TEST_F(ShowDataTest, BothTabsListTheirTablePerEdition)
         const int first = individuals.indexOf(u"FirstName"_s);
         ASSERT_GE(first, 0);
         EXPECT_EQ(viewer->rows->index(0, first).data().toString(), u"Ann"_s);
-        if (!office)
+        if (!office) {
             EXPECT_LE(individuals.size(), 7);
+        }
         Forms::unload(viewer);
     }
 }
