@@ -23,28 +23,36 @@ LiftedChecks::LiftedChecks(Database& db, const QStringList& tables)
         raiseDao(ObjectInvalid);
     if (sqlite3_get_autocommit(mDb))
         raiseDao(InvalidOperation);
-    for (const QString& name : tables) {
-        const QString table = catalog::findTable(mDb, name);
-        if (table.isEmpty())
-            continue;
-        Lifted lifted{table, table.toUtf8(), {}, {}};
-        QStringList names;
-        Statement triggers(mDb,
-                           u"SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' "
-                           "AND name COLLATE NOCASE IN (?, ?) ORDER BY name"_s,
-                           SqlContext::Read,
-                           {u"pendrel_dao_ins_"_s + table, u"pendrel_dao_upd_"_s + table});
-        while (triggers.step()) {
-            names.append(triggers.value(0).toString());
-            lifted.triggers.append(triggers.value(1).toString());
+    const auto forget = qScopeGuard([&] { mConnection->forgetSchemaFacts(); });
+    try {
+        for (const QString& name : tables) {
+            const QString table = catalog::findTable(mDb, name);
+            if (table.isEmpty())
+                continue;
+            QList<Trigger> found;
+            Statement triggers(mDb,
+                               u"SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' "
+                               "AND name COLLATE NOCASE IN (?, ?) ORDER BY name"_s,
+                               SqlContext::Read,
+                               {u"pendrel_dao_ins_"_s + table, u"pendrel_dao_upd_"_s + table});
+            while (triggers.step())
+                found.append({triggers.value(0).toString(), triggers.value(1).toString()});
+            if (found.isEmpty())
+                continue;
+            mLifted.append({table, table.toUtf8(), {}, {}});
+            for (const Trigger& trigger : found) {
+                Statement(mDb, u"DROP TRIGGER "_s + quoteName(trigger.name), SqlContext::Schema)
+                    .run();
+                mLifted.last().triggers.append(trigger);
+            }
         }
-        if (names.isEmpty())
-            continue;
-        for (const QString& trigger : names)
-            Statement(mDb, u"DROP TRIGGER "_s + quoteName(trigger), SqlContext::Schema).run();
-        mLifted.append(std::move(lifted));
+    } catch (...) {
+        // No table is left without its checks and nothing noting its rows.
+        for (const Lifted& lifted : mLifted)
+            for (const Trigger& trigger : lifted.triggers)
+                sqlite3_exec(mDb, trigger.sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        throw;
     }
-    mConnection->forgetSchemaFacts();
     if (!mLifted.isEmpty()) {
         sqlite3_update_hook(mDb, &LiftedChecks::noteChange, this);
         mHooked = true;
@@ -92,7 +100,14 @@ void LiftedChecks::restore()
         const auto forget = qScopeGuard([&] { mConnection->forgetSchemaFacts(); });
         for (Lifted& lifted : mLifted)
             while (!lifted.triggers.isEmpty()) {
-                Statement(mDb, lifted.triggers.first(), SqlContext::Schema).run();
+                // A change of the table's fields or indexes meanwhile has
+                // built its checks anew, for the table as it is now.
+                const Trigger& trigger = lifted.triggers.first();
+                if (!Statement(mDb,
+                               u"SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND name = ?"_s,
+                               SqlContext::Read, {trigger.name})
+                         .step())
+                    Statement(mDb, trigger.sql, SqlContext::Schema).run();
                 lifted.triggers.removeFirst();
             }
     }

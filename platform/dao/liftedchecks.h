@@ -24,8 +24,9 @@ class Database;
 // as they were and has them check those rows, raising the engine error of
 // the first that breaks a rule (3163, 3315, ...). A transaction rolled back
 // gets its triggers back with everything else; a failed restore() leaves the
-// transaction to be rolled back. One at a time on a connection: it notes
-// rows through the connection's one update hook.
+// transaction to be rolled back. One at a time on a connection, and nothing
+// else may set the connection's update hook meanwhile: it notes the rows
+// through that one hook.
 class LiftedChecks
 {
 public:
@@ -68,11 +69,16 @@ public:
     void restore();
 
 private:
+    struct Trigger
+    {
+        QString name;
+        QString sql;   // as it stood
+    };
     struct Lifted
     {
         QString table;             // as the schema spells it
         QByteArray name;           // the same, as SQLite reports changes
-        QStringList triggers;      // their SQL, as they stood; those not back yet
+        QList<Trigger> triggers;   // those not back yet
         QSet<qint64> otherRows;    // written by anything else, not found sound yet
     };
 

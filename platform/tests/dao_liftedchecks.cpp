@@ -134,6 +134,21 @@ TEST_F(DaoLiftedChecks, RowsWrittenByAnythingElseAreCheckedWhenTheChecksComeBack
     }
 }
 
+TEST_F(DaoLiftedChecks, ChecksBuiltAnewMeanwhileStandForTheTableAsItIsNow)
+{
+    db.beginTrans();
+    LiftedChecks checks(db, {u"Roof"_s});
+    SchemaEditor(db).addField(u"Roof"_s, {u"Code"_s, FieldType::Text, 3});
+    EXPECT_EQ(errorOf([&] { checks.restore(); }), 0);
+    db.commitTrans();
+    EXPECT_EQ(errorOf([&] {
+                  db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski, Code) "
+                             u"values (1, 'A', '1', 'ABCD')"_s);
+              }),
+              3163);
+    EXPECT_EQ(errorOf([&] { insertRoof(2, u""_s); }), 3315);
+}
+
 TEST_F(DaoLiftedChecks, ARollbackBringsTheChecksBack)
 {
     db.beginTrans();
