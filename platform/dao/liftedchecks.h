@@ -15,9 +15,10 @@ namespace pendrel::dao {
 class Database;
 
 // Takes the check triggers off some tables for the rest of the open
-// transaction, for one bulk writer that keeps their rules itself. A table
-// with check triggers and Yes/No fields makes SQLite journal every page each
-// single-row write touches, which costs a large import more than its writes.
+// transaction, for one bulk writer that keeps their rules itself. On a table
+// with check triggers and a Yes/No field (NOT NULL) or a unique index, SQLite
+// journals every page that each single-row write touches, which costs a
+// large import more than the writes themselves.
 //
 // Nothing else escapes the rules meanwhile: the rows anything else inserts
 // or updates in those tables are noted, and restore() puts the triggers back
