@@ -20,7 +20,7 @@ function(pendrel_room_tests name)
         add_executable(${_target} ${_test})
         target_link_libraries(${_target} PRIVATE testsupport ${ARGN})
         target_compile_definitions(${_target} PRIVATE
-            PENDREL_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
+            PENDREL_TESTDATA="${CMAKE_SOURCE_DIR}/tests/data")
         gtest_discover_tests(${_target}
             DISCOVERY_MODE PRE_TEST
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
