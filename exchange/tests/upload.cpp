@@ -8,6 +8,7 @@
 #include "platform/forms/forms.h"
 #include "platform/net/ftpclient.h"
 #include "platform/runtime/clock.h"
+#include "platform/shellfolders/shellfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -479,6 +480,74 @@ TEST_F(Upload, ViewDataShowsTheReport)
     EXPECT_TRUE(scriptedPrompts().asked[0].text.startsWith(
         u"The following information will be sent to Quillon Software in addition to your "
         "database:\r\n\r\nName: Ann Lee\r\n"_s));
+}
+
+// With the settings the program ships, which name no real server, the window
+// says so and stops: no report is written and no connection is tried, while
+// the report can still be viewed.
+TEST_F(Upload, ShippedSettingsSendNothing)
+{
+    // The window reads its settings from the program folder when it is built.
+    setProgramFolder(QStringLiteral(PENDREL_TESTDATA "/../../resources"));
+    window = Forms::findOrCreate<frmUploadDatabase>(u"frmUploadDatabase"_s);
+    setProgramFolder(QString());
+    window->UploadDataPath = database;
+    window->UploadProgramType = u"Full"_s;
+    window->show();
+    ASSERT_EQ(window->endpoints.ftpHost, u"ftp.support.invalid"_s);
+    fillIn();
+    scriptedPrompts().answer(vbOK);
+    window->cmdUpload_Click();
+
+    ASSERT_EQ(titlesAsked(), QStringList{u"Send Us Your Data"_s});
+    EXPECT_EQ(scriptedPrompts().asked[0].text,
+              u"Sending your data to Quillon Software is not set up in this installation.  "
+              "Nothing was sent."_s);
+    // The FTP client was never given a server, let alone connected.
+    EXPECT_TRUE(window->FtpClient1->host.isEmpty());
+    EXPECT_TRUE(window->FtpClient1->lastError().isEmpty());
+    EXPECT_EQ(window->FtpClient1->state(), 0);
+    EXPECT_FALSE(QFile::exists(data.path() + u"/upload.txt"_s));
+    // The window stays open and idle.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->cmdUpload->isEnabled());
+    EXPECT_TRUE(window->TextName->isEnabled());
+    EXPECT_FALSE(window->LabelStatus->isVisibleTo(window));
+
+    scriptedPrompts().answer(vbOK);
+    window->CommandViewData_Click();
+    ASSERT_EQ(titlesAsked(), (QStringList{u"Send Us Your Data"_s, u"View Data"_s}));
+    EXPECT_TRUE(scriptedPrompts().asked[1].text.contains(u"\r\n\r\nName: Ann Lee\r\n"_s));
+}
+
+// Only real hosts for both the FTP server and the notification page turn
+// sending on; empty names and names in the reserved domain "invalid" do not.
+TEST(UploadEndpoints, PlaceholderHostsAreNotSetUp)
+{
+    struct Case
+    {
+        QString ftpHost, notifyHost;
+        bool setUp;
+    };
+    const Case cases[] = {
+        {u"ftp.support.invalid"_s, u"www.support.invalid"_s, false},
+        {u"FTP.Support.INVALID."_s, u"www.example.org"_s, false},
+        {u"invalid"_s, u"www.example.org"_s, false},
+        {u""_s, u"www.example.org"_s, false},
+        {u"  "_s, u"www.example.org"_s, false},
+        {u"files.example.org"_s, u""_s, false},
+        {u"files.example.org"_s, u"www.support.invalid:8080"_s, false},
+        {u"files.example.org"_s, u"www.example.org:8080"_s, true},
+        {u"127.0.0.1"_s, u"127.0.0.1:8080"_s, true},
+        {u"invalid.example.org"_s, u"www.invalidated.org"_s, true},
+    };
+    for (const Case& c : cases) {
+        UploadEndpoints endpoints;
+        endpoints.ftpHost = c.ftpHost;
+        endpoints.notifyHost = c.notifyHost;
+        EXPECT_EQ(uploadIsSetUp(endpoints), c.setUp)
+            << c.ftpHost.toStdString() << " / " << c.notifyHost.toStdString();
+    }
 }
 
 TEST(UploadEndpoints, ReadFromTheSettingsFile)

@@ -187,6 +187,14 @@ void frmUploadDatabase::setStatus(const QString& text, int progress)
 void frmUploadDatabase::cmdUpload_Click()
 {
     runProcedure(u"cmdUpload_Click", kModule, [&](Steps& step) {
+        // Without a real server nothing is written or sent; the window stays
+        // open, so the report can still be viewed.
+        if (!uploadIsSetUp(endpoints)) {
+            prompts().msgBox(u"Sending your data to Quillon Software is not set up in this "
+                             "installation.  Nothing was sent."_s,
+                             vbExclamation | vbOKOnly, u"Send Us Your Data"_s);
+            return;
+        }
         if (TextName->text().trimmed().isEmpty() || TextEmail->text().trimmed().isEmpty()
             || TextDescription->toPlainText().trimmed().isEmpty()) {
             prompts().msgBox(

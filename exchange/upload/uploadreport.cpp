@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <sys/utsname.h>
 
@@ -22,6 +23,16 @@ namespace pendrel {
 namespace {
 
 const QString kCrLf = u"\r\n"_s;
+
+// A host name that can never be reached: empty, or in the reserved domain
+// "invalid" (with or without the root's trailing dot).
+bool placeholderHost(const QString& host)
+{
+    QString name = host.trimmed().toLower();
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    return name.isEmpty() || name == u"invalid"_s || name.endsWith(u".invalid"_s);
+}
 
 } // namespace
 
@@ -176,6 +187,14 @@ UploadEndpoints readUploadEndpoints(const QString& iniPath)
 UploadEndpoints shippedUploadEndpoints()
 {
     return readUploadEndpoints(programFolder() + u"/upload.ini"_s);
+}
+
+bool uploadIsSetUp(const UploadEndpoints& endpoints)
+{
+    // The notification host may carry a port, "host:8080".
+    QUrl page;
+    page.setAuthority(endpoints.notifyHost.trimmed());
+    return !placeholderHost(endpoints.ftpHost) && page.isValid() && !placeholderHost(page.host());
 }
 
 } // namespace pendrel

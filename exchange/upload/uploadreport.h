@@ -74,4 +74,9 @@ struct UploadEndpoints
 UploadEndpoints readUploadEndpoints(const QString& iniPath);
 UploadEndpoints shippedUploadEndpoints();
 
+// Whether both the FTP server and the notification page are real hosts. A
+// host left empty or under the reserved domain "invalid", which never
+// resolves, is a placeholder: an installation that ships one sends nothing.
+bool uploadIsSetUp(const UploadEndpoints& endpoints);
+
 } // namespace pendrel
