@@ -50,8 +50,7 @@ FileExamination examineOpened(const QString& path, const QStringList& expectedTa
 
 bool isLockError(int error)
 {
-    return error == dao::CurrentlyLocked || error == dao::TableLocked
-           || error == dao::ExclusivelyOpened || error == dao::FileInUse;
+    return dao::isLockError(error);
 }
 
 FileExamination examineDatabaseFile(const QString& path, const QStringList& expectedTables,

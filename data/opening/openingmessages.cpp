@@ -42,14 +42,6 @@ void reportNoPermission(FileState state, const QString& path, const QString& wha
     MsgBox(text, vbCritical | vbOKOnly, u"Permission Needed"_s);
 }
 
-void reportDatabaseInUse(const QString& path)
-{
-    MsgBox(u"The database:"_s + kBreak + path + kBreak
-               + u"is locked by another user of Korvex Pendrel and did not become free while "
-                 "Korvex Pendrel waited.  Please start Korvex Pendrel again in a few moments."_s,
-           vbExclamation | vbOKOnly, u"Database In Use"_s);
-}
-
 void reportUnknownVersion(const QString& path)
 {
     MsgBox(u"The database:"_s + kBreak + path + kBreak

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/opening/fileexamination.h"
+#include "foundation/errors/heldfiles.h"   // reportDatabaseInUse
 
 #include <QString>
 
@@ -14,9 +15,6 @@ namespace pendrel {
 // or FolderNotWritable). `what` names the file for the user ("database",
 // "options database").
 void reportNoPermission(FileState state, const QString& path, const QString& what);
-
-// A database that another user kept locked through every attempt.
-void reportDatabaseInUse(const QString& path);
 
 // A main database whose stored version cannot be read and whose tables are
 // not those of the current version: it is left as it is.

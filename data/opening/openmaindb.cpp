@@ -11,10 +11,12 @@
 #include "data/opening/upgradechain.h"
 #include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
+#include "foundation/errors/heldfiles.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
 #include "foundation/options/databases.h"
 #include "foundation/programstate.h"
+#include "platform/dao/busywait.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/schemaeditor.h"
@@ -25,9 +27,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-#include <sqlite3.h>
 
 
 using namespace Qt::StringLiterals;
@@ -37,30 +37,15 @@ namespace pendrel {
 namespace {
 
 constexpr int kAttempts = 10;
-constexpr int kWaitMs = 1000;
 constexpr int kFileAccessError = 75;
 
 // The tables that make a database file one of the program's main databases.
 const QStringList kMainTables = {u"Roof"_s, u"Person"_s};
 
-OpenMainDBSleeper& sleeper()
-{
-    static OpenMainDBSleeper installed;
-    return installed;
-}
-
 SplashCaptionHook& splashHook()
 {
     static SplashCaptionHook installed;
     return installed;
-}
-
-void waitBetweenAttempts()
-{
-    if (sleeper())
-        sleeper()(kWaitMs);
-    else
-        QThread::msleep(kWaitMs);
 }
 
 // Shows a progress text in the splash window and lets it paint.
@@ -118,14 +103,14 @@ void bringSpeedAidsUpToDate()
     } catch (const AppError& error) {
         DebugLog::add(u"Check triggers kept as they are: "_s + error.description());
     }
-    sqlite3* db = MainDatabase.connection()->handle();
-    sqlite3_busy_timeout(db, 0);
+    dao::Connection& connection = *MainDatabase.connection();
+    dao::installBusyWait(connection, 0);
     try {
         schema::createHelperIndexes(MainDatabase);
     } catch (const AppError& error) {
         DebugLog::add(u"Indexes for speed not added now: "_s + error.description());
     }
-    sqlite3_busy_timeout(db, MainDatabase.connection()->busyTimeoutMs);
+    dao::installBusyWait(connection, connection.busyTimeoutMs);
 }
 
 // What the file at the path is; the whole file is checked only after a run
@@ -148,11 +133,6 @@ bool versionCanBeToldAt(const QString& path)
 
 } // namespace
 
-void setOpenMainDBSleeper(OpenMainDBSleeper installed)
-{
-    sleeper() = std::move(installed);
-}
-
 void setSplashCaptionHook(SplashCaptionHook hook)
 {
     splashHook() = std::move(hook);
@@ -166,11 +146,6 @@ int32_t GetDatabaseVersion(const QString& path)
     if (found.state == FileState::Legacy)
         return 3;
     return -int32_t(found.error != 0 ? found.error : dao::UnrecognizedFormat);
-}
-
-void waitBeforeNextOpenAttempt()
-{
-    waitBetweenAttempts();
 }
 
 void OpenMainDB()
@@ -242,7 +217,9 @@ void OpenMainDB()
                 return;
             case FileState::Busy:
                 // Another user's write or exclusive hold: waited for, never
-                // taken for damage.
+                // taken for damage. The attempt still counts as one opening
+                // in the log, as one that failed at the open itself does.
+                message(u"Opening ADODB Connection"_s);
                 lastError = found.error;
                 if (attempt < kAttempts)
                     logFailure(found.error, dao::daoErrorText(found.error, MainDatabasePath), 30);
@@ -363,7 +340,7 @@ void OpenMainDB()
 
             lastError = 0;
             if (attempt < kAttempts) {
-                waitBetweenAttempts();
+                waitForHeldFile();
                 DoEvents();
             }
         }

@@ -37,14 +37,9 @@ void CloseMainDB();
 // user's write, -70 not to be read or changed by the user).
 int32_t GetDatabaseVersion(const QString& path);
 
-// The wait between two attempts of OpenMainDB, in milliseconds; the program
-// sleeps, tests install their own. An empty function restores the sleep.
-using OpenMainDBSleeper = std::function<void(int milliseconds)>;
-void setOpenMainDBSleeper(OpenMainDBSleeper sleeper);
-
-// Waits as OpenMainDB does between two attempts; the options database's
-// opening waits the same way for a lock to go.
-void waitBeforeNextOpenAttempt();
+// The wait between two attempts is the one for a held file
+// (foundation/errors/heldfiles.h), which tests replace with
+// setHeldFileSleeper; the options database's opening waits the same way.
 
 // What shows a progress text in the splash window's label (frmInit.lblInit);
 // the main window installs it at start-up. Without one the text is dropped.

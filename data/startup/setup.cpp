@@ -10,6 +10,7 @@
 #include "data/startup/messagestyles.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/edition/edition.h"
+#include "foundation/errors/heldfiles.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
@@ -225,7 +226,7 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
             return {};
         }
         if (attempt < kOptionsAttempts)
-            waitBeforeNextOpenAttempt();
+            waitForHeldFile();
     }
     reportDatabaseInUse(path);
     return {};

@@ -6,6 +6,7 @@
 #include "data/opening/openmaindb.h"
 #include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
+#include "foundation/errors/heldfiles.h"
 #include "foundation/options/databases.h"
 #include "foundation/programstate.h"
 #include "platform/dao/database.h"
@@ -128,7 +129,7 @@ protected:
         DatabaseVersion = 0.0f;
         DataFolder = mDir.path() + u'/';
         MainDatabasePath = DataFolder + u"qlnpnd.mdb"_s;
-        setOpenMainDBSleeper([this](int ms) {
+        setHeldFileSleeper([this](int ms) {
             mWaits.append(ms);
             if (mOnWait)
                 mOnWait();
@@ -140,7 +141,7 @@ protected:
     void TearDown() override
     {
         MainDatabase.close();
-        setOpenMainDBSleeper({});
+        setHeldFileSleeper({});
         setSplashCaptionHook({});
         setShutDownHook({});
         ShuttingDown = false;
@@ -332,7 +333,8 @@ TEST_F(OpenMainDBTest, HeldFileIsWaitedForAndNeverRepaired)
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 3);
     EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb"_s)));
-    EXPECT_EQ(DebugLog::text().count(u"Opening ADODB Connection"_s), 1);
+    // One line for each attempt, the one that met the held file included.
+    EXPECT_EQ(DebugLog::text().count(u"Opening ADODB Connection"_s), 2);
     const QStringList errors = attemptErrorLines();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(u"1:OpenMainDB Error hit: 3356 Desc: "_s)) << qPrintable(errors[0]);
@@ -482,6 +484,7 @@ TEST_F(OpenMainDBTest, TenAttemptsOnAHeldFileEndWithOneMessage)
     EXPECT_EQ(mWaits, QList<int>(9, 1000));
     EXPECT_FALSE(MainDatabase.isOpen());
     EXPECT_EQ(MainDatabasePath, at(u"qlnpnd.mdb"_s));
+    EXPECT_EQ(DebugLog::text().count(u"Opening ADODB Connection"_s), 10);
     const QStringList errors = attemptErrorLines();
     ASSERT_EQ(errors.size(), 9);
     for (int i = 0; i < 9; ++i)

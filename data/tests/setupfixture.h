@@ -7,6 +7,7 @@
 #include "data/opening/openmaindb.h"
 #include "data/schema/startingfiles.h"
 #include "foundation/edition/edition.h"
+#include "foundation/errors/heldfiles.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/options/databases.h"
 #include "foundation/programstate.h"
@@ -89,7 +90,7 @@ protected:
         setProgramFolder(at(u"program"_s));
         AllUserAppData = at(u"allusers"_s);
         setShutDownHook([this] { ++mShutDowns; });
-        setOpenMainDBSleeper([](int) {});
+        setHeldFileSleeper([](int) {});
         StartupInProgress = true;
         useEdition(false);
     }
@@ -101,7 +102,7 @@ protected:
         test::restoreShellFolders();
         setProgramFolder(QString());
         setShutDownHook({});
-        setOpenMainDBSleeper({});
+        setHeldFileSleeper({});
         StartupInProgress = false;
         CachedOfficeEdition = false;
         ShuttingDown = false;

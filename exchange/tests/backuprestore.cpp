@@ -336,6 +336,8 @@ TEST_F(BackupTest, OfficeRestoreIsRefusedWhileAnotherUserHoldsTheDatabase)
     dao::OpenOptions shared;
     shared.sharedFolder = true;
     dao::Database otherUser(MainDatabasePath, shared);
+    // The program has started: a lock met now is the user's to decide on.
+    StartupInProgress = false;
 
     scriptedPrompts().answer(vbYes);
     scriptedPrompts().answer(u"Ignore"_s);

@@ -1,9 +1,13 @@
 #include "foundation/errors/steps.h"
 
+#include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/errorproc.h"
 #include "foundation/programstate.h"
+#include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+
+using namespace Qt::StringLiterals;
 
 namespace pendrel {
 
@@ -16,25 +20,33 @@ struct LeaveProcedure
     const Steps* steps;
 };
 
+// A failure as the runner reports it.
+struct Failure
+{
+    int number = 0;
+    QString description;
+    QString source;   // for a lock, the database file held
+};
+
 // The number and description of a failure; rethrows what is not one.
-std::pair<int, QString> describe(std::exception_ptr failure)
+Failure describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const AppError& error) {
-        return {error.number(), error.description()};
+        return {error.number(), error.description(), error.source()};
     } catch (const ProgramEnd&) {
         throw;
     } catch (const std::exception& error) {
-        return {51, QString::fromLocal8Bit(error.what())};
+        return {51, QString::fromLocal8Bit(error.what()), {}};
     }
 }
 
 // Asks ErrorProc about a failure and ends the program on Abort.
-int16_t ask(const Steps& steps, int line, const std::pair<int, QString>& failure)
+int16_t ask(const Steps& steps, int line, const Failure& failure)
 {
-    const int16_t answer = ErrorProc(failure.first, failure.second, steps.procedure().toString(),
-                                     steps.module().toString(), line);
+    const int16_t answer = ErrorProc(failure.number, failure.description,
+                                     steps.procedure().toString(), steps.module().toString(), line);
     if (answer == ErrorEnd)
         ShutDown();
     return answer;
@@ -42,12 +54,23 @@ int16_t ask(const Steps& steps, int line, const std::pair<int, QString>& failure
 
 } // namespace
 
-bool Steps::retryAfter(int line, std::exception_ptr failure)
+bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& patience)
 {
-    const auto described = describe(failure);  // rethrows a leave or the program's end
-    mErrorNumber = described.first;
+    const Failure described = describe(failure);  // rethrows a leave or the program's end
+    mErrorNumber = described.number;
     if (mQuietWhileShuttingDown && ShuttingDown)
         leave();
+    // Another user's lock met while the program starts is waited for; the
+    // error box would offer nothing the user can act on.
+    if (StartupInProgress && !ShuttingDown && dao::isLockError(described.number)) {
+        if (patience.waitAgain())
+            return true;
+        message(u"Held by another user: "_s + described.source + u" ("_s
+                + QString::number(described.number) + u" in "_s + procedure().toString()
+                + u", line "_s + QString::number(line) + u")"_s);
+        endStartUpOnHeldFile(described.source);
+        leave();
+    }
     switch (ask(*this, line, described)) {
     case ErrorRetry:
         return true;

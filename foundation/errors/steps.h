@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/errors/heldfiles.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -22,15 +24,21 @@ public:
     Steps(QStringView procedure, QStringView module) : mProcedure(procedure), mModule(module) {}
 
     // Runs one numbered statement.
+    //
+    // While the program starts, a statement that meets another user's lock
+    // on a database is run again after a wait, as the opening of the main
+    // database waits, before anything is asked; once the waits are spent the
+    // user is told which file is in use and the program ends.
     template <class Statement>
     void operator()(int line, Statement&& statement)
     {
+        HeldFilePatience patience;
         for (;;) {
             try {
                 statement();
                 return;
             } catch (...) {
-                if (!retryAfter(line, std::current_exception()))
+                if (!retryAfter(line, std::current_exception(), patience))
                     return;
             }
         }
@@ -72,7 +80,7 @@ private:
     // Hands a failure to ErrorProc: true to run the statement again, false to
     // go on with the next one; rethrows what is not a failure (leaving, the
     // program's end) and leaves on the other answers.
-    bool retryAfter(int line, std::exception_ptr failure);
+    bool retryAfter(int line, std::exception_ptr failure, HeldFilePatience& patience);
 
     QStringView mProcedure;
     QStringView mModule;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dao/busywait.h"
 #include "platform/dao/fielddef.h"
 
 #include <QHash>
@@ -45,7 +46,11 @@ struct Connection
     bool readOnly = false;
     int transactionDepth = 0;
     int lockFd = -1;   // holds the shared or exclusive open-mode lock
-    int busyTimeoutMs = 0;   // how long statements wait for another user's lock
+    // How long statements wait for another user's lock while nothing is
+    // saved meanwhile (see busywait.h); the wait itself, which installBusyWait
+    // sets up and can lift for a while.
+    int busyTimeoutMs = 0;
+    BusyWait busyWait;
 
     // Prepared statements kept for reuse, by their SQL text: rows written one
     // by one (an import, a long upgrade step) would otherwise spend most of

@@ -88,6 +88,11 @@ void raiseDao(int number, const QString& name)
     throw AppError(number, daoErrorText(number, name));
 }
 
+void raiseLock(int number, const QString& file, const QString& name)
+{
+    throw AppError(number, daoErrorText(number, name), file);
+}
+
 namespace {
 
 // The name after a prefix of SQLite's message ("no such table: main.Roof").
@@ -101,6 +106,12 @@ QString nameAfter(const QString& message, const QString& prefix)
 
 } // namespace
 
+bool isLockError(int number)
+{
+    return number == CurrentlyLocked || number == TableLocked || number == ExclusivelyOpened
+           || number == FileInUse;
+}
+
 void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
 {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
@@ -108,9 +119,13 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+    {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        const QString held = file ? QString::fromUtf8(file) : QString();
         if (context == SqlContext::Schema)
-            raiseDao(TableLocked, object);
-        raiseDao(CurrentlyLocked);
+            raiseLock(TableLocked, held, object);
+        raiseLock(CurrentlyLocked, held);
+    }
     case SQLITE_READONLY: raiseDao(ReadOnly);
     case SQLITE_FULL: raiseDao(NotEnoughSpace);
     case SQLITE_IOERR: raiseDao(DiskError);

@@ -59,6 +59,15 @@ QString daoErrorText(int number, const QString& name = {});
 // Raises the engine error of that number with its description.
 [[noreturn]] void raiseDao(int number, const QString& name = {});
 
+// Raises a lock error (3218, 3211, 3356, 3045) met on the database file
+// `file`, which the error carries as its source so that the user can be told
+// which file is held; `name` fills the description as for raiseDao.
+[[noreturn]] void raiseLock(int number, const QString& file, const QString& name = {});
+
+// Whether an engine error means that another user holds the file or a lock
+// on it: worth waiting for, never a sign of damage.
+bool isLockError(int number);
+
 // What a failing SQLite call was doing, which decides the lock error a busy
 // database becomes.
 enum class SqlContext { Read, Write, Schema };

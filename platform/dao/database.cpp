@@ -73,8 +73,8 @@ Database::Database(const QString& path, const OpenOptions& options)
         raiseSqlite(connection->db, rc, SqlContext::Read, path);   // connection closes it
     if (registerTextFunctions(connection->db) != SQLITE_OK)
         raiseSqlite(connection->db, sqlite3_errcode(connection->db), SqlContext::Read, path);
-    sqlite3_busy_timeout(connection->db, options.busyTimeoutMs);
     connection->busyTimeoutMs = options.busyTimeoutMs;
+    installBusyWait(*connection, options.busyTimeoutMs);
     // Room for the pages of a large address book (32 MiB rather than
     // SQLite's 2 MiB): a listing or a report then reads each page once.
     sqlite3_exec(connection->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);

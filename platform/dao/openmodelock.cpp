@@ -131,8 +131,8 @@ int acquireOpenModeLock(const QString& path, bool exclusive)
                                  && holder.l_type == F_WRLCK;
     releaseOpenModeLock(fd);
     if (exclusive && !exclusiveHolder)
-        raiseDao(FileInUse, path);
-    raiseDao(ExclusivelyOpened);
+        raiseLock(FileInUse, path, path);
+    raiseLock(ExclusivelyOpened, path);
 }
 
 void releaseOpenModeLock(int fd, bool engineStillOpen)

@@ -446,9 +446,9 @@ int SchemaEditor::updateCheckTriggers()
         return 0;
     // Another user's lock is not waited for: the checks in place enforce the
     // same rules, so the file can keep them until the next time.
-    sqlite3_busy_timeout(db, 0);
+    installBusyWait(*mConnection, 0);
     const auto restore = qScopeGuard([&] {
-        sqlite3_busy_timeout(db, mConnection->busyTimeoutMs);
+        installBusyWait(*mConnection, mConnection->busyTimeoutMs);
     });
     SchemaChange change(*mConnection);
     for (const QString& table : tables)

@@ -7,6 +7,7 @@
 #include "data/opening/openmaindb.h"
 #include "data/schema/startingfiles.h"
 #include "foundation/edition/edition.h"
+#include "foundation/errors/heldfiles.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/help/help.h"
 #include "foundation/help/helphook.h"
@@ -57,7 +58,7 @@ protected:
         schema::writeStartingOptionsDatabase(at(QStringLiteral("program/data/options.shell")));
         schema::writeStartingImagesDatabase(at(QStringLiteral("program/data/images.mdb")));
         setProgramFolder(at(QStringLiteral("program")));
-        setOpenMainDBSleeper([](int) {});
+        setHeldFileSleeper([](int) {});
         setHelpTopicHandler([this](int topic, QWidget*) { helpTopics.append(topic); });
     }
 
@@ -72,7 +73,7 @@ protected:
         OptionsDatabase.close();
         test::restoreShellFolders();
         setProgramFolder(QString());
-        setOpenMainDBSleeper({});
+        setHeldFileSleeper({});
         setHelpTopicHandler({});
         StartupInProgress = false;
         CachedOfficeEdition = false;

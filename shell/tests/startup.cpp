@@ -21,6 +21,8 @@
 #include <QMdiArea>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -154,6 +156,77 @@ TEST_P(StartUp, DatabaseThatCannotBeOpenedEndsTheStartWithOneMessage)
         StartupInProgress = false;
         Forms::clear();
     }
+}
+
+// Holds a write transaction on a database file from another connection, as
+// another user's save that does not end would, until it goes away.
+class HeldWrite
+{
+public:
+    explicit HeldWrite(const QString& path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &mDb);
+        sqlite3_busy_timeout(mDb, 5000);
+        mHolding = sqlite3_exec(mDb, "BEGIN IMMEDIATE; CREATE TABLE heldbyanother (x);",
+                                nullptr, nullptr, nullptr)
+                   == SQLITE_OK;
+    }
+    ~HeldWrite()
+    {
+        sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(mDb);
+    }
+    bool holding() const { return mHolding; }
+
+private:
+    sqlite3* mDb = nullptr;
+    bool mHolding = false;
+};
+
+// Another user's write on the options or the main database that outlasts
+// every wait: the start-up opens what it can, waits where it meets the
+// lock, then says once which file is in use and ends. No error report.
+TEST_P(StartUp, FileHeldByAnotherUserEndsTheStartWithOneMessage)
+{
+    const bool office = GetParam();
+    useEdition(office);
+    // A first run puts both databases in place.
+    ASSERT_TRUE(start()->isFormLoaded());
+    const QString held[] = {OptionsDatabase.path(), MainDatabase.path()};
+    EXPECT_TRUE(shutDown());
+
+    for (const QString& path : held) {
+        SCOPED_TRACE(path.toStdString());
+        setProgramEnding(false);
+        ShuttingDown = false;
+        StartupInProgress = false;
+        Forms::clear();
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        HeldWrite other(path);
+        ASSERT_TRUE(other.holding());
+
+        bool ended = false;
+        try {
+            start();
+        } catch (const ProgramEnd&) {
+            ended = true;
+        }
+
+        EXPECT_TRUE(ended);
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, u"Database In Use"_s);
+        EXPECT_TRUE(scriptedPrompts().asked[0].text.startsWith(
+            u"The database:\r\n\r\n"_s + path + u"\r\n\r\nis locked by another user"_s))
+            << scriptedPrompts().asked[0].text.toStdString();
+        EXPECT_FALSE(MainDatabase.isOpen());
+        EXPECT_FALSE(OptionsDatabase.isOpen());
+        EXPECT_TRUE(Forms::loaded().isEmpty());
+    }
+    setProgramEnding(false);
+    ShuttingDown = false;
+    StartupInProgress = false;
+    Forms::clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),
