@@ -1,10 +1,10 @@
-// Several users saving on one Office database at once. Two programs (this
+// Several users saving on one Office database at once. Four programs (this
 // test program run again as child processes) open the file as the program
-// does and store households as the window's OK does: no save may fail,
-// no key may go to both, and the file must come out sound, also when it
-// starts in WAL mode (a Home database copied into the shared folder) and
-// another user holds it open meanwhile. And a save holds the file's write
-// lock only while it writes.
+// does and store households as the window's OK does, all at the same time:
+// no save may fail, no key may go to two, and the file must come out sound,
+// also when it starts in WAL mode (a Home database copied into the shared
+// folder) and another user holds it open meanwhile. And a save holds the
+// file's write lock only while it writes.
 
 #include "tests/support/addressbookfixture.h"
 
@@ -26,7 +26,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +40,10 @@ namespace {
 using test::scriptedPrompts;
 
 constexpr int kAddsPerProgram = 2000;
+constexpr int kPrograms = 4;
+constexpr int kPatienceMs = 500;
+// A loaded machine takes minutes for what a quiet one does in seconds.
+constexpr int kProgramsFinishWithinMs = 15 * 60 * 1000;
 constexpr char kChildVariable[] = "PENDREL_SAVES_CHILD";   // "<name>|<database>|<options>"
 
 // The window with the record commands and the type picker installed.
@@ -78,8 +85,17 @@ int32_t saveNewHousehold(const QString& company)
     }
 }
 
+// Milliseconds on the clock all processes of the machine share.
+qint64 sharedClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The child: waits for the word to start, opens the file, adds its
-// households and prints what it met.
+// households and prints what it met: when it began and ended its adds, the
+// longest single add, the failures and the keys it got.
 TEST(OfficeConcurrentSavesChild, Run)
 {
     const QStringList task = qEnvironmentVariable(kChildVariable).split(u'|');
@@ -94,27 +110,39 @@ TEST(OfficeConcurrentSavesChild, Run)
     char line[16] = {};
     ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
 
+    // Opened as the program opens it, but with a short patience: a save
+    // that gives up on a time limit while the others go on saving would
+    // otherwise fail only on a slow disk.
+    dao::OpenOptions options = mainDatabaseOpenOptions();
+    options.busyTimeoutMs = kPatienceMs;
     try {
-        MainDatabase = dao::Database(task[1], mainDatabaseOpenOptions());
+        MainDatabase = dao::Database(task[1], options);
     } catch (const AppError& error) {
         std::printf("open-error=%d %s\n", error.number(), qPrintable(error.description()));
         return;
     }
     QStringList keys;
     int failed = 0;
+    qint64 longestAdd = 0;
+    const qint64 began = sharedClockMs();
     for (int i = 0; i < kAddsPerProgram; ++i) {
+        const qint64 addBegan = sharedClockMs();
         const int32_t key = saveNewHousehold(task[0] + QString::number(i));
+        longestAdd = std::max(longestAdd, sharedClockMs() - addBegan);
         if (key != 0)
             keys.append(QString::number(key));
         else
             ++failed;
     }
+    const qint64 ended = sharedClockMs();
     // Failures the key routines report through the error handler.
     failed += int(scriptedPrompts().asked.size());
     scriptedPrompts().asked.clear();
     MainDatabase.close();
     OptionsDatabase.close();
-    std::printf("failed=%d\nkeys=%s\n", failed, qPrintable(keys.join(u',')));
+    std::printf("began=%lld\nended=%lld\nlongest=%lld\nfailed=%d\nkeys=%s\n",
+                static_cast<long long>(began), static_cast<long long>(ended),
+                static_cast<long long>(longestAdd), failed, qPrintable(keys.join(u',')));
 }
 
 class OfficeConcurrentSaves : public test::OfficeDatabase,
@@ -126,14 +154,25 @@ protected:
         QString output;
         int failed = -1;
         QList<int32_t> keys;
+        qint64 began = -1;   // the adds, on the shared clock
+        qint64 ended = -1;
+        qint64 longestAdd = -1;
     };
 
-    // Runs two programs at once on the main database, which this test has
-    // closed, and collects what each met.
-    QList<Outcome> runTwoPrograms()
+    static qint64 number(const QString& output, const QString& name)
     {
-        std::unique_ptr<QProcess> children[2];
-        for (int i = 0; i < 2; ++i) {
+        const auto match = QRegularExpression(u"^%1=(\\d+)$"_s.arg(name),
+                                              QRegularExpression::MultilineOption)
+                               .match(output);
+        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    }
+
+    // Runs the programs at once on the main database, which this test has
+    // closed, and collects what each met.
+    QList<Outcome> runPrograms()
+    {
+        std::unique_ptr<QProcess> children[kPrograms];
+        for (int i = 0; i < kPrograms; ++i) {
             auto& child = children[i];
             child = std::make_unique<QProcess>();
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -145,25 +184,31 @@ protected:
                          {u"--gtest_filter=OfficeConcurrentSavesChild.Run"_s});
             EXPECT_TRUE(child->waitForStarted());
         }
-        // Both open the file at the same moment.
-        for (auto& child : children) {
-            QByteArray output;
-            while (!output.contains("ready\n") && child->waitForReadyRead(20000))
-                output += child->readAllStandardOutput();
-            EXPECT_TRUE(output.contains("ready\n")) << output.toStdString();
+        QByteArray outputs[kPrograms];
+        for (int i = 0; i < kPrograms; ++i) {
+            while (!outputs[i].contains("ready\n") && children[i]->waitForReadyRead(60000))
+                outputs[i] += children[i]->readAllStandardOutput();
+            EXPECT_TRUE(outputs[i].contains("ready\n")) << outputs[i].toStdString();
         }
-        for (auto& child : children)
-            child->write("go\n");
-        QList<Outcome> outcomes;
+        // The word goes to every program before any is waited for: a write
+        // is only buffered until it is flushed.
         for (auto& child : children) {
-            Outcome outcome;
-            EXPECT_TRUE(child->waitForFinished(120000));
+            child->write("go\n");
+            EXPECT_TRUE(child->waitForBytesWritten(10000));
+        }
+        QList<Outcome> outcomes;
+        const qint64 deadline = sharedClockMs() + kProgramsFinishWithinMs;
+        for (int i = 0; i < kPrograms; ++i) {
+            auto& child = children[i];
+            const int left = int(std::max<qint64>(deadline - sharedClockMs(), 1000));
+            EXPECT_TRUE(child->waitForFinished(left));
             EXPECT_EQ(child->exitCode(), 0);
-            outcome.output = QString::fromUtf8(child->readAllStandardOutput());
-            const auto failed =
-                QRegularExpression(u"failed=(\\d+)"_s).match(outcome.output);
-            if (failed.hasMatch())
-                outcome.failed = failed.captured(1).toInt();
+            Outcome outcome;
+            outcome.output = QString::fromUtf8(outputs[i] + child->readAllStandardOutput());
+            outcome.failed = int(number(outcome.output, u"failed"_s));
+            outcome.began = number(outcome.output, u"began"_s);
+            outcome.ended = number(outcome.output, u"ended"_s);
+            outcome.longestAdd = number(outcome.output, u"longest"_s);
             const auto keys = QRegularExpression(u"keys=([\\d,]*)"_s).match(outcome.output);
             if (keys.hasMatch())
                 for (const QString& key : keys.captured(1).split(u',', Qt::SkipEmptyParts))
@@ -202,8 +247,28 @@ TEST_P(OfficeConcurrentSaves, NoSaveFailsAndNoKeyIsHandedOutTwice)
     if (!startInWal)
         holder.close();
 
-    const QList<Outcome> outcomes = runTwoPrograms();
+    const QList<Outcome> outcomes = runPrograms();
     holder.close();
+    ASSERT_EQ(outcomes.size(), kPrograms);
+
+    // The programs did save at the same time: each began its adds before
+    // any other had ended its own.
+    qint64 lastBegan = 0;
+    qint64 firstEnded = std::numeric_limits<qint64>::max();
+    qint64 longestAdd = 0;
+    for (const Outcome& outcome : outcomes) {
+        ASSERT_GE(outcome.began, 0) << outcome.output.left(2000).toStdString();
+        ASSERT_GE(outcome.ended, outcome.began);
+        lastBegan = std::max(lastBegan, outcome.began);
+        firstEnded = std::min(firstEnded, outcome.ended);
+        longestAdd = std::max(longestAdd, outcome.longestAdd);
+    }
+    EXPECT_LT(lastBegan, firstEnded) << "the programs did not save at the same time";
+    RecordProperty("longest_add_ms", int(longestAdd));
+    std::printf("longest single add: %lld ms; all %d saving together for %lld ms\n",
+                static_cast<long long>(longestAdd), kPrograms,
+                static_cast<long long>(firstEnded - lastBegan));
+
     QSet<int32_t> keys;
     int handedOut = 0;
     for (const Outcome& outcome : outcomes) {
@@ -213,7 +278,7 @@ TEST_P(OfficeConcurrentSaves, NoSaveFailsAndNoKeyIsHandedOutTwice)
         for (int32_t key : outcome.keys)
             keys.insert(key);
     }
-    EXPECT_EQ(keys.size(), handedOut);   // no key went to both programs
+    EXPECT_EQ(keys.size(), handedOut);   // no key went to two programs
 
     // The first open that has the file to itself gives it a rollback journal.
     MainDatabase = dao::Database(mPath, mainDatabaseOpenOptions());
@@ -227,14 +292,14 @@ TEST_P(OfficeConcurrentSaves, NoSaveFailsAndNoKeyIsHandedOutTwice)
     dao::Recordset rs = MainDatabase.openRecordset(
         u"select count(*) as n, count(distinct RoofNumber) as keys from Roof"_s,
         dao::RecordsetType::Snapshot);
-    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 2 * kAddsPerProgram);
-    EXPECT_EQ(rs.field(u"keys"_s).toLongLong(), 2 * kAddsPerProgram);
+    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), kPrograms * kAddsPerProgram);
+    EXPECT_EQ(rs.field(u"keys"_s).toLongLong(), kPrograms * kAddsPerProgram);
     rs = MainDatabase.openRecordset(
         u"select count(*) as n, count(distinct PersonNumber) as keys from Person "
         "where RoofNumber in (select RoofNumber from Roof)"_s,
         dao::RecordsetType::Snapshot);
-    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 2 * kAddsPerProgram);
-    EXPECT_EQ(rs.field(u"keys"_s).toLongLong(), 2 * kAddsPerProgram);
+    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), kPrograms * kAddsPerProgram);
+    EXPECT_EQ(rs.field(u"keys"_s).toLongLong(), kPrograms * kAddsPerProgram);
 }
 
 class OfficeSaveLock : public test::OfficeDatabase
