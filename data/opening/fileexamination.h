@@ -28,8 +28,10 @@ struct FileExamination
 
 // Examines the file at `path`, which must hold every table of `expectedTables`
 // (compared without regard to case) to count as the program's own.
-// `wholeFile` checks every page (after a run that ended without closing the
-// file); otherwise a check whose cost does not grow with the file.
+// `wholeFile` checks every page (a repair's copy before it takes the file's
+// place); otherwise a check whose cost does not grow with the file. A journal
+// or log that a run ending without closing the file left beside it is played
+// back first, as SQLite does on reading.
 FileExamination examineDatabaseFile(const QString& path, const QStringList& expectedTables,
                                     bool wholeFile);
 

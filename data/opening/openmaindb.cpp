@@ -26,7 +26,6 @@
 #include "platform/shellfolders/pathnames.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 
 
@@ -79,18 +78,6 @@ void repairInto(const QString& databasePath, const QString& repairCopy)
     }
 }
 
-// Whether a run that ended without closing the file left its write-ahead log
-// or rollback journal beside it. The log of the main database this program
-// holds open itself does not count.
-bool leftOpenByEarlierRun(const QString& path)
-{
-    if (!QFileInfo::exists(path + u"-wal"_s) && !QFileInfo::exists(path + u"-journal"_s))
-        return false;
-    return !(MainDatabase.isOpen()
-             && QFileInfo(MainDatabase.path()).canonicalFilePath()
-                    == QFileInfo(path).canonicalFilePath());
-}
-
 // Brings what an earlier version made for speed to the current form, once
 // per file: the check triggers in their cheaper form and the indexes for
 // speed. The rules hold either way, so a file that cannot be changed now
@@ -113,13 +100,14 @@ void bringSpeedAidsUpToDate()
     dao::installBusyWait(connection, connection.busyTimeoutMs);
 }
 
-// What the file at the path is; the whole file is checked only after a run
-// that ended without closing it, otherwise a check whose cost does not grow
-// with the address book.
+// What the file at the path is, by a check whose cost does not grow with the
+// address book. That holds after a run that ended without closing the file
+// too: opening it plays back the journal or log that run left, which leaves
+// the file as it was at its last save, and a fault the check finds takes the
+// file to the repair, which reads all of it.
 FileExamination examineMainDatabase(const QString& path)
 {
-    const QString actual = resolvePathCase(path);
-    return examineDatabaseFile(actual, kMainTables, leftOpenByEarlierRun(actual));
+    return examineDatabaseFile(resolvePathCase(path), kMainTables, false);
 }
 
 // Whether the stored version of the file can be told, the file only read.

@@ -3,6 +3,7 @@
 #include "foundation/debuglog/debuglog.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
+#include "platform/dao/sidefiles.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
 
@@ -128,6 +129,9 @@ void repairDatabaseInto(const QString& source, const QString& target)
     dao::OpenOptions readOptions;
     readOptions.exclusive = true;
     readOptions.readOnly = true;
+    // Reading leaves side files beside a file in WAL mode; they go once the
+    // source is closed, whether the repair works or not.
+    const dao::SideFilesGuard sideFiles(source);
     dao::Database from;
     try {
         from = dao::Database(source, readOptions);

@@ -290,6 +290,13 @@ void Setup()
                 ShutDown();
             step.leave();
         };
+        // The main database was refused: it counts as reported invalid, so
+        // that the end of the run neither backs it up nor puts anything
+        // beside it.
+        auto endWithoutMainDatabase = [&] {
+            MainDatabasePath.clear();
+            endWithoutDatabase();
+        };
 
         setupStep(step, 10, [&] { message(QStringLiteral("Setup Subroutine")); });
 
@@ -412,7 +419,7 @@ void Setup()
         });
         setupStep(step, 260, [&] { OpenMainDB(); });
         if (!MainDatabase.isOpen())
-            endWithoutDatabase();
+            endWithoutMainDatabase();
         setupStep(step, 270, [&] { message(QStringLiteral("After Open Database")); });
 
         // The first-run replacement.
@@ -431,7 +438,7 @@ void Setup()
                     if (answer == vbYes) {
                         setupStep(step, 310, [&] { replaceMainDatabase(candidate); });
                         if (!MainDatabase.isOpen())
-                            endWithoutDatabase();
+                            endWithoutMainDatabase();
                     }
                 }
             }

@@ -13,6 +13,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/schemaeditor.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -22,6 +23,12 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pendrel;
 using namespace Qt::StringLiterals;
@@ -68,25 +75,33 @@ int pageSizeOf(QFile& file)
     return size == 1 ? 65536 : size;
 }
 
+// The first page of one of Roof's indexes.
+int rootPageOfAnIndex(const QString& path)
+{
+    dao::Database db(path);
+    dao::Statement query(db.connection()->handle(),
+                         u"SELECT rootpage FROM sqlite_schema WHERE type = 'index' "
+                         "AND tbl_name = 'Roof' AND rootpage > 1 ORDER BY rootpage DESC"_s,
+                         dao::SqlContext::Read);
+    return query.step() ? int(query.value(0).toLongLong()) : 0;
+}
+
+// Overwrites one page of the file with noise.
+void damagePage(const QString& path, int page)
+{
+    ASSERT_GT(page, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const int pageSize = pageSizeOf(file);
+    ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize));
+    file.write(QByteArray(pageSize, '\x5A'));
+}
+
 // Overwrites the first page of one of Roof's indexes with noise: the rows
 // stay readable, the file fails its integrity check.
 void damageAnIndex(const QString& path)
 {
-    int rootPage = 0;
-    {
-        dao::Database db(path);
-        dao::Statement query(db.connection()->handle(),
-                             u"SELECT rootpage FROM sqlite_schema WHERE type = 'index' "
-                             "AND tbl_name = 'Roof' AND rootpage > 1 ORDER BY rootpage DESC"_s,
-                             dao::SqlContext::Read);
-        ASSERT_TRUE(query.step());
-        rootPage = int(query.value(0).toLongLong());
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const int pageSize = pageSizeOf(file);
-    ASSERT_TRUE(file.seek(qint64(rootPage - 1) * pageSize));
-    file.write(QByteArray(pageSize, '\x5A'));
+    damagePage(path, rootPageOfAnIndex(path));
 }
 
 // Overwrites a page in the middle of the file, far from the first pages of
@@ -102,10 +117,102 @@ void damageAPageDeepInside(const QString& path)
     file.write(QByteArray(pageSize, '\x5A'));
 }
 
+// Leaves the file as a run that is killed in the middle of a save leaves it:
+// another process saves `saved` individuals named Ann, then renames them all
+// and adds `unsaved` more without saving, and is killed. With a small page
+// cache the unsaved pages reach the disk: in WAL mode as pages of the log,
+// with a rollback journal in the file itself, the journal holding what they
+// were before.
+void killWriterMidSave(const QString& path, bool wal, int saved, int unsaved)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr)
+            != SQLITE_OK)
+            ::_exit(1);
+        dao::registerTextFunctions(db);
+        const auto run = [db](const char* sql) {
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(2);
+        };
+        run(wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE");
+        run("PRAGMA cache_size = 10");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Person (RoofNumber, PersonNumber, FirstName, LastName) "
+                           "VALUES (1, ?, 'Ann', 'Lee')",
+                           -1, &insert, nullptr);
+        const auto add = [insert](int from, int count) {
+            for (int n = from; n < from + count; ++n) {
+                sqlite3_bind_int(insert, 1, n);
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    ::_exit(3);
+                sqlite3_reset(insert);
+            }
+        };
+        run("BEGIN IMMEDIATE");
+        add(1, saved);
+        run("COMMIT");
+        run("BEGIN IMMEDIATE");
+        run("UPDATE Person SET FirstName = 'Bob'");
+        add(saved + 1, unsaved);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(4);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool writing = ::read(ready[0], &byte, 1) == 1;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(writing) << "the writer failed before it was killed";
+}
+
+// Whether SQLite takes the rollback journal beside the file for one to play
+// back: not empty, its header not zeroed.
+bool journalIsHot(const QString& path)
+{
+    QFile journal(path + u"-journal"_s);
+    if (!journal.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray first = journal.read(1);
+    return first.size() == 1 && first[0] != '\0';
+}
+
+// The header of a write-ahead log, as SQLite writes it before the first page.
+QByteArray logHeader(const QString& folder)
+{
+    const QString path = folder + u"/header.db"_s;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE t (x)", nullptr, nullptr, nullptr);
+    const QByteArray header = contents(path + u"-wal"_s).left(32);
+    sqlite3_close(db);
+    QFile::remove(path);
+    return header;
+}
+
 int countRows(dao::Database& db, const QString& table)
 {
     dao::Recordset rs = db.openRecordset(u"select count(*) as n from "_s + table,
                                          dao::RecordsetType::Snapshot);
+    return int(rs.field(u"n"_s).toLongLong());
+}
+
+// How many individuals have the first name.
+int countNamed(dao::Database& db, const QString& firstName)
+{
+    dao::Recordset rs = db.openRecordset(u"select count(*) as n from Person where FirstName = ?"_s,
+                                         dao::RecordsetType::Snapshot, {firstName});
     return int(rs.field(u"n"_s).toLongLong());
 }
 
@@ -576,28 +683,65 @@ TEST_F(OpenMainDBTest, DatabaseVersionOfEachKindOfFile)
         EXPECT_EQ(GetDatabaseVersion(c.path), c.version) << qPrintable(c.path);
 }
 
-// A normal start reads no more of the file than its first pages; after a run
-// that did not close the file (its log or journal left beside it) the whole
-// file is checked and damage found anywhere leads to repair.
-TEST_F(OpenMainDBTest, WholeFileIsCheckedOnlyAfterAnUncleanEnd)
+// A start reads no more of the file than its first pages, also after a run
+// that did not close the file: SQLite plays back the log or journal that run
+// left, which undoes the save it was killed in, and damage deep inside the
+// file (which only a pass over the whole file would find) is no reason to
+// repair it. A log without pages or a journal that is empty or zeroed is no
+// sign of such a run at all.
+TEST_F(OpenMainDBTest, FileLeftOpenByAKilledRunOpensWithoutAWholeFileCheck)
 {
-    makeMainDatabase(MainDatabasePath, 5.0, 5000);
-    damageAPageDeepInside(MainDatabasePath);
+    const QByteArray header = logHeader(mDir.path());
+    ASSERT_EQ(header.size(), 32);
+    const struct
     {
-        dao::Database check(MainDatabasePath);
-        ASSERT_FALSE(check.integrityCheck());
-    }
-    EXPECT_EQ(GetDatabaseVersion(MainDatabasePath), 4);
-    ASSERT_FALSE(QFile::exists(MainDatabasePath + u"-wal"_s)) << "closing removes the log";
+        const char* name;
+        std::function<void(const QString& path)> leave;
+        int saved;   // individuals saved before the run ended
+    } cases[] = {
+        {"log holding an unsaved write",
+         [](const QString& path) {
+             killWriterMidSave(path, true, 2000, 1000);
+             ASSERT_GT(QFileInfo(path + u"-wal"_s).size(), 32);
+         },
+         2000},
+        {"rollback journal to play back",
+         [](const QString& path) {
+             killWriterMidSave(path, false, 2000, 1000);
+             ASSERT_TRUE(journalIsHot(path));
+         },
+         2000},
+        {"empty log", [](const QString& path) { writeFile(path + u"-wal"_s, {}); }, 0},
+        {"log header alone",
+         [&](const QString& path) { writeFile(path + u"-wal"_s, header); }, 0},
+        {"empty journal", [](const QString& path) { writeFile(path + u"-journal"_s, {}); }, 0},
+        {"journal with a zeroed header",
+         [](const QString& path) {
+             writeFile(path + u"-journal"_s, QByteArray(512, '\0') + QByteArray(4096, 'x'));
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDatabase.close();
+        prompts().asked.clear();
+        for (const QString& name : QDir(mDir.path()).entryList(QDir::Files))
+            QFile::remove(at(name));
+        makeMainDatabase(MainDatabasePath, 5.0, 5000);
+        damageAPageDeepInside(MainDatabasePath);
+        c.leave(MainDatabasePath);
 
-    for (const QString& leftOver : {u"-wal"_s, u"-journal"_s}) {
-        writeFile(MainDatabasePath + leftOver, QByteArray());
-        EXPECT_EQ(GetDatabaseVersion(MainDatabasePath), -3343) << qPrintable(leftOver);
-        QFile::remove(MainDatabasePath + leftOver);
+        OpenMainDB();
+
+        EXPECT_TRUE(prompts().asked.isEmpty()) << "the whole file was checked";
+        ASSERT_TRUE(MainDatabase.isOpen());
+        EXPECT_EQ(countRows(MainDatabase, u"Person"_s), c.saved);
+        EXPECT_EQ(countNamed(MainDatabase, u"Ann"_s), c.saved);
+        EXPECT_FALSE(journalIsHot(MainDatabasePath));
     }
 
-    // The log of the database this program holds open is no sign of an
-    // unclean end.
+    // The log of the database this program holds open itself is examined
+    // like any other.
     makeMainDatabase(at(u"sound.mdb"_s), 5.0, 10);
     MainDatabasePath = at(u"sound.mdb"_s);
     OpenMainDB();
@@ -605,6 +749,35 @@ TEST_F(OpenMainDBTest, WholeFileIsCheckedOnlyAfterAnUncleanEnd)
     ASSERT_TRUE(QFile::exists(MainDatabasePath + u"-wal"_s));
     EXPECT_EQ(GetDatabaseVersion(MainDatabasePath), 4);
     EXPECT_TRUE(prompts().asked.isEmpty());
+}
+
+// A file whose first pages are damaged is repaired after a run that did not
+// close it as after any other: the save the run was killed in is undone
+// first, and what was saved before comes back with the rest.
+TEST_F(OpenMainDBTest, FileLeftOpenByAKilledRunAndDamagedIsRepaired)
+{
+    for (const bool wal : {true, false}) {
+        SCOPED_TRACE(wal ? "log" : "rollback journal");
+        MainDatabase.close();
+        prompts().asked.clear();
+        for (const QString& name : QDir(mDir.path()).entryList(QDir::Files))
+            QFile::remove(at(name));
+        makeMainDatabase(MainDatabasePath, 5.0, 600);
+        const int indexRoot = rootPageOfAnIndex(MainDatabasePath);
+        killWriterMidSave(MainDatabasePath, wal, 2000, 1000);
+        damagePage(MainDatabasePath, indexRoot);
+
+        prompts().answer(vbOK);
+        OpenMainDB();
+
+        ASSERT_EQ(prompts().asked.size(), 1);
+        EXPECT_EQ(prompts().asked[0].title, u"Repair Complete"_s);
+        ASSERT_TRUE(MainDatabase.isOpen());
+        EXPECT_TRUE(MainDatabase.integrityCheck());
+        EXPECT_EQ(countRows(MainDatabase, u"Roof"_s), 600);
+        EXPECT_EQ(countRows(MainDatabase, u"Person"_s), 2000);
+        EXPECT_EQ(countNamed(MainDatabase, u"Ann"_s), 2000);
+    }
 }
 
 TEST_F(OpenMainDBTest, CloseMainDBClosesAndReportsWhenNothingIsOpen)

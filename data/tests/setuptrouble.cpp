@@ -8,17 +8,17 @@
 #include "data/startup/setup.h"
 #include "data/tests/setupfixture.h"
 #include "platform/dao/recordset.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -27,9 +27,6 @@ namespace {
 
 using test::scriptedPrompts;
 
-constexpr char kChildCase[] = "PENDREL_TEST_TROUBLE_TITLES";
-constexpr char kChildEdition[] = "PENDREL_TEST_TROUBLE_OFFICE";
-constexpr uid_t kOrdinaryUser = 65534;   // nobody
 
 enum class Which { Main, Options };
 
@@ -129,31 +126,31 @@ protected:
     }
 
     // Runs the set-up in a child process with an ordinary user's rights;
-    // the child checks the messages and whether the program went on.
+    // the child checks the messages and whether the program went on. The
+    // child is a fork of this process, not a new program: it needs no right
+    // to the folders the test program lies in, and no time limit that a
+    // loaded machine might not meet.
     void runSetupAsOrdinaryUser(const QStringList& titles, bool goesOn)
     {
-        // The sandbox the folders lie in is the superuser's own.
-        for (const QString& folder : {test::sandboxRoot(), test::sandboxRoot() + u"/tmp"_s})
-            QFile::setPermissions(folder, kReadOnlyFolder | QFile::WriteOwner);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"PENDREL_TEST_SETUP_ROOT"_s, mRootPath);
-        environment.insert(QString::fromLatin1(kChildCase),
-                           titles.join(u'|') + (goesOn ? u"|+"_s : u"|-"_s));
-        environment.insert(QString::fromLatin1(kChildEdition), GetParam() ? u"1"_s : u"0"_s);
-        environment.insert(u"TMPDIR"_s, u"/tmp"_s);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        if (::geteuid() == 0)
-            child.setChildProcessModifier([] {
-                if (::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0)
-                    ::_exit(3);
-            });
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_filter=SetupTroubleChild.Run"_s});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForFinished(120000));
-        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        const int result = test::runAsOrdinaryUser(mRootPath, [&] {
+            qputenv("TMPDIR", "/tmp");
+            for (qsizetype i = 0; i < titles.size(); ++i)
+                scriptedPrompts().answer(vbOK);
+            mShutDowns = 0;
+            ShuttingDown = false;
+            pendrel::Setup();
+            const bool wentOnThere = wentOn();
+            const QStringList asked = titlesAsked();
+            closeBoth();
+            if (asked != titles || wentOnThere != goesOn) {
+                std::fprintf(stderr, "asked: %s; went on: %d\n",
+                             qPrintable(asked.join(u" | "_s)), int(wentOnThere));
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0) << "expected: " << titles.join(u" | "_s).toStdString()
+                             << "; going on: " << goesOn;
     }
 
     QString mMain;
@@ -271,14 +268,86 @@ TEST_P(SetupTrouble, BadFilesGetOneClearMessageAndStayAsTheyWere)
             runSetupAgain(int(c.titles.size()));
             EXPECT_EQ(titlesAsked(), c.titles);
             EXPECT_EQ(wentOn(), c.goesOn);
-            if (c.goesOn)
+            if (c.goesOn) {
                 EXPECT_EQ(DatabaseVersion, 5.0f);
+            }
             closeBoth();
         }
-        if (c.sameBytes)
+        if (c.sameBytes) {
             EXPECT_EQ(contents(path), spoilt) << "the user's file is left as it was";
+        }
         const QString other = c.which == Which::Main ? mOptions : mMain;
         EXPECT_EQ(contents(other), c.which == Which::Main ? optionsAsShipped : mainAsShipped);
+    }
+}
+
+// Everything below the folder, one path relative to it a line: files (side
+// files such as "-wal" and "-shm" included) and folders.
+std::string listing(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(folder).relativeFilePath(it.next()));
+    paths.sort();
+    return paths.join(u'\n').toStdString();
+}
+
+// A main database that names no version and lacks one of the tables of the
+// current layout.
+void spoilVersionAndLayout(const QString& path)
+{
+    dao::Database db(path);
+    db.execute(u"DELETE FROM ProgramVersion"_s);
+    db.execute(u"DROP TABLE Font"_s);
+}
+
+// A database that is refused at the start leaves every folder as it was:
+// neither the examination nor the attempt to repair it leaves side files
+// beside it, and nothing is made in its place.
+TEST_P(SetupTrouble, RefusedFilesLeaveTheFoldersAsTheyWere)
+{
+    const auto write = [](QByteArray bytes) {
+        return [bytes](const QString& path) { writeFile(path, bytes); };
+    };
+    const auto readOnly = [](const QString& path) { QFile::setPermissions(path, kReadOnlyFile); };
+    const QByteArray text = "Name,Address\r\nSmith,Main Street\r\n";
+    const TroubleCase cases[] = {
+        {"truncated main", Which::Main, keepFirstPage, {kInvalid}, false, true},
+        {"truncated options", Which::Options, keepFirstPage, {kInvalidOptions}, false, true},
+        {"empty main", Which::Main, write({}), {kInvalid}, false, true},
+        {"random main", Which::Main, write(pseudoRandomBytes(65536)), {kInvalid}, false, true},
+        {"text main", Which::Main, write(text), {kInvalid}, false, true},
+        {"text options", Which::Options, write(text), {kInvalidOptions}, false, true},
+        {"foreign main", Which::Main, writeForeignDatabase, {kInvalid}, false, true},
+        {"unknown version main", Which::Main, spoilVersionAndLayout,
+         {u"Unknown Database Version"_s}, false, true},
+        {"read-only main", Which::Main, readOnly, {kPermission}, false, true, true},
+        {"read-only options", Which::Options, readOnly, {kPermission}, false, true, true},
+    };
+    const QByteArray mainAsShipped = contents(mMain);
+    const QByteArray optionsAsShipped = contents(mOptions);
+    for (const TroubleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPrompts().asked.clear();
+        writeFile(mMain, mainAsShipped);
+        writeFile(mOptions, optionsAsShipped);
+        if (c.ordinaryUser)
+            openToEveryone(mRootPath);
+        c.spoil(c.which == Which::Main ? mMain : mOptions);
+        const std::string before = listing(mRootPath);
+
+        if (c.ordinaryUser) {
+            runSetupAsOrdinaryUser(c.titles, c.goesOn);
+            openToEveryone(mRootPath);
+        } else {
+            runSetupAgain(int(c.titles.size()));
+            EXPECT_EQ(titlesAsked(), c.titles);
+            EXPECT_FALSE(wentOn());
+            closeBoth();
+        }
+        EXPECT_EQ(listing(mRootPath), before);
     }
 }
 
@@ -299,28 +368,6 @@ TEST_P(SetupTrouble, FileLockedByAnotherUsersWriteIsWaitedFor)
 
 INSTANTIATE_TEST_SUITE_P(Editions, SetupTrouble, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Office" : "Home"; });
-
-// The child process of the cases above that need an ordinary user's rights;
-// does nothing when run on its own.
-class SetupTroubleChild : public SetupTest
-{
-};
-
-TEST_F(SetupTroubleChild, Run)
-{
-    const QString expected = qEnvironmentVariable(kChildCase);
-    if (expected.isEmpty())
-        GTEST_SKIP() << "runs as the child of SetupTrouble";
-    useEdition(qEnvironmentVariable(kChildEdition) == u"1"_s);
-    QStringList titles = expected.split(u'|');
-    const bool goesOn = titles.takeLast() == u"+"_s;
-    titles.removeAll(QString());
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        scriptedPrompts().answer(vbOK);
-    pendrel::Setup();
-    EXPECT_EQ(titlesAsked(), titles);
-    EXPECT_EQ(MainDatabase.isOpen() && OptionsDatabase.isOpen() && mShutDowns == 0, goesOn);
-}
 
 } // namespace
 } // namespace pendrel

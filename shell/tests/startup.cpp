@@ -4,6 +4,7 @@
 #include "shell/tests/shellfixture.h"
 
 #include "data/schema/schema.h"
+#include "exchange/backup/autobackup.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/errors/steps.h"
 #include "platform/errors/apperror.h"
@@ -15,10 +16,13 @@
 #include "shell/addressbookhost.h"
 #include "shell/programversion.h"
 #include "shell/startuprepair.h"
+#include "tests/support/childprocess.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QMdiArea>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -227,6 +231,103 @@ TEST_P(StartUp, FileHeldByAnotherUserEndsTheStartWithOneMessage)
     ShuttingDown = false;
     StartupInProgress = false;
     Forms::clear();
+}
+
+// Everything below the folder, one path relative to it a line.
+std::string listing(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(folder).relativeFilePath(it.next()));
+    paths.sort();
+    return paths.join(u'\n').toStdString();
+}
+
+// Lets every user read, change and pass through everything below the folder.
+void openToEveryone(const QString& folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                     | QFile::ReadOther | QFile::WriteOther;
+    const auto pass = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | pass : all);
+    }
+    QFile::setPermissions(folder, all | pass);
+}
+
+// A main database the start refuses leaves its folder as it was through the
+// whole run, the automatic backup at its end included: no image database is
+// put beside it. A file the user may only read is refused for an ordinary
+// user, in a child process.
+TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
+{
+    const bool office = GetParam();
+    useEdition(office);
+    const QString data = at(u"documents/"_s) + (office ? u"Korvex Pendrel OE"_s : u"Korvex Pendrel"_s)
+                         + u"/Data/"_s;
+    const QString main = data + u"qlnpnd.mdb"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void()> spoil;
+        const char* title;
+        bool ordinaryUser;
+    } cases[] = {
+        {"unknown version",
+         [&] {
+             dao::Database db(main);
+             db.execute(u"DELETE FROM ProgramVersion"_s);
+             db.execute(u"DROP TABLE Font"_s);
+         },
+         "Unknown Database Version", false},
+        {"read-only",
+         [&] { QFile::setPermissions(main, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); },
+         "Permission Needed", true},
+    };
+    setAutoBackupHook([] { AutoBackup(); });
+    const auto noBackup = qScopeGuard([] { setAutoBackupHook({}); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The folders and files an earlier run left.
+        QDir(data).removeRecursively();
+        QDir().mkpath(data + u"Backup"_s);
+        schema::writeStartingMainDatabase(main);
+        schema::writeStartingOptionsDatabase(data + u"options.mdb"_s);
+        openToEveryone(at(QString()));
+        c.spoil();
+        const std::string before = listing(data);
+
+        const auto run = [&] {
+            scriptedPrompts().asked.clear();
+            scriptedPrompts().answer(vbOK);
+            bool ended = false;
+            try {
+                start();
+            } catch (const ProgramEnd&) {
+                ended = true;
+            }
+            const bool told = scriptedPrompts().asked.size() == 1
+                              && scriptedPrompts().asked[0].title == QString::fromLatin1(c.title);
+            setProgramEnding(false);
+            ShuttingDown = false;
+            StartupInProgress = false;
+            Forms::clear();
+            return ended && told;
+        };
+        if (c.ordinaryUser) {
+            const int result = test::runAsOrdinaryUser(data, [&] { return run() ? 0 : 1; });
+            ASSERT_NE(result, -1) << "no ordinary user's process could be started";
+            EXPECT_EQ(result, 0) << "the start did not end with the one message";
+        } else {
+            EXPECT_TRUE(run());
+        }
+        EXPECT_EQ(listing(data), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),
