@@ -48,7 +48,6 @@ int waitWhileOthersSave(void* argument, int count)
     const Clock::time_point now = Clock::now();
     const BusyWait::Activity activity = fileActivity(connection.path, connection.lockFd);
     if (count == 0) {
-        wait.since = now;
         wait.lastChange = now;
         wait.seen = activity;
     } else if (!(activity == wait.seen)) {
@@ -56,8 +55,6 @@ int waitWhileOthersSave(void* argument, int count)
         wait.lastChange = now;
     }
     const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - wait.lastChange);
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - wait.since);
-    wait.longestWaitMs = std::max<int64_t>(wait.longestWaitMs, waited.count());
     if (quiet.count() >= wait.patienceMs)
         return 0;
     std::this_thread::sleep_for(nextDelay(count));

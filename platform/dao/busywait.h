@@ -36,8 +36,6 @@ struct BusyWait
     int patienceMs = 0;   // 0: do not wait at all
     Activity seen;
     std::chrono::steady_clock::time_point lastChange;
-    std::chrono::steady_clock::time_point since;   // the start of the current wait
-    int64_t longestWaitMs = 0;   // of this connection so far
 };
 
 // Installs the wait on the connection's handle with the patience given (0

@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <functional>
+#include <thread>
 
 using namespace pendrel;
 using namespace pendrel::dao;
@@ -183,6 +186,53 @@ TEST_F(DaoDatabase, ABusyDatabaseRaisesLockErrorsAfterTheTimeout)
         first.close();
         second.close();
         QFile::remove(path(u"busy.mdb"_s));
+    }
+}
+
+// Another user who keeps saving, one short save after another, for longer
+// than a statement's patience: the statement waits until it gets its turn
+// rather than fail, in both journal modes.
+TEST_F(DaoDatabase, AWriteWaitsAsLongAsAnotherUserKeepsSaving)
+{
+    for (const bool sharedFolder : {false, true}) {
+        SCOPED_TRACE(sharedFolder ? "rollback journal" : "WAL");
+        makeEmptyDatabase(path(u"saving.mdb"_s));
+        {
+            Database setUp(path(u"saving.mdb"_s), {.sharedFolder = sharedFolder});
+            SchemaEditor(setUp).createTable(roofTable());
+        }
+        Database waiting(path(u"saving.mdb"_s),
+                         {.sharedFolder = sharedFolder, .busyTimeoutMs = 300});
+        std::atomic<bool> saving{false};
+        std::atomic<int> saves{0};
+        std::thread other([&] {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(path(u"saving.mdb"_s)).constData(), &db);
+            sqlite3_busy_timeout(db, 5000);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            saving = true;
+            for (int key = 1000; std::chrono::steady_clock::now() < until; ++key) {
+                const QByteArray insert = "INSERT INTO Roof (RoofNumber, RoofName, DayOfMonthski) "
+                                          "VALUES (" + QByteArray::number(key) + ", 'x', '')";
+                sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+                // The next save begins at once: the write lock is free only
+                // for a moment between two.
+                sqlite3_exec(db, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                ++saves;
+            }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        while (!saving)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+        EXPECT_EQ(errorOf([&] { addRoof(waiting, 1); }), 0);
+        other.join();
+        EXPECT_GT(saves.load(), 0);
+        EXPECT_EQ(roofCount(waiting), saves.load() + 1);
+        waiting.close();
+        QFile::remove(path(u"saving.mdb"_s));
     }
 }
 
