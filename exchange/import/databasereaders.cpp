@@ -432,7 +432,8 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
                 ++listing;
                 ImportRecord record = readListing(row, officeColumns);
                 // The progress shows whenever no question is asked for the
-                // listing.
+                // listing, and from the listing whose answer ticked "treat
+                // remaining names the same" on.
                 int32_t rowIndex = listing;
                 if (office && record.FirstName.isEmpty() && record.LastName.isEmpty()
                     && record.Company.isEmpty()) {
@@ -442,7 +443,8 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
                                                    record.Address2, record.City, record.State,
                                                    record.Zip))
                                              : NameTypeAnswer{};
-                        rowIndex = 0;
+                        if (!answer.always)
+                            rowIndex = 0;
                     }
                     if (answer.tag == u"cancel"_s)
                         return false;

@@ -303,10 +303,41 @@ TEST_F(OwnImportOffice, TheTickAnswersTheRestAndShowsTheProgress)
     threeListings(sourcePath(), 3.1);
     import({{u"business"_s, true}});
     EXPECT_EQ(questions.size(), 1);
-    EXPECT_EQ(seams.progress, (QList<std::pair<int, int>>{{2, 3}, {3, 3}}));
+    EXPECT_EQ(seams.progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}))
+        << "the progress counts from the listing whose answer set the tick";
     EXPECT_EQ(mainColumn(u"select Company from Roof order by RoofNumber"_s),
               (QStringList{u"Mr. John Q. Public Jr."_s, u"Acme & Sons"_s, u"Third Listing"_s}));
 }
+
+// Four nameless listings; the tick comes with the answer for the listing
+// given, and the progress counts from that listing on.
+class TickedListing : public OwnImportOffice, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TickedListing, TheProgressStartsAtTheTickedListing)
+{
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 3.1);
+        for (int i = 1; i <= 4; ++i)
+            insertRow(source, u"Roof"_s,
+                      {{u"RoofNumber"_s, dao::Value(i)},
+                       {u"RoofName"_s, dao::Value(u"Listing %1"_s.arg(i))},
+                       {u"sortName"_s, dao::Value(u"Listing %1"_s.arg(i))}});
+    }
+    const int ticked = GetParam();
+    QList<NameTypeAnswer> answers(ticked - 1, NameTypeAnswer{u"business"_s});
+    answers.append({u"business"_s, true});
+    import(answers);
+    EXPECT_EQ(questions.size(), ticked);
+    QList<std::pair<int, int>> expected;
+    for (int listing = ticked; listing <= 4; ++listing)
+        expected.append({listing, 4});
+    EXPECT_EQ(seams.progress, expected);
+    EXPECT_EQ(mainCount(u"Roof"_s), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstToLast, TickedListing, ::testing::Values(1, 2, 4));
 
 TEST_F(OwnImportOffice, ListingsWithNamesAreNotAskedAbout)
 {
