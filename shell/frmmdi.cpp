@@ -373,8 +373,11 @@ void frmMDI::setChildVisible(Form* child, bool visible)
         return;
     auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
     if (sub == nullptr && visible) {
-        // The place and size the window gave itself become its frame's.
-        const QRect placed = child->geometry();
+        // The place and size the window gave itself become its frame's: the
+        // place where its own frame would stand (pos(), not the inside of a
+        // frame that a window manager draws), so that a window put back
+        // where it was stays there.
+        const QRect placed(child->pos(), child->size());
         const bool maximized = child->isMaximized();
         child->setWindowState(Qt::WindowNoState);
         sub = mMdiArea->addSubWindow(child);

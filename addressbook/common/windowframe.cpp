@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -103,6 +104,18 @@ void storeWindowPlacement(const QRect& box, bool minimised, bool maximised)
     SetNOption(703, pixelsToTwips(box.height()));
     if (!minimised)
         SetNOption(710, maximised ? 2 : 0);
+}
+
+void storeWindowPlacement(const QWidget* window)
+{
+    const QWidget* frame = window;
+    if (auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget()))
+        frame = sub;
+    const bool minimised = frame->isMinimized();
+    const bool maximised = frame->isMaximized();
+    const QRect normal = frame->normalGeometry();
+    storeWindowPlacement((minimised || maximised) && normal.isValid() ? normal : frame->geometry(),
+                         minimised, maximised);
 }
 
 ResizeTimer::ResizeTimer(std::function<void()> pass, QObject* parent)

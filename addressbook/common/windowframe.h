@@ -58,6 +58,12 @@ void setMainWindowBusy(const QWidget* self, bool busy);
 // in option 710 (2 maximised, else 0).
 void storeWindowPlacement(const QRect& box, bool minimised, bool maximised);
 
+// Stores the place, size and state of an address-book window as above: those
+// of the frame that holds it inside the main window, which is what the
+// window is put back at when it is loaded again, else its own; while it is
+// maximised or minimised, the place and size it had before.
+void storeWindowPlacement(const QWidget* window);
+
 // The one-shot resize timer: a resize starts it unless it is running
 // already; when it fires it runs the pass, then is stopped, so a pass runs
 // at most once per interval while the user keeps resizing. Its timer is a

@@ -457,8 +457,7 @@ void AddressBook::restoreGeometryOptions()
 
 void AddressBook::saveGeometryOptions()
 {
-    storeWindowPlacement(isMaximized() || isMinimized() ? normalGeometry() : geometry(),
-                         isMinimized(), isMaximized());
+    storeWindowPlacement(this);
 }
 
 void AddressBook::Form_QueryUnload(bool& cancel, UnloadMode mode)

@@ -575,7 +575,7 @@ void AddressBookOE::restoreGeometryOptions()
 
 void AddressBookOE::saveGeometryOptions()
 {
-    storeWindowPlacement(geometry(), isMinimized(), isMaximized());
+    storeWindowPlacement(this);
 }
 
 void AddressBookOE::Form_QueryUnload(bool& cancel, UnloadMode mode)

@@ -75,6 +75,49 @@ TEST_P(EditionBook, StartUpShowsTheAddressBookInsideTheMainWindow)
     EXPECT_FALSE(QPixmap(picture).isNull());
 }
 
+// Each time the address book is loaded again (Home after a report, here ten
+// times) and after a restart, its frame has the place and size it had when
+// it was unloaded: the size it stores is the one it is put back at.
+TEST_P(EditionBook, ReopenedAddressBookKeepsItsSize)
+{
+    const bool office = GetParam();
+    const QString name = office ? u"AddressBookOE"_s : u"AddressBook"_s;
+    useEdition(office);
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    main->showNormal();
+    main->resize(1200, 900);
+    auto frameOf = [&] {
+        Form* book = Forms::find(name);
+        auto* sub = book ? qobject_cast<QMdiSubWindow*>(book->parentWidget()) : nullptr;
+        return sub ? sub->geometry() : QRect();
+    };
+    auto* sub = qobject_cast<QMdiSubWindow*>(Forms::find(name)->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showNormal();
+    sub->setGeometry(30, 20, 800, 600);
+    QCoreApplication::processEvents();
+    const QRect placed = frameOf();
+    ASSERT_EQ(placed, QRect(30, 20, 800, 600));
+
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        CurrentActivity = u"A"_s;
+        main->SetMenuOptions(u"Report"_s);
+        main->PNOToolbar_ButtonClick(u"Home"_s);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frameOf(), placed);
+    }
+
+    EXPECT_TRUE(shutDown());
+    setProgramEnding(false);
+    ShuttingDown = false;
+    Forms::clear();
+    ASSERT_TRUE(start()->isFormLoaded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frameOf(), placed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, EditionBook, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Office" : "Home"; });
 
