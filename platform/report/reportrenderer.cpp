@@ -9,8 +9,9 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <limits>
+#include <map>
 
 namespace pendrel::report {
 
@@ -21,6 +22,10 @@ struct ReportRenderer::Data
 };
 
 namespace {
+
+constexpr double kNoEnd = std::numeric_limits<double>::infinity();
+// The space between columns printed side by side, twips.
+constexpr double kColumnGap = 180;
 
 // A device of 1440 dots to the inch: its font metrics are in twips.
 const QPaintDevice* twipsDevice()
@@ -76,10 +81,12 @@ QPageSize paperOfCode(int code)
     }
     try {
         Printer& current = printer();
-        const int number = current.PaperSize();
-        for (const PrinterPaper& paper : current.papers())
-            if (paper.number == number)
-                return paper.pageSize();
+        if (const auto device = current.device()) {
+            const int number = device->defaultPaperNumber();
+            for (const PrinterPaper& paper : current.papers())
+                if (paper.number == number)
+                    return paper.pageSize();
+        }
     } catch (const AppError&) {
         // No usable printer: the program's own default paper.
     }
@@ -137,14 +144,9 @@ ReportRenderer::~ReportRenderer() = default;
 void ReportRenderer::setUpSheet()
 {
     mPageSize = paperOfDesign(mDesign);
-    int orientation = mDesign.PaperOrientation();
-    if (orientation != 1 && orientation != 2) {
-        try {
-            orientation = printer().Orientation();
-        } catch (const AppError&) {
-            orientation = 1;
-        }
-    }
+    // A design without an orientation of its own prints upright, as the
+    // printer does by default: an envelope job's landscape is that job's.
+    const int orientation = mDesign.PaperOrientation();
     mOrientation = orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
     const QSizeF upright = mPageSize.size(QPageSize::Inch) * 1440.0;
     mSheet = mOrientation == QPageLayout::Landscape ? upright.transposed() : upright;
@@ -190,7 +192,7 @@ int ReportRenderer::fontOf(const ReportObject& object) const
 }
 
 void ReportRenderer::placeText(const ReportObject& object, const QString& value, double x,
-                               double y, std::vector<PageOp>& ops) const
+                               double y, double right, std::vector<PageOp>& ops) const
 {
     if (value.isEmpty())
         return;
@@ -201,6 +203,14 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
     qsizetype shown = lines.size();
     if (object.Height() > 0)
         shown = std::clamp<qsizetype>(qsizetype(object.Height() / lineHeight), 1, lines.size());
+    const double boxLeft = x + object.Left();
+    // A box that runs past the column's end ends there.
+    double box = object.Width();
+    if (box > 0 && boxLeft + box > right) {
+        box = right - boxLeft;
+        if (box <= 0)
+            return;
+    }
     for (qsizetype i = 0; i < shown; ++i) {
         QString text = lines.at(i);
         if (text.endsWith(u'\r'))
@@ -208,15 +218,21 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
         if (text.isEmpty())
             continue;
         double width = metrics.horizontalAdvance(text);
-        if (object.Width() > 0 && width > object.Width()) {
-            text = fitted(text, object.Width(), metrics);
+        if (box > 0 && width > box && !object.keepsWhole()) {
+            text = fitted(text, box, metrics);
             width = metrics.horizontalAdvance(text);
         }
-        double left = x + object.Left();
-        if (object.Width() > 0 && object.HorAlignment() == 3)
-            left += object.Width() - width;
-        else if (object.Width() > 0 && object.HorAlignment() == 2)
-            left += (object.Width() - width) / 2;
+        double left = boxLeft;
+        if (box > 0 && object.HorAlignment() == 3)
+            left += box - width;
+        else if (box > 0 && object.HorAlignment() == 2)
+            left += (box - width) / 2;
+        if (box <= 0 && left + width > right) {
+            text = fitted(text, right - left, metrics);
+            width = metrics.horizontalAdvance(text);
+        }
+        if (text.isEmpty())
+            continue;
         PageOp op;
         op.kind = PageOp::Text;
         op.alignment = quint8(object.HorAlignment());
@@ -228,13 +244,53 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
     }
 }
 
+void ReportRenderer::keepClear(std::vector<PageOp>& ops, std::size_t first,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& whole) const
+{
+    auto kept = [&](std::size_t i) {
+        return std::any_of(whole.begin(), whole.end(),
+                           [i](const auto& range) { return i >= range.first && i < range.second; });
+    };
+    std::vector<bool> dropped(ops.size(), false);
+    for (const auto& [begin, end] : whole)
+        for (std::size_t k = begin; k < end; ++k) {
+            const QRectF keep = ops[k].rect;
+            for (std::size_t i = first; i < ops.size(); ++i) {
+                PageOp& other = ops[i];
+                if (other.kind != PageOp::Text || dropped[i] || kept(i))
+                    continue;
+                if (other.rect.bottom() <= keep.top() || other.rect.top() >= keep.bottom())
+                    continue;
+                const QFontMetricsF& metrics = mMetrics[std::size_t(other.font)];
+                const double end = keep.left() - metrics.horizontalAdvance(u' ');
+                if (other.rect.right() <= end || other.rect.left() >= keep.right())
+                    continue;
+                // What begins beside the kept text is cut to end short of
+                // it; what begins inside it is not drawn.
+                other.text = other.rect.left() < end
+                    ? fitted(other.text, end - other.rect.left(), metrics)
+                    : QString();
+                other.rect.setWidth(metrics.horizontalAdvance(other.text));
+                dropped[i] = other.text.isEmpty();
+            }
+        }
+    std::size_t at = first;
+    for (std::size_t i = first; i < ops.size(); ++i)
+        if (!dropped[i])
+            ops[at++] = std::move(ops[i]);
+    ops.resize(at);
+}
+
 void ReportRenderer::placeSection(const Section& section, double x, double sectionY,
                                   const RenderContext& context, std::vector<PageOp>& ops,
                                   bool trackDuplicates,
-                                  const QHash<const ReportObject*, double>* shifts) const
+                                  const QHash<const ReportObject*, double>* shifts,
+                                  double right) const
 {
     if (section.Suppress())
         return;
+    const std::size_t first = ops.size();
+    std::vector<std::pair<std::size_t, std::size_t>> whole;
     for (const auto& object : section.ReportObjects()) {
         if (object->Suppress() || !onThisPage(*object, context))
             continue;
@@ -250,15 +306,21 @@ void ReportRenderer::placeSection(const Section& section, double x, double secti
                 if (repeated)
                     break;
             }
-            placeText(*object, value, x, y, ops);
+            const std::size_t placed = ops.size();
+            placeText(*object, value, x, y, object->keepsWhole() ? kNoEnd : right, ops);
+            if (object->keepsWhole() && ops.size() > placed)
+                whole.emplace_back(placed, ops.size());
             break;
         }
         case LineObject:
         case BoxObject: {
+            const double left = x + object->Left();
+            if (left >= right)
+                break;
             PageOp op;
             op.kind = object->Kind() == LineObject ? PageOp::Line : PageOp::Box;
-            op.rect = QRectF(QPointF(x + object->Left(), y + object->Top()),
-                             QPointF(x + object->Right(), y + object->Bottom()));
+            op.rect = QRectF(QPointF(left, y + object->Top()),
+                             QPointF(std::min(x + object->Right(), right), y + object->Bottom()));
             op.color = object->TextColor();
             op.thickness = object->LineThickness();
             ops.push_back(std::move(op));
@@ -276,7 +338,8 @@ void ReportRenderer::placeSection(const Section& section, double x, double secti
                 for (const auto& subSection : sub->Sections()) {
                     if (top + subSection->Height() > y + object->Bottom())
                         break;
-                    placeSection(*subSection, x + object->Left(), top, inner, ops, false);
+                    placeSection(*subSection, x + object->Left(), top, inner, ops, false,
+                                 nullptr, right);
                     top += subSection->Height();
                 }
             }
@@ -285,6 +348,8 @@ void ReportRenderer::placeSection(const Section& section, double x, double secti
             break;
         }
     }
+    if (!whole.empty())
+        keepClear(ops, first, whole);
 }
 
 double ReportRenderer::shrunkHeight(const Section& section, const RenderContext& context,
@@ -403,13 +468,16 @@ void ReportRenderer::placeRow()
         mDesign.rowObserver()(here);
     const double printable = mPage.width() - mDesign.LeftMargin() - mDesign.RightMargin();
     const double x = mDesign.LeftMargin() + mColumn * printable / columns;
+    // Side by side, every column ends a gap short of its share of the page,
+    // so that nothing of it reaches the next column.
+    const double right = columns > 1 ? x + printable / columns - kColumnGap : kNoEnd;
     double y = mY;
     std::size_t index = 0;
     for (const auto& section : mDesign.Sections()) {
         const std::size_t i = index++;
         if (section->Kind() == Details && !section->Suppress()) {
             placeSection(*section, x, y, here, mPages.back().ops, true,
-                         section->canShrink() ? &shifts[i] : nullptr);
+                         section->canShrink() ? &shifts[i] : nullptr, right);
             y += heights[i];
         }
     }

@@ -10,7 +10,9 @@
 #include <QPageSize>
 #include <QRectF>
 
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -108,15 +110,22 @@ private:
     void finishReport();
     RenderContext context(int pageNumber) const;
     int fontOf(const ReportObject& object) const;
+    // Places a section's objects with its corner at (x, y); nothing of it
+    // reaches past `right` (a column's end).
     void placeSection(const Section& section, double x, double y, const RenderContext& context,
                       std::vector<PageOp>& ops, bool trackDuplicates,
-                      const QHash<const ReportObject*, double>* shifts = nullptr) const;
+                      const QHash<const ReportObject*, double>* shifts = nullptr,
+                      double right = std::numeric_limits<double>::infinity()) const;
     // The height a closing-up section takes for the row, and how far each
     // of its objects moves up (down when negative).
     double shrunkHeight(const Section& section, const RenderContext& context,
                         QHash<const ReportObject*, double>& shifts) const;
     void placeText(const ReportObject& object, const QString& value, double x, double y,
-                   std::vector<PageOp>& ops) const;
+                   double right, std::vector<PageOp>& ops) const;
+    // Cuts the section's texts from `first` on that would run into one of
+    // the texts kept whole (their ops' ranges).
+    void keepClear(std::vector<PageOp>& ops, std::size_t first,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& whole) const;
     double sectionsHeight(int kind) const;
 
     ReportDesign& mDesign;
@@ -150,7 +159,8 @@ private:
 };
 
 // The paper of a Windows paper number; 0 and unknown numbers give the
-// current printer's paper (Letter when there is none).
+// current printer's own default paper (Letter when there is none), not the
+// paper an earlier label or envelope job set on it.
 QPageSize paperOfCode(int code);
 
 // The paper a design prints on: its own size where it has one, else that of

@@ -231,16 +231,23 @@ TEST_F(ReportOutput, PrinterSetupKeepsTheChoiceInTheDesign)
     EXPECT_EQ(setup.orientation, QPageLayout::Landscape);
 }
 
-TEST_F(ReportOutput, PaperZeroTakesTheCurrentPrinters)
+// A design without a paper or orientation of its own prints on the
+// printer's own default paper, upright, whatever paper and orientation an
+// earlier job (an envelope: landscape, its own size) left set on the printer.
+TEST_F(ReportOutput, PaperZeroTakesThePrintersDefaultNotTheLastJobs)
 {
     const QString data = test::makeHouseholds(QDir(dir.path()), 10);
-    installPrinters({recorder, pdf});
-    printer().setPaperSize(9);
+    installPrinters({pdf, recorder});
+    ASSERT_EQ(pdf->defaultPaperNumber(), 1);   // Letter
+    printer().setPaperSize(20);   // a size 10 envelope
     printer().setOrientation(2);
     auto design = test::listDesign(data, {0, 0, 1});
-    ReportRenderer renderer(*design);
-    EXPECT_TRUE(renderer.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
-    EXPECT_EQ(renderer.orientation(), QPageLayout::Landscape);
+    {
+        ReportRenderer renderer(*design);
+        EXPECT_TRUE(renderer.pageSize().isEquivalentTo(QPageSize(QPageSize::Letter)));
+        EXPECT_EQ(renderer.orientation(), QPageLayout::Portrait);
+    }
+    EXPECT_EQ(info(writePdf(*design), u"Page size"_s), u"612 x 792 pts (letter)"_s);
 }
 
 TEST_F(ReportOutput, UnwritablePdfFailsAndLeavesNoFile)
