@@ -19,6 +19,7 @@
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/formcontrol.h"
+#include "foundation/windows/mainwindowservices.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
@@ -832,6 +833,11 @@ void AddressBook::SearchFound()
 
 void AddressBook::showAddressBook()
 {
+    // Inside the main window, where it lives, when there is one.
+    if (mainWindowServices() != nullptr) {
+        mainwindow::setChildVisible(this, true);
+        return;
+    }
     show();
     raise();
 }

@@ -23,6 +23,7 @@
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/windows/formcontrol.h"
+#include "foundation/windows/mainwindowservices.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/textcompare.h"
 #include "platform/forms/forms.h"
@@ -833,6 +834,11 @@ void AddressBookOE::SearchFound()
 
 void AddressBookOE::showAddressBook()
 {
+    // Inside the main window, where it lives, when there is one.
+    if (mainWindowServices() != nullptr) {
+        mainwindow::setChildVisible(this, true);
+        return;
+    }
     show();
     raise();
 }

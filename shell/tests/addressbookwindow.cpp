@@ -5,12 +5,18 @@
 
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
+#include "foundation/windows/mainwindowservices.h"
 #include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +122,54 @@ TEST_P(EditionBook, ReopenedAddressBookKeepsItsSize)
     ASSERT_TRUE(start()->isFormLoaded());
     QCoreApplication::processEvents();
     EXPECT_EQ(frameOf(), placed);
+}
+
+// Find, then Select on a result: the address book comes back inside the
+// main window, on the household chosen, and stays there when the main window
+// is clicked.
+TEST_P(EditionBook, FindSelectShowsTheChosenHouseholdInsideTheMainWindow)
+{
+    const bool office = GetParam();
+    const QString name = office ? u"AddressBookOE"_s : u"AddressBook"_s;
+    useEdition(office);
+    registerAddressBookRoom();   // the Find command and its hand-over
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, LastName, SortName) "
+                         "values (77, 'Zed Household', 'Zed', 'Zed')"_s);
+    mainwindow::addressBookLoadListings();
+
+    main->mnuSearch_Click();
+    Form* find = Forms::find(office ? u"frmSearchOE"_s : u"frmSearch"_s);
+    ASSERT_NE(find, nullptr);
+    find->findChild<QLineEdit*>(u"txtSearchText"_s)->setText(u"Zed"_s);
+    for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s})
+        if (auto* tick = find->findChild<QCheckBox*>(box))
+            tick->setChecked(true);
+    find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+    auto* results = find->findChild<QListWidget*>(u"lstFind"_s);
+    ASSERT_NE(results, nullptr);
+    int row = -1;
+    for (int i = 0; i < results->count(); ++i)
+        if (results->item(i)->data(Qt::UserRole).toInt() == 77)
+            row = i;
+    ASSERT_GE(row, 0);
+    results->setCurrentRow(row);
+    find->findChild<QPushButton*>(u"cmdSelect"_s)->click();
+    QCoreApplication::processEvents();
+
+    Form* book = Forms::find(name);
+    ASSERT_NE(book, nullptr);
+    EXPECT_TRUE(book->isVisible());
+    ASSERT_NE(qobject_cast<QMdiSubWindow*>(book->parentWidget()), nullptr)
+        << "the address book left the main window";
+    EXPECT_TRUE(main->mdiArea()->isAncestorOf(book));
+    auto* listing = book->findChild<QListView*>(u"lstAddressBook"_s);
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(listing->currentIndex().data(Qt::UserRole).toInt(), 77);
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(book->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EditionBook, ::testing::Values(false, true),
