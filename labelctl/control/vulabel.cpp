@@ -2,6 +2,7 @@
 
 #include "labelctl/control/buttonmasks.h"
 #include "labelctl/control/stockservices.h"
+#include "labelctl/engine/itemtextlayout.h"
 #include "labelctl/engine/labeltemplate.h"
 #include "labelctl/engine/vuport.h"
 #include "labelctl/support/trappedsteps.h"
@@ -323,6 +324,8 @@ void vuLabel::RedrawViews()
     List1->hide();
     if (!mRefresh)
         return;
+    // One redisplay, both views included, is one job.
+    const LayoutJob job;
     mRedrawBusy = true;
     const QString mode = modeText();
     if (mode == u"Piece") {

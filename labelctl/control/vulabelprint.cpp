@@ -3,6 +3,7 @@
 
 #include "labelctl/control/sheetarithmetic.h"
 #include "labelctl/control/vulabel.h"
+#include "labelctl/engine/itemtextlayout.h"
 #include "labelctl/support/misc.h"
 #include "labelctl/support/papersize.h"
 #include "labelctl/support/trappedsteps.h"
@@ -49,6 +50,8 @@ void vuLabel::PrintMain()
 {
     const int32_t saved = mCurrentPiece;
     bool started = false;
+    // Every sheet of the run prints as one job.
+    const LayoutJob job;
     runTrapped(u"PrintMain", [&](TrappedSteps& step) {
         if (mHeldPrintFrom > mPieces.PieceCount())
             return;
@@ -90,6 +93,8 @@ void vuLabel::PrintSheet()
 {
     Timer1.stop();
     pendrel::DoEvents();
+    // A sheet printed on its own is a job; within a run it is part of one.
+    const LayoutJob job;
     mPrinting = true;
     runTrapped(u"PrintSheet", [&](TrappedSteps& step) {
         const SheetRef sheet = mLive.sheet;

@@ -4,6 +4,7 @@
 
 #include "labelctl/control/sheetarithmetic.h"
 #include "labelctl/control/vulabel.h"
+#include "labelctl/engine/itemtextlayout.h"
 #include "labelctl/engine/piecetemplate.h"
 #include "labelctl/engine/vuport.h"
 #include "platform/runtime/numbers.h"
@@ -43,6 +44,7 @@ void vuLabel::UpdateCounters()
 void vuLabel::DrawSheetView()
 {
     ++mViewDraws;
+    const LayoutJob job;
     const SheetRef sheet = SheetProperties();
     if (!mRefresh || !sheet || sheet->PieceHeight() <= 0 || sheet->PieceWidth() <= 0)
         return;
@@ -67,6 +69,7 @@ void vuLabel::DrawSheetView()
 void vuLabel::DrawPieceView()
 {
     ++mViewDraws;
+    const LayoutJob job;
     const SheetRef sheet = SheetProperties();
     if (!mRefresh || !sheet || sheet->PieceHeight() <= 0 || sheet->PieceWidth() <= 0)
         return;

@@ -35,7 +35,62 @@ int printerResolution()
     return device->resolution();
 }
 
+// The open jobs, and whether this job has reported a full line table and
+// with which answer.
+struct JobState
+{
+    int depth = 0;
+    bool overflowReported = false;
+    bool goOn = true;
+};
+
+JobState& jobState()
+{
+    static JobState state;
+    return state;
+}
+
+// Stores a line as a statement of a trapped routine; true when it was kept.
+// A full table asks the routine's box the first time in a job only.
+bool storeLine(TrappedSteps& step, LineTable& lines, const QString& line)
+{
+    JobState& job = jobState();
+    const bool full = lines.count() >= LineTable::Capacity;
+    if (full && job.overflowReported) {
+        if (!job.goOn)
+            step.leave();
+        return false;
+    }
+    if (full) {
+        job.overflowReported = true;
+        job.goOn = false;
+    }
+    bool stored = false;
+    step([&] {
+        lines.store(line);
+        stored = true;
+    });
+    // Reached on Yes only: No has left the routine.
+    if (full)
+        job.goOn = true;
+    return stored;
+}
+
 } // namespace
+
+LayoutJob::LayoutJob()
+{
+    JobState& job = jobState();
+    if (job.depth++ == 0) {
+        job.overflowReported = false;
+        job.goOn = true;
+    }
+}
+
+LayoutJob::~LayoutJob()
+{
+    --jobState().depth;
+}
 
 void LineTable::store(const QString& line)
 {
@@ -106,6 +161,7 @@ QString trimLeadingSpaces(const QString& text)
 void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, const QString& text,
                    LineTable& lines)
 {
+    const LayoutJob job;
     runTrapped(u"CalcTextLines", [&](TrappedSteps& step) {
         step([&] { measurer.setFont(font); });
         step([&] { ParseText(measurer, width, text, lines); });
@@ -115,6 +171,7 @@ void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, con
 void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
                LineTable& lines)
 {
+    const LayoutJob job;
     runTrapped(u"ParseText", [&](TrappedSteps& step) {
         lines.clear();
         QString rest = text;
@@ -141,7 +198,7 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
                 rest.remove(0, wordLength);
             } else if (words >= 3) {
                 // The new word begins the next line.
-                step([&] { lines.store(trimTrailingSpaces(lastFitting)); });
+                storeLine(step, lines, trimTrailingSpaces(lastFitting));
                 startLine();
                 rest = trimLeadingSpaces(rest);
             } else {
@@ -166,7 +223,7 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
                 rest.remove(0, 1);
             } else if (next == u'\r') {
                 rest.remove(0, 1);
-                step([&] { lines.store(trimTrailingSpaces(current)); });
+                storeLine(step, lines, trimTrailingSpaces(current));
                 startLine();
             } else if (next == u' ') {
                 current += u' ';
@@ -185,20 +242,19 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
             }
         }
         if (!current.isEmpty())
-            step([&] { lines.store(trimTrailingSpaces(current)); });
+            storeLine(step, lines, trimTrailingSpaces(current));
     });
 }
 
 int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
               LineTable& lines)
 {
+    const LayoutJob job;
     int stored = 0;
     runTrapped(u"BreakWord", [&](TrappedSteps& step) {
         auto store = [&](const QString& line) {
-            step([&] {
-                lines.store(line);
+            if (storeLine(step, lines, line))
                 ++stored;
-            });
         };
         const QString word = trimSpaces(text);
         QString fragment;

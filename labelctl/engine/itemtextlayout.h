@@ -32,6 +32,21 @@ private:
     QStringList mLines;
 };
 
+// One drawing or printing job: a redisplay of the views, one view's draw, a
+// print run, or a single layout outside of these. Jobs nest; the outermost
+// one counts. Within a job a full line table is reported in the "Error
+// Handler" box once; every later overflow in the job keeps no line either
+// and takes the answer given then (Yes goes on, No leaves the routine)
+// without asking again.
+class LayoutJob
+{
+public:
+    LayoutJob();
+    ~LayoutJob();
+    LayoutJob(const LayoutJob&) = delete;
+    LayoutJob& operator=(const LayoutJob&) = delete;
+};
+
 // Where an item measures its text (twips): a device whose font is set to the
 // item's font before the layout.
 class ItemMeasurer : public pendrel::TextMeasurer

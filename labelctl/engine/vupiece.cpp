@@ -1,6 +1,7 @@
 #include "labelctl/engine/vupiece.h"
 
 #include "labelctl/control/propertyvalues.h"
+#include "labelctl/engine/itemtextlayout.h"
 #include "labelctl/engine/piecechild.h"
 #include "labelctl/engine/referencedevice.h"
 #include "labelctl/engine/vumetacls.h"
@@ -214,6 +215,7 @@ void vuPiece::handDown(PieceChild& child) const
 
 void vuPiece::MFRender(vuMetaCls& surface, int32_t& left, int32_t& top)
 {
+    const LayoutJob job;
     // The rectangle is drawn on the caller's surface; should that fail, the
     // children are still drawn.
     try {
@@ -272,6 +274,7 @@ void vuPiece::MFRender(vuMetaCls& surface, int32_t& left, int32_t& top)
 
 void vuPiece::PrintSelf(int32_t& left, int32_t& top)
 {
+    const LayoutJob job;
     runTrapped(u"PrintSelf", [&](TrappedSteps& step) {
         step([&] {
             auto& device = pendrel::printer();

@@ -115,7 +115,8 @@ TEST(ItemLayout, LineSpacingAndWrapTakeNoPart)
     EXPECT_EQ(texts[1].at.y() - texts[0].at.y(), 200);
 }
 
-// A table of 200 lines is full: each further line asks the routine's box.
+// A table of 200 lines is full: further lines are not kept, and the
+// routine's box is shown once per job.
 class LineTableTest : public ::testing::Test
 {
 protected:
@@ -131,14 +132,14 @@ QString linesOfText(int count)
     return lines.join(u"\r\n");
 }
 
-TEST_F(LineTableTest, ParseTextAsksForEachLineBeyondTheTwoHundredth)
+TEST_F(LineTableTest, ParseTextAsksOnceForTheLinesBeyondTheTwoHundredth)
 {
     scriptedPrompts().answer(pendrel::vbYes);
-    scriptedPrompts().answer(pendrel::vbYes);
-    ParseText(measurer, 1000, linesOfText(202), lines);
+    ParseText(measurer, 1000, linesOfText(250), lines);
     EXPECT_EQ(lines.count(), 200);
     EXPECT_EQ(lines.lines().back(), u"200");
-    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Error Handler");
     EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u" Location: ParseText\r\n"));
     EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"Subscript out of range"));
 }
@@ -151,18 +152,54 @@ TEST_F(LineTableTest, NoLeavesWithTheLinesMade)
     EXPECT_EQ(scriptedPrompts().asked.size(), 1);
 }
 
-TEST_F(LineTableTest, BreakWordAsksForThePiecesItCannotStore)
+TEST_F(LineTableTest, BreakWordAsksOnceForThePiecesItCannotStore)
 {
     // 198 lines, then a word broken into four pieces of three characters.
     const QString text = linesOfText(198) + QStringLiteral("\r\nabcdefghijkl");
     scriptedPrompts().answer(pendrel::vbYes);
-    scriptedPrompts().answer(pendrel::vbYes);
     ParseText(measurer, 300, text, lines);
     EXPECT_EQ(lines.count(), 200);
     EXPECT_EQ(lines.lines().mid(197), texts({"198", "abc", "def"}));
-    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
-    for (const auto& asked : scriptedPrompts().asked)
-        EXPECT_TRUE(asked.text.contains(u" Location: BreakWord\r\n"));
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u" Location: BreakWord\r\n"));
+}
+
+// 250 lines that a narrow box makes by breaking words: one box for the item.
+TEST_F(LineTableTest, ANarrowItemOfTwoHundredAndFiftyLinesAsksOnce)
+{
+    auto item = itemOfWidth(300, 1000);
+    QStringList words;
+    for (int i = 0; i < 125; ++i)
+        words.append(QStringLiteral("abcdef"));
+    item->setTextControl(words.join(u' '));
+    scriptedPrompts().answer(pendrel::vbYes);
+    drawnLines(*item);
+    EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+}
+
+// Within one job every layout takes the first answer; the next job asks
+// again.
+TEST_F(LineTableTest, TheAnswerHoldsForTheRestOfTheJob)
+{
+    for (const int answer : {pendrel::vbYes, pendrel::vbNo}) {
+        SCOPED_TRACE(answer);
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(answer);
+        {
+            const LayoutJob job;
+            for (int piece = 0; piece < 3; ++piece) {
+                LineTable table;
+                ParseText(measurer, 300, linesOfText(198) + QStringLiteral("\r\nabcdefghijkl\r\n1"),
+                          table);
+                EXPECT_EQ(table.count(), 200);
+                EXPECT_EQ(table.lines().mid(197), texts({"198", "abc", "def"}));
+            }
+        }
+        EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+        scriptedPrompts().answer(pendrel::vbYes);
+        ParseText(measurer, 1000, linesOfText(201), lines);
+        EXPECT_EQ(scriptedPrompts().asked.size(), 2) << "a new job asks again";
+    }
 }
 
 TEST_F(LineTableTest, EveryLayoutOfSuchATextAsksAgain)

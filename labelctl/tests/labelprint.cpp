@@ -10,11 +10,15 @@
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "tests/support/outcomes.h"
+#include "tests/support/pdfscripts.h"
 #include "tests/support/printers.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +33,7 @@ namespace {
 
 using pendrel::test::outputOf;
 using pendrel::test::raisedBy;
+using pendrel::test::scriptedPrompts;
 
 
 class LabelPrint : public ::testing::Test
@@ -134,6 +139,37 @@ TEST_F(LabelPrint, TheSheetViewRecordsEveryPiecesAddressAndBars)
         label->grab().save(shots + u"/vuLabel-sheet.png"_qs);
 }
 
+// Addresses in any script print on the labels as the sheet view shows them:
+// in the fonts Qt falls back to, embedded as subsets, and reading back as
+// the addresses. CJK only where a font for it is installed.
+TEST_F(LabelPrint, AddressesInEveryScriptPrintAndReadBack)
+{
+    QStringList addresses = {u"Zoë Müller\r\nStraße 12"_qs, u"דוד כהן\r\nרחוב הרצל 5"_qs,
+                             u"محمد العلي\r\nشارع النيل"_qs, u"Smile 😀 ☺\r\nDayton, OH"_qs};
+    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        addresses << u"王小明\r\n北京市"_qs;
+    label->setRefreshOn(false);
+    for (const QString& address : std::as_const(addresses)) {
+        label->setSubstituteText(u"thedata^"_qs + address);
+        label->AddPiece();
+    }
+    label->setRefreshOn(true);
+    label->PrintRange(1, 0);
+    const QString file = dir.filePath(u"labels.pdf"_qs);
+
+    const QString text = pendrel::test::pdfReadingText(file);
+    for (const QString& address : std::as_const(addresses))
+        for (const QString& word : QString(address).replace(u"\r\n"_qs, u" "_qs).split(u' '))
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    QStringList faces;
+    for (const pendrel::test::PdfFont& font : pendrel::test::pdfFonts(file)) {
+        EXPECT_TRUE(font.embedded && font.subset && font.unicode) << font.name.toStdString();
+        faces << font.name;
+    }
+    EXPECT_TRUE(faces.contains(u"DejaVuSansBook"_qs)) << faces.join(u' ').toStdString();
+    EXPECT_LT(QFileInfo(file).size(), 40 * 1024);
+}
+
 TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
 {
     addAddresses(20);
@@ -157,6 +193,46 @@ TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
     // PENDREL_WINDOW_SHOTS=<folder> keeps the document to look at.
     if (const QString shots = qEnvironmentVariable("PENDREL_WINDOW_SHOTS"); !shots.isEmpty())
         QFile::copy(file, shots + u"/labels.pdf"_qs);
+}
+
+// Pieces of 250 lines: the full line table is reported once for each
+// redisplay of the views and once for a whole print job, not once per line
+// of every piece.
+TEST_F(LabelPrint, AnItemOfTooManyLinesAsksOncePerJob)
+{
+    QStringList lines;
+    for (int i = 1; i <= 250; ++i)
+        lines.append(QString::number(i));
+    label->setRefreshOn(false);
+    for (int i = 1; i <= 10; ++i) {
+        label->setSubstituteText(u"thedata^"_qs + lines.join(u"\r\n"_qs));
+        label->AddPiece();
+    }
+    label->setRefreshOn(true);
+    // The sheet view: eight pieces with their items.
+    label->setCurrentPiece(1);
+    label->McAppearance->setCurrentIndex(1);
+    scriptedPrompts().answer(vbYes);
+    label->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(label->McSheetWin->isVisible());
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Error Handler"_qs);
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.startsWith(u"An internal error has been encountered."_qs));
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"Subscript out of range"_qs));
+
+    // Moving on redraws the views: a new job, one more box.
+    scriptedPrompts().answer(vbYes);
+    label->setCurrentPiece(9);
+    QApplication::processEvents();
+    EXPECT_EQ(scriptedPrompts().asked.size(), 2);
+
+    // Two sheets printed: one box for the job.
+    scriptedPrompts().answer(vbYes);
+    label->PrintRange(1, 0);
+    EXPECT_EQ(scriptedPrompts().asked.size(), 3);
+    const QString text = outputOf(u"pdftotext"_qs, {dir.filePath(u"labels.pdf"_qs), u"-"_qs});
+    EXPECT_TRUE(text.contains(u"\n1\n"_qs)) << "the pieces still print";
 }
 
 } // namespace
