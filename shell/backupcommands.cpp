@@ -2,12 +2,14 @@
 // before the main window hands over to the backup routines.
 
 #include "data/datastate.h"
+#include "data/folders/databasefolders.h"
 #include "exchange/backup/backuprestore.h"
 #include "exchange/cd/cdbackup.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
 #include "foundation/shellstate.h"
 #include "platform/prompts/prompts.h"
+#include "platform/shellfolders/pathnames.h"
 #include "shell/formunloading.h"
 #include "shell/frmmdi.h"
 
@@ -24,8 +26,11 @@ FileChoice backupFileChoice(const QString& title, int helpContextId)
     choice.title = title;
     choice.filter = u"Pendrel backup file (*.pnd) | *.pnd|Microsoft Access Database (*.mdb) | *.mdb"_s;
     choice.filterIndex = 1;
-    choice.initialFolder = DataFolder + u"backup/"_s;
-    choice.fileName = DataFolder + u"backup/Backup.pnd"_s;
+    // The data folder's "Backup" folder that set-up makes, in whatever
+    // letter case it has on disk.
+    const QString folder = resolvePathCase(DataFolder + kBackupFolderName) + u'/';
+    choice.initialFolder = folder;
+    choice.fileName = folder + u"Backup.pnd"_s;
     choice.defaultExt = u"pnd"_s;
     choice.helpContextId = helpContextId;
     return choice;

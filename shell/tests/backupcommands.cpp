@@ -63,7 +63,8 @@ protected:
 
     void run(const char* item) { main->menuItem(QString::fromLatin1(item))->trigger(); }
 
-    QString defaultFile() const { return DataFolder + u"backup/Backup.pnd"_s; }
+    // In the data folder's Backup folder, which set-up made.
+    QString defaultFile() const { return DataFolder + u"Backup/Backup.pnd"_s; }
 
     frmMDI* main = nullptr;
     QPointer<Form> report;
@@ -87,6 +88,7 @@ TEST_F(BackupCommands, BothDialogsOfferTheSameDefaultFileAndCancelQuietly)
         EXPECT_EQ(asked.at(i).kind, kind);
         EXPECT_EQ(asked.at(i).file.title, QString::fromLatin1(title));
         EXPECT_EQ(asked.at(i).file.fileName, defaultFile());
+        EXPECT_TRUE(QFileInfo(asked.at(i).file.fileName).dir().exists());
         EXPECT_EQ(asked.at(i).file.filter, filter);
         EXPECT_EQ(asked.at(i).file.filterIndex, 1);
         EXPECT_EQ(asked.at(i).file.defaultExt, u"pnd"_s);
