@@ -117,6 +117,13 @@ public:
     int HorAlignment() const { return mAlignment; }
     void setHorAlignment(int alignment) { mAlignment = alignment; }
 
+    // A text kept whole (a page number) is never cut to its box: a box too
+    // narrow for it widens away from its alignment (a right-aligned one to
+    // the left), and the other texts of its section that would run into it
+    // end a space short of it.
+    bool keepsWhole() const { return mKeepsWhole; }
+    void setKeepsWhole(bool whole) { mKeepsWhole = whole; }
+
     ReportFont& Font() { return mFont; }
     const ReportFont& Font() const { return mFont; }
     QColor TextColor() const { return mColor; }
@@ -153,6 +160,7 @@ private:
     double mWidth = 0;
     int mHeight = 0;
     int mAlignment = 0;
+    bool mKeepsWhole = false;
     ReportFont mFont;
     QColor mColor{Qt::black};
     int mThickness = 15;

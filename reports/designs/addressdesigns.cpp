@@ -647,6 +647,8 @@ void buildAddressDesign(ReportDesign& design, const report::DesignVariant& varia
     ReportObject& pages = field(footer, u"fldPageNofM"_s, 0, 1,
                                 [](const RenderContext& c) { return c.pageNofM(); });
     pages.setHorAlignment(3);
+    // However many pages, the number prints whole; the names give way.
+    pages.setKeepsWhole(true);
 }
 
 QString plannerDesignName(int plannerPage)

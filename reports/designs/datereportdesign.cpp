@@ -171,9 +171,12 @@ void buildBDayRpt(ReportDesign& design, const report::DesignVariant&)
     report::Section& footer = design.addSection(u"sPageFooter"_s, report::PageFooter, 400);
     addField(footer, u"fFooterDate"_s,
              [](const RenderContext& row) { return row.printDateText(); }, 0, 100, 2500, 280);
-    addField(footer, u"fFooterPage"_s,
-             [](const RenderContext& row) { return row.pageNofM(); }, 7000, 100, 2200, 280)
-        .setHorAlignment(3);
+    ReportObject& page = addField(footer, u"fFooterPage"_s,
+                                  [](const RenderContext& row) { return row.pageNofM(); }, 7000,
+                                  100, 2200, 280);
+    page.setHorAlignment(3);
+    // However many pages, the number prints whole.
+    page.setKeepsWhole(true);
 
     fitDateReportWidth(design);
     selectDateReportRows(design);
