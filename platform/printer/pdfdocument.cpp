@@ -1,15 +1,23 @@
 #include "platform/printer/pdfdocument.h"
 
+#include "platform/printer/fontsubset.h"
+#include "platform/printer/textshaper.h"
+
 #include <QIODevice>
-#include <QtEndian>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pendrel {
 
 namespace {
+
+// Lines kept shaped: enough for the texts a job repeats (a report's
+// headings, a label's town) without growing with the job.
+constexpr qsizetype kShapedLines = 2048;
 
 // Page streams are squeezed quickly: most of a label page is numbers, and
 // a harder setting costs more time than it saves bytes.
@@ -134,61 +142,25 @@ QByteArray pdfString(const QString& text)
     return out;
 }
 
-// The font program rebuilt from its tables, for embedding.
-QByteArray fontProgram(const QRawFont& font)
+// The six capitals that mark a font cut down to some of its glyphs, the
+// same for the same glyphs of the same font.
+QByteArray subsetTag(const QByteArray& name, const QList<quint32>& glyphs)
 {
-    static const char* const tags[] = {"CFF ", "OS/2", "cmap", "cvt ", "fpgm", "glyf", "head",
-                                       "hhea", "hmtx", "loca", "maxp", "name", "post", "prep"};
-    QList<std::pair<QByteArray, QByteArray>> tables;
-    for (const char* tag : tags) {
-        const QByteArray data = font.fontTable(tag);
-        if (!data.isEmpty())
-            tables.append({QByteArray(tag, 4), data});
-    }
-    if (tables.isEmpty())
-        return QByteArray();  // not an outline font: shown by the reader's own
-    const int count = int(tables.size());
-    int power = 1;
-    int log = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log;
-    }
-    QByteArray out;
-    auto put32 = [&out](quint32 v) {
-        const quint32 big = qToBigEndian(v);
-        out.append(reinterpret_cast<const char*>(&big), 4);
+    quint64 hash = 14695981039346656037ull;
+    auto mix = [&hash](quint32 value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
     };
-    auto put16 = [&out](quint16 v) {
-        const quint16 big = qToBigEndian(v);
-        out.append(reinterpret_cast<const char*>(&big), 2);
-    };
-    // Outlines in CFF make an OpenType font, else a TrueType one.
-    put32(tables.first().first == "CFF " ? 0x4F54544F : 0x00010000);
-    put16(quint16(count));
-    put16(quint16(power * 16));
-    put16(quint16(log));
-    put16(quint16(count * 16 - power * 16));
-    quint32 offset = 12 + 16 * count;
-    for (const auto& [tag, data] : tables) {
-        QByteArray padded = data;
-        while (padded.size() % 4)
-            padded.append('\0');
-        quint32 sum = 0;
-        for (qsizetype i = 0; i < padded.size(); i += 4)
-            sum += qFromBigEndian<quint32>(padded.constData() + i);
-        out.append(tag);
-        put32(sum);
-        put32(offset);
-        put32(quint32(data.size()));
-        offset += quint32(padded.size());
+    for (const char c : name)
+        mix(uchar(c));
+    for (const quint32 glyph : glyphs)
+        mix(glyph);
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i) {
+        tag.append(char('A' + hash % 26));
+        hash /= 26;
     }
-    for (const auto& [tag, data] : tables) {
-        out.append(data);
-        while (out.size() % 4)
-            out.append('\0');
-    }
-    return out;
+    return tag;
 }
 
 QByteArray dashesOf(Qt::PenStyle style, double width)
@@ -215,13 +187,12 @@ QByteArray dashesOf(Qt::PenStyle style, double width)
 
 struct PdfDocument::Font
 {
-    QByteArray resource;     // its name on the pages
-    QRawFont raw;            // at 1000 pixels: the font's thousandths
-    QHash<quint32, QString> text;  // what each glyph used shows
+    QByteArray resource;  // its name on the pages
+    QRawFont raw;         // at 1000 pixels: the font's thousandths
+    // What each glyph used shows; empty for a glyph that shows nothing of
+    // its own (a mark drawn with its letter's cluster, the empty glyph).
+    QHash<quint32, QString> text;
     QHash<quint32, double> widths;
-    // Measured once: the font engine loads a glyph for each measure.
-    QHash<char16_t, quint32> glyphOf;
-    QHash<quint64, double> kerning;  // by pair of glyphs
 
     double width(quint32 glyph)
     {
@@ -235,21 +206,30 @@ struct PdfDocument::Font
         widths.insert(glyph, advance);
         return advance;
     }
+};
 
-    // How far the second glyph moves towards the first, in thousandths.
-    double kern(quint32 first, quint32 second)
+// A line shaped in one font, ready to be written: per face, its glyphs
+// and, for each, where it is placed from the start of the baseline
+// (thousandths of the size).
+struct PdfDocument::Line
+{
+    struct Piece
     {
-        const quint64 pair = (quint64(first) << 32) | second;
-        auto known = kerning.constFind(pair);
-        if (known != kerning.cend())
-            return *known;
-        const QList<QPointF> kerned = raw.advancesForGlyphIndexes(
-            QList<quint32>{first, second},
-            QRawFont::LayoutFlags(QRawFont::UseDesignMetrics | QRawFont::KernedAdvances));
-        const double shift = kerned.value(0).x() - width(first);
-        kerning.insert(pair, shift);
-        return shift;
-    }
+        Font* font = nullptr;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        // How far each glyph stands from where the one before leaves the
+        // pen; NaN where the glyph is placed anew (off the baseline).
+        QList<double> shifts;
+    };
+    QList<Piece> pieces;
+};
+
+// The fonts a print job asks for, each with the lines shaped in it lately.
+struct PdfDocument::Style
+{
+    Font* primary = nullptr;
+    QHash<QString, Line> lines;
 };
 
 PdfDocument::PdfDocument(QIODevice& out, const QString& title, const QString& creator)
@@ -257,7 +237,8 @@ PdfDocument::PdfDocument(QIODevice& out, const QString& title, const QString& cr
       mTitle(title),
       mCreator(creator),
       mPageCompressor(std::make_unique<Compressor>(kPageCompression)),
-      mFileCompressor(std::make_unique<Compressor>(kFontCompression))
+      mFileCompressor(std::make_unique<Compressor>(kFontCompression)),
+      mShaper(std::make_unique<TextShaper>())
 {
     const QByteArray header("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     mWritten += mOut.write(header);
@@ -325,29 +306,93 @@ void PdfDocument::endPage()
     mContent.clear();
 }
 
-PdfDocument::Font& PdfDocument::fontFor(const QFont& font)
+PdfDocument::Font& PdfDocument::fontOf(const QRawFont& face)
 {
-    QFont face = font;
-    face.setPointSize(12);
-    const QString key = face.key();
-    auto known = mFonts.constFind(key);
+    // Two faces may come to the same font file: one resource for both.
+    const QString name = face.familyName() + u'-' + face.styleName();
+    auto known = mFonts.constFind(name);
     if (known != mFonts.cend())
         return **known;
     auto made = std::make_shared<Font>();
-    made->raw = QRawFont::fromFont(font);
+    made->raw = face;
     made->raw.setPixelSize(1000);
-    // Two faces may come to the same font file: one resource for both.
-    const QString faceName = made->raw.familyName() + u'-' + made->raw.styleName();
-    for (const auto& other : mFontOrder) {
-        if (other->raw.familyName() + u'-' + other->raw.styleName() == faceName) {
-            mFonts.insert(key, other);
-            return *other;
-        }
-    }
     made->resource = "F" + QByteArray::number(mFontOrder.size() + 1);
-    mFonts.insert(key, made);
+    mFonts.insert(name, made);
     mFontOrder.append(made);
     return *made;
+}
+
+PdfDocument::Style& PdfDocument::styleFor(const QFont& font)
+{
+    if (mLastStyle && font == mLastFont)
+        return *mLastStyle;
+    QFont sized = font;
+    sized.setPointSize(12);
+    const QString key = sized.key();
+    auto known = mStyles.find(key);
+    if (known == mStyles.end()) {
+        Style style;
+        const QRawFont face = mShaper->primaryFace(font);
+        if (face.isValid())
+            style.primary = &fontOf(face);
+        known = mStyles.insert(key, style);
+    }
+    mLastFont = font;
+    mLastStyle = &*known;
+    return *mLastStyle;
+}
+
+const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
+                                              const QFont& font)
+{
+    auto known = style.lines.constFind(text);
+    if (known != style.lines.cend())
+        return *known;
+
+    ShapedLine shaped = mShaper->shape(text, font);
+    Line line;
+    bool untold = false;
+    for (ShapedRun& run : shaped) {
+        Line::Piece piece;
+        piece.font = &fontOf(run.face);
+        piece.shifts.reserve(run.glyphs.size());
+        for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+            const double advance = piece.font->width(run.glyphs[i]);
+            untold = untold || !piece.font->text.contains(run.glyphs[i]);
+            if (i + 1 < run.glyphs.size()) {
+                const QPointF here = run.positions[i];
+                const QPointF next = run.positions[i + 1];
+                piece.shifts.append(std::abs(next.y() - here.y()) > 0.01
+                                        ? std::numeric_limits<double>::quiet_NaN()
+                                        : next.x() - here.x() - advance);
+            }
+        }
+        piece.glyphs = std::move(run.glyphs);
+        piece.positions = std::move(run.positions);
+        line.pieces.append(std::move(piece));
+    }
+    if (untold) {
+        // What the new glyphs show, for search and copy; a glyph that shows
+        // nothing is noted as such so that it is not asked for again.
+        for (const ShapedRun& run : mShaper->shape(text, font, true)) {
+            Font& used = fontOf(run.face);
+            for (auto it = run.texts.cbegin(); it != run.texts.cend(); ++it)
+                if (it.key() != 0 && !used.text.contains(it.key()))
+                    used.text.insert(it.key(), it.value());
+        }
+        for (const Line::Piece& piece : std::as_const(line.pieces))
+            for (const quint32 glyph : piece.glyphs)
+                if (!piece.font->text.contains(glyph))
+                    piece.font->text.insert(glyph, QString());
+    }
+
+    if (mShapedLines >= kShapedLines) {
+        for (Style& each : mStyles)
+            each.lines.clear();
+        mShapedLines = 0;
+    }
+    ++mShapedLines;
+    return *style.lines.insert(text, std::move(line));
 }
 
 void PdfDocument::setFill(const QColor& color)
@@ -383,55 +428,52 @@ void PdfDocument::drawText(QPointF topLeft, const QString& text, const QFont& fo
 {
     if (!mPageOpen || text.isEmpty())
         return;
-    Font& used = fontFor(font);
-    if (!used.raw.isValid())
+    Style& style = styleFor(font);
+    if (!style.primary)
         return;
+    const Line& line = lineFor(style, text, font);
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
     const double size = points * 20.0;  // in twips
-    QList<quint32> glyphs;
-    glyphs.reserve(text.size());
-    bool simple = true;
-    for (const QChar c : text) {
-        if (c.isSurrogate()) {
-            simple = false;
-            break;
-        }
-        auto known = used.glyphOf.constFind(c.unicode());
-        if (known == used.glyphOf.cend()) {
-            const quint32 glyph = used.raw.glyphIndexesForString(QString(c)).value(0);
-            known = used.glyphOf.insert(c.unicode(), glyph);
-            // What the glyph shows, for search and copy.
-            if (!used.text.contains(glyph))
-                used.text.insert(glyph, QString(c));
-        }
-        glyphs.append(*known);
-    }
-    if (!simple)
-        glyphs = used.raw.glyphIndexesForString(text);
+    const double scale = size / 1000.0;
+    // The baseline lies where the font's own ascent puts it, whichever
+    // fonts the line falls back to.
+    const double baseline = topLeft.y() + style.primary->raw.ascent() * scale;
 
     setFill(color);
-    mContent.append("BT /");
-    mContent.append(used.resource);
-    mContent.append(' ');
-    appendNumber(mContent, size);
-    mContent.append(" Tf 1 0 0 -1 ");
-    appendNumber(mContent, topLeft.x());
-    mContent.append(' ');
-    appendNumber(mContent, topLeft.y() + used.raw.ascent() * size / 1000.0);
-    mContent.append(" Tm [<");
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        used.width(glyphs[i]);
-        if (i > 0) {
-            const double shift = used.kern(glyphs[i - 1], glyphs[i]);
-            if (std::abs(shift) > 0.01) {
+    mContent.append("BT");
+    const Font* current = nullptr;
+    for (const Line::Piece& piece : line.pieces) {
+        if (piece.glyphs.isEmpty())
+            continue;
+        if (piece.font != current) {
+            current = piece.font;
+            mContent.append(" /");
+            mContent.append(current->resource);
+            mContent.append(' ');
+            appendNumber(mContent, size);
+            mContent.append(" Tf");
+        }
+        for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
+            const double shift = i > 0 ? piece.shifts[i - 1] : 0;
+            if (i == 0 || std::isnan(shift)) {
+                if (i > 0)
+                    mContent.append(">] TJ");
+                const QPointF at = piece.positions[i];
+                mContent.append(" 1 0 0 -1 ");
+                appendNumber(mContent, topLeft.x() + at.x() * scale);
+                mContent.append(' ');
+                appendNumber(mContent, baseline + at.y() * scale);
+                mContent.append(" Tm [<");
+            } else if (std::abs(shift) > 0.01) {
                 mContent.append('>');
                 appendNumber(mContent, -shift);
                 mContent.append('<');
             }
+            appendHexGlyph(mContent, piece.glyphs[i]);
         }
-        appendHexGlyph(mContent, glyphs[i]);
+        mContent.append(">] TJ");
     }
-    mContent.append(">] TJ ET\n");
+    mContent.append(" ET\n");
 }
 
 void PdfDocument::drawLine(QPointF from, QPointF to, const QColor& color, double width,
@@ -524,7 +566,17 @@ int PdfDocument::writeFont(const Font& font)
     if (baseName.isEmpty())
         baseName = font.resource;
 
-    const QByteArray program = fontProgram(font.raw);
+    QList<quint32> glyphs = font.widths.keys();
+    std::sort(glyphs.begin(), glyphs.end());
+
+    // Only the glyphs the pages use go into the file; the whole font where
+    // it cannot be cut.
+    const QByteArray whole = fontProgram(font.raw);
+    QByteArray program = subsetProgram(whole, glyphs);
+    if (program.isEmpty())
+        program = whole;
+    else
+        baseName = subsetTag(baseName, glyphs) + '+' + baseName;
     const bool openType = program.startsWith("OTTO");
     const int file = program.isEmpty() ? 0 : newObject();
     if (file)
@@ -545,8 +597,6 @@ int PdfDocument::writeFont(const Font& font)
                                    : QByteArray())
                            + " >>\nendobj\n");
 
-    QList<quint32> glyphs = font.widths.keys();
-    std::sort(glyphs.begin(), glyphs.end());
     QByteArray widths("[");
     for (const quint32 glyph : glyphs) {
         widths.append(QByteArray::number(glyph) + " [");
@@ -571,7 +621,10 @@ int PdfDocument::writeFont(const Font& font)
                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
-    QList<quint32> mapped = font.text.keys();
+    QList<quint32> mapped;
+    for (auto it = font.text.cbegin(); it != font.text.cend(); ++it)
+        if (!it.value().isEmpty())
+            mapped.append(it.key());
     std::sort(mapped.begin(), mapped.end());
     for (qsizetype start = 0; start < mapped.size(); start += 100) {
         const qsizetype end = std::min(start + 100, mapped.size());

@@ -18,12 +18,15 @@ class QIODevice;
 
 namespace pendrel {
 
+class TextShaper;
+
 // A PDF file written page by page straight to a device: what a print job
 // draws (texts, lines, boxes, pictures), in twips from the page's top left
 // corner. Each page's drawing goes to the file when the next page begins;
-// the fonts (embedded whole, with their text for search and copy) and the
-// page tree follow at the end. Colours, line settings and fonts are written
-// only when they change.
+// the fonts (embedded as subsets of the glyphs used, with their text for
+// search and copy) and the page tree follow at the end. Texts are shaped and
+// fall back to other fonts as on the screen. Colours, line settings and
+// fonts are written only when they change.
 class PdfDocument
 {
 public:
@@ -44,13 +47,20 @@ public:
 
 private:
     struct Font;
+    struct Line;
+    struct Style;
     class Compressor;
 
     int newObject();
     void startObject(int number);
     void writeStream(int number, const QByteArray& data, const QByteArray& dictionary = {});
     void endPage();
-    Font& fontFor(const QFont& font);
+    // The font resource of a face, made on first use.
+    Font& fontOf(const QRawFont& face);
+    Style& styleFor(const QFont& font);
+    // The text shaped in that font: kept for a while, since jobs repeat
+    // texts.
+    const Line& lineFor(Style& style, const QString& text, const QFont& font);
     // Writes the font and its parts; the number of its font object.
     int writeFont(const Font& font);
     void setFill(const QColor& color);
@@ -74,8 +84,13 @@ private:
     std::optional<QRgb> mStroke;
     double mLineWidth = -1;
     Qt::PenStyle mLineStyle = Qt::SolidLine;
-    QHash<QString, std::shared_ptr<Font>> mFonts;
+    std::unique_ptr<TextShaper> mShaper;
+    QHash<QString, std::shared_ptr<Font>> mFonts;  // by face
     QList<std::shared_ptr<Font>> mFontOrder;
+    QHash<QString, Style> mStyles;  // by the font's key
+    QFont mLastFont;
+    Style* mLastStyle = nullptr;
+    qsizetype mShapedLines = 0;
     QList<std::pair<QByteArray, int>> mImages;  // resource name, object
 };
 

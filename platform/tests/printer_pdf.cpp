@@ -1,20 +1,24 @@
-// "Print to PDF": pages of their own sizes, text where it was printed, and a
-// file that is whole or not there at all.
+// "Print to PDF": pages of their own sizes, text in any script where it was
+// printed, and a file that is whole or not there at all.
 
 #include "platform/errors/apperror.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "tests/support/outcomes.h"
+#include "tests/support/pdfscripts.h"
 #include "tests/support/printers.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,75 @@ TEST_F(PdfTest, TextInEveryFaceReadsBackAndPicturesAndRulesAreOnThePage)
     ASSERT_TRUE(render.waitForFinished(30000));
     EXPECT_EQ(render.exitCode(), 0);
     EXPECT_TRUE(render.readAllStandardError().isEmpty());
+}
+
+// Text in any script prints in the fonts the screen falls back to, shaped
+// and as wide as the screen lays it out, and reads back as the text it was;
+// the fonts go in as subsets of the glyphs used. CJK needs a font for it,
+// which may not be installed.
+TEST_F(PdfTest, EveryScriptPrintsAsTheScreenShowsItInFontSubsets)
+{
+    const QString target = dir.filePath(QStringLiteral("scripts.pdf"));
+    device->setOutputFile(target);
+    const QFont font(QStringLiteral("Liberation Sans"), 14);
+    struct Line { const char* script; QString text; };
+    QList<Line> lines = {
+        {"Latin", QStringLiteral("AVATAR Straße")},
+        {"Hebrew", QStringLiteral("שלום עולם")},
+        {"Arabic", QStringLiteral("مرحبا بالعالم")},
+        {"emoji", QStringLiteral("Smile 😀 ☺")},
+    };
+    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        lines.append({"CJK", QStringLiteral("东京都中央区")});
+    printer().setFont(font);
+    for (int i = 0; i < lines.size(); ++i) {
+        printer().setCurrentX(720);
+        printer().setCurrentY(720 * (i + 1));
+        printer().Print(lines[i].text);
+    }
+    printer().EndDoc();
+
+    const QString text = test::pdfReadingText(target);
+    // Each line as pdftotext places it, top to bottom.
+    const QString boxes = outputOf(QStringLiteral("pdftotext"),
+                                   {QStringLiteral("-bbox-layout"), target, QStringLiteral("-")});
+    QList<double> widths;
+    const QRegularExpression linePattern(
+        QStringLiteral("<line xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""));
+    for (auto match = linePattern.globalMatch(boxes); match.hasNext();) {
+        const QRegularExpressionMatch line = match.next();
+        widths.append(line.captured(2).toDouble() - line.captured(1).toDouble());
+    }
+    ASSERT_EQ(widths.size(), lines.size()) << boxes.toStdString();
+
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        SCOPED_TRACE(line.script);
+        for (const QString& word : line.text.split(u' '))
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+        // The screen's layout, in points.
+        QFont screen = font;
+        screen.setPixelSize(1000);
+        QTextLayout layout(line.text, screen);
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine laidOut = layout.createLine();
+        layout.endLayout();
+        EXPECT_NEAR(widths[i], laidOut.naturalTextWidth() * 14 / 1000, 0.5);
+    }
+
+    QStringList faces;
+    for (const test::PdfFont& used : test::pdfFonts(target)) {
+        EXPECT_TRUE(used.embedded && used.subset && used.unicode) << used.name.toStdString();
+        faces << used.name;
+    }
+    EXPECT_TRUE(faces.contains(QStringLiteral("LiberationSansRegular"))) << faces.join(u' ').toStdString();
+    // Arabic and the emoji are drawn in the font the screen falls back to.
+    EXPECT_TRUE(faces.contains(QStringLiteral("DejaVuSansBook"))) << faces.join(u' ').toStdString();
+    // The whole of Liberation Sans alone takes some 190 KB.
+    EXPECT_LT(QFileInfo(target).size(), 40 * 1024);
 }
 
 TEST_F(PdfTest, AnUnwritableTargetFailsAtTheEndAndLeavesNoFile)

@@ -1,0 +1,57 @@
+// A report whose rows hold names in any script prints each as the viewer
+// shows it: in the fonts Qt falls back to, embedded as subsets, and the PDF
+// reads back as the names.
+
+#include "platform/dao/database.h"
+#include "platform/report/reportrenderer.h"
+#include "platform/tests/report_fixture.h"
+#include "platform/tests/report_pdffixture.h"
+#include "tests/support/pdfscripts.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+
+#include <gtest/gtest.h>
+
+using namespace pendrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ReportScripts : public test::PdfReportTest
+{
+};
+
+TEST_F(ReportScripts, NamesInEveryScriptPrintAndReadBack)
+{
+    QStringList names = {u"Zoë Müller"_s, u"דוד כהן"_s, u"محمد العلي"_s, u"Smile 😀 ☺"_s};
+    // CJK only where a font for it is installed.
+    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        names << u"王小明"_s;
+    const QString data = test::makeHouseholds(QDir(dir.path()), int(names.size()));
+    {
+        dao::Database db(data);
+        for (int i = 0; i < names.size(); ++i)
+            db.execute(u"update Roof set RoofName = ? where RoofNumber = ?"_s, {names[i], i + 1});
+    }
+    auto design = test::listDesign(data);
+    const QString path = writePdf(*design);
+
+    const QString text = test::pdfReadingText(path);
+    for (const QString& name : std::as_const(names))
+        for (const QString& word : name.split(u' '))
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Household List"_s));
+
+    QStringList faces;
+    for (const test::PdfFont& font : test::pdfFonts(path)) {
+        EXPECT_TRUE(font.embedded && font.subset && font.unicode) << font.name.toStdString();
+        faces << font.name;
+    }
+    // Arabic and the emoji come from the font the viewer falls back to.
+    EXPECT_TRUE(faces.contains(u"DejaVuSansBook"_s)) << faces.join(u' ').toStdString();
+    // Only the glyphs used: a whole font takes some 190 KB and more.
+    EXPECT_LT(QFileInfo(path).size(), 40 * 1024);
+}
+
+} // namespace
