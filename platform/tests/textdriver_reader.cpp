@@ -126,6 +126,137 @@ TEST(Utf8Check, JudgesASequenceWhereverItFalls)
         }
 }
 
+// What open() settles before any record: the encoding of a file without a
+// mark, whether it is text at all, and how many lines hold bytes that are
+// not UTF-8 in a file that is UTF-8 otherwise.
+TEST(DelimitedReader, TellsEncodingTextAndUnreadableLines)
+{
+    const QString names = u"Zoë,Øster\r\n王,Ærø\r\n"_s;
+    QByteArray le, be;
+    for (const QChar c : names) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    QByteArray random(4096, '\0');
+    quint32 seed = 12345;
+    for (char& byte : random) {
+        seed = seed * 1103515245 + 12345;
+        byte = char(seed >> 16);
+    }
+    const QByteArray utf8 = names.toUtf8();
+    const QByteArray cp1252 = QByteArray("Zo\xEB,\xD8ster\r\nW\xE9,\xC6r\xF8\r\n");
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        bool notText;
+        qint64 unreadableLines;
+        QString firstValue;   // null: not checked
+    };
+    const QList<Case> cases = {
+        {"UTF-16 LE without mark", le, TextEncoding::Utf16LE, false, 0, u"Zoë"_s},
+        {"UTF-16 BE without mark", be, TextEncoding::Utf16BE, false, 0, u"Zoë"_s},
+        {"UTF-8", utf8, TextEncoding::Utf8, false, 0, u"Zoë"_s},
+        {"UTF-8 with bad bytes on two lines",
+         "Zo\xC3\xAB,\xC3\x98ster\r\nW\xC3\xA9,x\xFF\r\nok\r\n\xC3\x86r\xC3\xB8,\x80\x80\r\n",
+         TextEncoding::Utf8, false, 2, u"Zoë"_s},
+        {"UTF-8 with a bad byte, with mark", "\xEF\xBB\xBFZo\xC3\xAB,\xE9\n", TextEncoding::Utf8,
+         false, 1, u"Zoë"_s},
+        {"Windows-1252 throughout", cp1252, TextEncoding::Windows1252, false, 0, u"Zoë"_s},
+        {"Windows-1252 with one chance UTF-8 pair", "Zo\xEB,\xC3\xA9,\xE9\n",
+         TextEncoding::Windows1252, false, 0, u"Zoë"_s},
+        {"random bytes", random, TextEncoding::Windows1252, true, 0, QString()},
+        {"a NUL in 8-bit text", QByteArray("a\0b,c\n", 7), TextEncoding::Windows1252, true, 0,
+         QString()},
+        {"a NUL character in UTF-16", QByteArray("\xFF\xFE" "a\0\0\0,\0b\0", 10),
+         TextEncoding::Utf16LE, true, 0, QString()},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(u"data.txt"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        DelimitedReader reader;
+        reader.open(path);
+        EXPECT_EQ(reader.encoding(), c.encoding);
+        EXPECT_EQ(reader.notText(), c.notText);
+        EXPECT_EQ(reader.unreadableLines(), c.unreadableLines);
+        if (!c.firstValue.isNull()) {
+            QStringList values;
+            ASSERT_TRUE(reader.readRecord(values));
+            EXPECT_EQ(values.value(0), c.firstValue);
+        }
+    }
+}
+
+// The line a quote that never closes opened on, however lines end and
+// however many line breaks quoted values before it hold.
+TEST(DelimitedReader, TellsTheLineOfAQuoteThatNeverCloses)
+{
+    const QByteArray far(70000, 'x');   // past the first read chunk
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        qint64 line;
+    } cases[] = {
+        {"closed quotes", "a,\"b\r\nc\"\r\nd,\"e\"\r\n", 0},
+        {"a quote closed at the very end", "a,\"b\"", 0},
+        {"on the first line", "\"a,b\nc,d\n", 1},
+        {"after CR LF lines", "a,b\r\nc,d\r\ne,\"f\r\ng,h\r\n", 3},
+        {"after a quoted line break", "a,\"b\r\nc\"\nd\re,\"f\ng\n", 4},
+        {"after blank lines", "a\n\n\n  \"b\n", 4},
+        {"far into the file", far + "\n" + far + "\r\n\"open\n" + far, 3},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(u"data.txt"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        DelimitedReader reader;
+        reader.open(path);
+        QStringList values;
+        while (reader.readRecord(values)) {
+        }
+        EXPECT_EQ(reader.unclosedQuoteLine(), c.line);
+    }
+}
+
+// Faults are counted past the first, with the lines that hold them, and
+// a fault is told from a sound sequence wherever the chunks split them.
+TEST(Utf8Check, CountsFaultsSequencesAndFaultyLines)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        qint64 faults, sequences, lines;
+    } cases[] = {
+        {"sound", "caf\xC3\xA9\nna\xC3\xAFve\n", 0, 2, 0},
+        {"two faults on one line", "a\xFF b\xFE\nc\n", 2, 0, 1},
+        {"one fault on each of three lines", "\xFF\n\x80\r\n\xC0\xAF\n", 4, 0, 3},
+        {"a cut sequence before a line break", "a\xE2\x82\nb\xC3\xA9\n\xFF", 2, 1, 2},
+        {"cut off at the end", "ok\xC3\xA9\n\xE2\x82", 1, 1, 1},
+    };
+    for (const auto& c : cases)
+        for (qsizetype split = 0; split <= c.bytes.size(); ++split) {
+            Utf8Check check;
+            check.feed(c.bytes.first(split));
+            check.feed(c.bytes.sliced(split));
+            check.finish();
+            EXPECT_EQ(check.faults(), c.faults) << c.name << ", split " << split;
+            EXPECT_EQ(check.sequences(), c.sequences) << c.name << ", split " << split;
+            EXPECT_EQ(check.faultyLines(), c.lines) << c.name << ", split " << split;
+        }
+}
+
 TEST(DelimitedReader, LargeValuesCrossTheReadChunks)
 {
     const QByteArray big(200000, 'x');

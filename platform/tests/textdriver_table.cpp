@@ -45,13 +45,21 @@ protected:
 
 TEST_F(TextTableTest, WritesTheStagingDescriptionByteForByte)
 {
+    // The mark comes first: it tells the file from a user's own.
+    const QByteArray mark = QByteArray(kStagingMark) + "\r\n";
     writeSchemaIni(dir.filePath(u"Schema.ini"_s), u"PNDImport.txt"_s, 2);
-    EXPECT_EQ(read(u"Schema.ini"_s), QByteArray("[PNDImport.txt]\r\nColNameHeader=False\r\n"
-                                                "Format=CSVDelimited\r\nMaxScanRows=1\r\n"
-                                                "Col1=\"Col1\" Memo\r\nCol2=\"Col2\" Memo\r\n"));
+    EXPECT_EQ(read(u"Schema.ini"_s), mark + "[PNDImport.txt]\r\nColNameHeader=False\r\n"
+                                            "Format=CSVDelimited\r\nMaxScanRows=1\r\n"
+                                            "Col1=\"Col1\" Memo\r\nCol2=\"Col2\" Memo\r\n");
+    EXPECT_TRUE(isStagingSchema(dir.filePath(u"Schema.ini"_s)));
     writeSchemaIni(dir.filePath(u"Schema.ini"_s), u"PNDImport.txt"_s, 0);
-    EXPECT_EQ(read(u"Schema.ini"_s), QByteArray("[PNDImport.txt]\r\nColNameHeader=False\r\n"
-                                                "Format=CSVDelimited\r\nMaxScanRows=1\r\n"));
+    EXPECT_EQ(read(u"Schema.ini"_s), mark + "[PNDImport.txt]\r\nColNameHeader=False\r\n"
+                                            "Format=CSVDelimited\r\nMaxScanRows=1\r\n");
+    // and the reader takes the description past its mark: no header row
+    write(u"PNDImport.txt"_s, "a,b\r\n");
+    TextTable table;
+    table.open(dir.path(), u"PNDImport.txt"_s);
+    EXPECT_EQ(table.columnNames(), (QStringList{u"F1"_s, u"F2"_s}));
 }
 
 TEST_F(TextTableTest, StagedFileReadsEveryRowPaddedToTheWidestRecord)

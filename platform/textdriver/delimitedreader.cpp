@@ -10,15 +10,22 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 16;
 
-bool isValidUtf8(QFile& file)
+// Reads the file through the UTF-8 check.
+void checkUtf8(QFile& file, Utf8Check& check)
 {
-    Utf8Check check;
     while (!file.atEnd()) {
         const QByteArray bytes = file.read(kChunk);
-        if (bytes.isEmpty() || !check.feed(bytes))
+        if (bytes.isEmpty())
             break;
+        check.feed(bytes);
     }
-    return check.valid();
+    check.finish();
+}
+
+// Whether decoded text holds a NUL character.
+bool holdsNul(const QString& text)
+{
+    return text.contains(QChar(0));
 }
 
 } // namespace
@@ -43,20 +50,76 @@ void DelimitedReader::open(const QString& path)
     errno = 0;
     if (!mFile.open(QIODevice::ReadOnly))
         raiseFileOpenError(errno);
-    int mark = 0;
-    mEncoding = encodingFromMark(mFile.peek(3), mark);
-    if (mark == 0) {
-        if (!isValidUtf8(mFile))
+    mMark = 0;
+    mNotText = false;
+    mUnreadableLines = 0;
+    mUnclosedQuoteAt = -1;
+    mUnclosedQuoteLine = 0;
+    const QByteArray head = mFile.peek(kChunk);
+    mEncoding = encodingFromMark(head, mMark);
+    if (mMark == 0 && !utf16FromPattern(head, mEncoding)) {
+        if (head.contains('\0')) {
+            // No text: a program, an image, random bytes. Read as 8-bit,
+            // without a pass of its own, for whoever still wants records.
+            mNotText = true;
             mEncoding = TextEncoding::Windows1252;
-        if (!mFile.seek(0))
-            raiseError(75);
+        } else {
+            Utf8Check check;
+            checkUtf8(mFile, check);
+            if (check.mostlyValid())
+                mUnreadableLines = check.faultyLines();
+            else
+                mEncoding = TextEncoding::Windows1252;
+        }
     } else {
-        mFile.seek(mark);
+        if (mEncoding == TextEncoding::Utf8) {
+            Utf8Check check;
+            if (!mFile.seek(mMark))
+                raiseError(75);
+            checkUtf8(mFile, check);
+            mUnreadableLines = check.faultyLines();
+        }
+        // NUL bytes belong to UTF-16; a NUL character is no text in any
+        // encoding.
+        TextDecoder decoder(mEncoding);
+        mNotText = holdsNul(decoder.decode(head.sliced(mMark)));
     }
+    if (!mFile.seek(mMark))
+        raiseError(75);
     mDecoder = std::make_unique<TextDecoder>(mEncoding);
     mBuffer.clear();
     mPos = 0;
+    mConsumed = 0;
     mAtEnd = false;
+}
+
+qint64 DelimitedReader::unclosedQuoteLine()
+{
+    if (mUnclosedQuoteAt < 0 || mUnclosedQuoteLine > 0)
+        return mUnclosedQuoteLine;
+    QFile file(mFile.fileName());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(mMark))
+        raiseError(75);
+    TextDecoder decoder(mEncoding);
+    qint64 line = 1;
+    qint64 offset = 0;
+    bool afterCr = false;
+    while (offset < mUnclosedQuoteAt) {
+        const QByteArray bytes = file.read(kChunk);
+        if (bytes.isEmpty())
+            break;
+        const QString text = decoder.decode(bytes);
+        const qsizetype count = qsizetype(std::min<qint64>(text.size(), mUnclosedQuoteAt - offset));
+        for (qsizetype i = 0; i < count; ++i) {
+            const QChar c = text.at(i);
+            if (c == u'\r' || (c == u'\n' && !afterCr))
+                ++line;
+            afterCr = c == u'\r';
+        }
+        offset += text.size();
+    }
+    mUnclosedQuoteLine = line;
+    return line;
 }
 
 bool DelimitedReader::fill()
@@ -70,6 +133,7 @@ bool DelimitedReader::fill()
             break;
         }
         mBuffer.remove(0, mPos);
+        mConsumed += mPos;
         mPos = 0;
         mBuffer += mDecoder->decode(bytes);
         if (mPos < mBuffer.size())
@@ -142,8 +206,10 @@ bool DelimitedReader::readRecord(DelimitedRecord& record)
             more = peek(c);
         }
         if (more && c == u'"') {
+            const qint64 opening = mConsumed + mPos;
             take();
             quoted = true;
+            bool closed = false;
             // Up to the next quote at a time; a doubled one is a quote of
             // the value, a single one ends the quoted part.
             while (mPos < mBuffer.size() || fill()) {
@@ -160,8 +226,11 @@ bool DelimitedReader::readRecord(DelimitedRecord& record)
                     text += u'"';
                     continue;
                 }
+                closed = true;
                 break;
             }
+            if (!closed && mUnclosedQuoteAt < 0)
+                mUnclosedQuoteAt = opening;
         } else if (blanks > 0) {
             text.append(QString(blanks, u' '));
         }

@@ -50,6 +50,10 @@ struct DelimitedRecord
 // end with CR LF, LF or CR; an empty line is no record. An unquoted empty
 // value is null (QString().isNull()), a quoted one the empty text. Every
 // other character, NUL and control characters included, is part of a value.
+//
+// Beside the records the reader tells what a caller may want to refuse or
+// report: a file that is no text, bytes of a UTF-8 file that are not UTF-8,
+// and a quote that never closes.
 class DelimitedReader
 {
 public:
@@ -68,6 +72,17 @@ public:
 
     TextEncoding encoding() const { return mEncoding; }
 
+    // Whether the first block of the file holds NUL characters: a program,
+    // an image or other binary data rather than text.
+    bool notText() const { return mNotText; }
+    // The lines of a UTF-8 file that hold bytes which are not UTF-8 (each
+    // read as U+FFFD); 0 for a sound file and for other encodings.
+    qint64 unreadableLines() const { return mUnreadableLines; }
+    // The line (from 1, counting CR LF, LF and CR as line ends) on which a
+    // quote opened that the end of the file came before closing; 0 while
+    // none has been met. Reading the lines again takes one more pass.
+    qint64 unclosedQuoteLine();
+
 private:
     // The next character without taking it; false at the end of the file.
     bool peek(QChar& c);
@@ -81,7 +96,13 @@ private:
     QString mBuffer;
     DelimitedRecord mRecord;   // the values readRecord(QStringList&) hands out
     qsizetype mPos = 0;
+    qint64 mConsumed = 0;   // characters dropped from the front of mBuffer
+    int mMark = 0;          // length of the byte-order mark
     bool mAtEnd = false;
+    bool mNotText = false;
+    qint64 mUnreadableLines = 0;
+    qint64 mUnclosedQuoteAt = -1;   // character offset of that quote
+    qint64 mUnclosedQuoteLine = 0;
 };
 
 // Raises the runtime's error for a file that could not be opened, from the

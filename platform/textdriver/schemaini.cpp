@@ -100,16 +100,26 @@ TextFormat readTextFormat(const QString& schemaPath, const QString& fileName)
             applyFormat(format, f);
         } else if (const auto match = column.match(line); match.hasMatch()) {
             const int number = match.captured(1).toInt();
-            if (number >= 1 && number <= 4096)
+            if (number >= 1 && number <= kMaxTextColumns)
                 applyColumn(format, number, match.captured(2).trimmed());
         }
     }
     return format;
 }
 
+bool isStagingSchema(const QString& schemaPath)
+{
+    QFile file(schemaPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark(kStagingMark);
+    const QByteArray head = file.read(mark.size() + 2);
+    return head == mark + "\r\n";
+}
+
 void writeSchemaIni(const QString& schemaPath, const QString& fileName, int columns)
 {
-    QByteArray text = "[" + fileName.toUtf8() + "]\r\n"
+    QByteArray text = kStagingMark + QByteArray("\r\n[") + fileName.toUtf8() + "]\r\n"
                       "ColNameHeader=False\r\n"
                       "Format=CSVDelimited\r\n"
                       "MaxScanRows=1\r\n";

@@ -18,6 +18,10 @@ struct TextFormat
     QStringList columnNames;
 };
 
+// The most columns a Schema.ini section describes: "ColN=" lines above it
+// are passed over, and the values of those columns dropped.
+inline constexpr int kMaxTextColumns = 4096;
+
 // The format of `fileName` as `schemaPath` describes it. A missing file or
 // section gives the defaults. Keys and the section name are matched without
 // regard to case; "Format=" takes CSVDelimited, TabDelimited and
@@ -27,8 +31,18 @@ TextFormat readTextFormat(const QString& schemaPath, const QString& fileName);
 
 // Writes `schemaPath` (created or replaced) describing `fileName` as
 // comma-separated without a header row, with `columns` long-text columns
-// Col1 to ColN. Lines end with CR LF. Raises AppError 70 when the folder
-// may not be written, 61 when the disk is full, 75 otherwise.
+// Col1 to ColN. Lines end with CR LF. The first line, a comment, is
+// kStagingMark: the file describes a staged copy and goes with it (see
+// staging.h). Raises AppError 70 when the folder may not be written, 61
+// when the disk is full, 75 otherwise.
 void writeSchemaIni(const QString& schemaPath, const QString& fileName, int columns);
+
+// The comment that opens every Schema.ini that writeSchemaIni makes, and
+// that a Schema.ini of anyone else never has.
+inline constexpr char kStagingMark[] =
+    "; Pendrel staging 6f1d2c84: written with a staged copy, removed with it";
+
+// Whether the Schema.ini at `schemaPath` opens with kStagingMark.
+bool isStagingSchema(const QString& schemaPath);
 
 } // namespace pendrel

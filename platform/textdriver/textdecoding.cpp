@@ -43,13 +43,57 @@ QString fromWindows1252(const char* bytes, qsizetype size)
     return text;
 }
 
+bool utf16FromPattern(const QByteArray& head, TextEncoding& encoding)
+{
+    const qsizetype units = head.size() / 2;
+    qsizetype lowNuls = 0, highNuls = 0;   // NULs at even and at odd offsets
+    bool evenBreak = false, oddBreak = false;   // a break or comma as LE or as BE
+    for (qsizetype i = 0; i < units; ++i) {
+        const char first = head[2 * i];
+        const char second = head[2 * i + 1];
+        lowNuls += first == 0;
+        highNuls += second == 0;
+        if (second == 0 && (first == '\n' || first == '\r' || first == ','))
+            evenBreak = true;
+        if (first == 0 && (second == '\n' || second == '\r' || second == ','))
+            oddBreak = true;
+    }
+    if (lowNuls == 0 && highNuls * 16 >= units && highNuls > 0 && evenBreak) {
+        encoding = TextEncoding::Utf16LE;
+        return true;
+    }
+    if (highNuls == 0 && lowNuls * 16 >= units && lowNuls > 0 && oddBreak) {
+        encoding = TextEncoding::Utf16BE;
+        return true;
+    }
+    return false;
+}
+
+void Utf8Check::fault(const char* at, const char* chunk)
+{
+    if (mFaults == 0) {
+        mFaultyLines = 1;
+    } else {
+        if (!mBreakSinceFault && at) {
+            const char* from = mLookFrom ? mLookFrom : chunk;
+            const size_t length = size_t(at - from);
+            mBreakSinceFault = std::memchr(from, '\n', length) || std::memchr(from, '\r', length);
+        }
+        if (mBreakSinceFault)
+            ++mFaultyLines;
+    }
+    ++mFaults;
+    mBreakSinceFault = false;
+    mLookFrom = at;
+}
+
 bool Utf8Check::feed(const QByteArray& bytes)
 {
-    const char* next = bytes.constData();
+    const char* const chunk = bytes.constData();
+    const char* next = chunk;
     const char* const end = next + bytes.size();
+    mLookFrom = nullptr;
     while (next < end) {
-        if (mFailed)
-            return false;
         // Most text is ASCII: its runs are passed over eight bytes at a time.
         if (mPending == 0) {
             quint64 word;
@@ -64,10 +108,19 @@ bool Utf8Check::feed(const QByteArray& bytes)
         }
         const auto b = static_cast<unsigned char>(*next++);
         if (mPending > 0) {
-            mFailed = b < mLow || b > mHigh;
+            const bool fits = b >= mLow && b <= mHigh;
             mLow = 0x80;
             mHigh = 0xBF;
-            --mPending;
+            if (!fits) {
+                // The sequence is cut short; the byte that cut it starts
+                // afresh (a line break among them).
+                mPending = 0;
+                --next;
+                fault(next, chunk);
+                continue;
+            }
+            if (--mPending == 0)
+                ++mSequences;
         } else if (b < 0x80) {
             continue;
         } else if (b >= 0xC2 && b <= 0xDF) {
@@ -85,10 +138,28 @@ bool Utf8Check::feed(const QByteArray& bytes)
             else if (b == 0xF4)
                 mHigh = 0x8F;   // nothing above U+10FFFF
         } else {
-            mFailed = true;
+            fault(next - 1, chunk);
+            mLookFrom = next;
         }
     }
-    return !mFailed;
+    // A line break after the last fault, for the next fault to know.
+    if (mFaults > 0 && !mBreakSinceFault) {
+        const char* from = mLookFrom ? mLookFrom : chunk;
+        const size_t length = size_t(end - from);
+        mBreakSinceFault = std::memchr(from, '\n', length) || std::memchr(from, '\r', length);
+    }
+    mLookFrom = nullptr;
+    return mFaults == 0;
+}
+
+void Utf8Check::finish()
+{
+    if (mPending == 0)
+        return;
+    mPending = 0;
+    mLow = 0x80;
+    mHigh = 0xBF;
+    fault(nullptr, nullptr);
 }
 
 struct TextDecoder::QtDecoder

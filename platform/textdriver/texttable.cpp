@@ -92,9 +92,27 @@ bool TextTable::next(DelimitedRecord& row)
 
 int CountCols(const QString& path)
 {
+    return surveyTextFile(path).columns;
+}
+
+TextFileSurvey surveyTextFile(const QString& path)
+{
     const QFileInfo info(path);
     const TextFormat format = readTextFormat(entryOf(info.dir(), u"Schema.ini"_s), info.fileName());
-    return widestRecord(path, format.delimiter);
+    TextFileSurvey survey;
+    DelimitedReader reader(format.delimiter);
+    reader.open(path);
+    survey.notText = reader.notText();
+    survey.unreadableLines = reader.unreadableLines();
+    if (survey.notText)
+        return survey;
+    qsizetype widest = 0;
+    DelimitedRecord record;
+    while (reader.readRecord(record))
+        widest = std::max(widest, record.size());
+    survey.columns = int(widest);
+    survey.unclosedQuoteLine = reader.unclosedQuoteLine();
+    return survey;
 }
 
 } // namespace pendrel

@@ -45,4 +45,16 @@ private:
 // any record, 0 for a file without records. Raises as DelimitedReader::open.
 int CountCols(const QString& path);
 
+// What one pass over a delimited text file (as CountCols reads it) finds.
+struct TextFileSurvey
+{
+    int columns = 0;
+    // See DelimitedReader. A file that is no text is not read through:
+    // its columns stay 0.
+    bool notText = false;
+    qint64 unreadableLines = 0;
+    qint64 unclosedQuoteLine = 0;
+};
+TextFileSurvey surveyTextFile(const QString& path);
+
 } // namespace pendrel
