@@ -12,6 +12,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
+#include "platform/textdriver/staging.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +184,9 @@ void removeInterruptedLeftovers(const QString& databasePath)
                 path, QString::number(fileErrorNumber(errno))));
         }
     }
+    // A comma-delimited import's staged copy and its marked Schema.ini.
+    for (const QString& path : removeAbandonedStaging(folder.absolutePath()))
+        message(u"Removed %1, left by an interrupted run"_s.arg(path));
 }
 
 void ConvertTo2K(const QString& path, dao::Database& database)

@@ -35,10 +35,12 @@ void CompactDatabase();
 // the conversion's partial databases ("RepairBackup.mdb.repairing",
 // "convertedfile.mdb.converting") and the temporary files they are created
 // under, each with its SQLite side files; and "RepairBackup.mdb" while the
-// database file itself exists. A file another process holds a lock on is
-// still being written and stays. One that cannot be removed is noted in the
-// debug log and raises nothing. Call it at start-up, before the database is
-// opened.
+// database file itself exists; and what a comma-delimited import killed
+// while staging left: the staged copy with the Schema.ini that carries the
+// staging mark (a Schema.ini without it is never touched). A file another
+// process holds a lock on is still being written and stays. One that
+// cannot be removed is noted in the debug log and raises nothing. Call it
+// at start-up, before the database is opened.
 void removeInterruptedLeftovers(const QString& databasePath);
 
 // Deletes the journal files SQLite keeps beside a database file ("-wal",
