@@ -5,6 +5,7 @@
 #include "platform/locks/rowlocks.h"
 #include "platform/prompts/prompts.h"
 #include "platform/textdriver/schemaini.h"
+#include "platform/textdriver/staging.h"
 #include "platform/textdriver/texttable.h"
 
 #include <QDir>
@@ -25,8 +26,8 @@ namespace {
 // The name under which a load locks the shared database's lock file.
 constexpr auto kStagingLock = u"PNDImport.txt";
 
-// A failure to write the staged copy is no "file in use" but goes to the
-// error report: a full disk, or a folder that may not be written.
+// A failure to write the staging files is no "file in use" but goes to
+// the error report: a full disk, or a folder that may not be written.
 [[noreturn]] void raiseCopyError(int error)
 {
     if (error == ENOSPC)
@@ -34,16 +35,15 @@ constexpr auto kStagingLock = u"PNDImport.txt";
     raiseError(75);
 }
 
-void copyBytes(const QString& source, const QString& target)
+void openSource(QFile& in)
 {
-    QFile in(source);
     errno = 0;
     if (!in.open(QIODevice::ReadOnly))
         raiseFileOpenError(errno);
-    QFile out(target);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseCopyError(errno);
+}
+
+void copyBytes(QFile& in, StagedCopy& target)
+{
     QByteArray chunk;
     for (;;) {
         errno = 0;
@@ -53,30 +53,72 @@ void copyBytes(const QString& source, const QString& target)
                 raiseFileOpenError(errno ? errno : EACCES);
             break;
         }
-        errno = 0;
-        if (out.write(chunk) != chunk.size())
-            raiseCopyError(errno);
+        target.write(chunk);
     }
-    errno = 0;
-    if (!out.flush())
-        raiseCopyError(errno);
 }
 
-// Removes the staged files however the load ends.
-struct StagingCleanup
+// Writes our own description of the staged copy; a folder that may not be
+// written is no file in use here either.
+void describeStagedCopy(const QString& schema, int columns)
 {
-    QStringList paths;
-    ~StagingCleanup()
+    try {
+        writeSchemaIni(schema, QString::fromUtf16(kStagedFileName), columns);
+    } catch (const AppError& error) {
+        if (error.number() != 70)
+            throw;
+        raiseCopyError(EACCES);
+    }
+}
+
+// Removes a Schema.ini however the load ends.
+struct SchemaCleanup
+{
+    QString path;
+    ~SchemaCleanup()
     {
-        for (const QString& path : paths)
+        if (!path.isEmpty())
             QFile::remove(path);
     }
 };
 
 } // namespace
 
+QString CsvFileRefused::notTextMessage()
+{
+    return u"The file you are trying to import is not a text file.  Please choose a comma "
+           u"delimited text file."_s;
+}
+
+QString CsvFileRefused::unclosedQuoteMessage(qint64 line)
+{
+    return u"A quote on line %1 of the file you are trying to import is never closed, so the "
+           u"rows after it cannot be told apart.  Please correct the file and try again."_s
+        .arg(line);
+}
+
+QStringList CsvStagingNotes::messages() const
+{
+    QStringList texts;
+    if (unreadableLines == 1)
+        texts.append(u"1 line of the file you are trying to import holds characters that could "
+                     u"not be read.  Each of them is shown as \uFFFD."_s);
+    else if (unreadableLines > 1)
+        texts.append(u"%1 lines of the file you are trying to import hold characters that could "
+                     u"not be read.  Each of them is shown as \uFFFD."_s.arg(unreadableLines));
+    if (droppedColumns > 0)
+        texts.append(u"The file you are trying to import has %1 columns, but no more than %2 can "
+                     u"be imported.  %3"_s.arg(QString::number(fileColumns),
+                                                QString::number(fileColumns - droppedColumns),
+                                                droppedColumns == 1
+                                                    ? u"The last column is left out."_s
+                                                    : u"The last %1 columns are left out."_s.arg(
+                                                          droppedColumns)));
+    return texts;
+}
+
 CsvRows stageCsvFile(const QString& source, const QString& folder,
-                     const UseExistingSchema& useExisting, const QString& lockDatabase)
+                     const UseExistingSchema& useExisting, const QString& lockDatabase,
+                     CsvStagingNotes* notes)
 {
     const QDir dir(folder);
     const QString staged = dir.filePath(QString::fromUtf16(kStagedFileName));
@@ -89,13 +131,31 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
             raiseError(70);
     }
 
-    StagingCleanup cleanup;
-    cleanup.paths.append(staged);
-    copyBytes(source, staged);
-    const int columns = CountCols(staged);
-    cleanup.paths.append(schema);
-    if (!QFileInfo(schema).isFile() || !useExisting || !useExisting(schema))
-        writeSchemaIni(schema, QString::fromUtf16(kStagedFileName), columns);
+    // A source that may not be read is refused before anything is written.
+    QFile in(source);
+    openSource(in);
+
+    // What a killed load left is no Schema.ini of the user's.
+    removeAbandonedStaging(folder);
+    const bool schemaExisted = QFileInfo(schema).isFile();
+    SchemaCleanup schemaCleanup;
+    schemaCleanup.path = schema;
+    // Our own description comes first, so that the copy is never in the
+    // folder without the mark that makes it ours.
+    if (!schemaExisted)
+        describeStagedCopy(schema, 0);
+    // Removed before the description, however the load ends.
+    StagedCopy copy(staged);
+    copyBytes(in, copy);
+    in.close();
+
+    const TextFileSurvey survey = surveyTextFile(staged);
+    if (survey.notText)
+        throw CsvFileRefused(CsvFileRefused::notTextMessage());
+    if (survey.unclosedQuoteLine > 0)
+        throw CsvFileRefused(CsvFileRefused::unclosedQuoteMessage(survey.unclosedQuoteLine));
+    if (!schemaExisted || !useExisting || !useExisting(schema))
+        describeStagedCopy(schema, survey.columns);
 
     CsvRows result;
     TextTable table;
@@ -107,6 +167,12 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
     DelimitedRecord row;
     while (table.next(row))
         result.append(row);
+    if (notes) {
+        notes->unreadableLines = survey.unreadableLines;
+        notes->fileColumns = survey.columns;
+        notes->droppedColumns =
+            survey.columns > kMaxTextColumns ? survey.columns - result.columns : 0;
+    }
     return result;
 }
 

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <utility>
 
 namespace pendrel {
 
@@ -61,15 +63,49 @@ inline constexpr char16_t kSchemaFileName[] = u"Schema.ini";
 // reads the file through it, false writes our own description over it.
 using UseExistingSchema = std::function<bool(const QString& schemaPath)>;
 
+// A file the load will not list, with the text the user is told.
+class CsvFileRefused : public std::exception
+{
+public:
+    explicit CsvFileRefused(QString message) : mMessage(std::move(message)) {}
+    const QString& message() const { return mMessage; }
+    const char* what() const noexcept override { return "file refused"; }
+
+    // A program, an image or other data that is no text.
+    static QString notTextMessage();
+    // A quote opened on `line` that the end of the file came before closing.
+    static QString unclosedQuoteMessage(qint64 line);
+
+private:
+    QString mMessage;
+};
+
+// What the user is told about a file that is listed nonetheless.
+struct CsvStagingNotes
+{
+    qint64 unreadableLines = 0;   // lines of a UTF-8 file holding bytes that are not UTF-8
+    int fileColumns = 0;
+    int droppedColumns = 0;       // columns past the most a load can list
+    // One message for each, in the order to show them.
+    QStringList messages() const;
+};
+
 // Copies `source` as PNDImport.txt into `folder`, describes it in a
 // Schema.ini beside it, reads every row and removes both files again, also
-// when the load fails. In the Office edition (`lockDatabase` the shared main
-// database) the load holds a lock from the copy to the removal, so that two
-// users never read each other's staged file. Raises AppError 70 when the
-// source or the staged file may not be read or copied, or another user's
-// load holds the folder; other failures raise their own numbers.
+// when the load fails. The Schema.ini is written before the copy and
+// carries the staging mark, and the copy is held while the load runs, so
+// that what a killed load leaves is told from a user's own Schema.ini and
+// removed at the next start (removeAbandonedStaging), or by the next load.
+// In the Office edition (`lockDatabase` the shared main database) the load
+// holds a lock from the copy to the removal, so that two users never read
+// each other's staged file. Raises CsvFileRefused for a file that is no
+// text or has a quote that never closes; AppError 70 when the source or the
+// staged file may not be read or copied, or another user's load holds the
+// folder; other failures raise their own numbers. `notes`, when given, gets
+// what the user should be told about a file that is listed.
 CsvRows stageCsvFile(const QString& source, const QString& folder,
-                     const UseExistingSchema& useExisting, const QString& lockDatabase = {});
+                     const UseExistingSchema& useExisting, const QString& lockDatabase = {},
+                     CsvStagingNotes* notes = nullptr);
 
 // Which field each list column is assigned to: ColumnNames(i) for list
 // column i (entry 0 unused), "Click to Assign" when none; ListByColumn the

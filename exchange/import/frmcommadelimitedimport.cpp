@@ -184,6 +184,8 @@ void frmCommaDelimitedImport::Form_Load()
         });
         step(20, [&] { LabelSourceFile->setText(u"Source File: "_s + source); });
         CsvRows rows;
+        CsvStagingNotes notes;
+        QString refusal;
         bool inUse = false;
         step(30, [&] {
             const QString database = MainDatabase.path();
@@ -199,13 +201,26 @@ void frmCommaDelimitedImport::Form_Load()
             };
             try {
                 rows = stageCsvFile(source, QFileInfo(database).absolutePath(), askUseExisting,
-                                    IsThisOfficeEdition() ? database : QString());
+                                    IsThisOfficeEdition() ? database : QString(), &notes);
             } catch (const AppError& error) {
                 if (error.number() != 70)
                     throw;
                 inUse = true;
+            } catch (const CsvFileRefused& refused) {
+                refusal = refused.message();
             }
         });
+        if (!refusal.isEmpty()) {
+            // Nothing of such a file is listed; the import window stays
+            // open for another.
+            step(35, [&] {
+                MsgBox(refusal, vbOKOnly, u"File Error"_s);
+                if (opener)
+                    opener->Tag = u"error"_s;
+                Forms::unload(this);
+            });
+            return;
+        }
         if (inUse) {
             step(40, [&] {
                 MsgBox(u"The file you are trying to import is currently open and locked by another "
@@ -217,6 +232,10 @@ void frmCommaDelimitedImport::Form_Load()
             });
             return;
         }
+        step(45, [&] {
+            for (const QString& text : notes.messages())
+                MsgBox(text, vbOKOnly, u"Import Warning"_s);
+        });
         step(50, [&] {
             mAssignment = ColumnAssignment(rows.columns, IsThisOfficeEdition());
             QStringList headers(rows.columns, kClickToAssign);

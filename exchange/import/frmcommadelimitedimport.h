@@ -43,7 +43,8 @@ private:
 // header assigns the column a field through frmColumnSelect, and Import
 // hands every row to the record importer. The answer goes back in
 // frmImport's Tag: "complete" after a run, "error" when the file was in use
-// (the window then unloads during its load), the path unchanged on Cancel.
+// or cannot be listed (no text, a quote never closed; the window then
+// unloads during its load), the path unchanged on Cancel.
 class frmCommaDelimitedImport : public Form
 {
     Q_OBJECT

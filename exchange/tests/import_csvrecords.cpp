@@ -2,6 +2,7 @@
 // reading its rows, the chooser's offer and the column assignments, and
 // turning rows into listings for the record importer.
 
+#include "data/compaction/compaction.h"
 #include "exchange/import/csvrecords.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/options/databases.h"
@@ -18,6 +19,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -103,9 +109,7 @@ TEST_F(CsvStaging, BadInputIsListedAsItStands)
     } cases[] = {
         {"another delimiter: one column per line", "a;b;c\nd;e\n", 1,
          {{u"a;b;c"_s}, {u"d;e"_s}}},
-        {"an unclosed quote takes the rest", "a,\"b\nc,d\n", 2, {{u"a"_s, u"b\nc,d\n"_s}}},
-        {"control bytes stay", QByteArray("a\0b,\x01\n", 6), 2,
-         {{u"a"_s + QChar(0) + u"b"_s, u"\x01"_s}}},
+        {"control bytes stay", "a\x02" "b,\x01\n", 2, {{u"a\x02" "b"_s, u"\x01"_s}}},
         {"8-bit text reads as Windows-1252", "Caf\xE9,\x80\n", 2, {{u"Café"_s, u"€"_s}}},
         {"an empty file", "", 0, {}},
     };
@@ -116,6 +120,192 @@ TEST_F(CsvStaging, BadInputIsListedAsItStands)
         EXPECT_EQ(listed(rows), c.rows);
         EXPECT_TRUE(stagingFiles().isEmpty());
     }
+}
+
+// Files of which no row can be listed soundly: nothing of them is listed,
+// the user is told why, and no staging file stays.
+TEST_F(CsvStaging, FilesThatCannotBeListedAreRefused)
+{
+    QByteArray random(1 << 20, '\0');
+    quint32 seed = 2024;
+    for (char& byte : random) {
+        seed = seed * 1664525 + 1013904223;
+        byte = char(seed >> 24);
+    }
+    const QString notText = u"The file you are trying to import is not a text file.  Please "
+                            u"choose a comma delimited text file."_s;
+    const auto openQuote = [](int line) {
+        return u"A quote on line %1 of the file you are trying to import is never closed, so "
+               u"the rows after it cannot be told apart.  Please correct the file and try "
+               u"again."_s.arg(line);
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"a quote that never closes", "Smith,John\r\nJones,\"Mary\r\nBrown,Bob\r\n", openQuote(2)},
+        {"after a quoted line break", "\"Smith\r\nJr\",John\r\n\"Jones,Mary\r\n", openQuote(3)},
+        {"random bytes", random, notText},
+        {"a program", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0", 20)
+                          + QByteArray(4000, 'A'),
+         notText},
+        {"an image", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20) + QByteArray(500, ','),
+         notText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refused;
+        try {
+            stage(source(c.bytes));
+        } catch (const CsvFileRefused& refusal) {
+            refused = refusal.message();
+        }
+        EXPECT_EQ(refused, c.message);
+        EXPECT_TRUE(stagingFiles().isEmpty());
+    }
+}
+
+// Files that are listed, with what the user is told about them.
+TEST_F(CsvStaging, TellsOfUnreadableBytesAndOfColumnsLeftOut)
+{
+    // UTF-8 but for two bad bytes, on two lines.
+    const QByteArray mostlyUtf8 = "Zo\xC3\xAB,\xC3\x98ster\r\n"
+                                  "Ren\xC3\xA9\xFF,M\xC3\xBCller\r\n"
+                                  "Ana,Mu\xF1oz\r\n"
+                                  "Bj\xC3\xB6rk,\xC3\x85se\r\n";
+    CsvStagingNotes notes;
+    CsvRows rows = stageCsvFile(source(mostlyUtf8), mStaging.path(), {}, {}, &notes);
+    EXPECT_EQ(listed(rows), (QList<QStringList>{{u"Zoë"_s, u"Øster"_s},
+                                                {u"René\uFFFD"_s, u"Müller"_s},
+                                                {u"Ana"_s, u"Mu\uFFFDoz"_s},
+                                                {u"Björk"_s, u"Åse"_s}}));
+    EXPECT_EQ(notes.messages(),
+              QStringList{u"2 lines of the file you are trying to import hold characters that "
+                          u"could not be read.  Each of them is shown as \uFFFD."_s});
+    EXPECT_TRUE(stagingFiles().isEmpty());
+
+    // A file wider than the most columns a load lists.
+    QByteArray wide;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 1; column <= 5000; ++column)
+            wide += (column > 1 ? "," : "") + QByteArray::number(column);
+        wide += "\r\n";
+    }
+    notes = {};
+    rows = stageCsvFile(source(wide), mStaging.path(), {}, {}, &notes);
+    EXPECT_EQ(rows.columns, 4096);
+    EXPECT_EQ(rows.value(1, 4095), u"4096"_s);
+    EXPECT_EQ(notes.messages(),
+              QStringList{u"The file you are trying to import has 5000 columns, but no more "
+                          u"than 4096 can be imported.  The last 904 columns are left out."_s});
+
+    // A sound file, and one in UTF-16 without a byte-order mark, give no
+    // message.
+    QByteArray utf16;
+    for (const QChar c : u"Zoë,王\r\n"_s)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    for (const QByteArray& bytes : {QByteArray("Zo\xC3\xAB,x\r\n"), utf16}) {
+        notes = {};
+        rows = stageCsvFile(source(bytes), mStaging.path(), {}, {}, &notes);
+        EXPECT_EQ(rows.value(0, 0), u"Zoë"_s);
+        EXPECT_TRUE(notes.messages().isEmpty());
+    }
+    // One line and one column are told in the singular.
+    notes = {};
+    notes.unreadableLines = 1;
+    notes.fileColumns = 4097;
+    notes.droppedColumns = 1;
+    EXPECT_EQ(notes.messages(),
+              (QStringList{u"1 line of the file you are trying to import holds characters that "
+                           u"could not be read.  Each of them is shown as \uFFFD."_s,
+                           u"The file you are trying to import has 4097 columns, but no more "
+                           u"than 4096 can be imported.  The last column is left out."_s}));
+}
+
+// A load killed half way (nothing of it runs on) leaves its staging; the
+// next start, or else the next load, takes it away, and never a Schema.ini
+// of the user's.
+TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
+{
+    const QString database = mStaging.filePath(u"qlnpnd.mdb"_s);
+    const QString schema = mStaging.filePath(u"Schema.ini"_s);
+    const QString staged = mStaging.filePath(u"PNDImport.txt"_s);
+    // As much as one read of the copy takes.
+    const QByteArray firstPart = QByteArray((1 << 20) - 4, 'x') + ",y\r\n";
+    const QString plain = source(firstPart, u"plain.csv"_s);
+
+    // Kills a load while it copies: its source is a pipe that gives part of
+    // the file and then nothing more.
+    const QString pipe = mSource.filePath(u"pipe.csv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto killWhileCopying = [&] {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                stageCsvFile(pipe, mStaging.path(), {});
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        QFile writer(pipe);
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write(firstPart);
+        writer.flush();
+        for (int wait = 0; wait < 10000 && QFileInfo(staged).size() < firstPart.size(); ++wait)
+            ::usleep(1000);
+        EXPECT_EQ(QFileInfo(staged).size(), firstPart.size());
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(stagingFiles(), (QStringList{u"PNDImport.txt"_s, u"Schema.ini"_s}));
+    };
+
+    killWhileCopying();
+    removeInterruptedLeftovers(database);
+    EXPECT_TRUE(stagingFiles().isEmpty());
+
+    // Without a start in between, the next load meets no question.
+    killWhileCopying();
+    bool asked = false;
+    const auto noteQuestion = [&](const QString&) {
+        asked = true;
+        return true;
+    };
+    EXPECT_EQ(stage(plain, noteQuestion).size(), 1);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(stagingFiles().isEmpty());
+
+    // A user's Schema.ini: the load asks and is killed while it asks; the
+    // Schema.ini stays as the user made it, and the next load asks again.
+    const QByteArray users = "[PNDImport.txt]\r\nColNameHeader=False\r\nFormat=CSVDelimited\r\n";
+    {
+        QFile file(schema);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(users);
+    }
+    const pid_t asking = ::fork();
+    ASSERT_GE(asking, 0);
+    if (asking == 0) {
+        stageCsvFile(plain, mStaging.path(), [](const QString&) {
+            ::raise(SIGKILL);
+            return false;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(asking, &status, 0), asking);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    removeInterruptedLeftovers(database);
+    QFile kept(schema);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), users);
+    kept.close();
+    stage(plain, noteQuestion);
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(CsvStaging, AnExistingSchemaIniIsUsedOnYesAndReplacedOnNo)

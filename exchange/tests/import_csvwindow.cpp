@@ -269,6 +269,89 @@ TEST_F(CsvWindow, AnEmptyFileStopsAtNoColumnAssigned)
     EXPECT_TRUE(window->isFormLoaded());
 }
 
+// Bad files: each gets its message before any list; a file that cannot be
+// listed gives the answer "error" and no window; nothing reaches the
+// address book.
+TEST_F(CsvWindow, BadFilesAreToldBeforeTheList)
+{
+    addRoof(1, {{u"RoofName"_s, text("Kept")}}, {7});
+    const auto databaseBytes = [] {
+        QByteArray bytes;
+        for (const QString& suffix : {u""_s, u"-wal"_s}) {
+            QFile file(MainDatabase.path() + suffix);
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+        return bytes;
+    };
+    QByteArray random(1 << 20, '\0');
+    quint32 seed = 77;
+    for (char& byte : random) {
+        seed = seed * 1664525 + 1013904223;
+        byte = char(seed >> 24);
+    }
+    QByteArray wide;
+    for (int column = 1; column <= 5000; ++column)
+        wide += (column > 1 ? "," : "") + QByteArray::number(column);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString title;
+        QString message;
+        bool listed;
+    } cases[] = {
+        {"a quote that never closes",
+         "Public,John\r\nDoe,\"Jane\r\nRoe,Richard\r\nPoe,Edgar\r\n", u"File Error"_s,
+         u"A quote on line 2 of the file you are trying to import is never closed, so the rows "
+         u"after it cannot be told apart.  Please correct the file and try again."_s,
+         false},
+        {"UTF-8 but for a few bytes", "Zo\xC3\xAB,M\xC3\xBCller\r\nRen\xC3\xA9\xFF,Ana\r\n",
+         u"Import Warning"_s,
+         u"1 line of the file you are trying to import holds characters that could not be "
+         u"read.  Each of them is shown as \uFFFD."_s,
+         true},
+        {"5,000 columns", wide, u"Import Warning"_s,
+         u"The file you are trying to import has 5000 columns, but no more than 4096 can be "
+         u"imported.  The last 904 columns are left out."_s,
+         true},
+        {"random bytes", random, u"File Error"_s,
+         u"The file you are trying to import is not a text file.  Please choose a comma "
+         u"delimited text file."_s,
+         false},
+    };
+    const QByteArray before = databaseBytes();
+    ASSERT_FALSE(before.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        const QString path = source(c.bytes);
+        frmCommaDelimitedImport* window = open(path);
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, c.title);
+        EXPECT_EQ(scriptedPrompts().asked[0].text, c.message);
+        EXPECT_FALSE(stagingLeft());
+        if (c.listed) {
+            ASSERT_NE(window, nullptr);
+            if (c.bytes.startsWith("Zo"))
+                EXPECT_EQ(window->rows().data(window->rows().index(0, 0)).toString(), u"Zoë"_s);
+            else
+                EXPECT_EQ(window->rows().columnCount(), 4096);
+            window->CommandCancel->click();
+            EXPECT_EQ(mImport->Tag, path);
+        } else {
+            EXPECT_EQ(window, nullptr);
+            EXPECT_EQ(Forms::find(u"frmCommaDelimitedImport"_s), nullptr);
+            EXPECT_EQ(mImport->Tag, u"error"_s);
+        }
+        for (Form* form : Forms::loaded())
+            Forms::unload(form, UnloadMode::Code);
+        DoEvents();
+        EXPECT_EQ(databaseBytes(), before);
+    }
+}
+
 TEST_F(CsvWindowOffice, AnotherUsersLoadIsAFileInUse)
 {
     const QString path = source("a,b\n");
