@@ -35,14 +35,6 @@ QString chosenHouseholds(qsizetype typeCount)
         typeParameterMarks(typeCount));
 }
 
-// The locale's time of day with seconds, without a time zone.
-QString timeFormat(const QLocale& locale)
-{
-    QStringList parts = locale.timeFormat(QLocale::LongFormat).split(u' ', Qt::SkipEmptyParts);
-    parts.removeIf([](const QString& part) { return part.count(u't') == part.size(); });
-    return parts.join(u' ');
-}
-
 // Appends one value between quotes, its quotes doubled.
 void appendQuoted(QByteArray& line, QByteArrayView value)
 {
@@ -148,7 +140,7 @@ QString csvDateText(const QDateTime& value)
     const QLocale locale;
     QString text = locale.toString(value.date(), shortDateFormat(locale));
     if (value.time() != QTime(0, 0))
-        text += u' ' + locale.toString(value.time(), timeFormat(locale));
+        text += u' ' + locale.toString(value.time(), timeOfDayFormat(locale));
     return text;
 }
 

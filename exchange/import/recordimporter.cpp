@@ -648,6 +648,70 @@ void ShowImportSummary(const ImportCounts& counts)
     MsgBox(importSummaryText(counts), vbOKOnly, u"Import Successful"_s);
 }
 
+namespace {
+
+// Whether the text is a time of day as the locale writes it, its morning
+// and evening words aside.
+bool isTimeOfDay(QString text, const QLocale& locale)
+{
+    QString format = timeOfDayFormat(locale);
+    if (locale.toTime(text, format).isValid())
+        return true;
+    static const QRegularExpression amPm(u"[Aa][Pp]?"_s);
+    for (const QString& word : {locale.amText(), locale.pmText()})
+        if (!word.isEmpty())
+            text.replace(word, QString(), Qt::CaseInsensitive);
+    format.replace(amPm, QString());
+    return locale.toTime(text.simplified(), format.simplified()).isValid();
+}
+
+// A date as the locale writes it (the export's form): its short date with a
+// four-digit year, perhaps followed by its time of day. That takes in what
+// the recogniser does not: a final full stop ("1999. 06. 09."), the
+// locale's own digits and marks, a time of day in words ("14時05分07秒").
+QDate parseLocaleWrittenDate(const QString& text, const QLocale& locale)
+{
+    const QString dateFormat = shortDateFormat(locale);
+    QDate date = locale.toDate(text, dateFormat);
+    if (date.isValid())
+        return date;
+    date = locale.toDateTime(text, dateFormat + u' ' + timeOfDayFormat(locale)).date();
+    if (date.isValid())
+        return date;
+    // A morning or evening word the locale does not read back as it writes
+    // it: the date before a time of day that reads without that word.
+    for (qsizetype blank = text.lastIndexOf(u' '); blank > 0;
+         blank = text.lastIndexOf(u' ', blank - 1)) {
+        if (!isTimeOfDay(text.mid(blank + 1), locale))
+            continue;
+        date = locale.toDate(text.left(blank).trimmed(), dateFormat);
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+// The same, remembered: a file holds few distinct dates compared with its
+// rows, and reading one in the locale's form takes far longer than a
+// look-up.
+QDate localeWrittenDate(const QString& text, const QLocale& locale)
+{
+    static QLocale cachedLocale;
+    static QHash<QString, QDate> cache;
+    if (locale != cachedLocale || cache.size() >= 4096) {
+        cache.clear();
+        cachedLocale = locale;
+    }
+    const auto found = cache.constFind(text);
+    if (found != cache.cend())
+        return *found;
+    const QDate date = parseLocaleWrittenDate(text, locale);
+    cache.insert(text, date);
+    return date;
+}
+
+} // namespace
+
 std::optional<QDateTime> importedDate(const QString& text)
 {
     // The date recogniser takes no time of day: "2001-05-17 14:30:00",
@@ -663,8 +727,11 @@ std::optional<QDateTime> importedDate(const QString& text)
     // What MakeDate stores for a typed date: the recogniser in the program's
     // locale, a date without a year taking the marker year. Called directly,
     // since a large import converts two dates per row.
-    if (const auto date = recogniseDate(dateText, QLocale(), NoYearMarker))
+    const QLocale locale;
+    if (const auto date = recogniseDate(dateText, locale, NoYearMarker))
         return QDateTime(*date, QTime(0, 0));
+    if (const QDate date = localeWrittenDate(text.trimmed(), locale); date.isValid())
+        return QDateTime(date, QTime(0, 0));
     return std::nullopt;
 }
 

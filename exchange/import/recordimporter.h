@@ -131,8 +131,10 @@ QString importSummaryText(const ImportCounts& counts);
 void ShowImportSummary(const ImportCounts& counts);
 
 // A text as the date to store: the date at midnight (year 3964 when the text
-// names no year), or nothing when the text is no date. A time of day after
-// the date is passed over.
+// names no year), or nothing when the text is no date. It takes what a typed
+// date takes, ISO dates among them, and a date as the program's locale
+// writes it (the comma-delimited export's form). A time of day after the
+// date is passed over.
 std::optional<QDateTime> importedDate(const QString& text);
 
 } // namespace pendrel

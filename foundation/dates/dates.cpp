@@ -11,22 +11,12 @@ namespace pendrel {
 
 namespace {
 
-// The locale's time of day with seconds, without a time zone.
-QString timeFormat(const QLocale& locale)
-{
-    QStringList parts = locale.timeFormat(QLocale::LongFormat).split(u' ', Qt::SkipEmptyParts);
-    parts.removeIf([](const QString& part) {
-        return part.count(u't') == part.size();
-    });
-    return parts.join(u' ');
-}
-
 // The display text of a date value: short date, and the time when there is one.
 QString standardText(const QDateTime& value, const QLocale& locale)
 {
     QString text = locale.toString(value.date(), shortDateFormat(locale));
     if (value.time() != QTime(0, 0))
-        text += u' ' + locale.toString(value.time(), timeFormat(locale));
+        text += u' ' + locale.toString(value.time(), timeOfDayFormat(locale));
     return text;
 }
 
@@ -57,6 +47,15 @@ QString shortDateFormat(const QLocale& locale)
     while (end < format.size() && format[end] == u'y')
         ++end;
     return format.replace(start, end - start, QStringLiteral("yyyy"));
+}
+
+QString timeOfDayFormat(const QLocale& locale)
+{
+    QStringList parts = locale.timeFormat(QLocale::LongFormat).split(u' ', Qt::SkipEmptyParts);
+    parts.removeIf([](const QString& part) {
+        return part.count(u't') == part.size();
+    });
+    return parts.join(u' ');
 }
 
 QDateTime toDateValue(const QVariant& value)

@@ -41,6 +41,9 @@ QVariant NullToEmpty(const QVariant& value);
 // The locale's short date format, its year widened to four digits.
 QString shortDateFormat(const QLocale& locale);
 
+// The locale's time of day with seconds, without a time zone name.
+QString timeOfDayFormat(const QLocale& locale);
+
 // A value as a date and time, as the runtime's conversion gives it: raises
 // error 94 for Null and 13 for what is no date.
 QDateTime toDateValue(const QVariant& value);
