@@ -6,6 +6,7 @@
 
 #include "foundation/dates/dates.h"
 #include "platform/printer/pdfprinter.h"
+#include "platform/report/reportrenderer.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -229,6 +230,39 @@ TEST_F(ReportPdf, EachPageNamesTheHouseholdsPrintedOnIt)
         SCOPED_TRACE(columns);
         SetNOption(60, columns);
         expectPagesNameTheirHouseholds(textOf(printToPdf(u"A"_s)), false);
+    }
+}
+
+// In two and three columns the rule under each household ends before the
+// next column's text begins.
+TEST_F(ReportPdf, ColumnRulesEndBeforeTheNextColumn)
+{
+    selectManyHouseholds();
+    for (int columns = 2; columns <= 3; ++columns) {
+        SCOPED_TRACE(columns);
+        SetNOption(60, columns);
+        build(u"A"_s);
+        report::ReportRenderer renderer(*Report);
+        renderer.layoutPages(1);
+        const std::vector<report::PageOp> ops = renderer.pageOps(0);
+        const double share = report::printableWidth(*Report) / columns;
+        // The body's rules, not the header's across the page.
+        const double bodyTop = Report->TopMargin() + Report->section(u"Section2"_s).Height();
+        for (int column = 1; column < columns; ++column) {
+            const double next = Report->LeftMargin() + column * share;
+            double nextText = 1e9;
+            double ruleEnd = -1;
+            for (const report::PageOp& op : ops) {
+                if (op.kind == report::PageOp::Text && op.rect.left() >= next - 1)
+                    nextText = std::min(nextText, op.rect.left());
+                if (op.kind == report::PageOp::Line && op.rect.top() > bodyTop
+                    && op.rect.left() < next - 1 && op.rect.left() >= next - share - 1)
+                    ruleEnd = std::max(ruleEnd, op.rect.right() + op.thickness / 2.0);
+            }
+            ASSERT_GT(ruleEnd, 0) << "column " << column << " has its rules";
+            ASSERT_LT(nextText, 1e9) << "column " << column + 1 << " has text";
+            EXPECT_LT(ruleEnd, nextText - 90) << "column " << column;
+        }
     }
 }
 
