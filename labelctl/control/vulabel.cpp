@@ -46,11 +46,6 @@ int topOf(const QWidget* w) { return pixelsToTwips(w->y()); }
 int widthOf(const QWidget* w) { return pixelsToTwips(w->width()); }
 int heightOf(const QWidget* w) { return pixelsToTwips(w->height()); }
 
-void moveTwips(QWidget* w, int left, int top)
-{
-    w->move(twipsToPixels(left), twipsToPixels(top));
-}
-
 // The faces the bar was laid out in are not on this system: a small sans
 // face stands in at their sizes.
 void substituteBarFonts()
