@@ -34,6 +34,26 @@ namespace {
 
 class StartUp : public ShellTest, public ::testing::WithParamInterface<bool>
 {
+protected:
+    // Starts the program where the start is to end it; true when it ended.
+    bool startEnds()
+    {
+        try {
+            start();
+        } catch (const ProgramEnd&) {
+            return true;
+        }
+        return false;
+    }
+
+    // Clears what an ended run leaves, so that the program can start again.
+    static void clearEndedRun()
+    {
+        setProgramEnding(false);
+        ShuttingDown = false;
+        StartupInProgress = false;
+        Forms::clear();
+    }
 };
 
 TEST_P(StartUp, SetsEditionNamesTitleAndOpensBothDatabases)
@@ -142,23 +162,13 @@ TEST_P(StartUp, DatabaseThatCannotBeOpenedEndsTheStartWithOneMessage)
         scriptedPrompts().asked.clear();
         scriptedPrompts().answer(vbOK);
 
-        bool ended = false;
-        try {
-            start();
-        } catch (const ProgramEnd&) {
-            ended = true;
-        }
-
-        EXPECT_TRUE(ended);
+        EXPECT_TRUE(startEnds());
         ASSERT_EQ(scriptedPrompts().asked.size(), 1);
         EXPECT_EQ(scriptedPrompts().asked[0].title, QString::fromLatin1(c.title));
         EXPECT_FALSE(MainDatabase.isOpen());
         EXPECT_FALSE(OptionsDatabase.isOpen());
         EXPECT_TRUE(Forms::loaded().isEmpty());
-        setProgramEnding(false);
-        ShuttingDown = false;
-        StartupInProgress = false;
-        Forms::clear();
+        clearEndedRun();
     }
 }
 
@@ -201,23 +211,13 @@ TEST_P(StartUp, FileHeldByAnotherUserEndsTheStartWithOneMessage)
 
     for (const QString& path : held) {
         SCOPED_TRACE(path.toStdString());
-        setProgramEnding(false);
-        ShuttingDown = false;
-        StartupInProgress = false;
-        Forms::clear();
+        clearEndedRun();
         scriptedPrompts().asked.clear();
         scriptedPrompts().answer(vbOK);
         HeldWrite other(path);
         ASSERT_TRUE(other.holding());
 
-        bool ended = false;
-        try {
-            start();
-        } catch (const ProgramEnd&) {
-            ended = true;
-        }
-
-        EXPECT_TRUE(ended);
+        EXPECT_TRUE(startEnds());
         ASSERT_EQ(scriptedPrompts().asked.size(), 1);
         EXPECT_EQ(scriptedPrompts().asked[0].title, u"Database In Use"_s);
         EXPECT_TRUE(scriptedPrompts().asked[0].text.startsWith(
@@ -227,10 +227,7 @@ TEST_P(StartUp, FileHeldByAnotherUserEndsTheStartWithOneMessage)
         EXPECT_FALSE(OptionsDatabase.isOpen());
         EXPECT_TRUE(Forms::loaded().isEmpty());
     }
-    setProgramEnding(false);
-    ShuttingDown = false;
-    StartupInProgress = false;
-    Forms::clear();
+    clearEndedRun();
 }
 
 // Everything below the folder, one path relative to it a line.
@@ -305,18 +302,10 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
         const auto run = [&] {
             scriptedPrompts().asked.clear();
             scriptedPrompts().answer(vbOK);
-            bool ended = false;
-            try {
-                start();
-            } catch (const ProgramEnd&) {
-                ended = true;
-            }
+            const bool ended = startEnds();
             const bool told = scriptedPrompts().asked.size() == 1
                               && scriptedPrompts().asked[0].title == QString::fromLatin1(c.title);
-            setProgramEnding(false);
-            ShuttingDown = false;
-            StartupInProgress = false;
-            Forms::clear();
+            clearEndedRun();
             return ended && told;
         };
         if (c.ordinaryUser) {
