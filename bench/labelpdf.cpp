@@ -1,13 +1,15 @@
 // 30-up address labels printed with PrintRange to a PDF: 1000 pages of
 // 30,000 pieces, each with a three-line address and a POSTNET bar code.
-// peak_MiB reports how far the process's peak resident memory rose; the
-// page count is checked with pdfinfo after the timing.
+// pages_per_s is by wall clock; peak_MiB reports how far the process's peak
+// resident memory rose and pdf_KiB the size of the file; the page count is
+// checked with pdfinfo after the timing.
 
 #include "labeljob.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,12 +56,18 @@ void printThousandPages(benchmark::State& state)
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MiB"] = peakMiB() - before;
+    state.counters["pdf_KiB"] = double(QFileInfo(file).size()) / 1024.0;
     if (const int printed = pdfPages(file); printed != pages)
         state.SkipWithError(QStringLiteral("pdfinfo counts %1 pages").arg(printed).toStdString().c_str());
     label.reset();
     pendrel::installPrinters({});
 }
-BENCHMARK(printThousandPages)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(printThousandPages)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 
