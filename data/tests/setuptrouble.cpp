@@ -11,7 +11,6 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 
-#include <QDirIterator>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -55,22 +54,6 @@ void writeForeignDatabase(const QString& path)
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
-}
-
-// Makes everything below the folder open to every user, so that a child
-// process with an ordinary user's rights can work there.
-void openToEveryone(const QString& folder)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-                     | QFile::ReadOther | QFile::WriteOther;
-    const auto exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | exec : all);
-    }
-    QFile::setPermissions(folder, all | exec);
 }
 
 const auto kReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -257,13 +240,13 @@ TEST_P(SetupTrouble, BadFilesGetOneClearMessageAndStayAsTheyWere)
         writeFile(mOptions, optionsAsShipped);
         const QString path = c.which == Which::Main ? mMain : mOptions;
         if (c.ordinaryUser)
-            openToEveryone(mRootPath);
+            test::openToEveryone(mRootPath);
         c.spoil(path);
         const QByteArray spoilt = contents(path);
 
         if (c.ordinaryUser) {
             runSetupAsOrdinaryUser(c.titles, c.goesOn);
-            openToEveryone(mRootPath);
+            test::openToEveryone(mRootPath);
         } else {
             runSetupAgain(int(c.titles.size()));
             EXPECT_EQ(titlesAsked(), c.titles);
@@ -279,19 +262,6 @@ TEST_P(SetupTrouble, BadFilesGetOneClearMessageAndStayAsTheyWere)
         const QString other = c.which == Which::Main ? mOptions : mMain;
         EXPECT_EQ(contents(other), c.which == Which::Main ? optionsAsShipped : mainAsShipped);
     }
-}
-
-// Everything below the folder, one path relative to it a line: files (side
-// files such as "-wal" and "-shm" included) and folders.
-std::string listing(const QString& folder)
-{
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(folder).relativeFilePath(it.next()));
-    paths.sort();
-    return paths.join(u'\n').toStdString();
 }
 
 // A main database that names no version and lacks one of the tables of the
@@ -334,20 +304,20 @@ TEST_P(SetupTrouble, RefusedFilesLeaveTheFoldersAsTheyWere)
         writeFile(mMain, mainAsShipped);
         writeFile(mOptions, optionsAsShipped);
         if (c.ordinaryUser)
-            openToEveryone(mRootPath);
+            test::openToEveryone(mRootPath);
         c.spoil(c.which == Which::Main ? mMain : mOptions);
-        const std::string before = listing(mRootPath);
+        const std::string before = test::folderListing(mRootPath);
 
         if (c.ordinaryUser) {
             runSetupAsOrdinaryUser(c.titles, c.goesOn);
-            openToEveryone(mRootPath);
+            test::openToEveryone(mRootPath);
         } else {
             runSetupAgain(int(c.titles.size()));
             EXPECT_EQ(titlesAsked(), c.titles);
             EXPECT_FALSE(wentOn());
             closeBoth();
         }
-        EXPECT_EQ(listing(mRootPath), before);
+        EXPECT_EQ(test::folderListing(mRootPath), before);
     }
 }
 

@@ -17,9 +17,9 @@
 #include "shell/programversion.h"
 #include "shell/startuprepair.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/sandbox.h"
 
 #include <QAction>
-#include <QDirIterator>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QScopeGuard>
@@ -230,33 +230,6 @@ TEST_P(StartUp, FileHeldByAnotherUserEndsTheStartWithOneMessage)
     clearEndedRun();
 }
 
-// Everything below the folder, one path relative to it a line.
-std::string listing(const QString& folder)
-{
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(folder).relativeFilePath(it.next()));
-    paths.sort();
-    return paths.join(u'\n').toStdString();
-}
-
-// Lets every user read, change and pass through everything below the folder.
-void openToEveryone(const QString& folder)
-{
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-                     | QFile::ReadOther | QFile::WriteOther;
-    const auto pass = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | pass : all);
-    }
-    QFile::setPermissions(folder, all | pass);
-}
-
 // A main database the start refuses leaves its folder as it was through the
 // whole run, the automatic backup at its end included: no image database is
 // put beside it. A file the user may only read is refused for an ordinary
@@ -297,7 +270,7 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
         schema::writeStartingOptionsDatabase(data + u"options.mdb"_s);
         openToEveryone(at(QString()));
         c.spoil();
-        const std::string before = listing(data);
+        const std::string before = folderListing(data);
 
         const auto run = [&] {
             scriptedPrompts().asked.clear();
@@ -315,7 +288,7 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
         } else {
             EXPECT_TRUE(run());
         }
-        EXPECT_EQ(listing(data), before);
+        EXPECT_EQ(folderListing(data), before);
     }
 }
 

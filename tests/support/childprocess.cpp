@@ -3,6 +3,8 @@
 #include "tests/support/sandbox.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 
 #include <sched.h>
@@ -44,6 +46,20 @@ int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body)
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+void openToEveryone(const QString& folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                     | QFile::ReadOther | QFile::WriteOther;
+    const auto pass = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile::setPermissions(path, QFileInfo(path).isDir() ? all | pass : all);
+    }
+    QFile::setPermissions(folder, all | pass);
 }
 
 int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::function<int()>& body)

@@ -13,6 +13,10 @@ namespace pendrel::test {
 // child could not be set up.
 int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body);
 
+// Lets every user read, change and pass through everything below the folder
+// and the folder itself, so that such a child can work there.
+void openToEveryone(const QString& folder);
+
 // Runs a body in a child process that sees a small file system of its own
 // (tmpfs of `kilobytes`) mounted on `folder`, so that writing there soon
 // meets a full disk. Gives the body's result (0..254), or -1 when no file

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace pendrel::test {
 
 // The fresh folder under which every folder the program uses lies during a
@@ -11,5 +13,10 @@ QString sandboxRoot();
 // Points HOME, the XDG folders and TMPDIR into a fresh sandbox; call before
 // the application object is created.
 void enterSandbox();
+
+// Everything below the folder, one path relative to it a line, in name
+// order: files (side files such as "-wal" and "-shm" included) and folders.
+// Two listings are equal when nothing was made or removed in between.
+std::string folderListing(const QString& folder);
 
 } // namespace pendrel::test
