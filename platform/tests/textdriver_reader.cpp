@@ -11,15 +11,22 @@ using namespace Qt::StringLiterals;
 namespace pendrel {
 namespace {
 
+// Writes the bytes as the file "data.txt" of the folder, replacing it;
+// returns its path.
+QString writeData(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(u"data.txt"_s);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+}
+
 // Null values show as <null>, so that a test tells them from "".
 QList<QStringList> readAll(const QByteArray& bytes, QChar delimiter = u',')
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"data.txt"_s);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = writeData(dir, bytes);
     DelimitedReader reader(delimiter);
     reader.open(path);
     QList<QStringList> records;
@@ -175,13 +182,8 @@ TEST(DelimitedReader, TellsEncodingTextAndUnreadableLines)
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(u"data.txt"_s);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
-        file.close();
         DelimitedReader reader;
-        reader.open(path);
+        reader.open(writeData(dir, c.bytes));
         EXPECT_EQ(reader.encoding(), c.encoding);
         EXPECT_EQ(reader.notText(), c.notText);
         EXPECT_EQ(reader.unreadableLines(), c.unreadableLines);
@@ -215,13 +217,8 @@ TEST(DelimitedReader, TellsTheLineOfAQuoteThatNeverCloses)
     QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(u"data.txt"_s);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
-        file.close();
         DelimitedReader reader;
-        reader.open(path);
+        reader.open(writeData(dir, c.bytes));
         QStringList values;
         while (reader.readRecord(values)) {
         }
