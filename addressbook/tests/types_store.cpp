@@ -1,7 +1,8 @@
 // The stored address types of households: replacing a household's rows,
 // deleting a type with its assignments, assigning and removing types on
-// many households, each in one transaction and each keeping every household
-// with a row and type 0 alone.
+// many households, each in one transaction. Replacing and deleting keep
+// every household with a row and type 0 alone; assigning and removing change
+// only the pairs chosen and leave the type-0 rows to the start-up repair.
 
 #include "types_fixture.h"
 
@@ -104,11 +105,13 @@ TEST_F(TypeStore, AssignAndRemoveOverSeveralHouseholds)
         QList<QList<int32_t>> after;   // households 1 to 4
     };
     const Case cases[] = {
-        {"assign adds missing pairs, drops type 0", true, {1, 2, 3}, {3, 7},
-         {{3, 7}, {3, 7}, {3, 7, 40000}, {0}}},
+        {"assign adds missing pairs, keeps type 0", true, {1, 2, 3}, {3, 7},
+         {{0, 3, 7}, {3, 7}, {3, 7, 40000}, {0}}},
         {"assign of nothing", true, {1, 2}, {}, {{0}, {3}, {40000}, {0}}},
-        {"remove present pairs only", false, {2, 3, 4}, {3, 7}, {{0}, {0}, {40000}, {0}}},
-        {"remove all types", false, {1, 2, 3}, {3, 7, 40000}, {{0}, {0}, {0}, {0}}},
+        {"remove present pairs only, adds no type 0", false, {2, 3, 4}, {3, 7},
+         {{0}, {}, {40000}, {0}}},
+        {"remove all types leaves no row", false, {1, 2, 3}, {3, 7, 40000},
+         {{0}, {}, {}, {0}}},
         {"no household selected", false, {}, {3, 7, 40000}, {{0}, {3}, {40000}, {0}}},
     };
     for (const Case& c : cases) {
@@ -121,7 +124,6 @@ TEST_F(TypeStore, AssignAndRemoveOverSeveralHouseholds)
         applyTypeMaintenance(MainDatabase, c.roofs, c.types, c.assign);
         for (int roof = 1; roof <= 4; ++roof)
             EXPECT_EQ(typesOf(roof), c.after.at(roof - 1)) << c.name << ", household " << roof;
-        expectTypeRule();
     }
 }
 

@@ -130,23 +130,21 @@ void deleteRoofType(dao::Database& db, int32_t typeNumber)
 void applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
                           const QList<int32_t>& typeNumbers, bool assign)
 {
+    // Only the pairs chosen change. A type-0 row left beside a new type, or a
+    // household left with no row at all, is put right by the start-up repair
+    // of household types, not here.
     dao::TransactionGuard transaction(db);
-    QList<int32_t> touched;
     for (int32_t roof : roofNumbers) {
         for (int32_t type : typeNumbers) {
             const bool present = hasPair(db, roof, type);
-            if (assign && !present) {
+            if (assign && !present)
                 addPair(db, roof, type);
-                touched.append(roof);
-            } else if (!assign && present) {
+            else if (!assign && present)
                 db.execute(
                     u"delete from RoofTypeAssignment where RoofNumber = ? and RoofType = ?"_s,
                     {dao::Value(roof), dao::Value(type)});
-                touched.append(roof);
-            }
         }
     }
-    repairHouseholdTypes(db, touched);
     transaction.commit();
 }
 

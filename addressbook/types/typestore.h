@@ -53,8 +53,8 @@ void deleteRoofType(dao::Database& db, int32_t typeNumber);
 
 // Assigns (assign = true) or removes every type to or from every household
 // of the lists, in one transaction: a missing pair is added, a present one
-// deleted, others left alone; the households touched are then repaired as
-// repairHouseholdTypes does.
+// deleted, others left alone. The type-0 rows are not touched: a household
+// may keep its type 0 beside a new type, or be left without any row.
 void applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
                           const QList<int32_t>& typeNumbers, bool assign);
 
