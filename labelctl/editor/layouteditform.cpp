@@ -781,8 +781,10 @@ bool PieceLayoutEditForm::eventFilter(QObject* watched, QEvent* event)
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (text.isEmpty() || text == u"\b" || text == u"\x7f")
             break;
-        const QChar c = text.at(0);
-        if (text.size() == 1 && ((c >= u'0' && c <= u'9') || c == u'.'))
+        QString kept = box->text();
+        if (box->hasSelectedText())
+            kept.remove(box->selectionStart(), box->selectedText().size());
+        if (text.size() == 1 && PositionBoxTakes(text.at(0), kept))
             break;
         beep();
         return true;

@@ -91,10 +91,10 @@ QString FormatInches(double inches)
     const double rounded = roundTo2(inches);
     const bool negative = rounded < 0;
     const long long hundredths = std::llround(std::fabs(rounded) * 100.0);
-    QString text = QString::number(hundredths / 100) + u'.';
+    QString text = QString::number(hundredths / 100);
     const long long fraction = hundredths % 100;
     if (fraction != 0) {
-        text += QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+        text += u'.' + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
         while (text.endsWith(u'0'))
             text.chop(1);
     }
@@ -141,24 +141,33 @@ float ScanBoxValue(const QString& text)
     return value;
 }
 
+bool PositionBoxTakes(QChar key, const QString& textKept)
+{
+    if (key >= u'0' && key <= u'9')
+        return true;
+    return key == u'.' && !textKept.contains(u'.');
+}
+
 QString ValidateBox(const QString& text, double minimum, double maximum)
 {
     const float value = ScanBoxValue(text);
-    QString result = text;
     if (value < minimum)
-        result = FormatInches(minimum);
-    else if (value > maximum)
-        result = FormatInches(maximum);
-    bool ok = false;
-    const double number = ReadInches(result, &ok);
-    if (!ok)
-        return result;
-    const QString formatted = FormatInches(number);
-    // A whole number being typed keeps its form: with the point added after
-    // every key the user could never type the fraction's own point.
-    if (result == text && formatted == text.trimmed() + u'.')
+        return FormatInches(minimum);
+    if (value > maximum)
+        return FormatInches(maximum);
+    // A number being typed keeps its form while it holds two decimals at
+    // most: reformatting after every key would take away the point, or the
+    // zero, that the next digit is typed after ("2." on the way to "2.5",
+    // "0.0" on the way to "0.05").
+    static const QRegularExpression typing(QStringLiteral(R"(^(0|[1-9]\d*)?(\.\d{0,2})?$)"));
+    if (typing.match(text).hasMatch())
         return text;
-    return formatted;
+    // Anything else shows the number it stands for: a text that is no number
+    // (pasted, say) would otherwise stay in the box while the item keeps its
+    // old place.
+    bool ok = false;
+    const double number = ReadInches(text, &ok);
+    return FormatInches(ok ? number : double(value));
 }
 
 StepResult StepBoxValue(double value, int delta, double minimum, double maximum)
@@ -202,6 +211,10 @@ void ClampMove(double& left, double& top, const BoxGeometry& box, double pieceWi
         left = wholeTwips(pieceWidth - box.width - kEdgeRoom);
     if (box.height + top > pieceHeight - kEdgeRoom)
         top = wholeTwips(pieceHeight - box.height - kEdgeRoom);
+    // A box too large to keep the room on both sides stays on the piece: at
+    // its top-left corner rather than hanging over the near edge.
+    left = std::max(left, 0.0);
+    top = std::max(top, 0.0);
 }
 
 BoxGeometry ResizeStep(int handle, const BoxGeometry& box, double x, double y, double pieceWidth,

@@ -27,12 +27,12 @@ float ComputeEditorScale(float pieceWidth, float pieceHeight, double screenWidth
 
 float InchesToTwips(float inches, float scale);
 
-// Window twips as inches of the piece, "#0.##": at most two decimals, "." as
-// decimal point, a whole number keeping its point ("2.").
+// Window twips as inches of the piece: at most two decimals, "." as decimal
+// point, a whole number without one ("2", "0").
 QString TwipsToInchesText(double twips, float scale);
 double TwipsToInches(double twips, float scale);
 
-// A number in the "#0.##" form.
+// A number in the form above: "2", "0.5", "1.57".
 QString FormatInches(double inches);
 
 // A position box's text as a number; "2." reads as 2 and an empty text as 0.
@@ -42,10 +42,17 @@ double ReadInches(const QString& text, bool* ok = nullptr);
 // 0 (left) and 2 (centre) stay, anything else becomes 1 (right).
 int NormalizeAlignment(int alignment);
 
+// Whether a position box takes a typed character: a digit, or the decimal
+// point while the text kept around the typing (the text less its selection)
+// has none. Backspace is the caller's.
+bool PositionBoxTakes(QChar key, const QString& textKept);
+
 // What a key release makes of a position box's text: the number the text
 // scans to is held to [minimum, maximum] (the bound's text replacing the text
-// when it is outside), and the text is reformatted "#0.##"; a text that is
-// not a number, or a whole number as typed ("2", not "2."), is left as it is.
+// when it is outside). Within the bounds a number being typed, with two
+// decimals at most ("", ".", "2.", "0.0", "1.25"), stays as typed; any other
+// text is shown as the number it reads as, or else scans to ("1.567" gives
+// "1.57", "007" gives "7", "1.2.3" gives "1.23").
 QString ValidateBox(const QString& text, double minimum, double maximum);
 
 // The value ValidateBox scans out of a text: digits, one "." or "," starting
@@ -67,8 +74,8 @@ StepResult StepBoxValue(double value, int delta, double minimum, double maximum)
 void FixFarEdge(double& position, double& size, double pieceSize);
 
 // A dragged box's new place, kept 50 twips inside the piece: the near edges
-// first, then the far ones, so a box too large for both ends 50 twips from
-// the far edge.
+// first, then the far ones. A box too large for both margins ends 50 twips
+// from the far edge, but never past the near one: it stays on the piece.
 void ClampMove(double& left, double& top, const BoxGeometry& box, double pieceWidth,
                double pieceHeight);
 

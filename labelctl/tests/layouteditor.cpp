@@ -140,7 +140,7 @@ TEST(LayoutEditorWindow, OpeningCentresTheWindowAndBringsEveryBoxInside)
     EXPECT_EQ(form.SelectedItem, 1);
     EXPECT_EQ(form.item_lbl->text(), u"Address"_s);
     EXPECT_EQ(form.top_txt->text(), u"0.1"_s);
-    EXPECT_EQ(form.width_txt->text(), u"1."_s);
+    EXPECT_EQ(form.width_txt->text(), u"1"_s);
     EXPECT_TRUE(form.dot[8]->isVisible());
     EXPECT_TRUE(form.ok_btn->hasFocus() || !QApplication::focusWidget());
     EXPECT_TRUE(form.format_justify_mnu[2]->isChecked());
@@ -226,13 +226,13 @@ TEST(LayoutEditorWindow, PositionBoxesFilterClampAndReformat)
     form.left_txt->setFocus();
     form.left_txt->clear();
     QTest::keyClicks(form.left_txt, u"3"_s);
-    EXPECT_EQ(form.left_txt->text(), u"2."_s);
+    EXPECT_EQ(form.left_txt->text(), u"2"_s);
     EXPECT_FLOAT_EQ(box->geometryTwips().left, 2880);
 
     // A letter, a minus sign and a comma beep and change nothing.
     const int beeps = form.beeps;
     QTest::keyClicks(form.left_txt, u"a-,"_s);
-    EXPECT_EQ(form.left_txt->text(), u"2."_s);
+    EXPECT_EQ(form.left_txt->text(), u"2"_s);
     EXPECT_EQ(form.beeps, beeps + 3);
 
     form.top_txt->clear();
@@ -240,12 +240,33 @@ TEST(LayoutEditorWindow, PositionBoxesFilterClampAndReformat)
     EXPECT_EQ(form.top_txt->text(), u"1.57"_s);
     EXPECT_FLOAT_EQ(box->geometryTwips().top, InchesToTwips(1.57f, 1));
 
+    // A second decimal point beeps and is not taken (the digit after it
+    // joins the fraction, rounded as any third decimal); one that replaces
+    // the selected point is taken.
+    form.width_txt->clear();
+    const int before = form.beeps;
+    QTest::keyClicks(form.width_txt, u"0.75.5"_s);
+    EXPECT_EQ(form.beeps, before + 1);
+    EXPECT_EQ(form.width_txt->text(), u"0.76"_s);
+    EXPECT_FLOAT_EQ(box->geometryTwips().width, InchesToTwips(0.76f, 1));
+    form.width_txt->setSelection(1, 1);
+    QTest::keyClicks(form.width_txt, u"."_s);
+    EXPECT_EQ(form.width_txt->text(), u"0.76"_s);
+    EXPECT_EQ(form.beeps, before + 1);
+
+    // Typing a whole number then its fraction: neither the point nor a zero
+    // after it is taken away on the way.
+    form.width_txt->clear();
+    QTest::keyClicks(form.width_txt, u"1.05"_s);
+    EXPECT_EQ(form.width_txt->text(), u"1.05"_s);
+    EXPECT_FLOAT_EQ(box->geometryTwips().width, InchesToTwips(1.05f, 1));
+
     // A height reaching past the bottom moves the box up.
     form.height_txt->clear();
     QTest::keyClicks(form.height_txt, u"1"_s);
     EXPECT_EQ(form.height_txt->text(), u"1"_s);
     EXPECT_FLOAT_EQ(box->geometryTwips().top, 1440);
-    EXPECT_EQ(form.top_txt->text(), u"1."_s);
+    EXPECT_EQ(form.top_txt->text(), u"1"_s);
 }
 
 TEST(LayoutEditorWindow, SpinBarsStepAndStopAtTheEnds)
@@ -271,7 +292,7 @@ TEST(LayoutEditorWindow, SpinBarsStepAndStopAtTheEnds)
     form.top_txt->setText(u"0.01"_s);
     int beeps = form.beeps;
     form.top_scr->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(form.top_txt->text(), u"0."_s);
+    EXPECT_EQ(form.top_txt->text(), u"0"_s);
     EXPECT_EQ(form.beeps, beeps + 1);
     EXPECT_EQ(form.top_scr->value(), 0);
 
@@ -279,7 +300,7 @@ TEST(LayoutEditorWindow, SpinBarsStepAndStopAtTheEnds)
     form.left_txt->setText(u"2.99"_s);
     beeps = form.beeps;
     form.left_scr->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(form.left_txt->text(), u"3."_s);
+    EXPECT_EQ(form.left_txt->text(), u"3"_s);
     EXPECT_EQ(form.beeps, beeps + 1);
     EXPECT_FLOAT_EQ(box->geometryTwips().left, 3 * 1440);
 }

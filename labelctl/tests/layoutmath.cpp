@@ -51,8 +51,9 @@ TEST(InchesAndTwips, FormatAndRoundTrip)
         const char* text;
     };
     const Case cases[] = {
-        {2880, 1, "2."},   {2448, 1, "1.7"},     {0, 1, "0."},     {720, 1, "0.5"},
-        {2256.48, 1, "1.57"}, {1000, 0.5f, "1.39"}, {5940, 1, "4.13"}, {1785.6, 0.62f, "2."},
+        {2880, 1, "2"},   {2448, 1, "1.7"},     {0, 1, "0"},     {720, 1, "0.5"},
+        {2256.48, 1, "1.57"}, {1000, 0.5f, "1.39"}, {5940, 1, "4.13"}, {1785.6, 0.62f, "2"},
+        {1441, 1, "1"},   {-720, 1, "-0.5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TwipsToInchesText(c.twips, c.scale), QString::fromLatin1(c.text)) << c.twips;
@@ -95,16 +96,20 @@ TEST(PositionBox, KeyReleaseClampsAndReformats)
         const char* shown;
     };
     const Case cases[] = {
-        {"3", 0, 2, "2."},           // beyond the room: the maximum, with its point
+        {"3", 0, 2, "2"},            // beyond the room: the maximum
         {"1.567", 0, 5, "1.57"},     // rounded to hundredths
-        {"0.5", 1, 3, "1."},         // below the minimum
+        {"0.5", 1, 3, "1"},          // below the minimum
         {"", 0, 2, ""},              // empty stays empty
-        {"1.2.3", 0, 5, "1.2.3"},    // not a number: kept, never applied
-        {"9.9.9", 0, 2, "2."},       // scans as 9.99: clamped
-        {"2", 0, 2, "2"},            // a whole number being typed keeps its form
+        {"1.2.3", 0, 5, "1.23"},     // not a number: shown as what it scans to
+        {"3.7.5", 0, 5, "3.75"},
+        {"9.9.9", 0, 2, "2"},        // scans as 9.99: clamped
+        {"2", 0, 2, "2"},            // a number being typed keeps its form
         {"1.", 0, 2, "1."},          // so that its point can follow
-        {"007", 0, 9, "7."},
-        {".25", 0, 2, "0.25"},
+        {"0.0", 0, 2, "0.0"},        // and a zero before the next digit
+        {".", 0, 2, "."},
+        {".25", 0, 2, ".25"},
+        {"1.50", 0, 2, "1.50"},
+        {"007", 0, 9, "7"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidateBox(QString::fromLatin1(c.typed), c.minimum, c.maximum),
@@ -127,8 +132,8 @@ TEST(SpinBar, StepsHundredthsAndStopsAtBothEnds)
     const Case cases[] = {
         {1.0, 50, 0, 2, "1.03", false},   // 50 twips is 0.03 inch
         {1.0, -50, 0, 2, "0.97", false},
-        {1.99, 50, 0, 2, "2.", true},     // the upper end
-        {0.01, -50, 0, 2, "0.", true},    // the lower end
+        {1.99, 50, 0, 2, "2", true},      // the upper end
+        {0.01, -50, 0, 2, "0", true},     // the lower end
         {1.0, 0, 0, 0.5, "0.5", true},    // a step of 0 clamps to the room
         {0.3, 0, 0, 2, "0.3", false},
     };
@@ -180,12 +185,45 @@ TEST(Dragging, KeepsTheBox50TwipsInside)
         EXPECT_EQ(left, c.newLeft);
         EXPECT_EQ(top, c.newTop);
     }
-    // A box too large for both margins ends 50 twips from the far edge.
-    double left = 100;
-    double top = 100;
-    ClampMove(left, top, {0, 0, 3000, 1990}, 3000, 2000);
-    EXPECT_EQ(left, -50);
-    EXPECT_EQ(top, -40);
+    // A box too large for both margins stays on the piece: one that fills
+    // it sits at its corner, one a little smaller ends 50 twips from the far
+    // edge as far as that keeps it on.
+    struct Large
+    {
+        BoxGeometry box;
+        double left, top, newLeft, newTop;
+    };
+    const Large large[] = {
+        {{0, 0, 3000, 2000}, 100, 100, 0, 0},
+        {{0, 0, 3000, 2000}, -300, 400, 0, 0},
+        {{0, 0, 3000, 1990}, 100, 100, 0, 0},
+        {{0, 0, 2940, 1930}, 100, 100, 10, 20},
+    };
+    for (const Large& c : large) {
+        double left = c.left;
+        double top = c.top;
+        ClampMove(left, top, c.box, 3000, 2000);
+        EXPECT_EQ(left, c.newLeft) << c.box.width;
+        EXPECT_EQ(top, c.newTop) << c.box.height;
+    }
+}
+
+TEST(PositionBox, TakesDigitsAndOneDecimalPoint)
+{
+    struct Case
+    {
+        char16_t key;
+        const char* kept;
+        bool taken;
+    };
+    const Case cases[] = {
+        {u'7', "1.2", true},  {u'.', "12", true},   {u'.', "", true},
+        {u'.', "3.75", false}, {u'.', ".", false},  {u',', "1", false},
+        {u'-', "", false},    {u'a', "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PositionBoxTakes(QChar(c.key), QString::fromLatin1(c.kept)), c.taken)
+            << char(c.key) << " after " << c.kept;
 }
 
 TEST(Handles, ResizeRulesOfAllEight)
