@@ -7,6 +7,10 @@
 #include "platform/forms/forms.h"
 #include "platform/runtime/numbers.h"
 
+#include <QFontInfo>
+
+using namespace Qt::StringLiterals;
+
 namespace pendrel {
 
 namespace {
@@ -50,6 +54,26 @@ void formatClick(QStringView procedure, bool bold)
             });
         }
     });
+}
+
+// The entry naming `family`, also where the list adds the foundry in
+// brackets ("Liberation Sans [1ASC]"); -1 when none does.
+int entryOfFamily(const QStringList& entries, const QString& family)
+{
+    const QString wanted = family.trimmed().toLower();
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString entry = entries[i].trimmed().toLower();
+        if (entry == wanted)
+            return i;
+        if (entry.endsWith(u']')) {
+            const qsizetype open = entry.lastIndexOf(u" ["_s);
+            if (open > 0 && entry.left(open).trimmed() == wanted)
+                return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -108,11 +132,23 @@ void SetCmbFonts()
             entries = tools->fontNameEntries();
             wanted = PictureFont.name().trimmed().toLower();
         });
+        int found = -1;
         for (int i = 0; i < entries.size(); ++i) {
             if (step.test(60, [&] { return entries[i].trimmed().toLower() == wanted; })) {
+                found = i;
                 step(70, [&] { tools->selectFontNameEntry(i); });
                 break;
             }
+        }
+        // A stored name the screen has no font of (Arial where only its
+        // metric twin is installed) is drawn in a substitute: the box shows
+        // that one rather than staying on whatever entry it held.
+        if (found < 0) {
+            step(80, [&] {
+                const int used = entryOfFamily(entries, QFontInfo(PictureFont.toQFont()).family());
+                if (used >= 0)
+                    tools->selectFontNameEntry(used);
+            });
         }
     });
 }

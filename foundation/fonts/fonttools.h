@@ -45,7 +45,8 @@ void FormatItalicClick();
 
 // Shows the working font in the toolbar: its size in whole points, the Bold
 // and Italic buttons, and its name selected in cmbFonts (trimmed, without
-// regard to case; no match keeps the selection).
+// regard to case). A name with no entry selects the entry of the font the
+// screen draws in its place; when that has none either, the selection stays.
 void SetCmbFonts();
 
 } // namespace pendrel

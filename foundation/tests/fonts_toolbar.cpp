@@ -99,6 +99,32 @@ TEST_F(FontToolbar, ShowsTheWorkingFont)
     }
 }
 
+// The screen's own list holds the installed families, not the names the
+// stored fonts carry: Arial and Times New Roman are drawn in their metric
+// twins, and the box shows those rather than its first entry.
+TEST_F(FontToolbar, ANameWithoutAnEntryShowsTheFontDrawnInItsPlace)
+{
+    tools.entries = {u"C059 [UKWN]"_s, u"DejaVu Math TeX Gyre"_s, u"Liberation Mono"_s,
+                     u"Liberation Sans [1ASC]"_s, u"Liberation Serif"_s};
+    const struct {
+        const char* name;
+        int selected;
+    } cases[] = {
+        {"Arial", 3},
+        {"times new roman", 4},
+        {"Courier New", 2},
+        {"Liberation Mono", 2},
+        {"c059 [ukwn]", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools.selected = -2;
+        PictureFont.setName(QString::fromLatin1(c.name));
+        SetCmbFonts();
+        EXPECT_EQ(tools.selected, c.selected);
+    }
+}
+
 TEST_F(FontToolbar, BoldAndItalicToggleTheSlotAndRebuildWhatShowsIt)
 {
     const struct {
