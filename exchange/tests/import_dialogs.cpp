@@ -4,6 +4,7 @@
 #include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimportprogress.h"
 #include "exchange/import/recordimporter.h"
+#include "foundation/options/databases.h"
 #include "platform/help/helpviewer.h"
 #include "platform/help/helpwindow.h"
 #include "tests/support/addressbookfixture.h"
@@ -38,6 +39,11 @@ protected:
     frmDuplicateWarning* warning()
     {
         return Forms::findOrCreate<frmDuplicateWarning>(u"frmDuplicateWarning"_s);
+    }
+
+    static qint64 count(const QString& sql)
+    {
+        return MainDatabase.openRecordset(sql).field(u"n"_s).toLongLong();
     }
 };
 
@@ -141,6 +147,63 @@ TEST_F(ImportDialogs, ARunThroughTheWindowsAsksShowsProgressAndHonoursCancel)
     EXPECT_EQ(run.Status, importstatus::Cancel);
     EXPECT_EQ(run.Counts.Imported, 1);
     EXPECT_TRUE(run.finish());
+}
+
+// A long run brings the progress window up to date only now and then; these
+// are the moments it must not miss.
+TEST_F(ImportDialogs, TheProgressWindowKeepsUpWithARunWhereTheUserLooks)
+{
+    ImportRun run(windowImportSeams());
+    const auto import = [&run](const QString& name, int row, int count) {
+        ImportRecord record;
+        record.RoofName = name;
+        run.ImportPNDRecord(record, row, count);
+    };
+    import(u"Ames"_s, 1, 500);
+    auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->LabelProgress->text(), u"Importing record 1 of 500"_s);
+
+    // Hidden by a reader's own question: shown again by the next row, with it.
+    progress->hide();
+    import(u"Baker"_s, 2, 500);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->LabelProgress->text(), u"Importing record 2 of 500"_s);
+
+    for (int row = 3; row <= 500; ++row)
+        import(u"Name "_s + QString::number(row), row, 500);
+    EXPECT_EQ(progress->LabelProgress->text(), u"Importing record 500 of 500"_s);
+    EXPECT_EQ(progress->ProgressBar1->value(), 100);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(run.Counts.Imported, 500);
+}
+
+TEST_F(ImportDialogs, ACancelClickWaitingWhenTheRunStartsEndsItAfterTheFirstRow)
+{
+    // The click comes through the event loop, as the user's does: queued
+    // before the first row, it is taken when that row lets events run.
+    ImportRun run(windowImportSeams());
+    QTimer::singleShot(0, qApp, [] {
+        scriptedPrompts().answer(vbYes);
+        if (auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s)))
+            progress->CommandCancelImport->click();
+    });
+    int calls = 0;
+    for (const QString& name : {u"Ames"_s, u"Baker"_s, u"Cole"_s}) {
+        ImportRecord record;
+        record.RoofName = name;
+        run.ImportPNDRecord(record, ++calls, 3);
+        if (run.Status == importstatus::Cancel)
+            break;
+    }
+    EXPECT_EQ(calls, 2) << "the row after the click returns Cancel unwritten";
+    EXPECT_EQ(ImportCancelled, -1);
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(run.Counts.Imported, 1);
+    EXPECT_EQ(count(u"select count(*) as n from Roof where RoofName = 'Ames'"_s), 1)
+        << "the row written before the cancel is kept";
+    EXPECT_EQ(count(u"select count(*) as n from Roof"_s), 1);
 }
 
 TEST_F(ImportDialogs, ControlsSitApartWithRoomForTheirCaptions)
