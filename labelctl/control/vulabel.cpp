@@ -96,6 +96,10 @@ void vuLabel::buildChildren()
 
     McSheetWin = new vuPort(this);
     McSheetWin->setObjectName(QStringLiteral("McSheetWin"));
+    // On a low control the Both view's thumbnail is a square smaller than a
+    // viewport's own 500 twips; held at 500 it would lie over the button row
+    // and past the control's right edge.
+    McSheetWin->setLeastSide(0);
     McPieceWin = new vuPort(this);
     McPieceWin->setObjectName(QStringLiteral("McPieceWin"));
 

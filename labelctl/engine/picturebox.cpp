@@ -101,7 +101,9 @@ QImage& PictureBox::image()
     if (mImage.size() != size) {
         QImage grown(size, QImage::Format_ARGB32_Premultiplied);
         grown.fill(Qt::transparent);
-        if (!mImage.isNull()) {
+        // A frame squeezed to nothing (a small viewport while its scroll
+        // bars still take their room) has no picture to keep.
+        if (!mImage.isNull() && !grown.isNull()) {
             QPainter painter(&grown);
             painter.drawImage(0, 0, mImage);
         }

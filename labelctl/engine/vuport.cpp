@@ -29,7 +29,6 @@ namespace {
 constexpr OleColor Grey = 0x808080;
 constexpr int ScrollUnit = 500;      // twips per scroll-bar unit
 constexpr int ScrollBarExtent = 255; // twips across a scroll bar
-constexpr int MinimumSize = 500;     // twips either way
 constexpr int FrameGap = 4;          // twips left beside the frame
 
 int whole(double value)
@@ -121,8 +120,14 @@ void vuPort::setScreenTwipsPerPixel(int x, int y)
 {
     mTwipsPerPixelX = std::max(x, 1);
     mTwipsPerPixelY = std::max(y, 1);
-    setMinimumSize((MinimumSize + mTwipsPerPixelX - 1) / mTwipsPerPixelX,
-                   (MinimumSize + mTwipsPerPixelY - 1) / mTwipsPerPixelY);
+    setLeastSide(mLeastSide);
+}
+
+void vuPort::setLeastSide(int twips)
+{
+    mLeastSide = std::max(twips, 0);
+    setMinimumSize((mLeastSide + mTwipsPerPixelX - 1) / mTwipsPerPixelX,
+                   (mLeastSide + mTwipsPerPixelY - 1) / mTwipsPerPixelY);
 }
 
 int32_t vuPort::Left1() const

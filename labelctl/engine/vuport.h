@@ -42,6 +42,9 @@ public:
     void setScreenTwipsPerPixel(int x, int y);
     int screenTwipsPerPixelX() const { return mTwipsPerPixelX; }
     int screenTwipsPerPixelY() const { return mTwipsPerPixelY; }
+    // The least width and height a resize leaves it, in twips: 500 unless
+    // its container lays it out smaller on purpose.
+    void setLeastSide(int twips);
 
     bool Enabled() const { return mEnabled; }
     void Enabled(bool value) { mEnabled = value; }
@@ -159,6 +162,7 @@ private:
 
     int mTwipsPerPixelX = 15;
     int mTwipsPerPixelY = 15;
+    int mLeastSide = 500;
     int32_t mPageWidth = 500;
     int32_t mPageHeight = 500;
     int32_t mZoom = 50;

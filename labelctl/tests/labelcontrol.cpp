@@ -196,14 +196,13 @@ TEST_F(LabelControl, TheBothViewPutsTheSheetInASquareCorner)
 {
     start();
     label->show();
-    // The side is 600 from a height of 2000 twips, else 0.4 x height - 200;
-    // a viewport never gets smaller than its own 500 twips.
+    // The side is 600 from a height of 2000 twips, else 0.4 x height - 200,
+    // also where that is below a viewport's usual 500 twips.
     const struct
     {
         int heightTwips;
         int side;
-        int shownSide;
-    } cases[] = {{1500, 400, 500}, {2000, 600, 600}, {3000, 600, 600}};
+    } cases[] = {{1000, 200}, {1500, 400}, {2000, 600}, {3000, 600}};
     for (const auto& c : cases) {
         label->resize(400, c.heightTwips / 15);
         QApplication::processEvents();
@@ -211,10 +210,34 @@ TEST_F(LabelControl, TheBothViewPutsTheSheetInASquareCorner)
         const int b = label->McLast->y() * 15;
         EXPECT_NEAR(label->McSheetWin->x() * 15, w - (c.side + 60), 15) << c.heightTwips;
         EXPECT_NEAR(label->McSheetWin->y() * 15, b - (c.side + 60), 15) << c.heightTwips;
-        EXPECT_NEAR(label->McSheetWin->width() * 15, c.shownSide, 15) << c.heightTwips;
+        EXPECT_NEAR(label->McSheetWin->width() * 15, c.side, 15) << c.heightTwips;
         EXPECT_EQ(label->McSheetWin->width(), label->McSheetWin->height());
         EXPECT_TRUE(label->McPieceWin->isVisible());
         EXPECT_TRUE(label->McSheetWin->isVisible());
+    }
+}
+
+TEST_F(LabelControl, TheBothViewsThumbnailStaysInsideTheControlAndOffTheButtons)
+{
+    start();
+    label->show();
+    for (int heightTwips = 1000; heightTwips <= 3000; heightTwips += 150) {
+        label->resize(3000 / 15, heightTwips / 15);
+        QApplication::processEvents();
+        const QRect thumbnail = label->McSheetWin->geometry();
+        EXPECT_TRUE(label->rect().contains(thumbnail))
+            << heightTwips << ": thumbnail " << thumbnail.x() << "," << thumbnail.y() << " "
+            << thumbnail.width() << "x" << thumbnail.height();
+        // The piece view ends where the thumbnail begins, to its left.
+        EXPECT_LE(label->McPieceWin->geometry().right(), thumbnail.left()) << heightTwips;
+        for (QWidget* bar : label->findChildren<QWidget*>()) {
+            if (!bar->isVisible()
+                || (!qobject_cast<QPushButton*>(bar) && !qobject_cast<QComboBox*>(bar))
+                || bar->parentWidget() != label.get())
+                continue;
+            EXPECT_FALSE(thumbnail.intersects(bar->geometry()))
+                << heightTwips << ": over " << bar->objectName().toStdString();
+        }
     }
 }
 
