@@ -215,8 +215,14 @@ QString personName(const QString& title, const QString& first, const QString& mi
     return joinNonEmpty({given, last}, u" "_s);
 }
 
+// The household's name as its edition keeps it. The Home edition's name is
+// the free text the user types (RoofName); the name fields there are only
+// what a conversion once split from it and go stale when the name changes.
+// The Office edition's name is its name fields.
 QString householdName(const RenderContext& c)
 {
+    if (!officeEdition(c) && !c.field(u"RoofName"_s).trimmed().isEmpty())
+        return c.field(u"RoofName"_s).trimmed();
     const QString name = personName(c.field(u"Title"_s), c.field(u"FirstName"_s),
                                     c.field(u"MiddleName"_s), c.field(u"LastName"_s),
                                     flag(c, "showtitle"), flag(c, "lastnamefirst"));

@@ -4,6 +4,7 @@
 
 #include "reports/tests/addressreportfixture.h"
 
+#include "data/schema/startingfiles.h"
 #include "foundation/dates/dates.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/report/reportrenderer.h"
@@ -382,6 +383,50 @@ TEST_F(ReportPdf, PortablePagePrintsOnPaperOfItsOwnSize)
         const QString baker = sheetText(path, 2);
         EXPECT_EQ(baker.contains(u"Springfield"_s), kind == u"A");
         EXPECT_TRUE(baker.contains(u"H: 555-0101"_s)) << baker.toStdString();
+    }
+}
+
+// The Home edition names a household by the text the user typed; its name
+// fields are what a conversion once split from it and may be stale.
+class HomeReportPdf : public HomeReport
+{
+protected:
+    void SetUp() override
+    {
+        HomeReport::SetUp();
+        pdf = std::make_shared<PdfPrinter>();
+        installPrinters({pdf, device});
+        printer().setOrientation(1);
+        schema::addSampleHousehold(MainDatabase);
+        addRoof(2, {{u"sortName"_s, text("Jones")}, {u"RoofName"_s, text("Mary Jones")},
+                    {u"FirstName"_s, text("John")}, {u"LastName"_s, text("Smithers")}});
+        OptionsDatabase.execute(u"delete from RoofSelections"_s);
+        for (int roof : {1, 2})
+            OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (?)"_s, {roof});
+        SetNOption(13, 1);   // the custom report shows the name
+    }
+
+    QString printedText(const QString& kind)
+    {
+        build(kind);
+        const QString path = mFolder.filePath(kind + u".pdf"_s);
+        pdf->setOutputFile(path);
+        Report->SelectPrinter(QString(), pdf->deviceName(), QString());
+        Report->PrintOut(false);
+        return outputOf(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    }
+
+    std::shared_ptr<PdfPrinter> pdf;
+};
+
+TEST_F(HomeReportPdf, HouseholdsPrintUnderTheNameTheUserGaveThem)
+{
+    for (const QString& kind : {u"A"_s, u"P"_s, u"C"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString text = printedText(kind);
+        EXPECT_TRUE(text.contains(u"The Smith Family"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Mary Jones"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Smithers"_s)) << text.toStdString();
     }
 }
 
