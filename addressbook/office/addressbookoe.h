@@ -109,8 +109,9 @@ public:
     void txtIndWebsite_Change();
     void Form_KeyUp(int keyCode, Qt::KeyboardModifiers shift);
 
-    // The window's state.
-    int HelpContextID = 0;
+    // The window's state. The help topic starts on browsing, as the window
+    // loads: F1 before any command or page change opens the listing's topic.
+    int HelpContextID = 2090;
     // True while the household or the individual OK saves.
     bool SaveInProgress = false;
     // The mode word last given to Configure.

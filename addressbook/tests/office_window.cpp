@@ -15,6 +15,8 @@
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/options/options.h"
 #include "platform/dao/recordset.h"
+#include "platform/help/helpviewer.h"
+#include "platform/help/helpwindow.h"
 #include "platform/runtime/twips.h"
 
 #include <QComboBox>
@@ -707,6 +709,19 @@ TEST_F(OfficeWindow, PagesDefaultButtonsHelpAndConfirmDataSave)
     EXPECT_EQ(scriptedPrompts().asked.size(), 2);
     EXPECT_EQ(book->HelpContextID, 2100);
     EXPECT_TRUE(static_cast<QPushButton*>(book->control(u"cmdIndOK"_s))->isDefault());
+}
+
+TEST_F(OfficeWindow, F1RightAfterTheLoadOpensTheBrowsingTopic)
+{
+    addFamilies();
+    AddressBookOE* book = load();
+    book->show();
+    book->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book));
+    book->lstAddressBook->setFocus();
+    QTest::keyClick(book->lstAddressBook, Qt::Key_F1);
+    ASSERT_NE(helpWindow(), nullptr);
+    EXPECT_EQ(helpWindow()->currentContext(), 2090);
 }
 
 TEST_F(OfficeWindow, CustomFieldHeadings)
