@@ -52,17 +52,17 @@ struct Route
 // print, printer set-up, page set-up, help, font dialog / name / size slot,
 // rebuilt view
 const Route kRoutes[] = {
-    {u'A', {O::AddressReport, O::AddressReport, true, 2190, 3, 3, 3, O::AddressReport}},
-    {u'P', {O::AddressReport, O::AddressReport, true, 2195, 4, 4, 4, O::AddressReport}},
-    {u'D', {O::AddressReport, O::AddressReport, true, 2197, 5, 5, 5, O::AddressReport}},
-    {u'C', {O::AddressReport, O::AddressReport, true, 2199, 6, 6, 6, O::AddressReport}},
-    {u'B', {O::DateReport, O::DateReport, true, 2200, 7, 7, 7, O::DateReport}},
-    {u'R', {O::DateReport, O::DateReport, true, 2198, 9, 9, 9, O::DateReport}},
-    {u'M', {O::Preview, O::Preview, false, 0, 2, 2, 2, O::Preview}},
-    {u'L', {O::None, O::Preview, false, 0, 0, 2, 0, O::None}},
+    {u'A', {O::AddressReport, O::AddressReport, O::AddressReport, 2190, 3, 3, 3, O::AddressReport}},
+    {u'P', {O::AddressReport, O::AddressReport, O::AddressReport, 2195, 4, 4, 4, O::AddressReport}},
+    {u'D', {O::AddressReport, O::AddressReport, O::AddressReport, 2197, 5, 5, 5, O::AddressReport}},
+    {u'C', {O::AddressReport, O::AddressReport, O::AddressReport, 2199, 6, 6, 6, O::AddressReport}},
+    {u'B', {O::DateReport, O::DateReport, O::DateReport, 2200, 7, 7, 7, O::DateReport}},
+    {u'R', {O::DateReport, O::DateReport, O::DateReport, 2198, 9, 9, 9, O::DateReport}},
+    {u'M', {O::Preview, O::Preview, O::Preview, 0, 2, 2, 2, O::Preview}},
+    {u'L', {O::None, O::Preview, O::None, 0, 0, 2, 0, O::None}},
 };
 // The address book and anything else; its set-up menu item is off there.
-const ActivityRoute kOther = {O::None, O::AddressReport, false, 0, 0, 0, 0, O::None};
+const ActivityRoute kOther = {O::None, O::AddressReport, O::None, 0, 0, 0, 0, O::None};
 
 // The number a text starts with, blanks ignored; 0 when it starts with none.
 double leadingNumber(const QString& text)
@@ -179,8 +179,21 @@ void frmMDI::mnuPrinterSetup_Click()
 void frmMDI::mnuPageSetup_Click()
 {
     runProcedure(u"mnuPageSetup_Click", u"frmMDI", [&](Steps& step) {
-        if (routeOf(CurrentActivity).pageSetup)
-            step(10, [] { outputWindows().pageSetup(); });
+        step(10, [] {
+            switch (routeOf(CurrentActivity).pageSetup) {
+            case OutputOwner::AddressReport:
+            case OutputOwner::DateReport:
+                outputWindows().pageSetup();
+                break;
+            case OutputOwner::Preview:
+                // The labels' page is the stock's sheet: what there is to set
+                // up is the printer's paper, orientation and source.
+                outputWindows().previewPrinterSetup();
+                break;
+            case OutputOwner::None:
+                break;
+            }
+        });
     });
 }
 

@@ -37,7 +37,7 @@ struct ActivityRoute
 {
     OutputOwner print;          // None: "Nothing to Print"
     OutputOwner printerSetup;   // Preview in "L" opens the preview first
-    bool pageSetup;             // the report margins window
+    OutputOwner pageSetup;      // the reports' margins window; the preview's printer set-up
     int helpTopic;              // Report Help; 0 does nothing
     int fontDialogSlot;         // Edit > Font stores here; 0 stores nothing
     int fontNameSlot;           // the font-name box

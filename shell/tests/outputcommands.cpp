@@ -95,20 +95,21 @@ TEST_F(OutputCommands, EachActivityHandsTheCommandsToTheWindowThatOwnsItsOutput)
         const char* activity;
         const char* print;      // "" shows "Nothing to Print"
         const char* setup;      // calls, comma-separated
-        bool pageSetup;
+        const char* pageSetup;  // the call, "" for none
         int helpTopic;
     };
     const Case cases[] = {
-        {" ", "", "addressReportPrinterSetup", false, 0},
-        {"S", "", "addressReportPrinterSetup", false, 0},
-        {"L", "", "openPreview,previewPrinterSetup", false, 0},
-        {"M", "previewPrint", "previewPrinterSetup", false, 0},
-        {"A", "addressReportPrint", "addressReportPrinterSetup", true, 2190},
-        {"P", "addressReportPrint", "addressReportPrinterSetup", true, 2195},
-        {"D", "addressReportPrint", "addressReportPrinterSetup", true, 2197},
-        {"C", "addressReportPrint", "addressReportPrinterSetup", true, 2199},
-        {"B", "dateReportPrint", "dateReportPrinterSetup", true, 2200},
-        {"R", "dateReportPrint", "dateReportPrinterSetup", true, 2198},
+        {" ", "", "addressReportPrinterSetup", "", 0},
+        {"S", "", "addressReportPrinterSetup", "", 0},
+        {"L", "", "openPreview,previewPrinterSetup", "", 0},
+        // The label preview's page is set up in the printer's dialog.
+        {"M", "previewPrint", "previewPrinterSetup", "previewPrinterSetup", 0},
+        {"A", "addressReportPrint", "addressReportPrinterSetup", "pageSetup", 2190},
+        {"P", "addressReportPrint", "addressReportPrinterSetup", "pageSetup", 2195},
+        {"D", "addressReportPrint", "addressReportPrinterSetup", "pageSetup", 2197},
+        {"C", "addressReportPrint", "addressReportPrinterSetup", "pageSetup", 2199},
+        {"B", "dateReportPrint", "dateReportPrinterSetup", "pageSetup", 2200},
+        {"R", "dateReportPrint", "dateReportPrinterSetup", "pageSetup", 2198},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.activity);
@@ -143,7 +144,8 @@ TEST_F(OutputCommands, EachActivityHandsTheCommandsToTheWindowThatOwnsItsOutput)
         windows.calls.clear();
         CurrentActivity = activity;
         main->mnuPageSetup_Click();
-        EXPECT_EQ(windows.calls, c.pageSetup ? QStringList{u"pageSetup"_s} : QStringList{});
+        const QString pageSetup = QString::fromLatin1(c.pageSetup);
+        EXPECT_EQ(windows.calls, pageSetup.isEmpty() ? QStringList{} : QStringList{pageSetup});
 
         main->mnuReportHelp_Click();
         EXPECT_EQ(helpTopics, c.helpTopic ? QList<int>{c.helpTopic} : QList<int>{});
