@@ -4,37 +4,57 @@
 #include "foundation/windows/centerchild.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
+#include "shell/aboutpicture.h"
 #include "shell/programversion.h"
 #include "shell/supportsites.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace pendrel {
+
+namespace {
+
+// The window's own drawing: the background picture stretched over the inner
+// area, white where there is none yet.
+class AboutSurface : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QPixmap picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (!picture.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(rect(), picture);
+        }
+    }
+};
+
+} // namespace
 
 frmAbout::frmAbout(bool officeEdition)
     : Form(officeEdition ? QStringLiteral("frmAboutOE") : QStringLiteral("frmAbout"))
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QString());
-    auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("picBackground"));
-    body->setAutoFillBackground(true);
-    QPalette palette = body->palette();
-    palette.setColor(QPalette::Window, officeEdition ? QColor(236, 242, 250) : Qt::white);
-    body->setPalette(palette);
+    auto* body = new AboutSurface(this);
+    body->setObjectName(QStringLiteral("surface"));
+    mSurface = body;
     setCentralWidget(body);
 
-    auto* title = new QLabel(officeEdition ? QStringLiteral("Korvex Pendrel Office Edition")
-                                           : QStringLiteral("Korvex Pendrel"),
-                             body);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(18);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setGeometry(twipsToPixels(240), twipsToPixels(360), twipsToPixels(6000), twipsToPixels(600));
+    // Holds the edition's picture; the window paints it, the box never shows.
+    picBackground = new QLabel(body);
+    picBackground->setObjectName(QStringLiteral("picBackground"));
+    picBackground->setPixmap(aboutPicture(officeEdition, devicePixelRatioF()));
+    picBackground->hide();
 
     LabelBuild = new QLabel(body);
     LabelBuild->setObjectName(QStringLiteral("LabelBuild"));
@@ -65,6 +85,10 @@ void frmAbout::Form_Load()
     setFixedSize(twipsToPixels(6405), twipsToPixels(4680));
     LabelBuild->setText(QStringLiteral("Version: ") + versionText());
     CenterChild(this);
+    // The drawing anew: the picture stretched over the whole inner area.
+    auto* surface = static_cast<AboutSurface*>(mSurface);
+    surface->picture = picBackground->pixmap();
+    surface->update();
 }
 
 void frmAbout::cmdOK_Click()

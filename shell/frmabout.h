@@ -8,7 +8,8 @@ class QPushButton;
 namespace pendrel {
 
 // The about box of an edition: frmAboutOE (Office) or frmAbout (Home). Shows
-// the version and a link to the maker's home page; Enter and Esc close it.
+// the edition's picture, the version and a link to the maker's home page;
+// Enter and Esc close it.
 class frmAbout : public Form
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ class frmAbout : public Form
 public:
     explicit frmAbout(bool officeEdition);
 
+    QLabel* picBackground;
     QLabel* LabelBuild;
     QLabel* Label8;
     QPushButton* cmdOK;
@@ -27,6 +29,9 @@ protected:
     void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* mSurface = nullptr;
 };
 
 } // namespace pendrel

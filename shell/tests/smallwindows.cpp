@@ -6,13 +6,19 @@
 #include "foundation/common/isloaded.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/options/options.h"
+#include "platform/runtime/twips.h"
+#include "shell/aboutpicture.h"
 #include "shell/frmabout.h"
 #include "shell/frmnolistby.h"
 #include "shell/shellhooks.h"
+#include "tests/support/outcomes.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +64,45 @@ TEST_P(SmallWindows, AboutShowsTheEditionsBoxWithTheVersionAndClosesOnEnterAndEs
         QTest::keyClick(about, Qt::Key(key));
         EXPECT_FALSE(IsLoaded(mine));
     }
+}
+
+// The box is not left blank: the edition's picture fills it behind the
+// version, the link and OK, and says which program and edition it is.
+TEST_P(SmallWindows, AboutShowsTheEditionsPictureBehindItsControls)
+{
+    const bool office = GetParam();
+    startIn(office);
+    main->mnuAbout_Click();
+    auto* about = qobject_cast<frmAbout*>(Forms::find(office ? u"frmAboutOE"_s : u"frmAbout"_s));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->picBackground->isHidden());
+    EXPECT_FALSE(about->picBackground->pixmap().isNull());
+
+    // Ink in the band at the top and in the text between the version and
+    // the link, where the window would otherwise be plain.
+    const QImage shot = about->grab().toImage();
+    auto inked = [&](int fromTwips, int toTwips) {
+        int count = 0;
+        for (int y = twipsToPixels(fromTwips); y < twipsToPixels(toTwips); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 160)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT(inked(0, 900), 1000);
+    EXPECT_GT(inked(1500, 3200), 100);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"about.pdf"_s);
+    {
+        QPdfWriter pdf(path);
+        QPainter painter(&pdf);
+        paintAboutPicture(painter, QRect(0, 0, pdf.width(), pdf.width() * 312 / 427), office);
+    }
+    const QString text = outputOf(u"pdftotext"_s, {path, u"-"_s});
+    EXPECT_TRUE(text.contains(u"Korvex Pendrel"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(office ? u"Office Edition"_s : u"Home Edition"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Quillon Software"_s)) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SmallWindows, ::testing::Values(false, true),
