@@ -9,7 +9,9 @@
 // at 100,000 households and within 12 times that at 1,000,000, a jump within
 // 5 ms; storing households the way the address book does runs
 // at 0.6 or more of a plain SQLite loop writing the same rows to the same
-// layout (BM_StoreAsAddressBookVsPlainSqlite reports the ratio).
+// layout (BM_StoreAsAddressBookVsPlainSqlite reports the ratio); the upgrade
+// step that converts the names (BM_UpgradeStep40Names) at 100,000 households
+// or more per second.
 
 #include "data/schema/schema.h"
 #include "data/upgrade/upgradesteps.h"

@@ -5,11 +5,18 @@
 #include "foundation/names/parsename.h"
 #include "foundation/names/trimspaces.h"
 #include "foundation/options/databases.h"
+#include "platform/dao/catalog.h"
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/liftedchecks.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/statement.h"
 #include "platform/dao/transactionguard.h"
+#include "platform/errors/apperror.h"
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -21,10 +28,172 @@ namespace {
 // The widest a name field of Roof or Person takes.
 constexpr qsizetype kNameFieldSize = 30;
 
-// A field's text with a missing value read as the empty text.
-QString textOf(const dao::Recordset& rs, const QString& field)
+// The rows of a table in table order with the columns a pass reads, a chunk
+// at a time. The passes change nothing but the row they are on (or delete
+// it) inside their own write transaction, so values read ahead are what the
+// row holds when its turn comes; a pass over a large address book then costs
+// one read per chunk instead of reading every row again before and after
+// its change. Rows added after the walk began are not met.
+class TableWalk
 {
-    return rs.field(field).toStringOrEmpty();
+public:
+    TableWalk(const QString& table, const QStringList& columns)
+    {
+        // Columns by name, read as text unless they are RoofNumber.
+        QStringList quoted;
+        for (const QString& column : columns) {
+            quoted.append(dao::quoteName(column));
+            mTypes.append(column.compare(u"RoofNumber"_s, Qt::CaseInsensitive) == 0
+                              ? dao::FieldType::Long
+                              : dao::FieldType::Text);
+        }
+        const QString source = dao::quoteName(table);
+        mChunkSql = u"select rowid, %1 from %2 where rowid > ? and rowid <= ? order by rowid "
+                    "limit %3"_s.arg(quoted.join(u", "_s), source)
+                        .arg(kChunkRows);
+        dao::Statement last(*MainDatabase.connection(), u"select max(rowid) from "_s + source,
+                            dao::SqlContext::Read);
+        const dao::Value bound = last.step() ? last.value(0) : dao::Value();
+        mBound = bound.isNull() ? 0 : bound.toLongLong();
+        mLastKey = std::numeric_limits<qint64>::min();
+        mExhausted = bound.isNull();
+    }
+
+    // True past the last row; reads the next chunk when the one at hand is done.
+    bool atEnd()
+    {
+        if (mAt < mRows.size())
+            return false;
+        if (mExhausted)
+            return true;
+        mRows.clear();
+        mAt = 0;
+        dao::Statement chunk(*MainDatabase.connection(), mChunkSql, dao::SqlContext::Read,
+                             {mLastKey, mBound});
+        while (chunk.step()) {
+            Row row;
+            row.rowid = chunk.value(0).toLongLong();
+            row.values.reserve(mTypes.size());
+            for (int i = 0; i < mTypes.size(); ++i)
+                row.values.append(chunk.value(i + 1, mTypes.at(i)));
+            mLastKey = row.rowid;
+            mRows.append(std::move(row));
+        }
+        if (mRows.size() < kChunkRows)
+            mExhausted = true;
+        return mRows.isEmpty();
+    }
+    void next() { ++mAt; }
+    qint64 rowid() const { return mRows.at(mAt).rowid; }
+    // The value of the column given at that place.
+    const dao::Value& value(int column) const { return mRows.at(mAt).values.at(column); }
+    // The values of the columns from that place on.
+    QList<dao::Value> valuesFrom(int column) const { return mRows.at(mAt).values.mid(column); }
+
+private:
+    static constexpr int kChunkRows = 512;
+    struct Row
+    {
+        qint64 rowid = 0;
+        QList<dao::Value> values;
+    };
+    QString mChunkSql;
+    QList<dao::FieldType> mTypes;
+    QList<Row> mRows;
+    qsizetype mAt = 0;
+    qint64 mLastKey = 0;
+    qint64 mBound = 0;
+    bool mExhausted = false;
+};
+
+// The rules that a table's check triggers hold a changed row to, kept here
+// while the conversion has the triggers lifted: on a table with check
+// triggers SQLite journals every page that each single-row write touches,
+// which costs a pass over a large address book more than its writes. A row
+// breaks them as the triggers would find it (the same error and text), the
+// fields it is given checked in the table's order, then the Required fields
+// and the fields of Required indexes it keeps.
+class WriteRules
+{
+public:
+    explicit WriteRules(const QString& table)
+        : mTable(table), mFields(dao::catalog::fields(*MainDatabase.connection(), table))
+    {
+        for (const dao::FieldDef& field : std::as_const(mFields))
+            if (field.required)
+                mKept.append(field.name);
+        for (const dao::catalog::StoredIndex& index :
+             dao::catalog::indexes(MainDatabase.connection()->handle(), table))
+            if (index.def.required)
+                for (const QString& field : index.def.fields) {
+                    mIndexFields.append(field);
+                    if (!mKept.contains(field, Qt::CaseInsensitive))
+                        mKept.append(field);
+                }
+    }
+
+    // The fields whose stored values the rules look at in a row.
+    const QStringList& keptFields() const { return mKept; }
+
+    // Raises when the row with these fields written (by name) and these
+    // kept values (in the order of keptFields()) breaks a rule.
+    void check(const QList<std::pair<QString, dao::Value>>& written,
+               const QList<dao::Value>& kept) const
+    {
+        // The row's value of a field: the one written, else the one kept.
+        const auto valueOf = [&](const QString& name, bool* isWritten = nullptr) {
+            for (const auto& [field, value] : written)
+                if (field.compare(name, Qt::CaseInsensitive) == 0) {
+                    if (isWritten)
+                        *isWritten = true;
+                    return value;
+                }
+            for (qsizetype i = 0; i < mKept.size(); ++i)
+                if (mKept.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                    return kept.value(i);
+            return dao::Value();
+        };
+        for (const dao::FieldDef& field : mFields) {
+            bool isWritten = false;
+            const dao::Value value = valueOf(field.name, &isWritten);
+            if (field.required && value.isNull())
+                dao::raiseDao(dao::RequiredNull, mTable + u'.' + field.name);
+            if (!isWritten)
+                continue;
+            const bool text =
+                field.type == dao::FieldType::Text || field.type == dao::FieldType::Memo;
+            if (text && !field.allowZeroLength && value.textIf() && value.textIf()->isEmpty())
+                dao::raiseDao(dao::ZeroLengthString, mTable + u'.' + field.name);
+            dao::valueForField(value, field);   // a text too long for its field
+        }
+        for (const QString& field : mIndexFields)
+            if (valueOf(field).isNull())
+                dao::raiseDao(dao::IndexNullValue);
+    }
+
+private:
+    QString mTable;
+    QList<dao::FieldDef> mFields;
+    QStringList mKept;          // Required fields, then other fields of Required indexes
+    QStringList mIndexFields;   // the fields of Required indexes
+};
+
+// The columns the household pass reads, in the order of RoofColumn.
+enum RoofColumn { RoofNumber, RoofName, SortName, FirstName, LastName, Company, Custom1 };
+const QStringList& roofColumns()
+{
+    static const QStringList columns{u"RoofNumber"_s, u"RoofName"_s, u"sortName"_s,
+                                     u"FirstName"_s,  u"LastName"_s, u"Company"_s,
+                                     u"Custom1"_s};
+    return columns;
+}
+
+// The columns the individual pass reads, in the order of PersonColumn.
+enum PersonColumn { PersonRoofNumber, PersonLastName, Work, WorkPhone };
+const QStringList& personColumns()
+{
+    static const QStringList columns{u"RoofNumber"_s, u"LastName"_s, u"work"_s, u"WorkPhone"_s};
+    return columns;
 }
 
 // Two values that are both present and hold different texts; a missing
@@ -49,13 +218,13 @@ bool hasIndividuals(const dao::Value& roofNumber)
     return rs.field(u"n"_s).toLongLong() > 0;
 }
 
-// Deletes the current household; its address-type assignments go with it
-// once no household of that number is left, so that a later household that
-// receives the number again does not inherit them.
-void deleteHousehold(dao::Recordset& roof)
+// Deletes the household the walk is on; its address-type assignments go
+// with it once no household of that number is left, so that a later
+// household that receives the number again does not inherit them.
+void deleteHousehold(const TableWalk& roof)
 {
-    const dao::Value roofNumber = roof.field(u"RoofNumber"_s);
-    roof.deleteRecord();
+    const dao::Value roofNumber = roof.value(RoofNumber);
+    MainDatabase.execute(u"delete from Roof where rowid = ?"_s, {roof.rowid()});
     if (roofNumber.isNull())
         return;
     dao::Recordset left = MainDatabase.openRecordset(
@@ -65,23 +234,78 @@ void deleteHousehold(dao::Recordset& roof)
         MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = ?"_s, {roofNumber});
 }
 
+// A pass over one table: the rows it walks, with the columns it reads
+// followed by those its table's rules look at, and those rules.
+struct Pass
+{
+    Pass(const QString& table, const QStringList& columns)
+        : table(table), rules(table), firstKept(int(columns.size())),
+          walk(table, columns + rules.keptFields())
+    {
+    }
+    QString table;
+    WriteRules rules;
+    int firstKept;
+    TableWalk walk;
+    QHash<QString, QString> updates;   // the update's SQL by the fields it sets
+};
+
+// A pass whose opening failed and was passed over acts as a
+// recordset variable never set: every use raises 91.
+Pass& walking(std::optional<Pass>& pass)
+{
+    if (!pass)
+        raiseError(91);
+    return *pass;
+}
+
+// Writes fields of the row the pass is on, once they keep the table's rules.
+// With the table's checks lifted, the write is the conversion's own and is
+// not checked again when they come back.
+void writeRow(Pass& pass, const QList<std::pair<QString, dao::Value>>& written,
+              dao::LiftedChecks* lifted)
+{
+    pass.rules.check(written, pass.walk.valuesFrom(pass.firstKept));
+    QString fields;
+    QList<dao::Value> values;
+    values.reserve(written.size() + 1);
+    for (const auto& [field, value] : written) {
+        fields += field + u',';
+        values.append(value);
+    }
+    values.append(pass.walk.rowid());
+    // A pass writes a few sets of fields over and over: each set's SQL is
+    // made once.
+    QString& sql = pass.updates[fields];
+    if (sql.isEmpty()) {
+        QStringList assignments;
+        for (const auto& field : written)
+            assignments.append(dao::quoteName(field.first) + u" = ?"_s);
+        sql = u"update %1 set %2 where rowid = ?"_s.arg(dao::quoteName(pass.table),
+                                                       assignments.join(u", "_s));
+    }
+    const dao::LiftedChecks::OwnWrites own(lifted);
+    MainDatabase.execute(sql, values);
+}
+
 // Splits the household's name into its name fields and keeps a differing
 // List By in Custom1.
-void nameHousehold(dao::Recordset& roof, const ParsedName& parts)
+void nameHousehold(Pass& roof, const ParsedName& parts, dao::LiftedChecks* lifted)
 {
-    roof.edit();
-    const dao::Value sortName = roof.field(u"sortName"_s);
-    if (presentAndDifferent(sortName, roof.field(u"RoofName"_s), true)) {
-        const QString custom1 = textOf(roof, u"Custom1"_s);
-        roof.setField(u"Custom1"_s, custom1.isEmpty()
-                                        ? sortName
-                                        : dao::Value(custom1 + u"\r\n"_s + sortName.toString()));
+    const TableWalk& row = roof.walk;
+    QList<std::pair<QString, dao::Value>> written{
+        {u"Title"_s, dao::Value(parts.title)},
+        {u"FirstName"_s, dao::Value(parts.firstName.left(kNameFieldSize))},
+        {u"MiddleName"_s, dao::Value(parts.middleName.left(kNameFieldSize))},
+        {u"LastName"_s, dao::Value(parts.storedLastName.left(kNameFieldSize))}};
+    const dao::Value& sortName = row.value(SortName);
+    if (presentAndDifferent(sortName, row.value(RoofName), true)) {
+        const QString custom1 = row.value(Custom1).toStringOrEmpty();
+        written.append({u"Custom1"_s, custom1.isEmpty() ? sortName
+                                                         : dao::Value(custom1 + u"\r\n"_s
+                                                                      + sortName.toString())});
     }
-    roof.setField(u"Title"_s, dao::Value(parts.title));
-    roof.setField(u"FirstName"_s, dao::Value(parts.firstName.left(kNameFieldSize)));
-    roof.setField(u"MiddleName"_s, dao::Value(parts.middleName.left(kNameFieldSize)));
-    roof.setField(u"LastName"_s, dao::Value(parts.storedLastName.left(kNameFieldSize)));
-    roof.update();
+    writeRow(roof, written, lifted);
 }
 
 // A household's name and List By, as the individual pass compares them.
@@ -96,35 +320,38 @@ struct HouseholdNames
 QHash<qint64, HouseholdNames> householdNames()
 {
     QHash<qint64, HouseholdNames> names;
-    dao::Recordset rs = MainDatabase.openRecordset(
-        u"select roofnumber, roofname, sortname from roof"_s, dao::RecordsetType::Snapshot);
-    for (; !rs.eof(); rs.moveNext()) {
-        const dao::Value number = rs.field(u"roofnumber"_s);
+    dao::Statement rows(*MainDatabase.connection(),
+                        u"select roofnumber, roofname, sortname from roof order by rowid"_s,
+                        dao::SqlContext::Read);
+    while (rows.step()) {
+        const dao::Value number = rows.value(0, dao::FieldType::Long);
         if (!number.isNull() && !names.contains(number.toLongLong()))
-            names.insert(number.toLongLong(), {rs.field(u"roofname"_s), rs.field(u"sortname"_s)});
+            names.insert(number.toLongLong(), {rows.value(1, dao::FieldType::Text),
+                                               rows.value(2, dao::FieldType::Text)});
     }
     return names;
 }
 
-// Copies work and WorkPhone of the current individual into Custom1 and
-// Office, and gives an empty last name the household's List By.
-void convertIndividual(dao::Recordset& person, const QHash<qint64, HouseholdNames>& households)
+// Copies work and WorkPhone of the individual the pass is on into Custom1
+// and Office, and gives an empty last name the household's List By.
+void convertIndividual(Pass& person, const QHash<qint64, HouseholdNames>& households,
+                       dao::LiftedChecks* lifted)
 {
-    person.edit();
-    person.setField(u"Custom1"_s, dao::Value(textOf(person, u"work"_s)));
-    person.setField(u"Office"_s, person.field(u"WorkPhone"_s));
-
-    const dao::Value lastName = person.field(u"LastName"_s);
-    const dao::Value roofNumber = person.field(u"RoofNumber"_s);
+    const TableWalk& row = person.walk;
+    QList<std::pair<QString, dao::Value>> written{
+        {u"Custom1"_s, dao::Value(row.value(Work).toStringOrEmpty())},
+        {u"Office"_s, row.value(WorkPhone)}};
+    const dao::Value& lastName = row.value(PersonLastName);
+    const dao::Value& roofNumber = row.value(PersonRoofNumber);
     if (!lastName.isNull() && lastName.toString().isEmpty() && !roofNumber.isNull()) {
         const auto household = households.constFind(roofNumber.toLongLong());
         if (household != households.cend()
             && presentAndDifferent(household->roofName, household->sortName, false)) {
-            person.setField(u"LastName"_s,
-                            dao::Value(household->sortName.toString().left(kNameFieldSize)));
+            written.append(
+                {u"LastName"_s, dao::Value(household->sortName.toString().left(kNameFieldSize))});
         }
     }
-    person.update();
+    writeRow(person, written, lifted);
 }
 
 } // namespace
@@ -148,63 +375,74 @@ bool ConvertNamestoOE(NamePasses passes)
             }
         };
 
+        // The conversion keeps the tables' rules itself (see WriteRules);
+        // should their checks stay on, the database keeps them as well.
+        std::optional<dao::LiftedChecks> lifted;
+        step(25, [&] {
+            lifted.emplace(MainDatabase, passes == NamePasses::All
+                                             ? QStringList{u"Roof"_s, u"Person"_s}
+                                             : QStringList{u"Roof"_s});
+        });
+        dao::LiftedChecks* const ownWrites = lifted ? &*lifted : nullptr;
+
         // Household pass.
-        dao::Recordset roof;
-        step(30, [&] { roof = MainDatabase.openRecordset(u"select * from roof"_s); });
+        std::optional<Pass> roof;
+        step(30, [&] { roof.emplace(u"Roof"_s, roofColumns()); });
         for (;;) {
             leaveWhenRolledBack();
             bool more = false;
-            step(40, [&] { more = !roof.eof(); });
+            step(40, [&] { more = !walking(roof).walk.atEnd(); });
             if (!more)
                 break;
             bool blank = false;
             step(50, [&] {
-                blank = trimSpaces(textOf(roof, u"FirstName"_s)).isEmpty()
-                        && trimSpaces(textOf(roof, u"LastName"_s)).isEmpty()
-                        && trimSpaces(textOf(roof, u"Company"_s)).isEmpty();
+                const TableWalk& household = walking(roof).walk;
+                blank = trimSpaces(household.value(FirstName).toStringOrEmpty()).isEmpty()
+                        && trimSpaces(household.value(LastName).toStringOrEmpty()).isEmpty()
+                        && trimSpaces(household.value(Company).toStringOrEmpty()).isEmpty();
             });
             if (blank) {
                 // A missing RoofName cannot be read as text (error 94): it is
                 // reported, and an answer that goes on leaves the household
                 // as it is and turns to the next one.
                 step(60, [&] {
-                    const QString roofName = roof.field(u"RoofName"_s).toString();
+                    const TableWalk& household = walking(roof).walk;
+                    const QString roofName = household.value(RoofName).toString();
                     if (trimSpaces(roofName).isEmpty()) {
                         // Only the upgrade removes them: the listing's pass deletes nothing.
-                        if (passes == NamePasses::All && !hasIndividuals(roof.field(u"RoofNumber"_s)))
-                            deleteHousehold(roof);
+                        if (passes == NamePasses::All
+                            && !hasIndividuals(household.value(RoofNumber)))
+                            deleteHousehold(household);
                         return;
                     }
-                    nameHousehold(roof, ParseName(roofName));
+                    nameHousehold(walking(roof), ParseName(roofName), ownWrites);
                 });
             }
-            // With its last row deleted the recordset is at its end already.
-            step(70, [&] {
-                if (!roof.eof())
-                    roof.moveNext();
-            });
+            step(70, [&] { walking(roof).walk.next(); });
         }
-        roof = {};
+        roof.reset();
 
         if (passes == NamePasses::All) {
             // Individual pass.
             QHash<qint64, HouseholdNames> households;
             step(80, [&] { households = householdNames(); });
-            dao::Recordset person;
-            step(90, [&] { person = MainDatabase.openRecordset(u"select * from person"_s); });
+            std::optional<Pass> person;
+            step(90, [&] { person.emplace(u"Person"_s, personColumns()); });
             for (;;) {
                 leaveWhenRolledBack();
                 bool more = false;
-                step(100, [&] { more = !person.eof(); });
+                step(100, [&] { more = !walking(person).walk.atEnd(); });
                 if (!more)
                     break;
-                step(110, [&] { convertIndividual(person, households); });
-                step(120, [&] { person.moveNext(); });
+                step(110, [&] { convertIndividual(walking(person), households, ownWrites); });
+                step(120, [&] { walking(person).walk.next(); });
             }
         }
 
         leaveWhenRolledBack();
         step(130, [&] {
+            if (lifted)
+                lifted->restore();
             transaction->commit();
             completed = true;
         });

@@ -9,6 +9,7 @@
 #include "foundation/options/databases.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/schemaeditor.h"
+#include "platform/errors/apperror.h"
 #include "tests/support/printers.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -313,6 +314,67 @@ TEST_P(Failures, MissingRoofNameIsReportedAndItsHouseholdLeftAlone)
         EXPECT_EQ(count(u"select count(*) as n from RoofTypeAssignment"_s), 2);
     }
 }
+
+// A field rule of Roof that the first household's naming breaks.
+struct RuleCase
+{
+    const char* name;
+    dao::FieldDef field;   // replaces the field of that name
+    const char* title;
+    const char* text;
+};
+
+class Rules : public NameConversion, public ::testing::WithParamInterface<RuleCase>
+{
+};
+
+// The conversion holds every row it names to the table's rules, as the
+// table's own checks do, and those checks stand again once it is through.
+TEST_P(Rules, BrokenRuleIsReportedItsHouseholdLeftAloneAndTheChecksStandAgain)
+{
+    const RuleCase& c = GetParam();
+    addHousehold(1, u"Ann Lee"_s, u"Lee"_s);
+    addHousehold(2, u"Dr. Bo Kim"_s, u"Dr. Bo Kim"_s);
+    {
+        dao::SchemaEditor editor(MainDatabase);
+        editor.deleteField(u"Roof"_s, c.field.name);
+        editor.addField(u"Roof"_s, c.field);
+    }
+    if (c.field.required)
+        MainDatabase.execute(u"update Roof set "_s + c.field.name
+                             + u" = 'x' where RoofNumber = 2"_s);
+    scriptedPrompts().answer(u"Ignore"_s);
+
+    EXPECT_TRUE(ConvertNamestoOE(NamePasses::All));
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, QString::fromLatin1(c.title));
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(QString::fromLatin1(c.text)))
+        << scriptedPrompts().asked[0].text.toStdString();
+    EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s), (QList<Text>{none, u"Bo"_s}));
+
+    EXPECT_TRUE(dao::SchemaEditor(MainDatabase).hasChecks(u"Roof"_s));
+    int refused = 0;
+    try {
+        MainDatabase.execute(u"update Roof set LastName = ? where RoofNumber = 2"_s,
+                             {QString(31, u'x')});
+    } catch (const AppError& error) {
+        refused = error.number();
+    }
+    EXPECT_EQ(refused, 3163);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoofFields, Rules,
+    ::testing::Values(
+        RuleCase{"EmptyTitleRefused", {u"Title"_s, dao::FieldType::Text, 20, false, false},
+                 "Error 3315 in ConvertNamestoOE",
+                 "Field 'Roof.Title' cannot be a zero-length string."},
+        RuleCase{"FirstNameTooLong", {u"FirstName"_s, dao::FieldType::Text, 2, false, true},
+                 "Error 3163 in ConvertNamestoOE", "The field is too small"},
+        RuleCase{"RequiredFieldLeftNull", {u"Custom5"_s, dao::FieldType::Text, 50, true, true},
+                 "Error 3314 in ConvertNamestoOE",
+                 "The field 'Roof.Custom5' cannot contain a Null value"}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, Failures,
