@@ -691,48 +691,49 @@ QDate parseLocaleWrittenDate(const QString& text, const QLocale& locale)
     return {};
 }
 
-// The same, remembered: a file holds few distinct dates compared with its
-// rows, and reading one in the locale's form takes far longer than a
-// look-up.
-QDate localeWrittenDate(const QString& text, const QLocale& locale)
-{
-    static QLocale cachedLocale;
-    static QHash<QString, QDate> cache;
-    if (locale != cachedLocale || cache.size() >= 4096) {
-        cache.clear();
-        cachedLocale = locale;
-    }
-    const auto found = cache.constFind(text);
-    if (found != cache.cend())
-        return *found;
-    const QDate date = parseLocaleWrittenDate(text, locale);
-    cache.insert(text, date);
-    return date;
-}
-
-} // namespace
-
-std::optional<QDateTime> importedDate(const QString& text)
+// The date of a text in `locale`; invalid when the text is no date.
+QDate readImportedDate(const QString& text, const QLocale& locale)
 {
     // The date recogniser takes no time of day: "2001-05-17 14:30:00",
     // "5/17/2001 2:30 PM" and "2001-05-17T14:30" keep their dates.
     static const QRegularExpression trailingTime(
         u"(?:[ \\t]+|(?<=\\d)T)\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?(?:\\s*[AaPp]\\.?[Mm]\\.?)?"
         u"\\s*(?:Z|[+-]\\d{2}:?\\d{2})?\\s*$"_s);
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
     QString dateText = text;
     if (dateText.contains(u':'))
         dateText.remove(trailingTime);
     // What MakeDate stores for a typed date: the recogniser in the program's
     // locale, a date without a year taking the marker year. Called directly,
     // since a large import converts two dates per row.
-    const QLocale locale;
     if (const auto date = recogniseDate(dateText, locale, NoYearMarker))
-        return QDateTime(*date, QTime(0, 0));
-    if (const QDate date = localeWrittenDate(text.trimmed(), locale); date.isValid())
-        return QDateTime(date, QTime(0, 0));
-    return std::nullopt;
+        return *date;
+    return parseLocaleWrittenDate(text.trimmed(), locale);
+}
+
+} // namespace
+
+std::optional<QDateTime> importedDate(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    // Remembered: a file holds few distinct dates compared with its rows
+    // (every listing of a club the same anniversary, a whole source written
+    // with one date format), and reading a date, above all in the locale's
+    // own form, takes far longer than a look-up. The answer depends on the
+    // text and the locale alone.
+    static QLocale cachedLocale;
+    static QHash<QString, QDate> cache;
+    const QLocale locale;
+    if (locale != cachedLocale || cache.size() >= 4096) {
+        cache.clear();
+        cachedLocale = locale;
+    }
+    auto found = cache.constFind(text);
+    if (found == cache.cend())
+        found = cache.insert(text, readImportedDate(text, locale));
+    if (!found->isValid())
+        return std::nullopt;
+    return QDateTime(*found, QTime(0, 0));
 }
 
 } // namespace pendrel

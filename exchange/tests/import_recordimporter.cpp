@@ -299,6 +299,28 @@ TEST(ImportedDate, TakesTheDateOfEveryFormATypedDateTakes)
     QLocale::setDefault(saved);
 }
 
+TEST(ImportedDate, ReadsTheSameTextAnewInAnotherLocale)
+{
+    // Day and month trade places between these locales; a date read once
+    // must not be given back in the other.
+    const QLocale saved;
+    const struct
+    {
+        QLocale locale;
+        QDate expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QDate(1999, 9, 6)},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QDate(1999, 6, 9)},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QDate(1999, 9, 6)},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(importedDate(u"09/06/1999"_s), QDateTime(c.expected, QTime(0, 0)))
+            << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST_F(ImporterHome, TypesReplaceTheOldOnesOnceEachAndANewHouseholdWithoutTypesGetsNoType)
 {
     seams.answers = {u"replace"_s};
