@@ -721,19 +721,23 @@ std::optional<QDateTime> importedDate(const QString& text)
     // with one date format), and reading a date, above all in the locale's
     // own form, takes far longer than a look-up. The answer depends on the
     // text and the locale alone.
+    // The date is kept as the value to store: making a date and time of the
+    // day costs a look at the time zone.
     static QLocale cachedLocale;
-    static QHash<QString, QDate> cache;
+    static QHash<QString, QDateTime> cache;
     const QLocale locale;
     if (locale != cachedLocale || cache.size() >= 4096) {
         cache.clear();
         cachedLocale = locale;
     }
     auto found = cache.constFind(text);
-    if (found == cache.cend())
-        found = cache.insert(text, readImportedDate(text, locale));
+    if (found == cache.cend()) {
+        const QDate date = readImportedDate(text, locale);
+        found = cache.insert(text, date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime());
+    }
     if (!found->isValid())
         return std::nullopt;
-    return QDateTime(*found, QTime(0, 0));
+    return *found;
 }
 
 } // namespace pendrel
