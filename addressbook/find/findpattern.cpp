@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <optional>
 
 namespace pendrel {
@@ -152,23 +153,62 @@ struct FoldedAscii
 
 } // namespace
 
+// True when a byte of the text is outside ASCII; eight bytes at a time, as
+// most texts are plain ASCII and every field of every row is looked at.
+static bool hasNonAscii(const unsigned char* bytes, int length)
+{
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < length; ++i)
+        if (bytes[i] >= 0x80)
+            return true;
+    return false;
+}
+
 bool FindPattern::matchesUtf8(const char* text, int length) const
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (int i = 0; i < length; ++i)
-        if (bytes[i] >= 0x80)
-            return matches(QString::fromUtf8(text, length));
+    if (hasNonAscii(bytes, length))
+        return matches(QString::fromUtf8(text, length));
     if (mPlainContains) {
-        // Folded needle against the text's letters folded on the fly.
+        // Folded needle against the text's letters folded on the fly, tried
+        // only where the needle's first character stands, in either case:
+        // memchr finds those places far faster than a step per byte.
         const qsizetype m = mNeedle.size();
+        if (m == 0)
+            return true;
+        if (m > length)
+            return false;
         const auto* needle = reinterpret_cast<const unsigned char*>(mNeedle.constData());
         const FoldedAscii folded{bytes};
-        for (qsizetype start = 0; start + m <= length; ++start) {
-            qsizetype k = 0;
-            while (k < m && folded[start + k] == needle[k])
+        const unsigned char lower = needle[0];
+        const unsigned char upper = lower >= 'a' && lower <= 'z' ? lower - 32 : lower;
+        const unsigned char* const last = bytes + (length - m);   // the last place to try
+        const auto find = [last](const unsigned char* from, unsigned char c) {
+            return from > last ? nullptr
+                               : static_cast<const unsigned char*>(
+                                     std::memchr(from, c, size_t(last - from + 1)));
+        };
+        const unsigned char* nextLower = find(bytes, lower);
+        const unsigned char* nextUpper = upper != lower ? find(bytes, upper) : nullptr;
+        while (nextLower || nextUpper) {
+            const bool takeLower = nextLower && (!nextUpper || nextLower < nextUpper);
+            const unsigned char* start = takeLower ? nextLower : nextUpper;
+            const qsizetype at = start - bytes;
+            qsizetype k = 1;
+            while (k < m && folded[at + k] == needle[k])
                 ++k;
             if (k == m)
                 return true;
+            if (takeLower)
+                nextLower = find(start + 1, lower);
+            else
+                nextUpper = find(start + 1, upper);
         }
         return false;
     }

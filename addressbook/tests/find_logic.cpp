@@ -87,7 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
         // "%" and "_" of SQL mean nothing here
         PatternCase{u"100%", u"1000", false},
         PatternCase{u"a_b", u"axb", false},
-        PatternCase{u"a_b", u"a_b", true}));
+        PatternCase{u"a_b", u"a_b", true},
+        // plain text after false starts in either case, at the very end, longer
+        // than the value, led by a character that is no letter
+        PatternCase{u"doe", u"Dd dO DoE", true},
+        PatternCase{u"doe", u"Dodo Dove", false},
+        PatternCase{u"lee", u"Ashley Lee", true},
+        PatternCase{u"leeann", u"Lee", false},
+        PatternCase{u"-12", u"555-0100 555-12", true},
+        // a letter beyond ASCII far into the value, and one that folds to ASCII
+        PatternCase{u"zola", u"abcdefghij \u00C9mile ZOLA", true},
+        PatternCase{u"kim", u"Dr. \u212Aim Lee", true}));
 
 // ---------------------------------------------------------------- terms
 
