@@ -36,13 +36,21 @@ void reportLookupFailure(QStringView location, int number, const QString& descri
 
 StockDetails SplitDetails(const QString& value)
 {
+    // One walk along the value: every stock lookup splits one.
     StockDetails details;
-    QString rest = value;
+    QStringView rest(value);
     for (int i = 0; i < 7; ++i) {
-        details.field[size_t(i)] = StrBefore(rest, kComma);
-        rest = StrAfter(rest, kComma);
+        const qsizetype comma = rest.indexOf(u',');
+        if (comma < 0) {
+            details.field[size_t(i)] = rest.toString();
+            rest = {};
+        } else {
+            details.field[size_t(i)] = rest.first(comma).toString();
+            rest = rest.sliced(comma + 1);
+        }
     }
-    details.field[7] = StrAfterLast(value, kComma);
+    const qsizetype last = value.lastIndexOf(u',');
+    details.field[7] = last < 0 ? value : value.sliced(last + 1);
     return details;
 }
 

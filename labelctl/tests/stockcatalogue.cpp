@@ -195,4 +195,30 @@ TEST_F(StockCatalogue, AMissingCatalogueIsReportedAtEveryLookup)
     EXPECT_EQ(missingMessages(), 6);
 }
 
+// A Details value cut into its eight fields: the first seven at each comma,
+// the eighth after the last comma, whatever runs out left empty.
+TEST(StockDetailsSplit, FieldsAtTheCommas)
+{
+    struct Case
+    {
+        QString value;
+        std::array<QString, 8> fields;
+    };
+    const Case cases[] = {
+        {u"Labels,1 x 2,8.5 x 11,a,b,c,Letter,CUT"_s,
+         {u"Labels"_s, u"1 x 2"_s, u"8.5 x 11"_s, u"a"_s, u"b"_s, u"c"_s, u"Letter"_s, u"CUT"_s}},
+        {u"Envelopes,1 x 2,3"_s, {u"Envelopes"_s, u"1 x 2"_s, u"3"_s, {}, {}, {}, {}, u"3"_s}},
+        {u"Whole"_s, {u"Whole"_s, {}, {}, {}, {}, {}, {}, u"Whole"_s}},
+        {u"1,2,3,4,5,6,7,8,9"_s, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"9"_s}},
+        {u" a ,,b,"_s, {u" a "_s, u""_s, u"b"_s, u""_s, {}, {}, {}, u""_s}},
+        {QString(), {}},
+    };
+    for (const Case& c : cases) {
+        const StockDetails details = SplitDetails(c.value);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(details[i + 1], c.fields[size_t(i)])
+                << c.value.toStdString() << " field " << i + 1;
+    }
+}
+
 } // namespace
