@@ -14,9 +14,9 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QSet>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -35,21 +35,58 @@ QString chosenHouseholds(qsizetype typeCount)
         typeParameterMarks(typeCount));
 }
 
-// Appends one value between quotes, its quotes doubled.
-void appendQuoted(QByteArray& line, QByteArrayView value)
+// Appends one value between quotes, its quotes doubled. The line is a plain
+// buffer: a file of many lines spends most of its own time here.
+void appendQuoted(std::string& line, QByteArrayView value)
 {
-    line.append('"');
+    line.push_back('"');
     qsizetype from = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '"') {
-            line.append(value.sliced(from, i + 1 - from));
-            line.append('"');
-            from = i + 1;
-        }
+    for (qsizetype quote = value.indexOf('"'); quote >= 0; quote = value.indexOf('"', from)) {
+        line.append(value.data() + from, size_t(quote + 1 - from));
+        line.push_back('"');
+        from = quote + 1;
     }
-    line.append(value.sliced(from));
-    line.append('"');
+    if (from < value.size())
+        line.append(value.data() + from, size_t(value.size() - from));
+    line.push_back('"');
 }
+
+// The lines written for the current household, so that each is written
+// once. Kept in one buffer that keeps its room from one household to the
+// next: a household has a line or a few, and a set made and freed for each
+// cost more than the lines themselves.
+class HouseholdLines
+{
+public:
+    void clear()
+    {
+        mText.clear();
+        mLines.clear();
+    }
+
+    // Keeps the line; false when the household has it already.
+    bool add(QByteArrayView line)
+    {
+        const size_t hash = qHash(line);
+        for (const Line& kept : mLines)
+            if (kept.hash == hash
+                && QByteArrayView(mText.data() + kept.start, kept.size) == line)
+                return false;
+        mLines.push_back({hash, mText.size(), size_t(line.size())});
+        mText.append(line.data(), size_t(line.size()));
+        return true;
+    }
+
+private:
+    struct Line
+    {
+        size_t hash;
+        size_t start;
+        size_t size;
+    };
+    std::string mText;
+    std::vector<Line> mLines;
+};
 
 // The mouse pointer over the main window is the hourglass while an export
 // works.
@@ -202,23 +239,23 @@ bool SavetoCSV(const QString& sql, const QList<dao::Value>& params, CsvFile& fil
             // Lines alike in every value are written once. Each line starts
             // with its household's number and the rows come by that number,
             // so only the lines of the current household can repeat.
-            QSet<QByteArray> householdLines;
-            QByteArray household;
-            QByteArray line;
+            HouseholdLines householdLines;
+            std::string household;
+            std::string line;
             if (withHeader) {
                 for (int column = 0; column < columns; ++column) {
                     if (column > 0)
-                        line.append(',');
-                    line.append(rows.columnName(column).toUtf8());
+                        line.push_back(',');
+                    line.append(rows.columnName(column).toUtf8().toStdString());
                 }
                 line.append("\r\n");
-                file.append(line);
+                file.append(QByteArrayView(line.data(), qsizetype(line.size())));
             }
             do {
-                line.clear();
+                line.clear();   // keeps its room for the next row
                 for (int column = 0; column < columns; ++column) {
                     if (column > 0)
-                        line.append(',');
+                        line.push_back(',');
                     const QByteArrayView value = rows.utf8(column);
                     if (isDate[size_t(column)] && !value.isNull())
                         appendQuoted(line, dates.textOf(value));
@@ -227,14 +264,14 @@ bool SavetoCSV(const QString& sql, const QList<dao::Value>& params, CsvFile& fil
                 }
                 line.append("\r\n");
                 const QByteArrayView number = rows.utf8(0);
-                if (number != household) {
-                    household = number.toByteArray();
+                if (number != QByteArrayView(household.data(), qsizetype(household.size()))) {
+                    household.assign(number.data(), size_t(number.size()));
                     householdLines.clear();
                 }
-                if (householdLines.contains(line))
+                const QByteArrayView written(line.data(), qsizetype(line.size()));
+                if (!householdLines.add(written))
                     continue;
-                householdLines.insert(line);
-                file.append(line);
+                file.append(written);
                 ++ExportCount;
             } while (rows.step());
             written = true;
