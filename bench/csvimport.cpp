@@ -9,7 +9,9 @@
 // import window's file loaded into the comma-delimited window, its columns
 // assigned through the chooser (not timed), Import clicked, the real progress
 // window shown (offscreen) and the summary answered. It reports how often the
-// progress window was painted and the longest time it went unpainted.
+// progress window was painted, the longest time it went unpainted while rows
+// were imported, and the time from its last paint to the summary (the
+// commit).
 // BM_CancelAsTheUserRunsIt clicks Cancel Import from outside the run at a
 // set time and reports how long the click waited for its question and how
 // long until the run had stopped and shown its summary.
@@ -174,9 +176,10 @@ public:
 UserPrompts* gPrompts = nullptr;
 
 // Counts the paints of the progress window's row label (new at every
-// refresh, where the bar moves only once a hundredth of the rows) and the
-// longest time between two of them (or from the start of the run to the
-// first, or from the last to the end).
+// refresh, where the bar moves only once a hundredth of the rows), the
+// longest time between two of them or from Import to the first, and the
+// time from the last to the summary: the commit of the run's one
+// transaction, during which nothing can paint.
 class PaintWatch : public QObject
 {
 public:
@@ -185,8 +188,9 @@ public:
 
     int paints = 0;
     double longestGapMs = 0;
+    double lastToEndMs = 0;
 
-    void end(Clock::time_point at) { longestGapMs = std::max(longestGapMs, millisecondsBetween(mLast, at)); }
+    void end(Clock::time_point at) { lastToEndMs = millisecondsBetween(mLast, at); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -373,6 +377,7 @@ void importAsTheUser(benchmark::State& state, int cancelAfterMs)
     double wall = 0;
     int paints = 0;
     double longestGapMs = 0;
+    double lastPaintToSummaryMs = 0;
     double waitedForQuestionMs = 0;
     double waitedForStopMs = 0;
     qint64 imported = 0;
@@ -419,7 +424,7 @@ void importAsTheUser(benchmark::State& state, int cancelAfterMs)
         PaintWatch watch(resumed);
         window->CommandImport->click();
         const Clock::time_point end = Clock::now();
-        watch.end(end);
+        watch.end(gPrompts->summaryShown == Clock::time_point() ? end : gPrompts->summaryShown);
         if (user.joinable())
             user.join();
 
@@ -428,6 +433,7 @@ void importAsTheUser(benchmark::State& state, int cancelAfterMs)
         wall += millisecondsBetween(resumed, end) + millisecondsBetween(start, paused);
         paints += watch.paints;
         longestGapMs = std::max(longestGapMs, watch.longestGapMs);
+        lastPaintToSummaryMs = std::max(lastPaintToSummaryMs, watch.lastToEndMs);
         imported += householdCount() - before;
         if (cancelAfterMs > 0) {
             if (!clicked || gPrompts->cancelAsked == Clock::time_point())
@@ -451,6 +457,7 @@ void importAsTheUser(benchmark::State& state, int cancelAfterMs)
     const double iterations = double(state.iterations());
     state.counters["progress_paints"] = paints / iterations;
     state.counters["longest_unpainted_ms"] = longestGapMs;
+    state.counters["last_paint_to_summary_ms"] = lastPaintToSummaryMs;
     if (cancelAfterMs > 0) {
         state.counters["rows_before_cancel"] = double(imported) / iterations;
         state.counters["cancel_question_ms"] = waitedForQuestionMs;
