@@ -101,6 +101,23 @@ TEST_F(FormControl, RescalesFromTheRecordedLayoutEachTime)
     EXPECT_DOUBLE_EQ(name->font().pointSizeF(), 5.0);
 }
 
+// Controls are found by tab index alone: two that share one (in different
+// frames) both take each entry recorded under it, the last one last.
+TEST_F(FormControl, ControlsSharingATabIndexTakeItsEntriesInOrder)
+{
+    auto* other = new QLineEdit(&window);
+    other->setObjectName(QStringLiteral("txtOther"));
+    other->setGeometry(20, 200, 100, 30);
+    setTabIndex(other, 0);
+    SaveControlLayout(&window);
+    ASSERT_EQ(ControlLayout.size(), 3);
+    window.resize(400, 300);
+    ResizeControls(&window);
+    EXPECT_EQ(name->geometry(), QRect(10, 100, 50, 15));
+    EXPECT_EQ(other->geometry(), QRect(10, 100, 50, 15));
+    EXPECT_EQ(kind->geometry().topLeft(), QPoint(150, 50));
+}
+
 TEST_F(FormControl, NothingHappensWithoutLayoutOrWhenMinimized)
 {
     const QRect before = name->geometry();

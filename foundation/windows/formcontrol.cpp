@@ -4,6 +4,7 @@
 #include "platform/runtime/twips.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 
@@ -95,12 +96,19 @@ void ResizeControls(QWidget* window)
         return;
     HeightRatio = double(inner.height()) / LayoutBaseHeight;
     WidthRatio = LayoutBaseWidth == 0 ? 0.0 : double(inner.width()) / LayoutBaseWidth;
+    // Each control's tab index read once: a window holds a hundred or more
+    // controls and layout entries, and a property lookup is a search by name.
+    QMultiHash<int, QWidget*> byTabIndex;
     const QList<QWidget*> controls = layoutControls(window);
+    for (auto control = controls.crbegin(); control != controls.crend(); ++control)
+        byTabIndex.insert(*tabIndexOf(*control), *control);
     for (const ControlLayoutEntry& entry : ControlLayout) {
         const ControlPlacement place = rescaledPlacement(entry, HeightRatio, WidthRatio);
-        for (QWidget* control : controls) {
-            if (tabIndexOf(control) != entry.TabIndex)
-                continue;
+        // The controls of that tab index in the window's order (a multi-hash
+        // gives the last inserted first).
+        for (auto found = byTabIndex.constFind(entry.TabIndex);
+             found != byTabIndex.cend() && found.key() == entry.TabIndex; ++found) {
+            QWidget* control = found.value();
             QFont font = control->font();
             font.setFamily(QStringLiteral("Arial"));
             font.setBold(false);
