@@ -65,8 +65,11 @@ Database::Database(const QString& path, const OpenOptions& options)
     connection->readOnly = options.readOnly;
     connection->lockFd = acquireOpenModeLock(path, options.exclusive);
 
+    // A connection is used by the one thread that opened it: without its own
+    // mutex, each step and column read does not take and drop a lock, which a
+    // large listing or report does hundreds of thousands of times.
     const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
-                      | SQLITE_OPEN_EXRESCODE;
+                      | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection->db, flags,
                                    nullptr);
     if (rc != SQLITE_OK)
