@@ -11,11 +11,29 @@
 
 #include <QLocale>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
 
 namespace {
+
+// Writes UTF-8 text as UTF-16 from out on, which has room for one unit per
+// byte; returns the end. ASCII, the usual case, needs no decoder.
+QChar* decodeInto(QChar* out, QByteArrayView utf8)
+{
+    for (const char c : utf8)
+        if (uchar(c) >= 0x80) {
+            const QString decoded = QString::fromUtf8(utf8);
+            return std::copy(decoded.cbegin(), decoded.cend(), out);
+        }
+    for (const char c : utf8)
+        *out++ = QLatin1Char(c);
+    return out;
+}
 
 QString textOf(const dao::Recordset& rs, const QString& name)
 {
@@ -124,10 +142,9 @@ QList<ListingEntry> readHomeListing(int32_t filter)
             entries.reserve(qsizetype(count.value(0).toLongLong()));
     }
     // One pass through a statement, the lines made as homeListingLineText
-    // makes them but from the stored text, with one conversion each: the
-    // listing is the largest read of the window.
+    // makes them but from the stored text, each decoded straight into its one
+    // allocation: the listing is the largest read of the window.
     dao::Statement rows(connection, homeListingQuery(filter), dao::SqlContext::Read, params);
-    QByteArray composed;
     while (rows.step()) {
         const QByteArrayView roofName = rows.utf8(1);
         const QByteArrayView sortName = rows.utf8(2);
@@ -135,12 +152,14 @@ QList<ListingEntry> readHomeListing(int32_t filter)
         if (!roofName.isNull() && !sortName.isNull() && roofName == sortName) {
             line = QString::fromUtf8(roofName);
         } else {
-            composed.clear();
-            composed.append(sortName).append("...").append(roofName);
-            line = QString::fromUtf8(composed);
+            line.resize(sortName.size() + 3 + roofName.size());
+            QChar* out = decodeInto(line.data(), sortName);
+            out = std::fill_n(out, 3, QChar(u'.'));
+            out = decodeInto(out, roofName);
+            line.truncate(out - line.constData());
         }
-        const dao::Value number = rows.value(0);
-        entries.append({std::move(line), number.isNull() ? 0 : int32_t(number.toLongLong())});
+        // A missing number reads as 0.
+        entries.append({std::move(line), int32_t(sqlite3_column_int64(rows.handle(), 0))});
     }
     return entries;
 }

@@ -62,9 +62,21 @@ TEST_F(HomeRecords, ListingLineTexts)
         {text("smith"), text("Smith"), u"smith...Smith"_s},
         {dao::Value(), text("Ann"), u"...Ann"_s},
         {text("Ann"), dao::Value(), u"Ann..."_s},
+        {dao::Value(u"M\u00FCller"_s), dao::Value(u"J\u00FCrgen M\u00FCller"_s),
+         u"M\u00FCller...J\u00FCrgen M\u00FCller"_s},
+        {dao::Value(u"Zo\u00EB"_s), dao::Value(u"Zo\u00EB"_s), u"Zo\u00EB"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(homeListingLineText(c.sortName, c.roofName), c.line) << c.line.toStdString();
+
+    // The listing read from the database makes each line the same way.
+    int number = 0;
+    for (const auto& c : cases)
+        addRoof(++number, {{u"RoofName"_s, c.roofName}, {u"sortName"_s, c.sortName}}, {0});
+    const QList<ListingEntry> entries = readHomeListing(HomeAllTypes);
+    ASSERT_EQ(entries.size(), number);
+    for (const ListingEntry& entry : entries)
+        EXPECT_EQ(entry.text, cases[entry.roofNumber - 1].line) << entry.roofNumber;
 }
 
 TEST_F(HomeRecords, ListingUnderEachFilter)
