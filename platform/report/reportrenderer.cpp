@@ -101,6 +101,11 @@ QPageSize paperOfDesign(const ReportDesign& design)
     return paperOfCode(design.PaperSize());
 }
 
+double textWidth(const ReportObject& object, const QString& text)
+{
+    return QFontMetricsF(object.Font().toQFont(), twipsDevice()).horizontalAdvance(text);
+}
+
 ReportRenderer::ReportRenderer(ReportDesign& design)
     : mDesign(design), mGlobals(design.globals()), mPrintDate(design.printDate()),
       mData(std::make_unique<Data>())

@@ -167,4 +167,8 @@ QPageSize paperOfCode(int code);
 // its paper number.
 QPageSize paperOfDesign(const ReportDesign& design);
 
+// How wide a line of text prints in an object's font, twips: a text wider
+// than the object's box is cut at the box's end.
+double textWidth(const ReportObject& object, const QString& text);
+
 } // namespace pendrel::report

@@ -3,11 +3,20 @@
 
 #include "tests/support/layoutcheck.h"
 
+#include "platform/report/crviewer.h"
+#include "platform/report/reportdesign.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +141,53 @@ const Case kCases[] = {
          tabs->setGeometry(10, 10, 60, 25);
      },
      "tabMain is cut"},
+    {"ToolButtonCaptionCut",
+     [](QWidget* w) {
+         auto* b = new QToolButton(w);
+         b->setObjectName(u"cmdZoomIn"_s);
+         b->setText(u"Zoom In +"_s);
+         b->setGeometry(10, 10, 30, 25);
+     },
+     "cmdZoomIn is cut"},
+    {"WrappedCaptionTallerThanItsLabel",
+     [](QWidget* w) {
+         QLabel* page = label(w, u"lblPage"_s, u"Page 1 of 1"_s, {10, 10, 40, 20});
+         page->setWordWrap(true);
+     },
+     "lblPage is cut: text needs"},
+    {"WrappedCaptionOnOneLine",
+     [](QWidget* w) {
+         QLabel* page = label(w, u"lblPage"_s, u"Page 1 of 1"_s, {10, 10, 120, 20});
+         page->setWordWrap(true);
+     },
+     nullptr},
+    {"BoxAcrossTheFrameLine",
+     [](QWidget* w) {
+         // A caption font so small that the line runs where the box begins.
+         QFont small(u"Arial"_s);
+         small.setPointSizeF(8);
+         auto* frame = new QGroupBox(u"Search Level"_s, w);
+         frame->setObjectName(u"fraLevel"_s);
+         frame->setFont(small);
+         frame->setGeometry(16, 72, 205, 61);
+         auto* check = new QCheckBox(u"Main Listings"_s, frame);
+         check->setObjectName(u"chkHouseholds"_s);
+         check->setGeometry(16, 17, 176, 17);
+     },
+     "chkHouseholds runs over the border of fraLevel"},
+    {"BoxInsideTheFrameLine",
+     [](QWidget* w) {
+         QFont small(u"Arial"_s);
+         small.setPointSizeF(8);
+         auto* frame = new QGroupBox(u"Search Level"_s, w);
+         frame->setObjectName(u"fraLevel"_s);
+         frame->setFont(small);
+         frame->setGeometry(16, 72, 205, 61);
+         auto* check = new QCheckBox(u"Main Listings"_s, frame);
+         check->setObjectName(u"chkHouseholds"_s);
+         check->setGeometry(16, 24, 176, 17);
+     },
+     nullptr},
     {"BoxOverTheFrameCaption",
      [](QWidget* w) {
          auto* frame = new QGroupBox(u"Address Types"_s, w);
@@ -163,5 +219,76 @@ TEST_P(LayoutCheck, FindsTheFaultOfTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutCheck, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A window inside a main window shows what its frame's inside holds: a row
+// of buttons below it is hidden however tall the window itself is.
+TEST(LayoutCheckInFrame, FindsControlsBelowTheFramesInside)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(800, 600);
+    auto* window = new QWidget;
+    window->setFixedSize(300, 200);
+    auto* close = new QPushButton(u"Close"_s, window);
+    close->setObjectName(u"cmdClose"_s);
+    close->setGeometry(200, 170, 80, 25);
+    QMdiSubWindow* frame = area->addSubWindow(window);
+    main.show();
+    frame->show();
+    frame->resize(300, 200);
+    QCoreApplication::processEvents();
+    const QStringList cut = pendrel::test::layoutFaults(window);
+    ASSERT_EQ(cut.size(), 1) << cut.join(u'\n').toStdString();
+    EXPECT_TRUE(cut.first().startsWith(u"cmdClose reaches outside the window's client area"_s))
+        << cut.first().toStdString();
+
+    frame->resize(window->size().grownBy(frame->contentsMargins()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pendrel::test::layoutFaults(window), QStringList());
+}
+
+// A report heading prints in its own font within its box; one wider than
+// the box is cut on the page.
+TEST(LayoutCheckReports, FindsHeadingsWiderThanTheirColumns)
+{
+    struct Heading
+    {
+        int width;
+        bool cut;
+    };
+    for (const Heading& c : {Heading{900, true}, Heading{2200, false}}) {
+        pendrel::report::ReportDesign design(u"Dates"_s);
+        pendrel::report::Section& header =
+            design.addSection(u"sPageHeader"_s, pendrel::report::PageHeader, 400);
+        pendrel::report::ReportObject& heading =
+            header.add(u"tDayofWeek"_s, pendrel::report::TextObject);
+        heading.setText(u"Day of Week"_s);
+        heading.Font().setSize(11);
+        heading.Font().setBold(true);
+        heading.setWidth(c.width);
+        heading.setHeight(300);
+
+        QWidget window;
+        window.resize(400, 300);
+        auto* viewer = new pendrel::report::CRViewer(&window);
+        viewer->setObjectName(u"CRViewer1"_s);
+        viewer->setGeometry(0, 0, 400, 300);
+        viewer->setReportSource(&design);
+        const QStringList faults = pendrel::test::layoutFaults(&window);
+        if (c.cut) {
+            ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+            EXPECT_TRUE(faults.first().contains(u"heading tDayofWeek \"Day of Week\" needs"_s))
+                << faults.first().toStdString();
+        } else {
+            EXPECT_EQ(faults, QStringList()) << c.width;
+        }
+        viewer->setReportSource(nullptr);
+    }
+}
 
 } // namespace

@@ -1,11 +1,19 @@
 #include "tests/support/layoutcheck.h"
 
+#include "platform/report/crviewer.h"
+#include "platform/report/rendercontext.h"
+#include "platform/report/reportdesign.h"
+#include "platform/report/reportrenderer.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -14,7 +22,10 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -111,6 +122,48 @@ QRect captionArea(QGroupBox* group)
                                           group);
 }
 
+// The inside of a frame's border line, found where the style draws it:
+// styles put the line below or through the caption as they like, so the
+// frame is drawn alone and the line looked for. A control that starts on
+// the line is allowed the pixel that scaling may cost; one that reaches
+// past it lies across the frame.
+QRect frameInside(QGroupBox* group)
+{
+    if (group->width() < 3 || group->height() < 3)
+        return {};
+    QImage image(group->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.rect = group->rect();
+        option.subControls = QStyle::SC_GroupBoxFrame;
+        option.lineWidth = 1;
+        group->style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, group);
+    }
+    const auto drawn = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 0; };
+    const int middleX = image.width() / 2;
+    int top = 0;
+    while (top < image.height() && !drawn(middleX, top))
+        ++top;
+    int bottom = image.height() - 1;
+    while (bottom > top && !drawn(middleX, bottom))
+        --bottom;
+    if (bottom - top < 2)
+        return {};
+    const int middleY = (top + bottom) / 2;
+    int left = 0;
+    while (left < image.width() && !drawn(left, middleY))
+        ++left;
+    int right = image.width() - 1;
+    while (right > left && !drawn(right, middleY))
+        --right;
+    if (right - left < 2)
+        return {};
+    return QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1));
+}
+
 // What a caption needs beyond what its control gives it; empty when it fits.
 QString cutCaption(QWidget* w)
 {
@@ -165,6 +218,17 @@ QString cutCaption(QWidget* w)
             return u"title needs %1 px width, has %2"_s.arg(need).arg(group->width());
         return {};
     }
+    if (auto* tool = qobject_cast<QToolButton*>(w)) {
+        // A tool button that shows its caption needs the room its style
+        // gives a caption; one that shows only an icon has no caption to cut.
+        if (tool->text().isEmpty()
+            || (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()))
+            return {};
+        const int need = tool->sizeHint().width();
+        if (need > tool->width())
+            return u"caption needs %1 px width, has %2"_s.arg(need).arg(tool->width());
+        return {};
+    }
     if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         // The tabs side by side at their own widths, before any stretching.
         const int need = tabs->sizeHint().width();
@@ -204,19 +268,77 @@ QRect overlapOf(QWidget* a, QWidget* b)
     return largest;
 }
 
-void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults)
+QString placeText(const QRect& r)
+{
+    return sizeText(r) + u" at %1,%2"_s.arg(r.x()).arg(r.y());
+}
+
+QRect withEdge(const QRect& r)
+{
+    return r.adjusted(-EdgePixels, -EdgePixels, EdgePixels, EdgePixels);
+}
+
+// The column headings of the report a viewer shows: each heading's text, in
+// the font it prints in, must fit the box it prints in, or the printed page
+// and the screen show it cut.
+void checkReportHeadings(report::CRViewer* viewer, const QWidget* window, QStringList& faults)
+{
+    report::ReportDesign* design = viewer->ReportSource();
+    if (!design)
+        return;
+    const QVariantMap globals = design->globals();
+    report::RenderContext context;
+    context.design = design;
+    context.globals = &globals;
+    context.pageNumber = 1;
+    context.pageCount = 1;
+    context.pagesSoFar = 1;
+    context.printDate = design->printDate();
+    for (const auto& section : design->Sections()) {
+        if (section->Kind() != report::PageHeader || section->Suppress())
+            continue;
+        for (const auto& object : section->ReportObjects()) {
+            const bool text = object->Kind() == report::TextObject
+                              || object->Kind() == report::FieldObject;
+            if (!text || object->Suppress() || object->Width() <= 0)
+                continue;
+            for (const QString& line : object->valueIn(context).split(u'\n')) {
+                const double need = report::textWidth(*object, line);
+                if (need > object->Width())
+                    faults << u"%1: report %2, heading %3 \"%4\" needs %5 twips width, has %6"_s
+                                  .arg(pathOf(viewer, window), design->name(), object->Name(), line)
+                                  .arg(std::ceil(need))
+                                  .arg(object->Width());
+            }
+        }
+    }
+}
+
+// `shown`, when valid, is the part of the parent that the window's frame
+// lets be seen; controls are checked against it as well as the parent.
+void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults,
+                    const QRect& shown = QRect())
 {
     const QList<QWidget*> controls = visibleChildren(parent);
     const QRect inside = parent->rect();
     auto* group = qobject_cast<QGroupBox*>(parent);
     const QRect caption = group ? captionArea(group) : QRect();
+    const QRect framed = group ? frameInside(group) : QRect();
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QWidget* w = controls[i];
         const QRect place = w->geometry();
-        if (!inside.adjusted(-EdgePixels, -EdgePixels, EdgePixels, EdgePixels).contains(place))
+        if (!withEdge(inside).contains(place))
             faults << u"%1 reaches outside its parent (%2 in %3)"_s.arg(
-                pathOf(w, window), sizeText(place) + u" at %1,%2"_s.arg(place.x()).arg(place.y()),
-                sizeText(inside));
+                pathOf(w, window), placeText(place), sizeText(inside));
+        else if (framed.isValid() && !withEdge(framed).contains(place)
+                 && !(caption.isValid() && place.intersects(caption)))
+            faults << u"%1 runs over the border of %2 (%3; inside the border %4)"_s.arg(
+                pathOf(w, window), nameOf(parent), placeText(place), placeText(framed));
+        else if (shown.isValid() && !withEdge(shown).contains(place))
+            faults << u"%1 reaches outside the window's client area (%2; the frame shows %3)"_s
+                          .arg(pathOf(w, window), placeText(place), placeText(shown));
+        if (auto* viewer = qobject_cast<report::CRViewer*>(w))
+            checkReportHeadings(viewer, window, faults);
         if (caption.isValid() && place.intersects(caption))
             faults << u"%1 covers the caption of %2"_s.arg(pathOf(w, window), nameOf(parent));
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
@@ -242,8 +364,17 @@ QStringList layoutFaults(QWidget* window)
     QWidget* top = window;
     if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget())
         top = main->centralWidget();
+    // A window inside the main window is seen through its frame: what lies
+    // below or beside the frame's inside is hidden, whatever the window's
+    // own size.
+    QRect shown;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        shown = frame->contentsRect().translated(-window->pos());
+        shown.translate(-top->mapTo(window, QPoint(0, 0)));
+        shown &= top->rect();
+    }
     if (isContainer(top))
-        checkContainer(top, window, faults);
+        checkContainer(top, window, faults, shown);
     return faults;
 }
 
