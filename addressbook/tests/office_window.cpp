@@ -178,6 +178,24 @@ TEST_F(OfficeWindow, ResizeTimerKeepsMinimumAndAltZShowsDebug)
     EXPECT_TRUE(frmDebug::instance()->isVisible());
 }
 
+// The titles offered are those households and individuals hold, each once
+// whatever its case, in the order of the text comparison; missing ones give
+// none.
+TEST_F(OfficeWindow, TitlesInUseFromHouseholdsAndIndividuals)
+{
+    addRoof(1, {{u"Title"_s, dao::Value(u"Mrs."_s)}});
+    addRoof(2, {{u"Title"_s, dao::Value()}});
+    addRoof(3, {{u"Title"_s, dao::Value(u"dr."_s)}});
+    addPerson(1, 1, {{u"Title"_s, dao::Value(u"Dr."_s)}});
+    addPerson(1, 2, {{u"Title"_s, dao::Value(u"Capt."_s)}});
+    addPerson(3, 3, {{u"Title"_s, dao::Value()}});
+    const QStringList titles = titlesInUse(MainDatabase);
+    ASSERT_EQ(titles.size(), 3) << titles.join(u'|').toStdString();
+    EXPECT_EQ(titles[0], u"Capt."_s);
+    EXPECT_EQ(titles[1].toLower(), u"dr."_s);
+    EXPECT_EQ(titles[2], u"Mrs."_s);
+}
+
 TEST_F(OfficeWindow, SortFieldsGiveLineTextsAndStoreTheIndex)
 {
     addFamilies();
