@@ -403,14 +403,14 @@ double ReportRenderer::sectionsHeight(int kind) const
 
 void ReportRenderer::startPage()
 {
-    mPages.emplace_back();
+    mPages.startPage();
     mLastValue.clear();
     double y = mDesign.TopMargin() + sectionsHeight(PageHeader);
     if (mPages.size() == 1) {
         const RenderContext first = context(1);
         for (const auto& section : mDesign.Sections())
             if (section->Kind() == ReportHeader && !section->Suppress()) {
-                placeSection(*section, mDesign.LeftMargin(), y, first, mPages.back().ops, false);
+                placeSection(*section, mDesign.LeftMargin(), y, first, mPages.openPage(), false);
                 y += section->Height();
             }
     }
@@ -481,7 +481,7 @@ void ReportRenderer::placeRow()
     for (const auto& section : mDesign.Sections()) {
         const std::size_t i = index++;
         if (section->Kind() == Details && !section->Suppress()) {
-            placeSection(*section, x, y, here, mPages.back().ops, true,
+            placeSection(*section, x, y, here, mPages.openPage(), true,
                          section->canShrink() ? &shifts[i] : nullptr, right);
             y += heights[i];
         }
@@ -500,7 +500,7 @@ void ReportRenderer::finishReport()
         const RenderContext here = context(designPageCount());
         for (const auto& section : mDesign.Sections())
             if (section->Kind() == ReportFooter && !section->Suppress()) {
-                placeSection(*section, mDesign.LeftMargin(), mY, here, mPages.back().ops, false);
+                placeSection(*section, mDesign.LeftMargin(), mY, here, mPages.openPage(), false);
                 mY += section->Height();
             }
     }
@@ -567,8 +567,7 @@ std::vector<PageOp> ReportRenderer::designPageOps(int index) const
             placeSection(*section, mDesign.LeftMargin(), y, here, ops, false);
             y += section->Height();
         }
-    const auto& body = mPages[std::size_t(index)].ops;
-    ops.insert(ops.end(), body.begin(), body.end());
+    mPages.appendPage(index, ops);
     y = mPage.height() - mDesign.BottomMargin() - sectionsHeight(PageFooter);
     for (const auto& section : mDesign.Sections())
         if (section->Kind() == PageFooter && !section->Suppress()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/pagestore.h"
 #include "platform/report/rendercontext.h"
 #include "platform/report/reportdesign.h"
 
@@ -23,24 +24,14 @@ class PrinterDevice;
 
 namespace pendrel::report {
 
-// One thing drawn on a page, in twips from the paper's corner.
-struct PageOp
-{
-    enum Kind : quint8 { Text, Line, Box };
-    Kind kind = Text;
-    quint8 alignment = 0;  // a text's: 0 and 1 left, 2 centred, 3 right
-    qint16 font = 0;       // index into the renderer's fonts
-    QRectF rect;           // a text's box; a line's ends (top left to bottom right)
-    QString text;
-    QColor color;
-    int thickness = 0;     // a line's or box's pen, twips
-};
-
 // Lays a design out in pages on its own paper settings and paints them. The
 // rows are read one by one, and only as far as the pages asked for need
 // them: page n is ready once the rows of pages 1 to n are laid out. Page
 // headers and footers are drawn when a page is painted, so that they can
 // show the page count once it is known.
+// Laid-out pages beyond a memory budget wait in a temporary file (see
+// PageStore), so that a report of any length is shown and printed in
+// bounded memory.
 //
 // A design that prints several pages per sheet (pagesPerSheet above 1) is
 // laid out in its own pages, each as wide as its share of the sheet, and
@@ -93,13 +84,13 @@ public:
     void print(PrinterDevice& device, int from = 0, int to = 0, int copies = 1);
 
     const std::vector<QFont>& fonts() const { return mFonts; }
+    // What laid-out pages may take in memory before the rest go to a
+    // temporary file; PageStore::DefaultBudget unless set.
+    void setPageMemoryBudget(qsizetype bytes) { mPages.setBudget(bytes); }
+    // Pages that went to the temporary file.
+    int pagesOnFile() const { return mPages.pagesOnFile(); }
 
 private:
-    struct Page
-    {
-        std::vector<PageOp> ops;
-    };
-
     // The sheet and the design's page from the design's paper settings.
     void setUpSheet();
     int sheetsOf(int pages) const { return (pages + mPerSheet - 1) / mPerSheet; }
@@ -147,7 +138,7 @@ private:
     mutable QHash<const ReportObject*, int> mFontOf;
     mutable QHash<const ReportObject*, QString> mLastValue;
 
-    std::vector<Page> mPages;
+    PageStore mPages;
     bool mComplete = false;
     bool mRowsDone = false;
     int mColumn = 0;
