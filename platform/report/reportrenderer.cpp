@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace pendrel::report {
 
@@ -288,18 +287,19 @@ void ReportRenderer::keepClear(std::vector<PageOp>& ops, std::size_t first,
 
 void ReportRenderer::placeSection(const Section& section, double x, double sectionY,
                                   const RenderContext& context, std::vector<PageOp>& ops,
-                                  bool trackDuplicates,
-                                  const QHash<const ReportObject*, double>* shifts,
+                                  bool trackDuplicates, const std::vector<double>* shifts,
                                   double right) const
 {
     if (section.Suppress())
         return;
     const std::size_t first = ops.size();
     std::vector<std::pair<std::size_t, std::size_t>> whole;
+    std::size_t index = 0;
     for (const auto& object : section.ReportObjects()) {
+        const std::size_t at = index++;
         if (object->Suppress() || !onThisPage(*object, context))
             continue;
-        const double y = shifts ? sectionY - shifts->value(object.get()) : sectionY;
+        const double y = shifts && at < shifts->size() ? sectionY - (*shifts)[at] : sectionY;
         switch (object->Kind()) {
         case FieldObject:
         case TextObject: {
@@ -358,21 +358,23 @@ void ReportRenderer::placeSection(const Section& section, double x, double secti
 }
 
 double ReportRenderer::shrunkHeight(const Section& section, const RenderContext& context,
-                                    QHash<const ReportObject*, double>& shifts) const
+                                    std::vector<double>& shifts) const
 {
     // Rows of objects by their Top: each takes its designed height, less
-    // what its objects leave empty.
-    struct Row
-    {
-        double designed = 0;
-        double used = 0;
-        QList<const ReportObject*> objects;
-    };
-    std::map<int, Row> rows;
+    // what its objects leave empty. A section has few rows: they are found
+    // by looking along them.
+    std::vector<ObjectRow>& rows = mObjectRows;
+    rows.clear();
+    mRowOfObject.clear();
     for (const auto& object : section.ReportObjects()) {
-        Row& row = rows[object->Top()];
+        std::size_t at = 0;
+        while (at < rows.size() && rows[at].top != object->Top())
+            ++at;
+        if (at == rows.size())
+            rows.push_back({object->Top(), 0, 0, 0});
+        mRowOfObject.push_back(at);
+        ObjectRow& row = rows[at];
         row.designed = std::max<double>(row.designed, object->Height());
-        row.objects.append(object.get());
         if (object->Suppress() || !onThisPage(*object, context))
             continue;
         double used = object->Height();
@@ -387,12 +389,21 @@ double ReportRenderer::shrunkHeight(const Section& section, const RenderContext&
         }
         row.used = std::max(row.used, used);
     }
+    // Each row moves up by what the rows above it leave empty.
+    std::vector<std::size_t>& order = mRowOrder;
+    order.resize(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return rows[a].top < rows[b].top; });
     double shift = 0;
-    for (const auto& [top, row] : rows) {
-        for (const ReportObject* object : row.objects)
-            shifts.insert(object, shift);
-        shift += row.designed - row.used;
+    for (const std::size_t i : order) {
+        rows[i].shift = shift;
+        shift += rows[i].designed - rows[i].used;
     }
+    shifts.resize(mRowOfObject.size());
+    for (std::size_t i = 0; i < mRowOfObject.size(); ++i)
+        shifts[i] = rows[mRowOfObject[i]].shift;
     return section.Height() - shift;
 }
 
@@ -431,8 +442,10 @@ void ReportRenderer::placeRow()
     // What the row's sections take: their heights, or what closing-up
     // sections show for this row.
     const std::size_t count = std::size_t(mDesign.Sections().Count());
-    std::vector<QHash<const ReportObject*, double>> shifts(count);
-    std::vector<double> heights(count, 0.0);
+    std::vector<std::vector<double>>& shifts = mShifts;
+    std::vector<double>& heights = mHeights;
+    shifts.resize(count);
+    heights.assign(count, 0.0);
     auto measure = [&](const RenderContext& here) {
         double height = 0;
         std::size_t index = 0;

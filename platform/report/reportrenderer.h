@@ -103,14 +103,16 @@ private:
     int fontOf(const ReportObject& object) const;
     // Places a section's objects with its corner at (x, y); nothing of it
     // reaches past `right` (a column's end).
+    // `shifts`, where given, moves each object up by its entry (objects
+    // in the section's order).
     void placeSection(const Section& section, double x, double y, const RenderContext& context,
                       std::vector<PageOp>& ops, bool trackDuplicates,
-                      const QHash<const ReportObject*, double>* shifts = nullptr,
+                      const std::vector<double>* shifts = nullptr,
                       double right = std::numeric_limits<double>::infinity()) const;
     // The height a closing-up section takes for the row, and how far each
-    // of its objects moves up (down when negative).
+    // of its objects (in the section's order) moves up (down when negative).
     double shrunkHeight(const Section& section, const RenderContext& context,
-                        QHash<const ReportObject*, double>& shifts) const;
+                        std::vector<double>& shifts) const;
     void placeText(const ReportObject& object, const QString& value, double x, double y,
                    double right, std::vector<PageOp>& ops) const;
     // Cuts the section's texts from `first` on that would run into one of
@@ -137,6 +139,21 @@ private:
     mutable std::vector<QFontMetricsF> mMetrics;
     mutable QHash<const ReportObject*, int> mFontOf;
     mutable QHash<const ReportObject*, QString> mLastValue;
+    // What placing a row works with, kept from row to row: a report places
+    // a great many rows, and allocating these for each one costs more than
+    // the rest of the row.
+    struct ObjectRow
+    {
+        int top = 0;
+        double designed = 0;
+        double used = 0;
+        double shift = 0;
+    };
+    mutable std::vector<ObjectRow> mObjectRows;
+    mutable std::vector<std::size_t> mRowOfObject;
+    mutable std::vector<std::size_t> mRowOrder;
+    std::vector<std::vector<double>> mShifts;
+    std::vector<double> mHeights;
 
     PageStore mPages;
     bool mComplete = false;
