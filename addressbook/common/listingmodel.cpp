@@ -42,14 +42,17 @@ QString foldedCase(const QString& text)
 
 // Sorts a list that usually comes nearly in order (a listing read along its
 // sort index): an insertion pass costs little when few lines are out of
-// place; when many are, a full sort takes over.
+// place; when many are, a full sort takes over. False when the list was in
+// order already.
 template <class Key, class Less>
-void sortNearlyInOrder(QList<Key>& keys, Less less)
+bool sortNearlyInOrder(QList<Key>& keys, Less less)
 {
     qsizetype budget = 8 * keys.size() + 64;   // element moves allowed
+    bool moved = false;
     for (qsizetype i = 1; i < keys.size(); ++i) {
         if (!less(keys[i], keys[i - 1]))
             continue;
+        moved = true;
         Key moving = std::move(keys[i]);
         qsizetype j = i;
         for (; j > 0 && less(moving, keys[j - 1]); --j)
@@ -58,9 +61,10 @@ void sortNearlyInOrder(QList<Key>& keys, Less less)
         budget -= i - j;
         if (budget < 0) {
             std::sort(keys.begin(), keys.end(), less);
-            return;
+            return true;
         }
     }
+    return moved;
 }
 
 // Puts the entries in the order of the sorted keys, each naming the entry
@@ -116,7 +120,7 @@ void sortListing(QList<ListingEntry>& entries)
         keys.reserve(entries.size());
         for (qsizetype i = 0; i < entries.size(); ++i)
             keys.append({prefixKey(entries.at(i).text), i});
-        sortNearlyInOrder(keys, [&](const Key& a, const Key& b) {
+        const bool moved = sortNearlyInOrder(keys, [&](const Key& a, const Key& b) {
             // Word by word: most lines differ in the first.
             for (int w = 0; w < int(a.prefix.size()); ++w)
                 if (a.prefix[w] != b.prefix[w])
@@ -131,7 +135,9 @@ void sortListing(QList<ListingEntry>& entries)
                              Qt::CaseInsensitive);
             return byText != 0 ? byText < 0 : a.index < b.index;
         });
-        reorder(entries, keys);
+        // Lines read along the sort index often need no move at all.
+        if (moved)
+            reorder(entries, keys);
         return;
     }
     // Other lines sort on their bases (letters without accents) made and
@@ -151,7 +157,7 @@ void sortListing(QList<ListingEntry>& entries)
             key.prefix = (key.prefix << 16) | (u < key.folded.size() ? key.folded.at(u).unicode() : 0);
         keys.append(std::move(key));
     }
-    sortNearlyInOrder(keys, [&](const BaseKey& a, const BaseKey& b) {
+    const bool moved = sortNearlyInOrder(keys, [&](const BaseKey& a, const BaseKey& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         int order = QStringView(a.folded).compare(QStringView(b.folded), Qt::CaseSensitive);
@@ -159,7 +165,8 @@ void sortListing(QList<ListingEntry>& entries)
             order = entries.at(a.index).text.compare(entries.at(b.index).text, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.index < b.index;
     });
-    reorder(entries, keys);
+    if (moved)
+        reorder(entries, keys);
 }
 
 void ListingModel::setEntries(QList<ListingEntry> entries, bool sorted)
