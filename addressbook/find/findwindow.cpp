@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +85,21 @@ void FindWindow::placeSearchControls()
     setGeometryTwips(mLevelFrame, 240, 1080, 3080, 910);
     setGeometryTwips(mChkHouseholds, 240, 250, 2640, 255);
     setGeometryTwips(mChkIndividuals, 240, 550, 1335, 255);
+    // The frame's line runs below its caption here, not through it, and a
+    // small caption font leaves it where the first box was drawn: both
+    // boxes move down into the frame's inside, keeping their spacing.
+    QStyleOptionGroupBox frame;
+    frame.initFrom(mLevelFrame);
+    frame.text = mLevelFrame->title();
+    frame.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    frame.lineWidth = 1;
+    const int inside = mLevelFrame->style()
+                           ->subControlRect(QStyle::CC_GroupBox, &frame,
+                                            QStyle::SC_GroupBoxContents, mLevelFrame)
+                           .top();
+    if (const int below = inside - mChkHouseholds->y(); below > 0)
+        for (QCheckBox* box : {mChkHouseholds, mChkIndividuals})
+            box->move(box->x(), box->y() + below);
 }
 
 void FindWindow::buildControls(const QString& householdCaption, const QString& fieldFrameName)
