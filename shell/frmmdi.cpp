@@ -394,6 +394,12 @@ void frmMDI::setChildVisible(Form* child, bool visible)
         child->show();
         if (sub != nullptr) {
             sub->show();
+            // A window of one fixed size gave the size of its inside: its
+            // frame takes the title bar and borders besides, so that all of
+            // the window shows, and keeps that size. The frame knows its
+            // borders once it is shown.
+            if (child->minimumSize() == child->maximumSize())
+                sub->setFixedSize(child->size().grownBy(sub->contentsMargins()));
             mMdiArea->setActiveSubWindow(sub);
         }
     } else {

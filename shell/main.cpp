@@ -9,6 +9,7 @@
 #include "foundation/windows/foundationwindows.h"
 #include "labels/images/frmimagelibrary.h"
 #include "labels/images/imagewindows.h"
+#include "labels/labeltexts/labeltextwindows.h"
 #include "labels/preferences/frmselectcustomposition.h"
 #include "labels/preferences/preferencewindows.h"
 #include "labels/preview/frmenvix.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     registerImageWindows();
     registerLabelPreferenceWindows();
     registerExchangeWindows();
+    registerLabelTextWindows();
     registerPreviewWindows();
     registerShellWindows();
     registerAddressDesigns();
