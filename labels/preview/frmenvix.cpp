@@ -31,11 +31,14 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <optional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace Qt::StringLiterals;
 
@@ -208,8 +211,61 @@ frmEnvix::frmEnvix() : Form(u"frmEnvix"_s)
     connect(cmbPageTop, &QComboBox::currentIndexChanged, this, [this] { cmbPageTop_Click(); });
 
     resize(twipsToPixels(12540), twipsToPixels(11010));
-    // Never narrower than the right edge of the hidden Close button.
-    setMinimumSize(twipsToPixels(9720 + 735), twipsToPixels(3000));
+    fitToolbar();
+}
+
+// The captions along the top are drawn in a face wider than the one the
+// buttons were drawn for: each button and the page display take the width
+// their caption needs on one line, and what stands right of them moves
+// along as far as it must, a gap of at most 105 twips kept before it. The
+// page display never narrows again, so that paging does not make the
+// buttons jump.
+void frmEnvix::fitToolbar()
+{
+    struct Spot
+    {
+        QWidget* control;
+        int left;
+        int width;
+    };
+    const Spot row[] = {
+        {CommandFirstPage, 0, 495},   {CommandPreviousPage, 510, 495},
+        {LabelPagenofn, 1050, 795},   {CommandNextPage, 1920, 495},
+        {CommandLastPage, 2430, 495}, {CommandZoomIn, 3090, 735},
+        {CommandZoomOut, 3840, 735},  {CommandRetAddr, 4680, 855},
+        {CommandLayout, 6600, 825},   {CommandPiece, 7560, 975},
+        {CommandPrefs, 8640, 1335},   {CommandSelect, 10080, 735},
+    };
+    int right = 0;  // of the control before, pixels
+    int designedRight = 0;
+    for (const Spot& spot : row) {
+        QWidget* control = spot.control;
+        const int designed = twipsToPixels(spot.width);
+        const int gap = std::min(twipsToPixels(spot.left) - designedRight, twipsToPixels(105));
+        const int left = std::max(twipsToPixels(spot.left), right + gap);
+        designedRight = twipsToPixels(spot.left + spot.width);
+        int need = designed;
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect inside =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const int caption =
+                button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+            need = std::max(need, caption + button->width() - inside.width());
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            need = std::max({need, label->width(),
+                             label->fontMetrics().horizontalAdvance(label->text())
+                                 + 2 * label->margin() + 2 * label->frameWidth()});
+        }
+        control->setGeometry(left, control->y(), need, control->height());
+        right = left + need;
+    }
+    // Never narrower than the right edge of the hidden Close button, nor
+    // than the row of buttons.
+    setMinimumSize(std::max(twipsToPixels(9720 + 735), CommandSelect->geometry().right() + 1),
+                   twipsToPixels(3000));
 }
 
 frmEnvix::~frmEnvix() = default;
@@ -238,7 +294,10 @@ void frmEnvix::Form_Load()
             message(u"First call to vulabel1 - Piecename"_s);
             control(vuLabel1).setZoom(100);
         });
-        step(60, [&] { CommandPiece->setText(chooseStockAtLoad(control(vuLabel1), mode)); });
+        step(60, [&] {
+            CommandPiece->setText(chooseStockAtLoad(control(vuLabel1), mode));
+            fitToolbar();
+        });
         step(70, [&] { CommandRetAddr->setVisible(ShowReturn(control(vuLabel1).PieceName())); });
         step(80, [&] {
             const QSignalBlocker quiet(cmbPageTop);
@@ -506,6 +565,7 @@ void frmEnvix::UpdatePageDisplay()
         step(10, [&] {
             const PageDisplay display = pageDisplay(control(vuLabel1));
             LabelPagenofn->setText(display.caption);
+            fitToolbar();
             CommandFirstPage->setEnabled(display.backEnabled);
             CommandPreviousPage->setEnabled(display.backEnabled);
             CommandLastPage->setEnabled(display.forwardEnabled);

@@ -98,6 +98,7 @@ protected:
 
 private:
     void Form_Resize();
+    void fitToolbar();
     void showPreview();
     void setBusy(bool busy);
 };

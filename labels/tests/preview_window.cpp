@@ -9,6 +9,7 @@
 #include "labels/labeltexts/frmlabels.h"
 #include "labels/labeltexts/labelwindowlinks.h"
 #include "labels/preview/frmenvix.h"
+#include "tests/support/layoutcheck.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -123,6 +124,51 @@ TEST_F(PreviewWindow, EnvelopesShowTheReturnAddressButton)
     setReturnAddressCommand([&] { ++shown; });
     preview->CommandRetAddr->click();
     EXPECT_EQ(shown, 1);
+}
+
+// The captions along the top show whole in the wider face they are drawn
+// in here, the page display on one line, for labels and for envelopes (with
+// the Return Address button); paging moves none of the buttons.
+TEST_F(PreviewWindow, ToolbarCaptionsShowWholeOnOneRow)
+{
+    struct Case
+    {
+        const char* mode;
+        int labels;
+        const char* piece;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"Labels", 3, "Label Type", "Page 1 of 1"},
+        {"Envelopes", 3, "Envelope Type", "Page 1 of 1"},
+        {"Labels", 750, "Label Type", "Page 1 of 25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + std::to_string(c.labels));
+        frmEnvix* preview = open(c.labels, QString::fromUtf8(c.mode));
+        preview->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(preview->CommandPiece->text(), QString::fromUtf8(c.piece));
+        EXPECT_EQ(preview->CommandZoomIn->text(), u"Zoom In +");
+        EXPECT_EQ(preview->CommandRetAddr->text(), u"Return Address");
+        EXPECT_EQ(preview->CommandRetAddr->isHidden(), QByteArray(c.mode) == "Labels");
+        QLabel* page = preview->LabelPagenofn;
+        EXPECT_EQ(page->text(), QString::fromUtf8(c.page));
+        EXPECT_LE(page->fontMetrics().horizontalAdvance(page->text()), page->contentsRect().width());
+        // The label control runs below the window's inside by design.
+        QStringList faults = layoutFaults(preview);
+        faults.removeIf([](const QString& fault) { return fault.contains(u"vuLabel1"_s); });
+        EXPECT_EQ(faults, QStringList());
+
+        const int next = preview->CommandNextPage->x();
+        const int close = preview->CommandSelect->x();
+        preview->CommandLastPage->click();
+        preview->CommandFirstPage->click();
+        EXPECT_EQ(preview->CommandNextPage->x(), next);
+        EXPECT_EQ(preview->CommandSelect->x(), close);
+        EXPECT_GE(preview->minimumWidth(), preview->CommandSelect->geometry().right() + 1);
+        Forms::unload(preview);
+    }
 }
 
 TEST_F(PreviewWindow, NavigationAndZoom)
