@@ -16,8 +16,14 @@ namespace pendrel {
 void registerDateReports()
 {
     registerDateReportDesign();
+    // Its views are the two reports it shows, as the Reports menu opens them.
+    auto report = [](const QString& code) {
+        return FormView{code == u"B"_s ? u"Birthdays"_s : u"Reminders"_s,
+                        [code](Form*) { showDateReport(code); }};
+    };
     FormCatalog::add({u"frmBDayRpt"_s, FormEditions::Both,
-                      [] { return static_cast<Form*>(frmBDayRpt::instance()); }, {}});
+                      [] { return static_cast<Form*>(frmBDayRpt::instance()); },
+                      {report(u"B"_s), report(u"R"_s)}});
     FormCatalog::add({u"frmPageSetup"_s, FormEditions::Both,
                       [] { return static_cast<Form*>(Forms::create<frmPageSetup>()); }, {}});
     setDateReportEnvixCommand([] {

@@ -13,7 +13,9 @@
 #include "platform/dao/statement.h"
 #include "platform/forms/forms.h"
 #include "platform/report/crviewer.h"
+#include "platform/report/rendercontext.h"
 #include "platform/report/reportdesign.h"
+#include "platform/report/reportrenderer.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/twips.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -183,8 +186,21 @@ void frmBDayRpt::SelectAll(int16_t& kind)
 void frmBDayRpt::placeColumns()
 {
     report::ReportDesign& design = *mReport;
+    const QVariantMap globals = design.globals();
+    report::RenderContext context;
+    context.design = &design;
+    context.globals = &globals;
+    // A heading prints whole: in a font too wide for its column ("Day of
+    // Week" in bold) its box grows past the column's width, and the columns
+    // after it move along. Returns the width the column then takes.
+    const auto fitHeading = [&](report::ReportObject& heading, const report::ReportObject& field) {
+        const double need = report::textWidth(heading, heading.valueIn(context));
+        heading.setWidth(std::max(field.Width(), int(std::ceil(need))));
+        return heading.Width();
+    };
+    fitHeading(design.object(u"tMonth"_s), design.object(u"fMonth"_s));
     const report::ReportObject& day = design.object(u"fDay"_s);
-    int x = day.Left() + day.Width() + 150;
+    int x = day.Left() + std::max(day.Width(), fitHeading(design.object(u"tDay"_s), day)) + 150;
     struct Column
     {
         const char16_t* field;
@@ -205,7 +221,8 @@ void frmBDayRpt::placeColumns()
         if (column.shown) {
             field.setLeft(x);
             heading.setLeft(x);
-            x += design.object(QString::fromUtf16(column.advance)).Width() + 150;
+            const int advance = design.object(QString::fromUtf16(column.advance)).Width();
+            x += std::max(advance, fitHeading(heading, field)) + 150;
         } else {
             field.setSuppress(true);
             heading.setSuppress(true);

@@ -2,8 +2,10 @@
 // its page count, the margins on recorded drawing, and a PDF that cannot be
 // written.
 
+#include "foundation/fonts/fonts.h"
 #include "platform/forms/forms.h"
 #include "platform/report/crviewer.h"
+#include "platform/report/rendercontext.h"
 #include "platform/report/reportrenderer.h"
 #include "reports/tests/datereportfixture.h"
 #include "tests/support/outcomes.h"
@@ -80,6 +82,48 @@ TEST_F(DateReportPrint, PdfShowsNamesDatesAndTheChosenColumns)
     EXPECT_FALSE(plain.contains(u"Tuesday"_s));
     EXPECT_FALSE(plain.contains(u"Anniversary"_s));
     EXPECT_FALSE(plain.contains(u"July"_s));
+}
+
+// Each heading prints whole in its bold face, at the report font's usual
+// size and at its largest, and the columns after a widened heading move
+// along rather than run into it.
+TEST_F(DateReportPrint, HeadingsPrintWholeAndTheColumnsAfterThemMoveAlong)
+{
+    SetNOption(142, 1);
+    SetNOption(143, 1);
+    SetNOption(144, 1);
+    SetNOption(145, 2);
+    const QStringList headings{u"tMonth"_s, u"tDay"_s, u"tDayofWeek"_s, u"tType"_s,
+                               u"tName"_s, u"tYear"_s, u"fAgeTitle"_s};
+    for (const double size : {10.0, 18.0}) {
+        SCOPED_TRACE(size);
+        FontRecord font;
+        font.setName(u"Arial"_s);
+        font.setSize(size);
+        SaveFont(7, font);
+        frmBDayRpt* window = open();
+        report::ReportDesign& design = *window->CRViewer1->ReportSource();
+        const QVariantMap globals = design.globals();
+        report::RenderContext context;
+        context.design = &design;
+        context.globals = &globals;
+        int end = 0;
+        for (const QString& name : headings) {
+            const report::ReportObject& heading = design.object(name);
+            const QString caption = heading.valueIn(context);
+            EXPECT_FALSE(caption.isEmpty()) << name.toStdString();
+            EXPECT_LE(report::textWidth(heading, caption), heading.Width()) << name.toStdString();
+            // Month and day stand where the design puts them; the columns
+            // from the day of the week on are placed one after the other.
+            if (name != u"tMonth"_s && name != u"tDay"_s) {
+                EXPECT_GE(heading.Left(), end) << name.toStdString();
+            }
+            end = heading.Left() + heading.Width();
+        }
+        const QString pdf = u"headings-%1.pdf"_s.arg(size);
+        EXPECT_TRUE(text(printToPdf(window, pdf)).contains(u"Day of Week"_s));
+        Forms::unload(window);
+    }
 }
 
 TEST_F(DateReportPrint, LongReportRunsOverSeveralPages)

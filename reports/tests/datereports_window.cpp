@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -150,15 +152,18 @@ TEST_F(DateReportWindow, OptionalColumnsFollowEachOtherFromTheDay)
         SetNOption(144, c.age);
         SetNOption(145, c.kind);
         window->RefreshReport();
+        // A column takes the width of its field or of its heading, which
+        // grows to print whole in its bold face.
         const report::ReportObject& day = design.object(u"fDay"_s);
-        int x = day.Left() + day.Width() + 150;
+        int x = day.Left() + std::max(day.Width(), design.object(u"tDay"_s).Width()) + 150;
         for (const QString& field : c.shown) {
             EXPECT_EQ(design.object(field).Left(), x) << field.toStdString();
             EXPECT_EQ(design.object(headingOf[field]).Left(), x) << field.toStdString();
             EXPECT_FALSE(design.object(field).Suppress());
             EXPECT_FALSE(design.object(headingOf[field]).Suppress());
             const QString advance = field == u"fAge"_s ? u"fAgeTitle"_s : field;
-            x += design.object(advance).Width() + 150;
+            x += std::max(design.object(advance).Width(), design.object(headingOf[field]).Width())
+                 + 150;
         }
         for (auto it = headingOf.cbegin(); it != headingOf.cend(); ++it)
             if (!c.shown.contains(it.key())) {
