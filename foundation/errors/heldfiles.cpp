@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <time.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -33,11 +35,17 @@ void waitForHeldFile()
         QThread::msleep(kHeldFileWaitMs);
 }
 
+qint64 HeldFilePatience::monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool HeldFilePatience::waitAgain()
 {
-    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - mFirstTry);
-    if (real.count() + mSleptMs + kHeldFileWaitMs > kHeldFilePatienceMs)
+    const qint64 real = monotonicMs() - mFirstTryMs;
+    if (real + mSleptMs + kHeldFileWaitMs > kHeldFilePatienceMs)
         return false;
     const bool installed = bool(installedSleeper());
     waitForHeldFile();

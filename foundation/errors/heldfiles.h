@@ -36,14 +36,19 @@ class HeldFilePatience
 {
 public:
     // Starts counting at the statement's first try.
-    HeldFilePatience() : mFirstTry(std::chrono::steady_clock::now()) {}
+    HeldFilePatience() : mFirstTryMs(monotonicMs()) {}
 
     // True, after one wait, while the statement is worth another try; false,
     // without waiting, once the patience is spent.
     bool waitAgain();
 
 private:
-    std::chrono::steady_clock::time_point mFirstTry;
+    // A monotonic clock in milliseconds, read at every step of every
+    // procedure: its coarse form costs a fraction of the precise one, and
+    // the patience counts waits of a second.
+    static qint64 monotonicMs();
+
+    qint64 mFirstTryMs;
     qint64 mSleptMs = 0;   // by an installed sleeper, which need not sleep
 };
 
