@@ -320,6 +320,13 @@ struct HouseholdNames
 QHash<qint64, HouseholdNames> householdNames()
 {
     QHash<qint64, HouseholdNames> names;
+    {
+        // Room for every household at once: growing a large table rehashes it.
+        dao::Statement count(*MainDatabase.connection(), u"select count(*) from roof"_s,
+                             dao::SqlContext::Read);
+        if (count.step())
+            names.reserve(qsizetype(count.value(0).toLongLong()));
+    }
     dao::Statement rows(*MainDatabase.connection(),
                         u"select roofnumber, roofname, sortname from roof order by rowid"_s,
                         dao::SqlContext::Read);
