@@ -4,7 +4,11 @@
 #include "platform/printer/painterjob.h"
 #include "platform/runtime/numbers.h"
 
+#include <QDir>
 #include <QPrinter>
+#include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace pendrel {
 
@@ -16,22 +20,25 @@ QSizeF twipsOf(const QPageSize& size)
 }
 
 // The queue's page layout for a page: its own least margins, so that the
-// painter's origin is the corner of the printable area.
+// painter's origin is the corner of the printable area. The bin is no part
+// of it: a queue takes its input slot per job (CupsJob).
 void applySetup(QPrinter& printer, const PageSetup& setup)
 {
     printer.setFullPage(false);
     printer.setPageSize(setup.pageSize);
     printer.setPageOrientation(setup.orientation);
     printer.setPageMargins(printer.pageLayout().minimumMargins());
-    const int source = paperSourceOfBin(setup.bin);
-    if (source >= 0)
-        printer.setPaperSource(static_cast<QPrinter::PaperSource>(source));
 }
 
+// Qt paints the document for the queue into a file of our own; the job then
+// hands it to the queue with the options Qt would have given it (the paper,
+// landscape) and the input slot of the bin, which Qt has no word for.
 class CupsJob : public PainterJob
 {
 public:
-    CupsJob(const QString& queue, const QString& title) : mPrinter(QPrinter::HighResolution)
+    CupsJob(const QString& queue, const QString& title, QList<SlotBin> bins)
+        : mQueue(queue), mTitle(title), mBins(std::move(bins)), mPrinter(QPrinter::HighResolution),
+          mFile(QDir(QDir::tempPath()).filePath(QStringLiteral("pendrel-job-XXXXXX.prn")))
     {
         mPrinter.setPrinterName(queue);
         mPrinter.setDocName(title);
@@ -49,31 +56,68 @@ public:
     {
         if (!endPainting() || mPrinter.printerState() == QPrinter::Error)
             raiseError(482);
+        if (!cupsService().submit(mQueue, mTitle, mOptions, mFile.fileName()))
+            raiseError(482);
     }
 
 protected:
-    QPagedPaintDevice* prepare(const PageSetup& setup, bool /*firstPage*/) override
+    QPagedPaintDevice* prepare(const PageSetup& setup, bool firstPage) override
     {
         if (!mPrinter.isValid())
             return nullptr;
+        if (firstPage) {
+            // A name that is not ".pdf" keeps the queue's own engine, which
+            // lays the pages out as the queue takes them.
+            if (!mFile.open())
+                return nullptr;
+            mFile.close();
+            mPrinter.setOutputFileName(mFile.fileName());
+        }
         applySetup(mPrinter, setup);
+        if (firstPage)
+            mOptions = jobOptions(setup);
         return &mPrinter;
     }
 
 private:
+    // The job's options, from its first page: a queue takes them per job.
+    QList<CupsOption> jobOptions(const PageSetup& setup) const
+    {
+        QList<CupsOption> options;
+        options.append({"media", mPrinter.pageLayout().pageSize().key().toUtf8()});
+        if (setup.orientation == QPageLayout::Landscape)
+            options.append({"landscape", QByteArray()});
+        for (const SlotBin& bin : mBins)
+            if (setup.bin != 0 && bin.bin.number == setup.bin) {
+                options.append({"InputSlot", bin.keyword});
+                break;
+            }
+        return options;
+    }
+
+    QString mQueue;
+    QString mTitle;
+    QList<SlotBin> mBins;
     QPrinter mPrinter;
+    QTemporaryFile mFile;
+    QList<CupsOption> mOptions;
 };
 
 } // namespace
 
-CupsPrinter::CupsPrinter(const QPrinterInfo& info) : mInfo(info)
+CupsPrinter::CupsPrinter(const QPrinterInfo& info) : mInfo(info), mName(info.printerName())
 {
     mPapers = numberPapers(mInfo.supportedPageSizes());
 }
 
+CupsPrinter::CupsPrinter(const QString& queue) : CupsPrinter(QPrinterInfo::printerInfo(queue))
+{
+    mName = queue;
+}
+
 QString CupsPrinter::deviceName() const
 {
-    return mInfo.printerName();
+    return mName;
 }
 
 QString CupsPrinter::driverName() const
@@ -88,7 +132,7 @@ QString CupsPrinter::port() const
 
 bool CupsPrinter::isUsable() const
 {
-    return !QPrinterInfo::printerInfo(mInfo.printerName()).isNull();
+    return !QPrinterInfo::printerInfo(mName).isNull();
 }
 
 QList<PrinterPaper> CupsPrinter::papers() const
@@ -152,9 +196,38 @@ QPoint CupsPrinter::physicalOffset(const PageSetup& setup) const
     return mOffset;
 }
 
+const QList<SlotBin>& CupsPrinter::slotBins() const
+{
+    if (!mSlotBins)
+        mSlotBins = binsOfSlots(cupsService().inputSlots(mName));
+    return *mSlotBins;
+}
+
+bool CupsPrinter::offersBin(int bin) const
+{
+    return std::any_of(slotBins().begin(), slotBins().end(),
+                       [bin](const SlotBin& offered) { return offered.bin.number == bin; });
+}
+
+QList<PrinterBin> CupsPrinter::paperBins() const
+{
+    QList<PrinterBin> bins;
+    for (const SlotBin& offered : slotBins())
+        bins.append(offered.bin);
+    return bins;
+}
+
+int CupsPrinter::defaultBin() const
+{
+    for (const SlotBin& offered : slotBins())
+        if (offered.queueDefault)
+            return offered.bin.number;
+    return PrinterDevice::defaultBin();
+}
+
 std::unique_ptr<PrintJob> CupsPrinter::startJob(const QString& documentName)
 {
-    return std::make_unique<CupsJob>(mInfo.printerName(), documentName);
+    return std::make_unique<CupsJob>(mName, documentName, slotBins());
 }
 
 QList<std::shared_ptr<PrinterDevice>> systemPrinters()

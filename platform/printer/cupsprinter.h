@@ -1,16 +1,25 @@
 #pragma once
 
+#include "platform/printer/cupsservice.h"
 #include "platform/printer/printerdevice.h"
 
 #include <QPrinterInfo>
 
+#include <optional>
+
 namespace pendrel {
 
-// A print queue of the system (CUPS), through Qt's print support.
+// A print queue of the system (CUPS). Qt's print support describes it and
+// paints its documents; the queue's input slots and the hand-over of each
+// document go through the installed CupsService, so that a job can name the
+// slot its bin stands for.
 class CupsPrinter : public PrinterDevice
 {
 public:
     explicit CupsPrinter(const QPrinterInfo& info);
+    // The queue of that name, as Qt finds it (or not: then it offers no
+    // papers of its own).
+    explicit CupsPrinter(const QString& queue);
 
     QString deviceName() const override;
     QString driverName() const override;
@@ -24,12 +33,22 @@ public:
     QSizeF maximumCustomSize() const override;
     int resolution() const override;
     QPoint physicalOffset(const PageSetup& setup) const override;
-    // Qt names no input slots of a queue: its default tray is always used.
-    bool offersBin(int) const override { return false; }
+    // The bins the queue's input slots stand for; a bin it has no slot for
+    // leaves the queue's own default.
+    bool offersBin(int bin) const override;
+    QList<PrinterBin> paperBins() const override;
+    // The bin of the queue's own default slot, so that a job nobody set a
+    // bin for is fed as the queue's owner set it up.
+    int defaultBin() const override;
     std::unique_ptr<PrintJob> startJob(const QString& documentName) override;
 
 private:
+    const QList<SlotBin>& slotBins() const;
+
     QPrinterInfo mInfo;
+    QString mName;
+    // Asked once: reading a queue's driver description takes a while.
+    mutable std::optional<QList<SlotBin>> mSlotBins;
     QList<PrinterPaper> mPapers;
     // Asking the queue is slow, and margins are read for every drawing.
     mutable int mResolution = 0;

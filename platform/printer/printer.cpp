@@ -127,7 +127,7 @@ void Printer::setDevice(std::shared_ptr<PrinterDevice> device)
     mPageBegun = false;
     mDevice = std::move(device);
     mOrientation = 1;
-    mBin = 7;
+    mBin = mDevice ? mDevice->defaultBin() : 7;
     mCopies = 1;
     mColorMode = 2;
     mDuplex = 1;

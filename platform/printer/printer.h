@@ -52,8 +52,9 @@ public:
     int Orientation() const;
     void setOrientation(int orientation);
 
-    // The bin a page is fed from (1 to 11, 14, 15); a bin the printer does
-    // not have leaves it on its default source.
+    // The bin a page is fed from (1 to 11, 14, 15), at first the printer's
+    // own default; a bin the printer does not have leaves it on its default
+    // source.
     int PaperBin() const;
     void setPaperBin(int bin);
 

@@ -40,6 +40,14 @@ constexpr int DevicePaperBase = 0x4000;
 // `nextFree` on.
 QList<PrinterPaper> numberPapers(const QList<QPageSize>& sizes, int nextFree = DevicePaperBase);
 
+// A paper bin a device offers: the number a job asks for it by (1 to 11, 14,
+// 15) and the device's own name for it.
+struct PrinterBin
+{
+    int number = 0;
+    QString name;
+};
+
 // How one page is to be printed: taken when the page begins.
 struct PageSetup
 {
@@ -111,6 +119,12 @@ public:
 
     // Whether the device has that paper bin (1 to 11, 14, 15).
     virtual bool offersBin(int bin) const = 0;
+    // The bins the printer set-up offers, in the device's order and by its
+    // names; none when the device names none.
+    virtual QList<PrinterBin> paperBins() const { return {}; }
+    // The bin a new job is fed from unless told otherwise: 7, the automatic
+    // choice, for a device that names no default of its own.
+    virtual int defaultBin() const { return 7; }
 
     // Begins a document; nothing reaches the device before its first page.
     virtual std::unique_ptr<PrintJob> startJob(const QString& documentName) = 0;

@@ -275,6 +275,25 @@ bool QtPrompts::printerSetup(PrinterSetupChoice& choice)
     };
     fillPapers();
     QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, fillPapers);
+    // The trays the chosen printer names; the row is left out for one that
+    // names none. A bin it does not offer stays chosen until the user picks
+    // a tray, so that OK alone never moves the job to another tray.
+    auto* sources = new QComboBox(&dialog);
+    sources->setObjectName(QStringLiteral("paperSource"));
+    form->addRow(QStringLiteral("&Source:"), sources);
+    auto fillSources = [&] {
+        sources->clear();
+        for (const auto& device : Printers()) {
+            if (device->deviceName() != printers->currentText())
+                continue;
+            for (const PrinterBin& bin : device->paperBins())
+                sources->addItem(bin.name, bin.number);
+        }
+        sources->setCurrentIndex(sources->findData(choice.paperSource));
+        form->setRowVisible(sources, sources->count() > 0);
+    };
+    fillSources();
+    QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, fillSources);
     auto* orientation = new QComboBox(&dialog);
     orientation->addItem(QStringLiteral("Portrait"), 1);
     orientation->addItem(QStringLiteral("Landscape"), 2);
@@ -297,6 +316,8 @@ bool QtPrompts::printerSetup(PrinterSetupChoice& choice)
         return false;
     choice.printerName = printers->currentText();
     choice.paperSize = papers->currentData().toInt();
+    if (sources->currentIndex() >= 0)
+        choice.paperSource = sources->currentData().toInt();
     choice.orientation = orientation->currentData().toInt();
     choice.copies = copies->value();
     choice.colorMode = colour->currentData().toInt();

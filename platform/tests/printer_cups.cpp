@@ -1,0 +1,341 @@
+// A print queue's trays: the input slots it names become the bins the
+// printer set-up offers, and a job hands the queue the slot of its bin.
+// The queues are described by a stand-in for the print system that keeps
+// what each job hands over; no print server is needed.
+
+#include "platform/printer/cupsprinter.h"
+#include "platform/printer/cupsservice.h"
+#include "platform/printer/printer.h"
+#include "platform/prompts/qtprompts.h"
+#include "tests/support/outcomes.h"
+#include "tests/support/printers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pendrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using pendrel::test::outputOf;
+using pendrel::test::raisedBy;
+
+class FakeCups : public CupsService
+{
+public:
+    struct Job
+    {
+        QString queue;
+        QString title;
+        QList<CupsOption> options;
+        QByteArray document;
+
+        // The value of an option; nullopt when the job has none of that name.
+        std::optional<QByteArray> option(const QByteArray& name) const
+        {
+            for (const CupsOption& given : options)
+                if (given.first == name)
+                    return given.second;
+            return std::nullopt;
+        }
+    };
+
+    QList<CupsInputSlot> inputSlots(const QString& queue) override
+    {
+        ++asked;
+        return queueSlots.value(queue);
+    }
+
+    bool submit(const QString& queue, const QString& title, const QList<CupsOption>& options,
+                const QString& documentPath) override
+    {
+        QFile file(documentPath);
+        file.open(QIODevice::ReadOnly);
+        jobs.append(Job{queue, title, options, file.readAll()});
+        return takes;
+    }
+
+    QHash<QString, QList<CupsInputSlot>> queueSlots;
+    bool takes = true;
+    int asked = 0;
+    QList<Job> jobs;
+};
+
+QList<CupsInputSlot> slotsOf(std::initializer_list<const char*> keywords)
+{
+    QList<CupsInputSlot> list;
+    for (const char* keyword : keywords)
+        list.append(CupsInputSlot{keyword, QString::fromLatin1(keyword)});
+    return list;
+}
+
+QList<int> numbersOf(const QList<SlotBin>& bins)
+{
+    QList<int> numbers;
+    for (const SlotBin& bin : bins)
+        numbers.append(bin.bin.number);
+    return numbers;
+}
+
+class CupsQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto service = std::make_unique<FakeCups>();
+        cups = service.get();
+        previous = installCupsService(std::move(service));
+        cups->queueSlots.insert(u"Envelope Feeder"_s,
+                           {{"Auto", u"Automatic"_s},
+                            {"Tray1", u"Tray 1"_s, true},
+                            {"ManualFeed", u"Manual Feed"_s},
+                            {"EnvFeed", u"Envelope Feeder"_s}});
+    }
+
+    void TearDown() override
+    {
+        installPrinters({});
+        installCupsService(std::move(previous));
+    }
+
+    // One page of an envelope on that queue from that bin, finished.
+    void printEnvelope(CupsPrinter& queue, int bin)
+    {
+        PageSetup setup;
+        setup.pageSize = QPageSize(QPageSize::Envelope10);
+        setup.orientation = QPageLayout::Landscape;
+        setup.paperNumber = 20;
+        setup.bin = bin;
+        auto job = queue.startJob(u"Envelopes"_s);
+        job->beginPage(setup);
+        job->drawText(QPointF(1440, 1440), u"Ms. Ada Byron"_s, QFont(u"Arial"_s, 12), Qt::black);
+        job->finish();
+    }
+
+    FakeCups* cups = nullptr;
+    std::unique_ptr<CupsService> previous;
+};
+
+TEST(SlotBins, SlotsTakeTheBinsTheirNamesStandForAndPlainTraysTheFreeOnes)
+{
+    const struct
+    {
+        const char* what;
+        QList<CupsInputSlot> inputs;
+        QList<int> bins;
+    } cases[] = {
+        {"named and plain", slotsOf({"Auto", "Tray1", "Tray2", "Manual", "Envelope"}), {7, 1, 2, 4, 5}},
+        // A named slot late in the list keeps its bin; plain trays go round it.
+        {"upper after a tray", slotsOf({"Tray1", "Tray2", "Upper"}), {2, 3, 1}},
+        {"written as IPP names", slotsOf({"large-capacity", "by-pass-tray", "main"}), {11, 4, 1}},
+        {"second slot of a bin", slotsOf({"Manual", "ManualFeed"}), {4, 1}},
+        // Five plain bins; a sixth plain tray has none to stand for.
+        {"more trays than bins", slotsOf({"Tray1", "Tray2", "Tray3", "Tray4", "Tray5", "Tray6"}),
+         {1, 2, 3, 14, 15}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<SlotBin> bins = binsOfSlots(c.inputs);
+        EXPECT_EQ(numbersOf(bins), c.bins);
+        for (qsizetype i = 0; i < bins.size(); ++i) {
+            EXPECT_EQ(bins.at(i).keyword, c.inputs.at(i).keyword);
+            EXPECT_EQ(bins.at(i).bin.name, c.inputs.at(i).text);
+        }
+    }
+}
+
+TEST_F(CupsQueueTest, AQueueOffersTheBinsOfItsSlotsByTheirNames)
+{
+    CupsPrinter queue(u"Envelope Feeder"_s);
+    const QList<PrinterBin> bins = queue.paperBins();
+    ASSERT_EQ(bins.size(), 4);
+    EXPECT_EQ(bins.at(2).number, 4);
+    EXPECT_EQ(bins.at(2).name, u"Manual Feed");
+    EXPECT_TRUE(queue.offersBin(4));
+    EXPECT_TRUE(queue.offersBin(5));
+    EXPECT_FALSE(queue.offersBin(2));
+    EXPECT_EQ(queue.defaultBin(), 1);  // its own default slot
+    EXPECT_EQ(cups->asked, 1);  // the queue is asked once
+
+    CupsPrinter bare(u"Plain Laser"_s);
+    EXPECT_TRUE(bare.paperBins().isEmpty());
+    EXPECT_FALSE(bare.offersBin(7));
+    EXPECT_EQ(bare.defaultBin(), 7);
+}
+
+TEST_F(CupsQueueTest, TheJobHandsTheQueueTheSlotOfItsBin)
+{
+    const struct
+    {
+        int bin;
+        std::optional<QByteArray> slot;
+    } cases[] = {{4, "ManualFeed"}, {5, "EnvFeed"}, {7, "Auto"}, {1, "Tray1"},
+                 // The queue's own default: no slot named.
+                 {0, std::nullopt}, {2, std::nullopt}};
+    CupsPrinter queue(u"Envelope Feeder"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bin);
+        cups->jobs.clear();
+        printEnvelope(queue, c.bin);
+        ASSERT_EQ(cups->jobs.size(), 1);
+        const FakeCups::Job& job = cups->jobs.first();
+        EXPECT_EQ(job.queue, u"Envelope Feeder");
+        EXPECT_EQ(job.title, u"Envelopes");
+        EXPECT_EQ(job.option("InputSlot"), c.slot);
+        EXPECT_EQ(job.option("media"), QByteArray("Env10"));
+        EXPECT_EQ(job.option("landscape"), QByteArray());
+        EXPECT_TRUE(job.document.startsWith("%PDF"));
+    }
+}
+
+TEST_F(CupsQueueTest, TheDocumentHandedOverHoldsItsPagesAndItsText)
+{
+    CupsPrinter queue(u"Envelope Feeder"_s);
+    printEnvelope(queue, 4);
+    ASSERT_EQ(cups->jobs.size(), 1);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"job.pdf"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cups->jobs.first().document);
+    file.close();
+    EXPECT_TRUE(outputOf(u"pdfinfo"_s, {path}).contains(QRegularExpression(u"Pages:\\s+1\\n"_s)));
+    EXPECT_TRUE(outputOf(u"pdftotext"_s, {path, u"-"_s}).contains(u"Ms. Ada Byron"));
+}
+
+TEST_F(CupsQueueTest, AJobTheQueueRefusesRaisesThePrinterError)
+{
+    CupsPrinter queue(u"Envelope Feeder"_s);
+    cups->takes = false;
+    EXPECT_EQ(raisedBy([&] { printEnvelope(queue, 4); }), 482);
+    EXPECT_EQ(cups->jobs.size(), 1);
+}
+
+TEST(SystemCups, AQueueThatIsNotThereOffersNoSlotsAndTakesNoJob)
+{
+    auto before = installCupsService(nullptr);  // the one that asks libcups
+    const QString queue = u"No Such Queue 5d1c"_s;
+    EXPECT_TRUE(cupsService().inputSlots(queue).isEmpty());
+    QTemporaryDir folder;
+    QFile document(folder.filePath(u"job.pdf"_s));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write("%PDF-1.4\n%%EOF\n");
+    document.close();
+    EXPECT_FALSE(cupsService().submit(queue, u"Envelopes"_s, {{"InputSlot", "Manual"}},
+                                      document.fileName()));
+    installCupsService(std::move(before));
+}
+
+// A queue Qt does not know, taken as present: the printer object then works
+// on it as on any queue.
+class PresentQueue : public CupsPrinter
+{
+public:
+    using CupsPrinter::CupsPrinter;
+    bool isUsable() const override { return true; }
+};
+
+TEST_F(CupsQueueTest, TheBinSetOnThePrinterReachesTheQueue)
+{
+    installPrinters({std::make_shared<PresentQueue>(u"Envelope Feeder"_s)});
+    // Set up as its owner set the queue up; then the manual feeder; then a
+    // lower tray it has not, which leaves the queue to choose.
+    EXPECT_EQ(printer().PaperBin(), 1);
+    const struct
+    {
+        std::optional<int> bin;
+        std::optional<QByteArray> slot;
+    } cases[] = {{std::nullopt, "Tray1"}, {4, "ManualFeed"}, {2, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bin.value_or(0));
+        cups->jobs.clear();
+        if (c.bin)
+            printer().setPaperBin(*c.bin);
+        printer().Print(u"Ms. Ada Byron"_s);
+        printer().EndDoc();
+        ASSERT_EQ(cups->jobs.size(), 1);
+        EXPECT_EQ(cups->jobs.first().option("InputSlot"), c.slot);
+    }
+}
+
+// The printer set-up, as the user sees it, for a printer of those two.
+class PrinterSetupTest : public CupsQueueTest
+{
+protected:
+    void SetUp() override
+    {
+        CupsQueueTest::SetUp();
+        installPrinters({std::make_shared<CupsPrinter>(u"Envelope Feeder"_s),
+                         std::make_shared<CupsPrinter>(u"Plain Laser"_s)});
+    }
+
+    struct Seen
+    {
+        bool shown = false;
+        QStringList trays;
+    };
+
+    // Shows the set-up for that printer; picks that tray when given one.
+    Seen showSetup(PrinterSetupChoice& choice, const QString& pick = {})
+    {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* trays = dialog->findChild<QComboBox*>(u"paperSource"_s);
+            ASSERT_NE(trays, nullptr);
+            seen.shown = trays->isVisibleTo(dialog);
+            for (int i = 0; i < trays->count(); ++i)
+                seen.trays << trays->itemText(i);
+            if (!pick.isEmpty())
+                trays->setCurrentIndex(trays->findText(pick));
+            dialog->accept();
+        });
+        EXPECT_TRUE(QtPrompts().printerSetup(choice));
+        return seen;
+    }
+};
+
+TEST_F(PrinterSetupTest, TheSetUpOffersTheQueuesTraysAndHandsBackTheChosenBin)
+{
+    PrinterSetupChoice choice;
+    choice.printerName = u"Envelope Feeder"_s;
+    choice.paperSource = 7;
+    const Seen seen = showSetup(choice, u"Manual Feed"_s);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.trays, (QStringList{u"Automatic"_s, u"Tray 1"_s, u"Manual Feed"_s,
+                                       u"Envelope Feeder"_s}));
+    EXPECT_EQ(choice.paperSource, 4);
+}
+
+TEST_F(PrinterSetupTest, AQueueWithoutSlotsShowsNoTrayChoiceAndKeepsTheBin)
+{
+    PrinterSetupChoice choice;
+    choice.printerName = u"Plain Laser"_s;
+    choice.paperSource = 7;
+    const Seen seen = showSetup(choice);
+    EXPECT_FALSE(seen.shown);
+    EXPECT_TRUE(seen.trays.isEmpty());
+    EXPECT_EQ(choice.printerName, u"Plain Laser");
+    EXPECT_EQ(choice.paperSource, 7);
+}
+
+TEST_F(PrinterSetupTest, ABinTheQueueDoesNotOfferStaysUnlessATrayIsPicked)
+{
+    PrinterSetupChoice choice;
+    choice.printerName = u"Envelope Feeder"_s;
+    choice.paperSource = 2;  // a lower tray this queue has not
+    showSetup(choice);
+    EXPECT_EQ(choice.paperSource, 2);
+}
+
+} // namespace
