@@ -1,0 +1,341 @@
+// Long reports in bounded memory: the two-column address report and the
+// birthday and anniversary report of 10,000 to 1,000,000 households written
+// to PDF, each size in a process of its own so that its peak memory is its
+// own.
+//
+// Goals: the job's peak resident memory (peak_rss_mib) at most 200 MiB at
+// 1,000,000 households; pages/s at 1,000,000 households at least 0.8 times
+// pages/s at 100,000.
+//
+// Each iteration forks a child that opens the book, builds the report as
+// the program does, then resets the kernel's high-water mark and prints the
+// report to PDF. peak_rss_mib is the high-water mark of that print step
+// (the process's whole resident memory at its peak, Qt, fonts and what the
+// build kept included); start_rss_mib is what was resident when it began
+// and setup_peak_mib the child's peak before it (the build of the report's
+// data). The time is the print step's wall clock; cpu_s is its CPU time,
+// since the machine is shared.
+//
+// The books are made once in PENDREL_BENCH_CACHE (the build folder's
+// bench-cache) and kept for later runs.
+
+#include "data/datastate.h"
+#include "data/schema/schema.h"
+#include "foundation/edition/edition.h"
+#include "foundation/options/databases.h"
+#include "foundation/options/options.h"
+#include "foundation/shellstate.h"
+#include "platform/dao/database.h"
+#include "platform/forms/forms.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "platform/report/crviewer.h"
+#include "platform/report/reportdesign.h"
+#include "platform/report/reportrenderer.h"
+#include "reports/addressreports/addressreportbuild.h"
+#include "reports/datereports/frmbdayrpt.h"
+#include "reports/designs/addressdesigns.h"
+#include "reports/designs/datereportdesign.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+using namespace pendrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString cacheFolder()
+{
+    const QString folder = QString::fromUtf8(qgetenv("PENDREL_BENCH_CACHE"));
+    return folder.isEmpty() ? QStringLiteral(PENDREL_BENCH_CACHE) : folder;
+}
+
+QString mainPath(int count)
+{
+    return QDir(cacheFolder()).filePath(u"book%1.mdb"_s.arg(count));
+}
+
+QString optionsPath(int count)
+{
+    return QDir(cacheFolder()).filePath(u"options%1.mdb"_s.arg(count));
+}
+
+// The book of `count` households, each with a name, an address, a
+// birthday and an anniversary, two individuals with birthdays and one
+// address type, every household and individual chosen; made in one
+// transaction per file under a temporary name and renamed when whole.
+void makeBook(int count)
+{
+    if (QFile::exists(mainPath(count)) && QFile::exists(optionsPath(count)))
+        return;
+    QDir().mkpath(cacheFolder());
+    const QString main = mainPath(count) + u".part"_s;
+    const QString options = optionsPath(count) + u".part"_s;
+    QFile::remove(main);
+    QFile::remove(options);
+    {
+        dao::Database db = dao::Database::create(main);
+        schema::createMainDatabase(db);
+        db.beginTrans();
+        db.execute(u"insert into RoofType (RoofTypeNumber, Description) values (1, 'Friends')"_s);
+        const QString households =
+            u"with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "_s;
+        db.execute(households
+                       + u"insert into Roof (RoofNumber, sortName, RoofName, Title, FirstName,"
+                         " MiddleName, LastName, Address1, City, State, Zip, Phone, Birthdate,"
+                         " Anniversary) select i, printf('Family%07d', (i * 7919) % (? + 1)),"
+                         " printf('Family%07d', (i * 7919) % (? + 1)), '', 'Pat', '',"
+                         " printf('Family%07d', (i * 7919) % (? + 1)),"
+                         " printf('%d %s Street', i % 9000 + 1,"
+                         "   case i % 5 when 0 then 'Maple' when 1 then 'Oak' when 2 then 'Cedar'"
+                         "   when 3 then 'Elm' else 'Birch' end),"
+                         " 'Springfield', 'IL', '62704', '555-0100',"
+                         " datetime('1940-01-01', printf('+%d days', i * 7 % 25000)),"
+                         " datetime('1965-02-10', printf('+%d days', i * 7 % 25000)) from n"_s,
+                   {count, count, count, count});
+        for (int p = 0; p < 2; ++p)
+            db.execute(households
+                           + u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName,"
+                             " BirthDate) select i, 2 * i - 1 + ?, ?,"
+                             " printf('Family%07d', (i * 7919) % (? + 1)),"
+                             " datetime('1968-01-01', printf('+%d days', i * 7 % 25000 + ? * 101))"
+                             " from n"_s,
+                       {count, p, p ? u"Bob"_s : u"Ann"_s, count, p});
+        db.execute(households + u"insert into RoofTypeAssignment (RoofNumber, RoofType)"
+                                " select i, 1 from n"_s,
+                   {count});
+        db.commitTrans();
+        db.close();
+    }
+    {
+        dao::Database db = dao::Database::create(options);
+        schema::createOptionsDatabase(db);
+        db.beginTrans();
+        const QString numbers =
+            u"with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "_s;
+        db.execute(numbers + u"insert into RoofSelections (RoofNumber) select i from n"_s, {count});
+        db.execute(numbers + u"insert into PersonSelections (PersonNumber) select i from n"_s,
+                   {2 * count});
+        db.commitTrans();
+        db.close();
+    }
+    QFile::rename(main, mainPath(count));
+    QFile::rename(options, optionsPath(count));
+}
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A line of /proc/self/status in KiB: "VmHWM" the resident high-water
+// mark, "VmRSS" what is resident now.
+long statusKiB(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ':', 0) == 0)
+            return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+// Lets the high-water mark start again from what the process holds now.
+bool resetHighWater()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
+struct Outcome
+{
+    int status = 1;  // 0 when the child printed
+    int pages = 0;
+    double wall = 0;
+    double cpu = 0;
+    long peakKiB = 0;
+    long setupPeakKiB = 0;
+    long startKiB = 0;
+    qint64 pdfBytes = 0;
+};
+
+enum class Job { Address, Dates };
+
+// In the child: opens the book, builds the report as the window does and
+// prints it to PDF.
+Outcome runJob(Job job, int count)
+{
+    Outcome outcome;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "bench_reportmemory";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    makeBook(count);
+    auto pdf = std::make_shared<PdfPrinter>();
+    installPrinters({pdf});
+    const QString output = QDir(cacheFolder()).filePath(u"report%1.pdf"_s.arg(count));
+    pdf->setOutputFile(output);
+    MainDatabase = dao::Database(mainPath(count));
+    OptionsDatabase = dao::Database(optionsPath(count));
+    MainDatabasePath = mainPath(count);
+    // What an earlier run left in the write-ahead logs goes into the files,
+    // as it would in the program's own use between sessions.
+    MainDatabase.execute(u"pragma wal_checkpoint(truncate)"_s);
+    OptionsDatabase.execute(u"pragma wal_checkpoint(truncate)"_s);
+
+    report::ReportDesign* design = nullptr;
+    if (job == Job::Address) {
+        registerAddressDesigns();
+        SetNOption(60, 2);  // two columns
+        SetNOption(52, 0);  // the standard page
+        CurrentActivity = u"A"_s;
+        struct View : AddressReportView
+        {
+            void setCaption(const QString&) override {}
+            void setHelpTopic(int) override {}
+            void setBusy(bool) override {}
+            void zoomViewer(int) override {}
+            void maximize() override {}
+            void viewReport(report::ReportDesign&) override {}
+            void makeVisible() override {}
+        } view;
+        RefreshOEReport(view, design);
+    } else {
+        registerDateReportDesign();
+        CachedOfficeEdition = true;
+        SetNOption(145, 2);  // birthdays and anniversaries
+        for (int option : {142, 143, 144, 100, 102})
+            SetNOption(option, 1);
+        CurrentActivity = u"B"_s;
+        frmBDayRpt* window = frmBDayRpt::instance();
+        window->RefreshReport();
+        window->CRViewer1->setReportSource(nullptr);
+        design = window->Report();
+    }
+    if (!design)
+        return outcome;
+
+    outcome.setupPeakKiB = statusKiB("VmHWM");
+    outcome.startKiB = statusKiB("VmRSS");
+    if (!resetHighWater())
+        return outcome;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu = cpuSeconds();
+    {
+        report::ReportRenderer renderer(*design);
+        renderer.print(*pdf);
+        outcome.pages = renderer.pageCount();
+    }
+    outcome.wall = double(clock.nsecsElapsed()) / 1e9;
+    outcome.cpu = cpuSeconds() - cpu;
+    outcome.peakKiB = statusKiB("VmHWM");
+    outcome.pdfBytes = QFileInfo(output).size();
+    QFile::remove(output);
+    Forms::clear();
+    MainDatabase.close();
+    OptionsDatabase.close();
+    outcome.status = 0;
+    return outcome;
+}
+
+Outcome inChild(Job job, int count)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        Outcome outcome;
+        try {
+            outcome = runJob(job, count);
+        } catch (...) {
+            outcome.status = 2;
+        }
+        const ssize_t written = write(pipeEnds[1], &outcome, sizeof(outcome));
+        _exit(written == ssize_t(sizeof(outcome)) ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    Outcome outcome;
+    if (child < 0 || read(pipeEnds[0], &outcome, sizeof(outcome)) != ssize_t(sizeof(outcome)))
+        outcome.status = 4;
+    close(pipeEnds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return outcome;
+}
+
+void runReport(benchmark::State& state, Job job)
+{
+    Outcome outcome;
+    for (auto _ : state) {
+        outcome = inChild(job, int(state.range(0)));
+        if (outcome.status != 0) {
+            state.SkipWithError("the report did not print");
+            return;
+        }
+        state.SetIterationTime(outcome.wall);
+    }
+    state.counters["pages"] = outcome.pages;
+    state.counters["pages_per_s"] = outcome.pages / outcome.wall;
+    state.counters["cpu_s"] = outcome.cpu;
+    state.counters["peak_rss_mib"] = double(outcome.peakKiB) / 1024.0;
+    state.counters["setup_peak_mib"] = double(outcome.setupPeakKiB) / 1024.0;
+    state.counters["start_rss_mib"] = double(outcome.startKiB) / 1024.0;
+    state.counters["pdf_mib"] = double(outcome.pdfBytes) / (1024.0 * 1024.0);
+}
+
+void BM_AddressReportMemory(benchmark::State& state)
+{
+    runReport(state, Job::Address);
+}
+BENCHMARK(BM_AddressReportMemory)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+void BM_DateReportMemory(benchmark::State& state)
+{
+    runReport(state, Job::Dates);
+}
+BENCHMARK(BM_DateReportMemory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
