@@ -98,7 +98,12 @@ protected:
             painter.save();
             painter.translate(sheet.topLeft());
             painter.setClipRect(QRectF(QPointF(0, 0), page));
-            renderer->paintPage(painter, index, mViewer->scale());
+            try {
+                renderer->paintPage(painter, index, mViewer->scale());
+            } catch (const AppError&) {
+                // A page that cannot be read back from the renderer's
+                // temporary file stays blank: nothing may leave a paint.
+            }
             painter.restore();
         }
     }
@@ -343,12 +348,16 @@ void CRViewer::SearchForText()
     const QString wanted = InputBox(QStringLiteral("Find what:"), QStringLiteral("Search"));
     if (wanted.isEmpty())
         return;
-    for (int page = mCurrentPage + 1; page <= mRenderer->pageCount(); ++page)
-        for (const PageOp& op : mRenderer->pageOps(page - 1))
-            if (op.kind == PageOp::Text && op.text.contains(wanted, Qt::CaseInsensitive)) {
-                ShowNthPage(page);
-                return;
-            }
+    try {
+        for (int page = mCurrentPage + 1; page <= mRenderer->pageCount(); ++page)
+            for (const PageOp& op : mRenderer->pageOps(page - 1))
+                if (op.kind == PageOp::Text && op.text.contains(wanted, Qt::CaseInsensitive)) {
+                    ShowNthPage(page);
+                    return;
+                }
+    } catch (const AppError&) {
+        // The rest of the pages cannot be read back: the search ends there.
+    }
 }
 
 void CRViewer::setEnableSearchExpertButton(bool enabled)
