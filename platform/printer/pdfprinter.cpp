@@ -2,12 +2,15 @@
 
 #include "platform/errors/apperror.h"
 #include "platform/printer/pdfdocument.h"
+#include "platform/printer/printfile.h"
 #include "platform/shellfolders/shellfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+
+#include <utility>
 
 namespace pendrel {
 
@@ -135,6 +138,18 @@ private:
     bool mFailed = false;
 };
 
+// A document the user would not give a file: it is drawn into nothing.
+class DroppedJob : public PrintJob
+{
+public:
+    void beginPage(const PageSetup&) override {}
+    void drawText(QPointF, const QString&, const QFont&, const QColor&) override {}
+    void drawLine(QPointF, QPointF, const QColor&, int, Qt::PenStyle) override {}
+    void drawBox(const QRectF&, const QColor&, bool, int, Qt::PenStyle) override {}
+    void drawPicture(const QRectF&, const QImage&) override {}
+    void finish() override {}
+};
+
 } // namespace
 
 QString PdfPrinter::deviceName() const
@@ -162,19 +177,39 @@ QList<PrinterPaper> PdfPrinter::papers() const
 
 std::unique_ptr<PrintJob> PdfPrinter::startJob(const QString& documentName)
 {
-    return std::make_unique<PdfJob>(outputFile(), documentName);
+    // A print that did not ask before it began asks now.
+    if (!chooseNextFile(documentName))
+        return std::make_unique<DroppedJob>();
+    const QString path = mNextFile.isEmpty() ? mOutputFile : std::exchange(mNextFile, QString());
+    return std::make_unique<PdfJob>(path, documentName);
 }
 
-QString PdfPrinter::outputFile() const
+QString PdfPrinter::lastFolder() const
 {
-    if (!mOutputFile.isEmpty())
-        return mOutputFile;
-    return shellFolderPath(CSIDL_PERSONAL) + QStringLiteral("/Print to PDF.pdf");
+    return mLastFolder.isEmpty() ? shellFolderPath(CSIDL_PERSONAL) : mLastFolder;
 }
 
-void PdfPrinter::setOutputFile(const QString& path)
+QString PdfPrinter::proposedFile(const QString& documentName) const
 {
-    mOutputFile = path;
+    return newPrintFileName(lastFolder(), documentName);
+}
+
+void PdfPrinter::setNextFile(const QString& path)
+{
+    mNextFile = path;
+    if (!path.isEmpty())
+        mLastFolder = QFileInfo(path).absolutePath();
+}
+
+bool PdfPrinter::chooseNextFile(const QString& documentName)
+{
+    if (!mNextFile.isEmpty() || !mOutputFile.isEmpty())
+        return true;
+    const QString chosen = askPrintFile(proposedFile(documentName));
+    if (chosen.isEmpty())
+        return false;
+    setNextFile(chosen);
+    return true;
 }
 
 } // namespace pendrel

@@ -6,7 +6,9 @@ namespace pendrel {
 
 // "Print to PDF": always in the collection. A document becomes one PDF file,
 // written under a temporary name beside the target and renamed into place
-// when the document ends, so a failed job leaves no file.
+// when the document ends, so a failed job leaves no file. Each document goes
+// to a file the user chose for it: a file chosen for one print is never
+// written again by the next.
 class PdfPrinter : public PrinterDevice
 {
 public:
@@ -22,13 +24,28 @@ public:
     bool offersBin(int) const override { return false; }
     std::unique_ptr<PrintJob> startJob(const QString& documentName) override;
 
-    // The file the next document is written to; the documents folder's
-    // "Print to PDF.pdf" until one is set.
-    QString outputFile() const;
-    void setOutputFile(const QString& path);
+    // A file every document is written to without asking, for runs that
+    // nobody attends (tests, benchmarks); empty, as the program leaves it,
+    // asks for each document.
+    QString outputFile() const { return mOutputFile; }
+    void setOutputFile(const QString& path) { mOutputFile = path; }
+
+    // The folder of the file chosen last; the documents folder until then.
+    QString lastFolder() const;
+    // A name for a document's file that no file has yet, in lastFolder().
+    QString proposedFile(const QString& documentName) const;
+    // The file the user chose for the next document; the document after it
+    // asks again. Empty forgets a file chosen but not used.
+    void setNextFile(const QString& path);
+    // Makes sure the next document has a file: one already chosen, the
+    // unattended one, or one the user chooses now in the save dialog. False
+    // when the user cancelled.
+    bool chooseNextFile(const QString& documentName);
 
 private:
     QString mOutputFile;
+    QString mNextFile;
+    QString mLastFolder;
 };
 
 } // namespace pendrel

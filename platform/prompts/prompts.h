@@ -38,7 +38,7 @@ enum MsgBoxResult : int {
 
 // What the print dialog offers and the user chooses: the printer by name, the
 // pages (1-based, both 0 for all) and the copies. For "Print to PDF" the file
-// to write; empty keeps the printer's own.
+// to write, shown as the caller proposes it; empty asks with the save dialog.
 struct PrintChoice
 {
     QString printerName;

@@ -3,10 +3,13 @@
 #include "platform/dao/database.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "platform/printer/printfile.h"
 #include "platform/prompts/prompts.h"
 #include "platform/report/formulatext.h"
 #include "platform/report/reportrenderer.h"
 #include "platform/runtime/clock.h"
+
+#include <QDir>
 
 namespace pendrel::report {
 
@@ -133,11 +136,31 @@ void ReportDesign::PrintOut(bool prompt)
     PrintChoice choice;
     choice.printerName = deviceNamed(mPrinter)->deviceName();
     choice.pageCount = renderer.pageCount();  // printed sheets
-    if (prompt && !prompts().printDialog(choice))
+    // The dialog's file box proposes a file that is not there yet.
+    for (const auto& device : Printers())
+        if (auto* pdf = dynamic_cast<PdfPrinter*>(device.get()))
+            choice.outputFile = pdf->proposedFile(mName);
+    std::shared_ptr<PrinterDevice> device;
+    for (;;) {
+        if (prompt && !prompts().printDialog(choice))
+            return;
+        device = deviceNamed(choice.printerName);
+        auto* pdf = dynamic_cast<PdfPrinter*>(device.get());
+        const QString typed = choice.outputFile.trimmed();
+        if (!prompt || !pdf || typed.isEmpty())
+            break;
+        // A bare name goes to the folder the proposal was in.
+        const QString path = QDir::cleanPath(QDir(pdf->lastFolder()).absoluteFilePath(typed));
+        if (mayReplacePrintFile(path)) {
+            pdf->setNextFile(path);
+            break;
+        }
+        // No: back to the dialog as the user left it; the file stays.
+    }
+    // An empty file box, or no dialog at all, asks with the save dialog.
+    const PrintFileScope file(device, mName);
+    if (!file.chosen())
         return;
-    const auto device = deviceNamed(choice.printerName);
-    if (auto* pdf = dynamic_cast<PdfPrinter*>(device.get()); pdf && !choice.outputFile.isEmpty())
-        pdf->setOutputFile(choice.outputFile);
     renderer.print(*device, choice.fromPage, choice.toPage, choice.copies);
 }
 
