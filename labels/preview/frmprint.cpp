@@ -42,6 +42,14 @@ frmPrint::frmPrint() : Form(u"frmPrint"_s)
     lblPrinter->setWordWrap(true);
     lblPrinter->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setGeometryTwips(lblPrinter, 720, 120, 3135, 855);
+    // The caption gets the room its text takes in the font it is drawn in,
+    // and the name begins a little after it (its right edge stays): a long
+    // caption would otherwise run straight into the printer's name.
+    const int captionText = Label1->sizeHint().width();
+    Label1->resize(std::max(Label1->width(), captionText), Label1->height());
+    const int nameRight = lblPrinter->geometry().right();
+    const int nameLeft = std::max(lblPrinter->x(), Label1->x() + captionText + twipsToPixels(90));
+    lblPrinter->setGeometry(nameLeft, lblPrinter->y(), nameRight + 1 - nameLeft, lblPrinter->height());
 
     Frame1 = new QGroupBox(u"Print Range"_s, central);
     setGeometryTwips(Frame1, 120, 1050, 3495, 1575);

@@ -6,11 +6,13 @@
 #include "foundation/options/options.h"
 #include "labelctl/include/vulabel.h"
 #include "labels/images/imagestore.h"
+#include "labels/labeltexts/labelrun.h"
 #include "labels/stock/stockcategory.h"
 #include "platform/dao/recordset.h"
 #include "platform/errors/apperror.h"
 #include "platform/image/picture.h"
 #include "platform/printer/printer.h"
+#include "platform/printer/printfile.h"
 #include "platform/runtime/numbers.h"
 
 #include <QDir>
@@ -222,6 +224,11 @@ void printSheets(vulbl::vuLabelControl& label, int32_t firstSheet, int32_t lastS
                  int32_t copies)
 {
     for (int32_t copy = 1; copy <= copies; ++copy) {
+        // A copy printed to a file is asked for before the control starts
+        // printing it, and a cancel stops the copies still to come.
+        const PrintFileScope file(labelRun().LabelMode);
+        if (!file.chosen())
+            return;
         const int32_t first = label.FirstPieceOnSheet(firstSheet);
         const int32_t last = label.LastPieceOnSheet(lastSheet);
         label.PrintRange(first, last);

@@ -83,6 +83,8 @@ QList<PrintOffset> printOffsetEntries();
 void applyEnvelopeSettings(vulbl::vuLabelControl& label);
 
 // Prints sheets first to last, copies times: each copy is one print job.
+// On a printer that writes files each copy goes to a file the user chooses,
+// proposed under the run's mode ("Labels", "Envelopes").
 void printSheets(vulbl::vuLabelControl& label, int32_t firstSheet, int32_t lastSheet,
                  int32_t copies);
 

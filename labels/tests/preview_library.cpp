@@ -12,7 +12,10 @@
 
 #include "foundation/fonts/fonts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +114,72 @@ TEST_F(PreviewLibrary, AnEnvelopeRunPrintsInLandscape)
     const QString text = outputOf(u"pdftotext"_s, {pdf->outputFile(), u"-"_s});
     EXPECT_TRUE(text.contains(u"Korvex Sender"));
     EXPECT_TRUE(text.contains(u"Name 2"));
+}
+
+// Labels and envelopes on "Print to PDF" with nobody's file set: the run
+// goes to the file the user chooses and nowhere else; a file that is there,
+// such as the report printed before, is kept unless the user says Yes.
+TEST_F(PreviewLibrary, LabelsAndEnvelopesPrintOnlyToTheFileChosen)
+{
+    SaveMemo(1, u"Korvex Sender\r1 Main St\r"_s);
+    const struct
+    {
+        const char* mode;
+        const char* stock;
+        int count;
+        const char* text;
+    } runs[] = {
+        {"Labels", "5160 - Address", 40, "Name 40"},
+        {"Envelopes", nullptr, 2, "Name 2"},
+    };
+    for (const auto& run : runs) {
+        const QString mode = QString::fromUtf8(run.mode);
+        SCOPED_TRACE(run.mode);
+        const QTemporaryDir out;
+        const QString report = out.filePath(u"Birthday Report.pdf"_s);
+        const QByteArray reportBytes = "the report printed before";
+        {
+            QFile file(report);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(reportBytes);
+        }
+        pdf->setOutputFile(QString());
+        pdf->setNextFile(report);     // the report printed before went here,
+        pdf->setNextFile(QString());  // and its print is over
+        if (run.stock)
+            SetSOption(1, QString::fromUtf8(run.stock));
+        frmEnvix* preview = open(run.count, mode);
+        const QString chosen = out.filePath(mode + u".pdf"_s);
+
+        // The report's file chosen: No keeps it, and Cancel then prints nothing.
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answerFile(report);
+        scriptedPrompts().answer(vbNo);
+        scriptedPrompts().answerFile(std::nullopt);
+        printAll(preview);
+        ASSERT_EQ(scriptedPrompts().asked.size(), 3);
+        // A new name beside the file chosen last.
+        EXPECT_EQ(scriptedPrompts().asked[0].file.fileName, chosen);
+        EXPECT_EQ(scriptedPrompts().asked[1].title, u"Print to PDF");
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{u"Birthday Report.pdf"_s});
+        QFile kept(report);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), reportBytes);
+        kept.close();
+
+        // A new file: the run is there, and nothing else changed.
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answerFile(chosen);
+        printAll(preview);
+        EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_TRUE(outputOf(u"pdftotext"_s, {chosen, u"-"_s}).contains(QString::fromUtf8(run.text)));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
+                  (QStringList{u"Birthday Report.pdf"_s, mode + u".pdf"_s}));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), reportBytes);
+        Forms::unload(preview);
+        DoEvents();
+    }
 }
 
 TEST_F(PreviewLibrary, TheWindowDrawsOffscreen)

@@ -233,6 +233,8 @@ TEST_F(PreviewLogic, PrintOffsetEntries)
 
 TEST_F(PreviewLogic, CopiesArePrintJobsOfTheirOwn)
 {
+    // A print queue: "Print to PDF" would ask for a file for each copy.
+    installPrinters({std::make_shared<RecordingPrinter>()});
     FakeLabel label;
     for (int i = 0; i < 75; ++i)
         label.AddPiece();
@@ -242,6 +244,7 @@ TEST_F(PreviewLogic, CopiesArePrintJobsOfTheirOwn)
     label.calls.clear();
     printSheets(label, 1, 1, 0);
     EXPECT_TRUE(label.calls.isEmpty());
+    resetPrinters();
 }
 
 TEST_F(PreviewLogic, EnvelopeFeedFromOptions)

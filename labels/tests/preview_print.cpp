@@ -1,5 +1,6 @@
-// Printing from the preview: the print range dialog, copies as jobs, the
-// envelope feed, the printer set-up and the printer selection dialog.
+// Printing from the preview: the print range dialog, copies as jobs (each
+// asking for its file on a printer that writes files), the envelope feed, the
+// printer set-up and the printer selection dialog.
 
 #include "previewfixture.h"
 
@@ -7,14 +8,17 @@
 #include "labels/preview/frmenvix.h"
 #include "labels/preview/frmprint.h"
 #include "labels/preview/frmselectprinter.h"
+#include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/printer/recordingprinter.h"
+#include "tests/support/layoutcheck.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -258,6 +262,55 @@ TEST_F(PreviewPrint, PrinterSelectionDialog)
     DoEvents();
     EXPECT_FALSE(IsLoaded(u"frmSelectPrinter"_s));
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+TEST_F(PreviewPrint, TheRangeDialogShowsThePrinterApartFromItsCaption)
+{
+    auto pdf = std::make_shared<PdfPrinter>();
+    installPrinters({pdf});
+    auto* dialog = Forms::findOrCreate<frmPrint>(u"frmPrint"_s);
+    dialog->show();
+    DoEvents();
+    ASSERT_EQ(dialog->lblPrinter->text(), u"Print to PDF");
+    EXPECT_EQ(dialog->Label1->text(), u"Printer:");
+    // The caption's text fits its label, and a gap lies before the name.
+    const int caption = dialog->Label1->fontMetrics().horizontalAdvance(dialog->Label1->text());
+    EXPECT_LE(caption, dialog->Label1->contentsRect().width());
+    EXPECT_LT(dialog->Label1->geometry().right() + 1, dialog->lblPrinter->geometry().left());
+    EXPECT_LT(dialog->lblPrinter->geometry().right(), dialog->cmdOK->geometry().left());
+    EXPECT_EQ(layoutFaults(dialog).join(u'\n'), QString());
+    Forms::unload(dialog);
+}
+
+TEST_F(PreviewPrint, EachCopyToAFileAsksForItsFileBeforeItPrintsAndCancelStopsTheRest)
+{
+    auto pdf = std::make_shared<PdfPrinter>();
+    installPrinters({pdf});
+    const QTemporaryDir out;
+    labelRun().LabelMode = u"Envelopes"_s;
+    frmEnvix* preview = open(75);
+    FakeLabel& label = fake(preview);
+    QList<int> printedBeforeAsking;
+    scriptedPrompts().onAsk = [&] { printedBeforeAsking.append(int(label.calls.size())); };
+    scriptedPrompts().answerFile(out.filePath(u"first.pdf"_s));
+    scriptedPrompts().answerFile(out.filePath(u"second.pdf"_s));
+    scriptedPrompts().answerFile(std::nullopt);
+    printWith(preview, [](frmPrint& dialog) {
+        dialog.txtCopies->setText(u"3"_s);
+        dialog.cmdOK->click();
+    });
+    scriptedPrompts().onAsk = nullptr;
+    EXPECT_EQ(label.calls, (QStringList{u"PrintRange 1 75"_s, u"PrintRange 1 75"_s}));
+    EXPECT_EQ(printedBeforeAsking, (QList<int>{0, 1, 2}));
+    ASSERT_EQ(scriptedPrompts().asked.size(), 3);
+    EXPECT_EQ(scriptedPrompts().asked[0].file.fileName,
+              shellFolderPath(CSIDL_PERSONAL) + u"/Envelopes.pdf"_s);
+    EXPECT_EQ(scriptedPrompts().asked[1].file.fileName, out.filePath(u"Envelopes.pdf"_s));
+    // The fake control prints nothing, and no file chosen for it is kept
+    // for a later document: that one asks.
+    scriptedPrompts().answerFile(std::nullopt);
+    EXPECT_FALSE(pdf->chooseNextFile(u"Labels"_s));
+    EXPECT_EQ(scriptedPrompts().asked.size(), 4);
 }
 
 } // namespace
