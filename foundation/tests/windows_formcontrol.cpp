@@ -3,10 +3,13 @@
 #include "foundation/windows/formcontrol.h"
 #include "foundation/windows/windowmetrics.h"
 #include "platform/forms/form.h"
+#include "tests/support/layoutcheck.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -154,6 +157,78 @@ TEST(FormControlPlacement, ScalesAcrossByWidthDownByHeightAndTextByTheSmaller)
     EXPECT_DOUBLE_EQ(place.height, 600);
     EXPECT_DOUBLE_EQ(place.fontSize, 6.1875);
     EXPECT_DOUBLE_EQ(rescaledPlacement(entry, 0.5, 2.0).fontSize, 4.125);
+}
+
+// A frame's caption and line keep their height while the window shrinks;
+// what the frame holds must still stay below the caption and above the
+// bottom line, rows in order and apart, at every height down to a third.
+TEST(FormControlFrames, ControlsStayInsideTheirFrameAtEverySize)
+{
+    ControlLayout.clear();
+    QWidget window;
+    window.resize(540, 360);
+    auto* frame = new QGroupBox(QStringLiteral("Individuals"), &window);
+    frame->setGeometry(8, 8, 520, 340);
+    setTabIndex(frame, 0);
+    // Rows as a designer places them at full size: the first just below the
+    // caption, the buttons just above the bottom line.
+    QList<QWidget*> rows;
+    for (int row = 0; row < 8; ++row) {
+        auto* caption = new QLabel(QStringLiteral("Name:"), frame);
+        caption->setGeometry(8, 24 + row * 36, 60, 17);
+        setTabIndex(caption, 1 + row * 2);
+        auto* box = new QLineEdit(frame);
+        box->setObjectName(QStringLiteral("box%1").arg(row));
+        box->setGeometry(72, 22 + row * 36, 300, 21);
+        setTabIndex(box, 2 + row * 2);
+        rows.append(box);
+    }
+    auto* ok = new QPushButton(QStringLiteral("OK"), frame);
+    ok->setGeometry(400, 310, 100, 25);
+    setTabIndex(ok, 20);
+    rows.append(ok);
+    auto* kind = new QComboBox(frame);
+    kind->setGeometry(400, 22, 100, 22);
+    setTabIndex(kind, 21);
+    window.show();
+    SaveControlLayout(&window);
+    const QRect designed = rows.first()->geometry();
+
+    for (const double ratio : {1.0, 0.8, 0.66, 0.5, 0.4, 0.34}) {
+        SCOPED_TRACE(ratio);
+        window.resize(qRound(540 * ratio), qRound(360 * ratio));
+        ResizeControls(&window);
+        EXPECT_EQ(test::layoutFaults(&window).join(u'\n').toStdString(), "");
+        for (qsizetype row = 1; row < rows.size(); ++row)
+            EXPECT_GT(rows[row]->y(), rows[row - 1]->geometry().bottom()) << row;
+    }
+    // Where the design fits, nothing moves.
+    window.resize(540, 360);
+    ResizeControls(&window);
+    EXPECT_EQ(rows.first()->geometry(), designed);
+}
+
+// A control parked wholly outside its frame is not meant to be seen and is
+// left where the rescaling puts it.
+TEST(FormControlFrames, AControlParkedOutsideItsFrameStaysThere)
+{
+    ControlLayout.clear();
+    QWidget window;
+    window.resize(400, 300);
+    auto* frame = new QGroupBox(QStringLiteral("Household"), &window);
+    frame->setGeometry(0, 0, 400, 300);
+    setTabIndex(frame, 0);
+    auto* box = new QLineEdit(frame);
+    box->setGeometry(10, 20, 200, 21);
+    setTabIndex(box, 1);
+    auto* parked = new QLineEdit(frame);
+    parked->setGeometry(10, 1000, 200, 21);
+    setTabIndex(parked, 2);
+    window.show();
+    SaveControlLayout(&window);
+    window.resize(400, 150);
+    ResizeControls(&window);
+    EXPECT_EQ(parked->geometry(), QRect(10, 500, 200, 10));
 }
 
 } // namespace

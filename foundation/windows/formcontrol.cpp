@@ -4,11 +4,17 @@
 #include "platform/runtime/twips.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace pendrel {
 
@@ -23,6 +29,89 @@ double fontPoints(const QWidget* control)
     if (font.pointSizeF() > 0)
         return font.pointSizeF();
     return font.pixelSize() * 72.0 / 96.0;
+}
+
+// The rows of a frame that lie below its caption and within its line, at
+// the frame's present font. Styles size the caption by the font but place
+// the line by their own measures as well (a line that keeps its distance
+// from the top however small the caption), so the line is found where the
+// style draws it: the frame is drawn alone into a narrow strip of its
+// height and looked down.
+std::pair<int, int> frameRows(QGroupBox* frame)
+{
+    const int height = frame->height();
+    constexpr int Strip = 24;
+    if (height < 3)
+        return {0, height};
+    QImage image(Strip, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.lineWidth = 1;
+    {
+        QPainter painter(&image);
+        option.rect = image.rect();
+        option.subControls = QStyle::SC_GroupBoxFrame;
+        frame->style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, frame);
+    }
+    const int middle = Strip / 2;
+    int top = 0;
+    while (top < height && qAlpha(image.pixel(middle, top)) == 0)
+        ++top;
+    int bottom = height - 1;
+    while (bottom > top && qAlpha(image.pixel(middle, bottom)) == 0)
+        --bottom;
+    if (bottom - top < 2)
+        return {0, height};
+    int low = top + 1;
+    // A caption drawn across the line: the rows begin below it.
+    if (!option.text.isEmpty()) {
+        option.rect = frame->rect();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect caption = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, frame);
+        low = std::max(low, caption.bottom() + 1);
+    }
+    return {low, bottom};
+}
+
+// A frame's caption and line do not shrink in step with the window: the
+// caption keeps a readable height and the style its margins, while the
+// controls below them move up with the height ratio. When the controls of a
+// frame would run over its caption or its bottom line, they move down into
+// its inside, and when they then need more height than it has, their tops
+// and heights close up in proportion, so that rows keep their order and do
+// not run into each other. A control parked wholly outside its frame is not
+// meant to be seen and stays where it is.
+void keepInsideFrame(QGroupBox* frame, const QList<QWidget*>& controls)
+{
+    const auto [low, high] = frameRows(frame);
+    if (high <= low)
+        return;
+    QList<QWidget*> shown;
+    QRect used;
+    for (QWidget* control : controls) {
+        if (!control->geometry().intersects(frame->rect()))
+            continue;
+        shown.append(control);
+        used |= control->geometry();
+    }
+    const int from = used.top();
+    const int length = used.height();
+    if (shown.isEmpty() || (from >= low && from + length <= high))
+        return;
+    const double factor = length > high - low ? double(high - low) / length : 1.0;
+    const int start = std::clamp(from, low, std::max(low, high - qRound(length * factor)));
+    for (QWidget* control : shown) {
+        const QRect place = control->geometry();
+        const int top = start + qRound((place.top() - from) * factor);
+        // A combo box keeps the height its font gives it.
+        const int height = qobject_cast<QComboBox*>(control)
+                               ? place.height()
+                               : std::max(1, qRound(place.height() * factor));
+        control->setGeometry(place.left(), top, place.width(), height);
+    }
 }
 
 } // namespace
@@ -123,6 +212,19 @@ void ResizeControls(QWidget* window)
                                  twipsToPixels(place.width), height);
         }
     }
+    // Frames last: their captions and the places of what they hold are
+    // final only now.
+    QList<QGroupBox*> frames;
+    QHash<QGroupBox*, QList<QWidget*>> held;
+    for (QWidget* control : controls) {
+        if (auto* frame = qobject_cast<QGroupBox*>(control->parentWidget())) {
+            if (!held.contains(frame))
+                frames.append(frame);
+            held[frame].append(control);
+        }
+    }
+    for (QGroupBox* frame : frames)
+        keepInsideFrame(frame, held.value(frame));
 }
 
 void ResizeForm(QWidget* window)
