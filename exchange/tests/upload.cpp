@@ -3,6 +3,7 @@
 
 #include "exchange/upload/frmuploaddatabase.h"
 #include "exchange/upload/uploadreport.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/scriptedprompts.h"
 
 #include "platform/forms/forms.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -572,6 +574,43 @@ TEST(UploadEndpoints, ReadFromTheSettingsFile)
     const UploadEndpoints shipped = shippedUploadEndpoints();
     EXPECT_FALSE(shipped.ftpHost.isEmpty());
     EXPECT_FALSE(shipped.notifyHost.isEmpty());
+}
+
+// Each caption shows whole in the font it is drawn in, the entry boxes
+// beside them; the buttons stand in one row below the frame and inside the
+// window, their captions whole.
+TEST_F(Upload, EveryCaptionShowsWholeAndTheButtonsStandBelowTheFrame)
+{
+    open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layoutFaults(window).join(u'\n').toStdString(), "");
+
+    const struct
+    {
+        const char16_t* name;
+        const char16_t* text;
+    } captions[] = {
+        {u"Label1", u"Name:"},
+        {u"Label2", u"Email:"},
+        {u"Label3", u"Phone (optional):"},
+        {u"Label4", u"Helpdesk Problem ID (optional):"},
+        {u"Label5", u"Description of the problem:"},
+    };
+    for (const auto& caption : captions) {
+        auto* label = window->findChild<QLabel*>(QString::fromUtf16(caption.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf16(caption.text));
+        EXPECT_LT(label->geometry().right(), window->TextName->x()) << label->objectName().toStdString();
+    }
+
+    const int frameBottom = window->Frame1->geometry().bottom();
+    QPushButton* const row[] = {window->cmdUpload, window->CommandViewData, window->cmdCancel,
+                                window->cmdHelp};
+    for (QPushButton* button : row)
+        EXPECT_GT(button->y(), frameBottom) << button->text().toStdString();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GT(row[i]->x(), row[i - 1]->geometry().right()) << row[i]->text().toStdString();
+    EXPECT_EQ(window->CommandViewData->text(), u"View Data to be Sent"_s);
 }
 
 TEST_F(Upload, WindowScreenshot)

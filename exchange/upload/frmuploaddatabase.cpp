@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -44,6 +46,50 @@ QLabel* label(const QString& text, const QString& name, QWidget* parent, bool bo
     return control;
 }
 
+// The captions beside the entry boxes keep their right edge and reach left
+// as far as their text takes, in the font they are drawn in; when that is
+// more than the frame leaves them, the column moves right and the boxes
+// begin that much later, keeping their right edge. The hint below the last
+// caption widens with the column. Each caption is as tall as its text.
+void fitCaptionColumn(const QList<QLabel*>& captions, QLabel* hint, const QList<QWidget*>& boxes)
+{
+    const int margin = twipsToPixels(45);
+    int shift = 0;
+    for (QLabel* caption : captions) {
+        const int right = caption->geometry().right() + 1;
+        shift = std::max(shift, margin + caption->sizeHint().width() - right);
+    }
+    for (QLabel* caption : captions) {
+        const int right = caption->geometry().right() + 1 + shift;
+        const int left = std::max(margin, std::min(caption->x(), right - caption->sizeHint().width()));
+        caption->setGeometry(left, caption->y(), right - left,
+                             std::max(caption->height(), caption->sizeHint().height()));
+    }
+    for (QWidget* box : boxes)
+        box->setGeometry(box->x() + shift, box->y(), box->width() - shift, box->height());
+    // The hint begins below the last caption and keeps its bottom edge,
+    // unless its text needs more.
+    const QRect last = captions.last()->geometry();
+    const int top = std::max(hint->y(), last.bottom() + 1);
+    const int width = hint->width() + shift;
+    const int bottom = hint->geometry().bottom() + 1;
+    hint->setGeometry(hint->x(), top, width,
+                      std::max(bottom - top, hint->heightForWidth(width)));
+}
+
+// The buttons keep their order, their spacing and the row's right edge;
+// each is as wide as its caption takes.
+void fitButtonRow(const QList<QPushButton*>& buttons)
+{
+    const int spacing = twipsToPixels(225);
+    int right = buttons.last()->geometry().right() + 1;
+    for (auto button = buttons.crbegin(); button != buttons.crend(); ++button) {
+        const int width = std::max((*button)->width(), (*button)->sizeHint().width());
+        (*button)->setGeometry(right - width, (*button)->y(), width, (*button)->height());
+        right -= width + spacing;
+    }
+}
+
 } // namespace
 
 frmUploadDatabase::frmUploadDatabase() : Form(kName), endpoints(shippedUploadEndpoints())
@@ -54,7 +100,6 @@ frmUploadDatabase::frmUploadDatabase() : Form(kName), endpoints(shippedUploadEnd
                    | Qt::MSWindowsFixedSizeDialogHint);
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    setFixedSize(twipsToPixels(8160 - 120), twipsToPixels(5160 - 420));
 
     LabelInstructions = new QLabel(
         u"If you need assistance from Quillon in resolving a problem, please enter your contact "
@@ -80,26 +125,28 @@ frmUploadDatabase::frmUploadDatabase() : Form(kName), endpoints(shippedUploadEnd
     Frame1->setObjectName(u"Frame1"_s);
     Frame1->setFrameShape(QFrame::Box);
     setGeometryTwips(Frame1, 240, 960, 7815, 3615);
-    setGeometryTwips(label(u"Name:"_s, u"Label1"_s, Frame1, true), 240, 360, 2250, 195);
+    QLabel* name = label(u"Name:"_s, u"Label1"_s, Frame1, true);
+    setGeometryTwips(name, 240, 360, 2250, 195);
     TextName = new QLineEdit(Frame1);
     TextName->setObjectName(u"TextName"_s);
     setGeometryTwips(TextName, 2640, 360, 4935, 285);
-    setGeometryTwips(label(u"Email:"_s, u"Label2"_s, Frame1, true), 240, 720, 2250, 195);
+    QLabel* email = label(u"Email:"_s, u"Label2"_s, Frame1, true);
+    setGeometryTwips(email, 240, 720, 2250, 195);
     TextEmail = new QLineEdit(Frame1);
     TextEmail->setObjectName(u"TextEmail"_s);
     setGeometryTwips(TextEmail, 2640, 720, 4935, 285);
-    setGeometryTwips(label(u"Phone (optional):"_s, u"Label3"_s, Frame1, false), 240, 1080, 2250,
-                     195);
+    QLabel* phone = label(u"Phone (optional):"_s, u"Label3"_s, Frame1, false);
+    setGeometryTwips(phone, 240, 1080, 2250, 195);
     TextTelephone = new QLineEdit(u" "_s, Frame1);
     TextTelephone->setObjectName(u"TextTelephone"_s);
     setGeometryTwips(TextTelephone, 2640, 1080, 4935, 285);
-    setGeometryTwips(label(u"Helpdesk Problem ID (optional):"_s, u"Label4"_s, Frame1, false), 240,
-                     1440, 2250, 195);
+    QLabel* ticket = label(u"Helpdesk Problem ID (optional):"_s, u"Label4"_s, Frame1, false);
+    setGeometryTwips(ticket, 240, 1440, 2250, 195);
     TextHelpDeskTicket = new QLineEdit(u" "_s, Frame1);
     TextHelpDeskTicket->setObjectName(u"TextHelpDeskTicket"_s);
     setGeometryTwips(TextHelpDeskTicket, 2640, 1440, 4935, 285);
-    setGeometryTwips(label(u"Description of the problem:"_s, u"Label5"_s, Frame1, true), 45, 1800,
-                     2370, 315);
+    QLabel* description = label(u"Description of the problem:"_s, u"Label5"_s, Frame1, true);
+    setGeometryTwips(description, 45, 1800, 2370, 315);
     QLabel* hint = label(u"Please include specific error messages and numbers or a full "
                          "description of the problem."_s,
                          u"Label6"_s, Frame1, false, false);
@@ -113,18 +160,24 @@ frmUploadDatabase::frmUploadDatabase() : Form(kName), endpoints(shippedUploadEnd
 
     cmdUpload = new QPushButton(u"Send Your Data"_s, central);
     cmdUpload->setObjectName(u"cmdUpload"_s);
-    setGeometryTwips(cmdUpload, 1800, 4680 - 420 + 120, 1575, 375);
+    setGeometryTwips(cmdUpload, 1800, 4680, 1575, 375);
     CommandViewData = new QPushButton(u"View Data to be Sent"_s, central);
     CommandViewData->setObjectName(u"CommandViewData"_s);
-    setGeometryTwips(CommandViewData, 3600, 4680 - 420 + 120, 1815, 375);
+    setGeometryTwips(CommandViewData, 3600, 4680, 1815, 375);
     cmdCancel = new QPushButton(u"Cancel"_s, central);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    setGeometryTwips(cmdCancel, 5640, 4680 - 420 + 120, 1095, 375);
+    setGeometryTwips(cmdCancel, 5640, 4680, 1095, 375);
     cmdHelp = new QPushButton(u"Help"_s, central);
     cmdHelp->setObjectName(u"cmdHelp"_s);
-    setGeometryTwips(cmdHelp, 6960, 4680 - 420 + 120, 1095, 375);
+    setGeometryTwips(cmdHelp, 6960, 4680, 1095, 375);
     for (QPushButton* button : {cmdUpload, CommandViewData, cmdCancel, cmdHelp})
         button->setAutoDefault(false);
+    fitCaptionColumn({name, email, phone, ticket, description}, hint,
+                     {TextName, TextEmail, TextTelephone, TextHelpDeskTicket, TextDescription});
+    fitButtonRow({cmdUpload, CommandViewData, cmdCancel, cmdHelp});
+    // The buttons stand below the frame, where the design puts them, and the
+    // window is as tall as it takes to show them whole.
+    setFixedSize(twipsToPixels(8160 - 120), cmdHelp->geometry().bottom() + 1 + twipsToPixels(120));
     cmdUpload->setDefault(true);
 
     setTabOrder(TextName, TextEmail);
