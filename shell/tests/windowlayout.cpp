@@ -9,6 +9,7 @@
 
 #include "addressbook/addressbookwindows.h"
 #include "addressbook/common/windowframe.h"
+#include "exchange/exchangewindows.h"
 #include "foundation/windows/foundationwindows.h"
 #include "labels/images/imagewindows.h"
 #include "labels/labeltexts/labeltextwindows.h"
@@ -25,6 +26,7 @@
 #include "tests/support/layoutcheck.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -56,6 +58,7 @@ protected:
         registerAddressDesigns();
         registerReportDialogWindows();
         registerDateReports();
+        registerExchangeWindows();
     }
 
     void TearDown() override
@@ -94,35 +97,48 @@ protected:
             window->grab().save(folder + u'/' + name + u".png"_s);
     }
 
-    // What the check finds that is passed over here. The design means two:
-    // the preview's label control runs below the window's inside, its
-    // bottom edge not meant to show; the date report's buttons stand over
-    // the viewer's top edge. One is a fault still open: the address book
-    // rescaled to its smallest size brings the first row of its frames over
-    // the frames' lines.
-    static QString faultsOf(const FormKind& kind, Form* window, bool smallest)
+    // What the check finds that is passed over here, all meant by the
+    // design: the preview's label control runs below the window's inside,
+    // its bottom edge not meant to show; the date report's buttons stand
+    // over the viewer's top edge; the comma-delimited import shows its
+    // source file's path whole only when the user's folders make it short.
+    static QString faultsOf(const FormKind& kind, Form* window)
     {
         struct Passed
         {
             const char16_t* window;
-            bool smallestOnly;
             const char16_t* fault;
         };
         static const Passed passed[] = {
-            {u"frmEnvix", false, u"QWidget/vuLabel1 reaches outside its parent"},
-            {u"frmBDayRpt", false, u"QWidget/CRViewer1 overlaps"},
-            {u"AddressBook", true, u"central/frAddressDetails/"},
-            {u"AddressBook", true, u"central/frIndividuals/"},
+            {u"frmEnvix", u"QWidget/vuLabel1 reaches outside its parent"},
+            {u"frmBDayRpt", u"QWidget/CRViewer1 overlaps"},
+            {u"frmCommaDelimitedImport", u"QWidget/LabelSourceFile is cut"},
         };
         QStringList faults = layoutFaults(window);
         faults.removeIf([&](const QString& fault) {
             return std::any_of(std::begin(passed), std::end(passed), [&](const Passed& p) {
-                return kind.name == QStringView(p.window) && (smallest || !p.smallestOnly)
-                       && fault.startsWith(QStringView(p.fault))
-                       && (!p.smallestOnly || fault.contains(u" runs over the border of "_s));
+                return kind.name == QStringView(p.window) && fault.startsWith(QStringView(p.fault));
             });
         });
         return faults.join(u'\n');
+    }
+
+    // The comma-delimited import opens on the file the import window hands
+    // it: a small one of names. Returns the import window so opened.
+    Form* openerOf(const FormKind& kind, bool office)
+    {
+        if (kind.name != u"frmCommaDelimitedImport"_s)
+            return nullptr;
+        const QString path = at(u"names.csv"_s);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name,City,Zip,Phone,Email\nAnn,Oslo,0150,555,a@b\nBob,Rome\n");
+        file.close();
+        Form* import = FormCatalog::create(u"frmImport"_s, office);
+        EXPECT_NE(import, nullptr);
+        if (import)
+            import->Tag = path;
+        return import;
     }
 
     // Checks the window in the view it opens in and in each of its views.
@@ -131,13 +147,13 @@ protected:
         const QString edition = GetParam() ? u"Office"_s : u"Home"_s;
         const bool smallest = QString::fromLatin1(size).contains(u"smallest"_s);
         const QString suffix = smallest ? u"-small"_s : QString();
-        EXPECT_EQ(faultsOf(kind, window, smallest), QString())
+        EXPECT_EQ(faultsOf(kind, window), QString())
             << kind.name.toStdString() << " as it opens, " << size;
         keepPicture(window, edition + u'-' + kind.name + suffix);
         for (const FormView& view : kind.views) {
             view.show(window);
             QCoreApplication::processEvents();
-            EXPECT_EQ(faultsOf(kind, window, smallest), QString())
+            EXPECT_EQ(faultsOf(kind, window), QString())
                 << kind.name.toStdString() << " " << view.name.toStdString() << ", " << size;
             keepPicture(window, edition + u'-' + kind.name + u'-' + view.name + suffix);
         }
@@ -160,6 +176,7 @@ TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
     for (const FormKind& kind : kinds) {
         SCOPED_TRACE(kind.name.toStdString());
         const QList<Form*> before = Forms::loaded();
+        Form* opener = openerOf(kind, office);
         Form* window = kind.create();
         ASSERT_NE(window, nullptr);
         sizedPart(window)->show();
@@ -178,6 +195,8 @@ TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
         }
         if (!before.contains(window))
             Forms::unload(window);
+        if (opener && !before.contains(opener))
+            Forms::unload(opener);
     }
 
     // Every window the program loaded on the way is one the catalog knows.
