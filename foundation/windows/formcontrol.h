@@ -60,7 +60,8 @@ void SaveControlLayout(QWidget* window);
 // Moves and sizes every recorded control of the window by the ratio of its
 // inner size now to its size when recorded, in Arial, not bold, its font
 // scaled by the smaller of the two ratios; a combo box
-// keeps the height its font gives it. Nothing happens before a layout has
+// keeps the height its font gives it. What a frame holds then stays below
+// its caption and inside its line. Nothing happens before a layout has
 // been recorded, or to a minimized window.
 void ResizeControls(QWidget* window);
 
