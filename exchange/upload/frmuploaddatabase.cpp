@@ -176,8 +176,10 @@ frmUploadDatabase::frmUploadDatabase() : Form(kName), endpoints(shippedUploadEnd
                      {TextName, TextEmail, TextTelephone, TextHelpDeskTicket, TextDescription});
     fitButtonRow({cmdUpload, CommandViewData, cmdCancel, cmdHelp});
     // The buttons stand below the frame, where the design puts them, and the
-    // window is as tall as it takes to show them whole.
-    setFixedSize(twipsToPixels(8160 - 120), cmdHelp->geometry().bottom() + 1 + twipsToPixels(120));
+    // window is as tall as it takes to show them whole; the frame and the
+    // last button keep as much room to the right as the frame has on its left.
+    setFixedSize(Frame1->geometry().right() + 1 + Frame1->x(),
+                 cmdHelp->geometry().bottom() + 1 + twipsToPixels(120));
     cmdUpload->setDefault(true);
 
     setTabOrder(TextName, TextEmail);
