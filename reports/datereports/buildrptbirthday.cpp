@@ -16,16 +16,20 @@
 #include "platform/runtime/numbers.h"
 #include "reports/reportdialogs.h"
 
-#include <QHash>
+#include <QDir>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -176,20 +180,11 @@ QDate nearestOccurrence(const QDate& date, const QDate& today)
     return QDate(year, day.month(), day.day());
 }
 
-// The names of a household that an individual's display name may take.
-struct HouseholdNames
-{
-    QString sortName;
-    QString roofName;
-};
-
-// The current row of a fetch as the name routines read it; an individual's
-// row also answers its household's sortName and RoofName.
+// The current row of a fetch as the name routines read it. An individual's
+// fetch carries its household's sortName and RoofName as columns of its own.
 class StatementRow : public Row
 {
 public:
-    void setHousehold(const HouseholdNames* household) { mHousehold = household; }
-
     explicit StatementRow(const dao::Statement& rows) : mRows(rows)
     {
         for (int c = 0; c < rows.columnCount(); ++c)
@@ -213,12 +208,6 @@ public:
 
     std::optional<QVariant> column(QStringView name) const override
     {
-        if (mHousehold && name.size() == 8) {
-            if (name.compare(u"sortName", Qt::CaseInsensitive) == 0)
-                return QVariant(mHousehold->sortName);
-            if (name.compare(u"RoofName", Qt::CaseInsensitive) == 0)
-                return QVariant(mHousehold->roofName);
-        }
         const int c = index(name);
         if (c < 0)
             return std::nullopt;
@@ -240,62 +229,91 @@ public:
             return {};
         return storedDate(stored);
     }
-    qint64 number(int column) const
+    qint64 number(int column) const { return numberOf(mRows, column); }
+
+    // A number column as a whole number: numbers are stored whole; anything
+    // else converts as a field's value, Null as 0.
+    static qint64 numberOf(const dao::Statement& rows, int column)
     {
-        // Numbers are stored whole; anything else converts as a field's value.
-        if (sqlite3_column_type(mRows.handle(), column) == SQLITE_INTEGER)
-            return sqlite3_column_int64(mRows.handle(), column);
-        const dao::Value value = mRows.value(column);
+        if (sqlite3_column_type(rows.handle(), column) == SQLITE_INTEGER)
+            return sqlite3_column_int64(rows.handle(), column);
+        const dao::Value value = rows.value(column);
         return value.isNull() ? 0 : value.toLongLong();
     }
 
 private:
     const dao::Statement& mRows;
     QStringList mColumns;
-    const HouseholdNames* mHousehold = nullptr;
 };
 
-// Every household's names by its number.
-QHash<qint64, HouseholdNames> householdNames()
-{
-    QHash<qint64, HouseholdNames> households;
-    dao::Statement rows(connectionOf(MainDatabase), u"select RoofNumber, sortName, RoofName from Roof"_s,
-                        dao::SqlContext::Read);
-    while (rows.step()) {
-        const dao::Value number = rows.value(0);
-        if (number.isNull())
-            continue;
-        households.insert(number.toLongLong(),
-                          {QString::fromUtf8(rows.utf8(1)), QString::fromUtf8(rows.utf8(2))});
-    }
-    return households;
-}
-
 // The chosen numbers of a selection table, asked once for every fetched
-// row: sorted, so that a look costs no hash of a large set.
+// row. Numbers are mostly given out one after another, so a set of them is
+// mostly held as one bit for every number of its span; a scattered set,
+// whose span would take more than its numbers, as the numbers sorted.
 class ChosenNumbers
 {
 public:
     ChosenNumbers() = default;
     ChosenNumbers(const QString& table, const QString& field)
     {
-        dao::Statement rows(connectionOf(OptionsDatabase),
-                            u"select %1 from %2 where %1 is not null"_s.arg(field, table),
-                            dao::SqlContext::Read);
-        while (rows.step())
-            mNumbers.push_back(rows.value(0).toLongLong());
+        const QString sql = u"select %1 from %2 where %1 is not null"_s.arg(field, table);
+        qint64 low = 0;
+        qint64 high = 0;
+        std::size_t count = 0;
+        forEach(sql, [&](qint64 number) {
+            low = count == 0 ? number : std::min(low, number);
+            high = count == 0 ? number : std::max(high, number);
+            ++count;
+        });
+        if (count == 0)
+            return;
+        const quint64 span = quint64(high) - quint64(low);
+        if (span / 64 < count) {
+            mLow = low;
+            mBits.assign(std::size_t(span / 64) + 1, 0);
+            forEach(sql, [&](qint64 number) {
+                const quint64 at = quint64(number) - quint64(mLow);
+                if (at / 64 < mBits.size())
+                    mBits[std::size_t(at / 64)] |= quint64(1) << (at % 64);
+            });
+            return;
+        }
+        mNumbers.reserve(count);
+        forEach(sql, [&](qint64 number) { mNumbers.push_back(number); });
         std::sort(mNumbers.begin(), mNumbers.end());
         mNumbers.erase(std::unique(mNumbers.begin(), mNumbers.end()), mNumbers.end());
+        mNumbers.shrink_to_fit();
+        mCount = mNumbers.size();
     }
 
     bool contains(qint64 number) const
     {
+        if (!mBits.empty()) {
+            const quint64 at = quint64(number) - quint64(mLow);
+            return at / 64 < mBits.size() && (mBits[std::size_t(at / 64)] >> (at % 64) & 1) != 0;
+        }
         return std::binary_search(mNumbers.begin(), mNumbers.end(), number);
     }
-    std::size_t size() const { return mNumbers.size(); }
+
+    // How many rows the table gave (each number once when scattered).
+    std::size_t size() const { return mCount; }
 
 private:
+    template <class Take>
+    void forEach(const QString& sql, Take&& take)
+    {
+        dao::Statement rows(connectionOf(OptionsDatabase), sql, dao::SqlContext::Read);
+        mCount = 0;
+        while (rows.step()) {
+            take(StatementRow::numberOf(rows, 0));
+            ++mCount;
+        }
+    }
+
+    qint64 mLow = 0;
+    std::vector<quint64> mBits;
     std::vector<qint64> mNumbers;
+    std::size_t mCount = 0;
 };
 
 // Raises "item not found" when the work table lacks a field the build
@@ -326,6 +344,23 @@ struct LeadingUnits
     auto operator<=>(const LeadingUnits&) const = default;
 };
 
+// The sort key of a display name: its letters without accents, case folded.
+QString nameKey(const QString& text)
+{
+    return dao::textBase(text).toCaseFolded();
+}
+
+// How two display names sort in the database's text order (< 0, 0, > 0):
+// by their keys, and only when those are equal by the names themselves.
+int compareNames(QStringView keyA, QByteArrayView nameA, QStringView keyB, QByteArrayView nameB)
+{
+    if (const int byKey = keyA.compare(keyB); byKey != 0)
+        return byKey;
+    if (nameA == nameB)
+        return 0;
+    return dao::compareText(QString::fromUtf8(nameA), QString::fromUtf8(nameB));
+}
+
 // The display names of a build, kept one after another rather than each in
 // strings of its own: a build makes hundreds of thousands, and the memory
 // they take costs more than the work on them.
@@ -336,7 +371,7 @@ public:
     std::pair<quint32, LeadingUnits> add(const QString& text)
     {
         Entry entry;
-        const QString key = dao::textBase(text).toCaseFolded();
+        const QString key = nameKey(text);
         entry.key = quint32(mKeys.size());
         entry.keySize = quint32(key.size());
         const char16_t* units = reinterpret_cast<const char16_t*>(key.utf16());
@@ -354,23 +389,23 @@ public:
         const Entry& entry = mEntries[name];
         return QByteArrayView(mUtf8.constData() + entry.utf8, entry.utf8Size);
     }
-    QString text(quint32 name) const { return QString::fromUtf8(utf8(name)); }
+    // Its sort key.
+    QStringView key(quint32 name) const
+    {
+        const Entry& entry = mEntries[name];
+        return QStringView(mKeys.data() + entry.key, qsizetype(entry.keySize));
+    }
     std::size_t size() const { return mEntries.size(); }
+    // What the names take, near enough.
+    std::size_t bytes() const
+    {
+        return mEntries.size() * sizeof(Entry) + mKeys.size() * sizeof(char16_t)
+               + std::size_t(mUtf8.size());
+    }
 
-    // How name a sorts against name b in the database's text order (< 0, 0,
-    // > 0): by the letters without accents, case folded (made once per
-    // name), and only when those are equal by the names themselves.
     int compare(quint32 a, quint32 b) const
     {
-        const Entry& x = mEntries[a];
-        const Entry& y = mEntries[b];
-        const QStringView keyX(mKeys.data() + x.key, qsizetype(x.keySize));
-        const QStringView keyY(mKeys.data() + y.key, qsizetype(y.keySize));
-        if (const int byKey = keyX.compare(keyY); byKey != 0)
-            return byKey;
-        if (utf8(a) == utf8(b))
-            return 0;
-        return dao::compareText(text(a), text(b));
+        return compareNames(key(a), utf8(a), key(b), utf8(b));
     }
 
     void reserve(std::size_t names)
@@ -423,167 +458,60 @@ struct DateRow
     bool plainDate = true;   // ReportDate as stored is what writeStoredText makes of `date`
 };
 
-// The rows a build collects, with the names they refer to and the stored
-// date texts that their dates alone do not give back (by their rows' places).
-struct Collected
+// Whether row a comes before row b in the report's order: reminder date,
+// month and day, name (`byName` compares the two rows' names), else as
+// fetched.
+template <class ByName>
+bool reportOrderLess(const DateRow& a, const DateRow& b, ByName&& byName)
 {
-    std::vector<DateRow> rows;
-    DisplayNames names;
-    std::map<quint32, QByteArray> otherDates;
+    if (a.reminder != b.reminder)
+        return a.reminder < b.reminder;
+    if (a.monthDay != b.monthDay)
+        return a.monthDay < b.monthDay;
+    // Most names differ in their first units, which the rows hold.
+    if (a.nameStart != b.nameStart)
+        return a.nameStart < b.nameStart;
+    if (const int names = byName(); names != 0)
+        return names < 0;
+    return a.fetched < b.fetched;
+}
 
-    // Room for the rows of `records` more households and individuals.
-    void reserve(std::size_t records)
-    {
-        rows.reserve(rows.size() + 2 * records);
-        names.reserve(records);
-    }
-
-    // What has been collected so far, to go back to when a fetch runs again.
-    struct Mark
-    {
-        std::size_t rows = 0;
-        DisplayNames::Mark names;
-    };
-    Mark mark() const { return {rows.size(), names.mark()}; }
-    void truncate(const Mark& m)
-    {
-        rows.resize(m.rows);
-        names.truncate(m.names);
-        otherDates.erase(otherDates.lower_bound(quint32(m.rows)), otherDates.end());
-    }
-
-    // ReportDate of a row as stored.
-    QByteArrayView storedDate(const DateRow& row, char* plain) const
-    {
-        if (!row.plainDate)
-            return otherDates.at(row.fetched);
-        writeStoredText(QDate::fromJulianDay(row.date), plain);
-        return QByteArrayView(plain, kStoredDateSize);
-    }
+// A row ready to be written: its name, and its ReportDate as stored when
+// the row's date alone does not give that back.
+struct RowView
+{
+    DateRow row;
+    QStringView key;
+    QByteArrayView name;
+    QByteArrayView otherDate;
 };
 
-// Collects the rows of one fetch: households (no `households` given) or
-// individuals, who are taken only while their household exists.
-void collectRows(const QString& sql, const ChosenNumbers& chosen,
-                 const QHash<qint64, HouseholdNames>* households, int kind,
-                 const ReminderWindow& window, Collected& out)
-{
-    const bool person = households != nullptr;
-    const bool reminders = reminderActivity();
-    const QDate today = Now().date();
-    const qint32 fixedReminder = qint32(QDate(2000, 1, 1).toJulianDay());
-    dao::Statement rows(connectionOf(MainDatabase), sql, dao::SqlContext::Read);
-    StatementRow row(rows);
-    const int key = row.index(person ? u"PersonNumber" : u"RoofNumber");
-    const int birth = row.index(person ? u"BirthDate" : u"Birthdate");
-    const int anniversary = row.index(u"Anniversary");
-    const int household = person ? row.index(u"RoofNumber") : -1;
-    const QString kindName = person ? u"person"_s : u"roof"_s;
-    QByteArrayView stored;
-    qint64 lastRoof = 0;
-    const HouseholdNames* lastHousehold = nullptr;
-    while (rows.step()) {
-        const qint64 number = row.number(key);
-        if (!chosen.contains(number))
-            continue;
-        if (person) {
-            // Individuals mostly follow one another by household.
-            const qint64 roof = row.number(household);
-            if (!lastHousehold || roof != lastRoof) {
-                const auto found = households->constFind(roof);
-                lastRoof = roof;
-                lastHousehold = found == households->constEnd() ? nullptr : &*found;
-                if (!lastHousehold)
-                    continue;
-            }
-            row.setHousehold(lastHousehold);
-        }
-        std::optional<std::pair<quint32, LeadingUnits>> name;
-        const auto take = [&](int column, bool isAnniversary) {
-            const StoredDate read = row.date(column, stored);
-            const QDate& date = read.date;
-            if (!date.isValid())
-                return;
-            if (reminders && !window.contains(DayOfYear(date)))
-                return;
-            if (!name)
-                name = out.names.add(FormatName(row, 2, kindName));
-            DateRow pending;
-            pending.nameStart = name->second;
-            pending.number = number;
-            pending.person = person;
-            pending.anniversary = isAnniversary;
-            pending.name = name->first;
-            pending.fetched = quint32(out.rows.size());
-            pending.date = qint32(date.toJulianDay());
-            pending.plainDate = read.plain;
-            if (!pending.plainDate)
-                out.otherDates.emplace(pending.fetched, stored.toByteArray());
-            pending.reminder = qint32(reminders ? nearestOccurrence(date, today).toJulianDay()
-                                                : fixedReminder);
-            pending.monthDay = quint16(read.monthDay);
-            out.rows.push_back(pending);
-        };
-        if (kind != 1)
-            take(birth, false);
-        if (kind != 0)
-            take(anniversary, true);
-    }
-}
-
-// Puts the rows in the report's order: reminder date, month and day, name;
-// else as fetched.
-void sortInReportOrder(Collected& collected)
-{
-    const DisplayNames& names = collected.names;
-    auto& rows = collected.rows;
-    std::sort(rows.begin(), rows.end(), [&](const DateRow& a, const DateRow& b) {
-        if (a.reminder != b.reminder)
-            return a.reminder < b.reminder;
-        if (a.monthDay != b.monthDay)
-            return a.monthDay < b.monthDay;
-        // Most names differ in their first units, which the rows hold.
-        if (a.nameStart != b.nameStart)
-            return a.nameStart < b.nameStart;
-        if (a.name != b.name) {
-            if (const int byName = names.compare(a.name, b.name); byName != 0)
-                return byName < 0;
-        }
-        return a.fetched < b.fetched;
-    });
-}
-
-// Raises what a write of the name into DisplayName (Text 100) would raise:
-// the work table carries none of the database layer's checks (see
-// CreateTempBirthdayReportTable), so the build makes them. A listing without
-// any name is written with an empty one: its date still belongs in the
-// report, and one such listing must not cost the user the whole report.
-void checkDisplayNames(const DisplayNames& names)
-{
-    static const dao::FieldDef field{u"DisplayName"_s, dao::FieldType::Text, 100};
-    for (quint32 i = 0; i < names.size(); ++i) {
-        if (names.utf8(i).size() > field.size)   // else it has no more characters either
-            dao::valueForField(dao::Value(names.text(i)), field);
-    }
-}
-
 // Appends rows to the work table many to a statement: a row at a time, the
-// engine's work per statement outweighs the row's own. The values are bound
-// straight from the collected rows, which outlive the statements.
+// engine's work per statement outweighs the row's own. Each held row's
+// texts are copied into a slot of its own, which keeps them until its
+// statement has run.
 class RowWriter
 {
 public:
     static constexpr int kBatch = 128;
 
-    explicit RowWriter(const Collected& collected)
-        : mCollected(collected),
-          mBatch(connectionOf(OptionsDatabase), insertSql(kBatch), dao::SqlContext::Write)
+    RowWriter()
+        : mBatch(connectionOf(OptionsDatabase), insertSql(kBatch), dao::SqlContext::Write)
     {
     }
 
-    void add(const DateRow& row)
+    void add(const RowView& view)
     {
-        bind(mBatch, mHeld++, row);
+        Slot& slot = mSlots[std::size_t(mHeld)];
+        slot.row = view.row;
+        slot.name.assign(view.name.data(), std::size_t(view.name.size()));
+        if (view.row.plainDate) {
+            slot.date.resize(kStoredDateSize);
+            writeStoredText(QDate::fromJulianDay(view.row.date), slot.date.data());
+        } else {
+            slot.date.assign(view.otherDate.data(), std::size_t(view.otherDate.size()));
+        }
+        bind(mBatch, mHeld++, slot);
         if (mHeld == kBatch) {
             mBatch.run();
             sqlite3_reset(mBatch.handle());
@@ -591,22 +519,28 @@ public:
         }
     }
 
-    // Writes the rows still held, the last ones of the collection.
+    // Writes the rows still held, the last ones.
     void flush()
     {
         if (mHeld == 0)
             return;
         dao::Statement last(connectionOf(OptionsDatabase), insertSql(mHeld),
                             dao::SqlContext::Write);
-        const std::size_t first = mCollected.rows.size() - std::size_t(mHeld);
         for (int i = 0; i < mHeld; ++i)
-            bind(last, i, mCollected.rows[first + std::size_t(i)]);
+            bind(last, i, mSlots[std::size_t(i)]);
         last.run();
         mHeld = 0;
     }
 
 private:
     static constexpr int kColumns = 6;
+
+    struct Slot
+    {
+        DateRow row;
+        std::string name;
+        std::string date;
+    };
 
     static QString insertSql(int rows)
     {
@@ -629,21 +563,21 @@ private:
         return found->second;
     }
 
-    void bind(dao::Statement& statement, int held, const DateRow& row)
+    void bind(dao::Statement& statement, int held, const Slot& slot)
     {
         sqlite3_stmt* stmt = statement.handle();
+        const DateRow& row = slot.row;
         const int at = held * kColumns;
-        const QByteArrayView name = mCollected.names.utf8(row.name);
-        const QByteArrayView date = mCollected.storedDate(row, mDates[held]);
         const QByteArray& reminder = reminderText(row.reminder);
         const int results[] = {
             sqlite3_bind_int64(stmt, at + 1, row.person ? 0 : row.number),
             sqlite3_bind_int64(stmt, at + 2, row.person ? row.number : 0),
             // An empty name is bound as text, never as Null.
-            sqlite3_bind_text(stmt, at + 3, name.isEmpty() ? "" : name.data(), int(name.size()),
+            sqlite3_bind_text(stmt, at + 3, slot.name.c_str(), int(slot.name.size()),
                               SQLITE_STATIC),
             sqlite3_bind_text(stmt, at + 4, row.anniversary ? "A" : "B", 1, SQLITE_STATIC),
-            sqlite3_bind_text(stmt, at + 5, date.data(), int(date.size()), SQLITE_STATIC),
+            sqlite3_bind_text(stmt, at + 5, slot.date.data(), int(slot.date.size()),
+                              SQLITE_STATIC),
             sqlite3_bind_text(stmt, at + 6, reminder.constData(), int(reminder.size()),
                               SQLITE_STATIC),
         };
@@ -653,29 +587,450 @@ private:
                                  dao::SqlContext::Write);
     }
 
-    const Collected& mCollected;
     dao::Statement mBatch;
     int mHeld = 0;
-    char mDates[kBatch][kStoredDateSize];   // the held rows' ReportDate texts
+    std::array<Slot, kBatch> mSlots;
     std::map<qint32, QByteArray> mReminderTexts;
 };
+
+// Where a sorted run of rows lies in the scratch file.
+struct RunExtent
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+};
+
+// The fetched numbers [first, last) of rows a fetch run again after a
+// failure has taken back, which runs set aside already still hold.
+struct FetchedRange
+{
+    quint32 first = 0;
+    quint32 last = 0;
+
+    bool contains(quint32 fetched) const { return fetched >= first && fetched < last; }
+};
+
+// A row in a run: the row itself, the sizes of its texts, then its name's
+// key (UTF-16), its name (UTF-8) and its ReportDate when not plain, padded
+// so that every row begins on a multiple of eight bytes.
+struct RunRowHead
+{
+    DateRow row;
+    quint32 keyUnits = 0;
+    quint32 nameBytes = 0;
+    quint32 dateBytes = 0;
+};
+
+constexpr std::size_t padded(std::size_t bytes)
+{
+    return (bytes + 7) & ~std::size_t(7);
+}
+
+// Reads one run of the scratch file a row at a time, through a buffer of
+// its own; the current row's texts stay valid until the next row is read.
+class RunReader
+{
+public:
+    RunReader(QFile& file, const RunExtent& extent, const std::vector<FetchedRange>& discarded)
+        : mFile(file), mNext(extent.begin), mEnd(extent.end),
+          mDiscarded(discarded), mBuffer(kBufferBytes)
+    {
+    }
+
+    // Moves to the next row not taken back; false at the run's end.
+    bool advance()
+    {
+        for (;;) {
+            mPos += mCurrentBytes;
+            mCurrentBytes = 0;
+            if (!fill(sizeof(RunRowHead)))
+                return false;
+            RunRowHead head;
+            std::memcpy(&head, mBuffer.data() + mPos, sizeof(head));
+            const std::size_t bytes = padded(sizeof(head) + head.keyUnits * sizeof(char16_t)
+                                             + head.nameBytes + head.dateBytes);
+            if (!fill(bytes))
+                raiseError(57);   // a run ends inside a row
+            mCurrentBytes = bytes;
+            if (std::any_of(mDiscarded.begin(), mDiscarded.end(),
+                            [&](const FetchedRange& r) { return r.contains(head.row.fetched); }))
+                continue;
+            const char* at = mBuffer.data() + mPos + sizeof(head);
+            mCurrent.row = head.row;
+            mCurrent.key = QStringView(reinterpret_cast<const char16_t*>(at), qsizetype(head.keyUnits));
+            at += head.keyUnits * sizeof(char16_t);
+            mCurrent.name = QByteArrayView(at, qsizetype(head.nameBytes));
+            at += head.nameBytes;
+            mCurrent.otherDate = QByteArrayView(at, qsizetype(head.dateBytes));
+            return true;
+        }
+    }
+
+    const RowView& current() const { return mCurrent; }
+
+private:
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+    // Makes `bytes` bytes from mPos on readable; false when the run has no
+    // more (none at all left), raises when the file cannot be read.
+    bool fill(std::size_t bytes)
+    {
+        if (mFilled - mPos >= bytes)
+            return true;
+        if (mFilled == mPos && mNext >= mEnd)
+            return false;
+        // The rest moves to the buffer's start, which keeps the rows' places
+        // on multiples of eight.
+        std::memmove(mBuffer.data(), mBuffer.data() + mPos, mFilled - mPos);
+        mFilled -= mPos;
+        mPos = 0;
+        if (bytes > mBuffer.size())
+            mBuffer.resize(padded(bytes));
+        while (mFilled < bytes && mNext < mEnd) {
+            const qint64 want = std::min(qint64(mBuffer.size() - mFilled), mEnd - mNext);
+            if (!mFile.seek(mNext))
+                raiseError(57);
+            const qint64 got = mFile.read(mBuffer.data() + mFilled, want);
+            if (got <= 0)
+                raiseError(57);
+            mFilled += std::size_t(got);
+            mNext += got;
+        }
+        if (mFilled < bytes)
+            raiseError(57);
+        return true;
+    }
+
+    QFile& mFile;
+    qint64 mNext;
+    qint64 mEnd;
+    const std::vector<FetchedRange>& mDiscarded;
+    std::vector<char> mBuffer;
+    std::size_t mPos = 0;
+    std::size_t mFilled = 0;
+    std::size_t mCurrentBytes = 0;
+    RowView mCurrent;
+};
+
+std::size_t partRows = std::size_t(1) << 18;
+
+// The rows a build collects before it writes them. A large book's rows are
+// sorted a part at a time: each full part goes to a scratch file as a
+// sorted run, and the write merges the runs with the last part, so that
+// what the build holds does not grow with the book.
+class Collected
+{
+public:
+    static constexpr std::size_t kPartNameBytes = std::size_t(16) << 20;
+
+    // Room for the rows of `records` more households and individuals.
+    void reserve(std::size_t records)
+    {
+        const std::size_t rows = std::min(mRows.size() + 2 * records, partRows + 2);
+        mRows.reserve(rows);
+        mNames.reserve(rows / 2);
+    }
+
+    // Readies the part for the rows of one more household or individual:
+    // a full part is set aside first.
+    void makeRoom()
+    {
+        if (mRows.size() + 2 > partRows || mNames.bytes() >= kPartNameBytes)
+            setAside();
+    }
+
+    // Adds the display name of the next rows. A name too long for the work
+    // table's DisplayName (Text 100) stops the write later, as a write of it
+    // would (the table carries none of the database layer's checks, see
+    // CreateTempBirthdayReportTable); the first one is kept to be raised then.
+    std::pair<quint32, LeadingUnits> addName(const QString& text)
+    {
+        static const dao::FieldDef field{u"DisplayName"_s, dao::FieldType::Text, 100};
+        const auto added = mNames.add(text);
+        // A name of no more bytes has no more characters either.
+        if (!mTooLong && mNames.utf8(added.first).size() > field.size) {
+            try {
+                dao::valueForField(dao::Value(text), field);
+            } catch (const AppError&) {
+                mTooLong = TooLong{mNextFetched, text};
+            }
+        }
+        return added;
+    }
+
+    // Adds a row; `otherDate` is its ReportDate as stored unless plain.
+    void addRow(DateRow row, QByteArrayView otherDate)
+    {
+        row.fetched = mNextFetched++;
+        if (!row.plainDate)
+            mOtherDates.emplace(row.fetched, otherDate.toByteArray());
+        mRows.push_back(row);
+    }
+
+    // What has been collected so far, to go back to when a fetch runs again.
+    struct Mark
+    {
+        quint32 fetched = 0;
+        std::size_t runs = 0;
+        std::size_t rows = 0;
+        DisplayNames::Mark names;
+    };
+    Mark mark() const { return {mNextFetched, mRuns.size(), mRows.size(), mNames.mark()}; }
+    void truncate(const Mark& m)
+    {
+        if (mRuns.size() == m.runs) {
+            mRows.resize(m.rows);
+            mNames.truncate(m.names);
+        } else {
+            // The part has been set aside since: what it holds now came
+            // after the mark, and the runs' rows after it are left out.
+            mRows.clear();
+            mNames.truncate({});
+            mDiscarded.push_back({m.fetched, mNextFetched});
+        }
+        mOtherDates.erase(mOtherDates.lower_bound(m.fetched), mOtherDates.end());
+        if (mTooLong && mTooLong->fetched >= m.fetched)
+            mTooLong.reset();
+    }
+
+    // Raises what a write of the first name too long for the table raises.
+    // A listing without any name is written with an empty one: its date
+    // still belongs in the report, and one such listing must not cost the
+    // user the whole report.
+    void checkNames() const
+    {
+        static const dao::FieldDef field{u"DisplayName"_s, dao::FieldType::Text, 100};
+        if (mTooLong)
+            dao::valueForField(dao::Value(mTooLong->name), field);
+    }
+
+    // Writes every row in the report's order.
+    void write(RowWriter& writer)
+    {
+        sortPart();
+        if (mRuns.empty()) {
+            for (const DateRow& row : mRows)
+                writer.add(viewOf(row));
+            return;
+        }
+        merge(writer);
+    }
+
+private:
+    struct TooLong
+    {
+        quint32 fetched = 0;
+        QString name;
+    };
+
+    RowView viewOf(const DateRow& row) const
+    {
+        RowView view{row, mNames.key(row.name), mNames.utf8(row.name), {}};
+        if (!row.plainDate)
+            view.otherDate = mOtherDates.at(row.fetched);
+        return view;
+    }
+
+    void sortPart()
+    {
+        std::sort(mRows.begin(), mRows.end(), [&](const DateRow& a, const DateRow& b) {
+            return reportOrderLess(a, b, [&] {
+                return a.name == b.name ? 0 : mNames.compare(a.name, b.name);
+            });
+        });
+    }
+
+    // Sorts the part and appends it to the scratch file as a run, then
+    // empties it. When there is no scratch file to be had, the part stays
+    // and grows: the build then takes more memory, but still writes.
+    void setAside()
+    {
+        if (mScratchFailed)
+            return;
+        if (!mScratch) {
+            // A temporary folder that is not there reads as empty: the file
+            // would land in the working folder.
+            const QString folder = QDir::tempPath();
+            mScratch = std::make_unique<QTemporaryFile>(
+                QDir(folder).filePath(u"date-report-XXXXXX"_s));
+            if (folder.isEmpty() || !mScratch->open()) {
+                mScratch.reset();
+                mScratchFailed = true;
+                return;
+            }
+        }
+        sortPart();
+        const RunExtent run{mScratchEnd, mScratchEnd};
+        QByteArray out;
+        out.reserve(kWriteBytes + 4096);
+        bool written = mScratch->seek(mScratchEnd);
+        qint64 end = mScratchEnd;
+        const auto writeOut = [&] {
+            written = written && mScratch->write(out) == out.size();
+            end += out.size();
+            out.resize(0);
+        };
+        for (const DateRow& row : mRows) {
+            const RowView view = viewOf(row);
+            RunRowHead head;
+            head.row = row;
+            head.keyUnits = quint32(view.key.size());
+            head.nameBytes = quint32(view.name.size());
+            head.dateBytes = quint32(view.otherDate.size());
+            const qsizetype start = out.size();
+            out.append(reinterpret_cast<const char*>(&head), sizeof(head));
+            out.append(reinterpret_cast<const char*>(view.key.utf16()),
+                       view.key.size() * qsizetype(sizeof(char16_t)));
+            out.append(view.name);
+            out.append(view.otherDate);
+            out.append(qsizetype(padded(std::size_t(out.size() - start)) - std::size_t(out.size() - start)), '\0');
+            if (out.size() >= kWriteBytes)
+                writeOut();
+        }
+        writeOut();
+        if (!written || !mScratch->flush()) {
+            // A full disk: the part stays in memory, the runs already
+            // written stay readable.
+            mScratchFailed = true;
+            return;
+        }
+        mScratchEnd = end;
+        mRuns.push_back({run.begin, end});
+        mRows.clear();
+        mNames.truncate({});
+        mOtherDates.clear();
+    }
+
+    // Writes the runs and the part merged into one order.
+    void merge(RowWriter& writer)
+    {
+        std::vector<RunReader> readers;
+        readers.reserve(mRuns.size());
+        for (const RunExtent& run : mRuns)
+            readers.emplace_back(*mScratch, run, mDiscarded);
+
+        // The sources: the runs by their index, the part as the last one.
+        const std::size_t part = readers.size();
+        std::size_t partAt = 0;
+        std::vector<RowView> current(part + 1);
+        const auto advance = [&](std::size_t source) {
+            if (source == part) {
+                if (partAt == mRows.size())
+                    return false;
+                current[source] = viewOf(mRows[partAt++]);
+                return true;
+            }
+            if (!readers[source].advance())
+                return false;
+            current[source] = readers[source].current();
+            return true;
+        };
+        // A heap of the sources whose first row comes last on top.
+        const auto later = [&](std::size_t a, std::size_t b) {
+            const RowView& x = current[a];
+            const RowView& y = current[b];
+            return reportOrderLess(y.row, x.row,
+                                   [&] { return compareNames(y.key, y.name, x.key, x.name); });
+        };
+        std::vector<std::size_t> heap;
+        for (std::size_t source = 0; source <= part; ++source)
+            if (advance(source))
+                heap.push_back(source);
+        std::make_heap(heap.begin(), heap.end(), later);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const std::size_t source = heap.back();
+            writer.add(current[source]);
+            if (advance(source))
+                std::push_heap(heap.begin(), heap.end(), later);
+            else
+                heap.pop_back();
+        }
+    }
+
+    static constexpr qsizetype kWriteBytes = 1 << 20;
+
+    std::vector<DateRow> mRows;
+    DisplayNames mNames;
+    std::map<quint32, QByteArray> mOtherDates;   // by the rows' fetched numbers
+    quint32 mNextFetched = 0;
+    std::optional<TooLong> mTooLong;
+    std::unique_ptr<QTemporaryFile> mScratch;
+    qint64 mScratchEnd = 0;
+    bool mScratchFailed = false;
+    std::vector<RunExtent> mRuns;
+    std::vector<FetchedRange> mDiscarded;
+};
+
+// Collects the rows of one fetch: households, or individuals (`person`),
+// whose fetch takes only those whose household exists.
+void collectRows(const QString& sql, const ChosenNumbers& chosen, bool person, int kind,
+                 const ReminderWindow& window, Collected& out)
+{
+    const bool reminders = reminderActivity();
+    const QDate today = Now().date();
+    const qint32 fixedReminder = qint32(QDate(2000, 1, 1).toJulianDay());
+    dao::Statement rows(connectionOf(MainDatabase), sql, dao::SqlContext::Read);
+    StatementRow row(rows);
+    const int key = row.index(person ? u"PersonNumber" : u"RoofNumber");
+    const int birth = row.index(person ? u"BirthDate" : u"Birthdate");
+    const int anniversary = row.index(u"Anniversary");
+    const QString kindName = person ? u"person"_s : u"roof"_s;
+    QByteArrayView stored;
+    while (rows.step()) {
+        const qint64 number = row.number(key);
+        if (!chosen.contains(number))
+            continue;
+        out.makeRoom();
+        std::optional<std::pair<quint32, LeadingUnits>> name;
+        const auto take = [&](int column, bool isAnniversary) {
+            const StoredDate read = row.date(column, stored);
+            const QDate& date = read.date;
+            if (!date.isValid())
+                return;
+            if (reminders && !window.contains(DayOfYear(date)))
+                return;
+            if (!name)
+                name = out.addName(FormatName(row, 2, kindName));
+            DateRow pending;
+            pending.nameStart = name->second;
+            pending.number = number;
+            pending.person = person;
+            pending.anniversary = isAnniversary;
+            pending.name = name->first;
+            pending.date = qint32(date.toJulianDay());
+            pending.plainDate = read.plain;
+            pending.reminder = qint32(reminders ? nearestOccurrence(date, today).toJulianDay()
+                                                : fixedReminder);
+            pending.monthDay = quint16(read.monthDay);
+            out.addRow(pending, pending.plainDate ? QByteArrayView() : stored);
+        };
+        if (kind != 1)
+            take(birth, false);
+        if (kind != 0)
+            take(anniversary, true);
+    }
+}
 
 // Writes the rows in the report's order, so that the table's own order is the
 // report's and its readers need not sort it again.
 void writeInReportOrder(Collected& collected)
 {
-    checkDisplayNames(collected.names);
-    sortInReportOrder(collected);
+    collected.checkNames();
     // All or none, so that running it again after a failure writes no row twice.
     dao::TransactionGuard all(OptionsDatabase);
-    RowWriter write(collected);
-    for (const DateRow& row : collected.rows)
-        write.add(row);
+    RowWriter write;
+    collected.write(write);
     write.flush();
     all.commit();
 }
 
 } // namespace
+
+std::size_t setDateRowsSortedInMemory(std::size_t rows)
+{
+    return std::exchange(partRows, std::max<std::size_t>(rows, 2));
+}
 
 int DayOfYear(const QDate& date)
 {
@@ -809,25 +1164,28 @@ void BuildRptBirthday()
             const QString condition = fetchCondition(u"Birthdate"_s, u"Anniversary"_s, window);
             if (!condition.isEmpty())
                 sql += u" and "_s + condition;
-            collectRows(sql, roofs, nullptr, kind, window, rows);
+            collectRows(sql, roofs, false, kind, window, rows);
         });
         roofs = {};
 
-        QHash<qint64, HouseholdNames> households;
-        step(65, [&] { households = householdNames(); });
         const Collected::Mark beforeIndividuals = rows.mark();
         step(70, [&] {
             rows.truncate(beforeIndividuals);
-            // The household's names come from the list of households, which
-            // costs less than joining them to every individual.
-            QString sql = u"select RoofNumber, PersonNumber, BirthDate, Anniversary, FirstName, "
-                          u"MiddleName, LastName from Person "
-                          u"where (BirthDate is not null or Anniversary is not null)"_s;
-            const QString condition = fetchCondition(u"BirthDate"_s, u"Anniversary"_s, window);
+            // Each individual's household is looked up by its number as the
+            // individuals are read in their own order (a cross join keeps
+            // them outermost); the engine makes itself an index of the
+            // numbers when the book has none.
+            QString sql = u"select p.RoofNumber, p.PersonNumber, p.BirthDate, p.Anniversary, "
+                          u"p.FirstName, p.MiddleName, p.LastName, r.sortName, r.RoofName "
+                          u"from Person p cross join Roof r on r.RoofNumber = p.RoofNumber "
+                          u"where (p.BirthDate is not null or p.Anniversary is not null)"_s;
+            const QString condition =
+                fetchCondition(u"p.BirthDate"_s, u"p.Anniversary"_s, window);
             if (!condition.isEmpty())
                 sql += u" and "_s + condition;
-            collectRows(sql, people, &households, kind, window, rows);
+            collectRows(sql, people, true, kind, window, rows);
         });
+        people = {};
         step(80, [&] { writeInReportOrder(rows); });
     });
 }

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <cstddef>
+
 namespace pendrel {
 
 // The date report's data: BuildRptBirthday refills tempDateRptTable in the
@@ -22,7 +24,15 @@ namespace pendrel {
 // date, name), which the date report and its label run read as the table's
 // own order. A missing table is created and a table without ReminderDate
 // gains it; the refill is one transaction. Failures go to ErrorProc (module "MISC").
+//
+// The rows are sorted in memory a part at a time; every full part waits in a
+// scratch file as a sorted run, and the write merges the runs, so that a
+// large book's build holds no more than one part.
 void BuildRptBirthday();
+
+// How many rows a part holds (262,144 unless set; at least 2). Returns the
+// number it replaces.
+std::size_t setDateRowsSortedInMemory(std::size_t rows);
 
 // The day of the year of a date, counted in the date's own year (so a date
 // of a leap year after February counts one more).

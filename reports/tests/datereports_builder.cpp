@@ -11,6 +11,8 @@
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/printers.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +257,107 @@ TEST_F(DateReportBuilder, SelectionsDecideWhoIsListed)
     EXPECT_TRUE(tableRows().isEmpty());
 }
 
+TEST_F(DateReportBuilder, SelectionsOfNumbersCloseTogetherOrFarApart)
+{
+    // The households chosen are looked up among numbers near one another
+    // and among numbers far apart alike; 63 and 66 sit beside chosen ones.
+    for (int roof : {-7, 63, 64, 65, 66, 1000000, 2147483647, -2147483647})
+        addRoof(roof, {{u"FirstName"_s, text("Kay")}, {u"Birthdate"_s, date(1970, 5, 5)}});
+    struct Case
+    {
+        QList<qint64> chosen;
+        QList<qint64> listed;
+    };
+    const Case cases[] = {
+        {{-7, 2, 64, 65}, {-7, 2, 64, 65}},
+        {{64, 64, 65, 65, 65}, {64, 65}},
+        {{1, 1000000}, {1, 1000000}},
+        {{2147483647, -2147483647, 5}, {-2147483647, 5, 2147483647}},
+        {{3, 8}, {}},   // undated, and no such household
+    };
+    SetNOption(145, 0);
+    OptionsDatabase.execute(u"delete from PersonSelections"_s);
+    for (const Case& c : cases) {
+        OptionsDatabase.execute(u"delete from RoofSelections"_s);
+        for (qint64 roof : c.chosen)
+            OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (?)"_s,
+                                    {dao::Value(roof)});
+        BuildRptBirthday();
+        QList<qint64> listed;
+        dao::Recordset rs = OptionsDatabase.openRecordset(
+            u"select RoofNumber from tempDateRptTable order by RoofNumber"_s,
+            dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            listed.append(rs.field(u"RoofNumber"_s).toLongLong());
+        EXPECT_EQ(listed, c.listed) << c.chosen.size();
+    }
+}
+
+// Every row of the work table in its own order, with its name and dates as
+// stored.
+QStringList storedRows()
+{
+    QStringList rows;
+    dao::Recordset rs = OptionsDatabase.openRecordset(
+        u"select RoofNumber, PersonNumber, DisplayName, DateType, cast(ReportDate as text) as d, "
+        u"cast(ReminderDate as text) as r from tempDateRptTable order by rowid"_s,
+        dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        rows.append(u"%1/%2 %3 %4 %5 %6"_s.arg(rs.field(u"RoofNumber"_s).toLongLong())
+                        .arg(rs.field(u"PersonNumber"_s).toLongLong())
+                        .arg(rs.field(u"DisplayName"_s).toString(),
+                             rs.field(u"DateType"_s).toString(), rs.field(u"d"_s).toString(),
+                             rs.field(u"r"_s).toString()));
+    return rows;
+}
+
+TEST_F(DateReportBuilder, RowsSortedInPartsComeOutInTheSameOrder)
+{
+    // Households and individuals on one day whose names tie on their first
+    // letters, differ only in accents or case, or are the same name: parts of
+    // a few rows each, merged, give the order of one sort of all of them.
+    int roof = 20;
+    for (const char* name : {"Émile", "emile", "Emile", "EMILE", "Zoë", "zoe", "Zoe",
+                             "Bartholomew Quincy", "Bartholomew Quincey", "Bartholomew Q",
+                             "Ann", "Ann", "Ånn", "Ann Able"}) {
+        addRoof(roof, {{u"FirstName"_s, QString::fromUtf8(name)}, {u"Birthdate"_s, date(1971, 3, 10)},
+                       {u"Anniversary"_s, date(1999, 3, 10)}});
+        addPerson(roof, 100 + roof, {{u"FirstName"_s, QString::fromUtf8(name)},
+                                     {u"BirthDate"_s, date(1980, 3, 10)}});
+        OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (?)"_s, {roof});
+        OptionsDatabase.execute(u"insert into PersonSelections (PersonNumber) values (?)"_s,
+                                {100 + roof});
+        ++roof;
+    }
+    // A date stored with its time of day and one as a bare date are written as stored.
+    MainDatabase.execute(u"update Roof set Birthdate = '1971-03-10' where RoofNumber = 21"_s);
+    MainDatabase.execute(u"update Person set BirthDate = '1980-03-10 07:45:00' "
+                         u"where PersonNumber = 122"_s);
+    const std::size_t before = setDateRowsSortedInMemory(1 << 18);
+    const auto restore = qScopeGuard([&] { setDateRowsSortedInMemory(before); });
+    for (const QString& activity : {u"B"_s, u"R"_s}) {
+        SCOPED_TRACE(activity.toStdString());
+        CurrentActivity = activity;
+        setFixedNow(QDateTime(QDate(2025, 3, 1), QTime(8, 0)));
+        SetNOption(145, 2);
+        SetNOption(160, 1);
+        SetNOption(161, 1);
+        setDateRowsSortedInMemory(1 << 18);
+        BuildRptBirthday();
+        const QStringList whole = storedRows();
+        ASSERT_GT(whole.size(), 40);
+        EXPECT_TRUE(whole.contains(u"21/0 emile B 1971-03-10 %1"_s.arg(
+            activity == u"B" ? u"2000-01-01 00:00:00"_s : u"2025-03-10 00:00:00"_s)))
+            << whole.join(u'\n').toStdString();
+        for (std::size_t part : {2, 3, 7}) {
+            SCOPED_TRACE(part);
+            setDateRowsSortedInMemory(part);
+            BuildRptBirthday();
+            EXPECT_EQ(storedRows(), whole);
+        }
+    }
+}
+
 TEST_F(DateReportBuilder, RowsCarryNamesAndLeaveTheUnusedFieldsNull)
 {
     SetNOption(145, 2);
@@ -392,10 +495,9 @@ TEST_F(DateReportBuilder, ClosedMainDatabaseGoesToTheErrorHandler)
     SetNOption(145, 0);
     MainDatabase.close();
     scriptedPrompts().answer(u"Ignore"_s);  // the household fetch
-    scriptedPrompts().answer(u"Ignore"_s);  // the households' names
     scriptedPrompts().answer(u"Ignore"_s);  // the individual fetch
     BuildRptBirthday();
-    ASSERT_EQ(scriptedPrompts().asked.size(), 3);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
     EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"BuildRptBirthday"_s));
     EXPECT_TRUE(tableRows().isEmpty());  // emptied, and the emptying kept
 }
