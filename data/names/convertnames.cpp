@@ -138,24 +138,23 @@ public:
     // Raises when the row with these fields written (by name) and these
     // kept values (in the order of keptFields()) breaks a rule.
     void check(const QList<std::pair<QString, dao::Value>>& written,
-               const QList<dao::Value>& kept) const
+               const QList<dao::Value>& kept)
     {
-        // The row's value of a field: the one written, else the one kept.
-        const auto valueOf = [&](const QString& name, bool* isWritten = nullptr) {
-            for (const auto& [field, value] : written)
-                if (field.compare(name, Qt::CaseInsensitive) == 0) {
-                    if (isWritten)
-                        *isWritten = true;
-                    return value;
-                }
-            for (qsizetype i = 0; i < mKept.size(); ++i)
-                if (mKept.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                    return kept.value(i);
+        const Plan& plan = planFor(written);
+        const auto valueAt = [&](const Source& source) {
+            if (source.written >= 0)
+                return written.at(source.written).second;
+            if (source.kept >= 0)
+                return kept.value(source.kept);
             return dao::Value();
         };
-        for (const dao::FieldDef& field : mFields) {
-            bool isWritten = false;
-            const dao::Value value = valueOf(field.name, &isWritten);
+        for (qsizetype i = 0; i < mFields.size(); ++i) {
+            const dao::FieldDef& field = mFields.at(i);
+            const Source& source = plan.fields.at(i);
+            const bool isWritten = source.written >= 0;
+            if (!field.required && !isWritten)
+                continue;   // nothing to hold against it
+            const dao::Value value = valueAt(source);
             if (field.required && value.isNull())
                 dao::raiseDao(dao::RequiredNull, mTable + u'.' + field.name);
             if (!isWritten)
@@ -166,16 +165,60 @@ public:
                 dao::raiseDao(dao::ZeroLengthString, mTable + u'.' + field.name);
             dao::valueForField(value, field);   // a text too long for its field
         }
-        for (const QString& field : mIndexFields)
-            if (valueOf(field).isNull())
+        for (const Source& source : plan.indexFields)
+            if (valueAt(source).isNull())
                 dao::raiseDao(dao::IndexNullValue);
     }
 
 private:
+    // Where a field's value in a row comes from: the place among the fields
+    // written, else among the kept values, else neither (no value).
+    struct Source
+    {
+        qsizetype written = -1;
+        qsizetype kept = -1;
+    };
+    // The sources of the table's fields and of the fields of its Required
+    // indexes, for one set of fields written.
+    struct Plan
+    {
+        QList<Source> fields;
+        QList<Source> indexFields;
+    };
+
+    // A pass writes the same few sets of fields to every row: each set's
+    // sources are looked up by name once, not for each field of each row.
+    const Plan& planFor(const QList<std::pair<QString, dao::Value>>& written)
+    {
+        QString key;
+        for (const auto& field : written)
+            key += field.first + u',';
+        auto found = mPlans.find(key);
+        if (found != mPlans.end())
+            return *found;
+        const auto sourceOf = [&](const QString& name) {
+            Source source;
+            for (qsizetype i = 0; i < written.size(); ++i)
+                if (written.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
+                    return Source{i, -1};
+            for (qsizetype i = 0; i < mKept.size(); ++i)
+                if (mKept.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                    return Source{-1, i};
+            return source;
+        };
+        Plan plan;
+        for (const dao::FieldDef& field : std::as_const(mFields))
+            plan.fields.append(sourceOf(field.name));
+        for (const QString& field : std::as_const(mIndexFields))
+            plan.indexFields.append(sourceOf(field));
+        return *mPlans.insert(key, std::move(plan));
+    }
+
     QString mTable;
     QList<dao::FieldDef> mFields;
     QStringList mKept;          // Required fields, then other fields of Required indexes
     QStringList mIndexFields;   // the fields of Required indexes
+    QHash<QString, Plan> mPlans;   // by the fields written, in their order
 };
 
 // The columns the household pass reads, in the order of RoofColumn.
