@@ -21,11 +21,14 @@
 
 #include "data/datastate.h"
 #include "data/schema/schema.h"
+#include "data/upgrade/tempdatereporttable.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
 #include "foundation/options/options.h"
 #include "foundation/shellstate.h"
+#include "platform/dao/connection.h"
 #include "platform/dao/database.h"
+#include "platform/dao/statement.h"
 #include "platform/forms/forms.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
@@ -33,6 +36,7 @@
 #include "platform/report/reportdesign.h"
 #include "platform/report/reportrenderer.h"
 #include "reports/addressreports/addressreportbuild.h"
+#include "reports/datereports/buildrptbirthday.h"
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/designs/addressdesigns.h"
 #include "reports/designs/datereportdesign.h"
@@ -44,6 +48,8 @@
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -175,9 +181,63 @@ struct Outcome
     long setupPeakKiB = 0;
     long startKiB = 0;
     qint64 pdfBytes = 0;
+    int rows = 0;
+    double referenceWall = 0;
+    double referenceCpu = 0;
 };
 
-enum class Job { Address, Dates };
+enum class Job { Address, Dates, DateBuild };
+
+// The plain SQLite loop the date report's build is measured against: every
+// dated household and individual (with its household, as the build reads
+// them) read, and one row for each of its dates written to the work table
+// as it comes, unsorted and with a name of two fields joined; rolled back.
+void referenceDateRows()
+{
+    sqlite3* main = MainDatabase.connection()->handle();
+    sqlite3* options = OptionsDatabase.connection()->handle();
+    sqlite3_exec(options, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(options,
+                       "insert into tempDateRptTable (RoofNumber, PersonNumber, DisplayName,"
+                       " DateType, ReportDate, ReminderDate) values (?, ?, ?, ?, ?,"
+                       " '2000-01-01 00:00:00')",
+                       -1, &insert, nullptr);
+    const char* fetches[] = {
+        "select RoofNumber, 0, FirstName, LastName, Birthdate, Anniversary from Roof"
+        " where Birthdate is not null or Anniversary is not null",
+        "select 0, p.PersonNumber, p.FirstName, p.LastName, p.BirthDate, p.Anniversary"
+        " from Person p cross join Roof r on r.RoofNumber = p.RoofNumber"
+        " where p.BirthDate is not null or p.Anniversary is not null",
+    };
+    std::string name;
+    for (const char* sql : fetches) {
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(main, sql, -1, &rows, nullptr);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            name.assign(reinterpret_cast<const char*>(sqlite3_column_text(rows, 2)));
+            name += ' ';
+            if (const unsigned char* last = sqlite3_column_text(rows, 3))
+                name += reinterpret_cast<const char*>(last);
+            for (int column : {4, 5}) {
+                if (sqlite3_column_type(rows, column) == SQLITE_NULL)
+                    continue;
+                sqlite3_bind_int64(insert, 1, sqlite3_column_int64(rows, 0));
+                sqlite3_bind_int64(insert, 2, sqlite3_column_int64(rows, 1));
+                sqlite3_bind_text(insert, 3, name.data(), int(name.size()), SQLITE_STATIC);
+                sqlite3_bind_text(insert, 4, column == 4 ? "B" : "A", 1, SQLITE_STATIC);
+                sqlite3_bind_text(insert, 5,
+                                  reinterpret_cast<const char*>(sqlite3_column_text(rows, column)),
+                                  sqlite3_column_bytes(rows, column), SQLITE_TRANSIENT);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+        }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(options, "rollback", nullptr, nullptr, nullptr);
+}
 
 // In the child: opens the book, builds the report as the window does and
 // prints it to PDF.
@@ -201,6 +261,37 @@ Outcome runJob(Job job, int count)
     // as it would in the program's own use between sessions.
     MainDatabase.execute(u"pragma wal_checkpoint(truncate)"_s);
     OptionsDatabase.execute(u"pragma wal_checkpoint(truncate)"_s);
+
+    if (job == Job::DateBuild) {
+        SetNOption(145, 2);  // birthdays and anniversaries
+        CurrentActivity = u"B"_s;
+        if (!TempTableExists(QString::fromUtf16(kTempDateReportTable)))
+            CreateTempBirthdayReportTable();
+        QElapsedTimer clock;
+        clock.start();
+        double cpu = cpuSeconds();
+        referenceDateRows();
+        outcome.referenceWall = double(clock.nsecsElapsed()) / 1e9;
+        outcome.referenceCpu = cpuSeconds() - cpu;
+        outcome.setupPeakKiB = statusKiB("VmHWM");
+        outcome.startKiB = statusKiB("VmRSS");
+        if (!resetHighWater())
+            return outcome;
+        clock.restart();
+        cpu = cpuSeconds();
+        BuildRptBirthday();
+        outcome.wall = double(clock.nsecsElapsed()) / 1e9;
+        outcome.cpu = cpuSeconds() - cpu;
+        outcome.peakKiB = statusKiB("VmHWM");
+        dao::Statement count(*OptionsDatabase.connection(),
+                             u"select count(*) from tempDateRptTable"_s, dao::SqlContext::Read);
+        if (count.step())
+            outcome.rows = int(count.value(0).toLongLong());
+        MainDatabase.close();
+        OptionsDatabase.close();
+        outcome.status = 0;
+        return outcome;
+    }
 
     report::ReportDesign* design = nullptr;
     if (job == Job::Address) {
@@ -304,6 +395,37 @@ void runReport(benchmark::State& state, Job job)
     state.counters["start_rss_mib"] = double(outcome.startKiB) / 1024.0;
     state.counters["pdf_mib"] = double(outcome.pdfBytes) / (1024.0 * 1024.0);
 }
+
+// The date report's build alone: build_peak_mib is the high-water mark of
+// the build (the process's whole resident memory at its peak, what the
+// program held before it included: start_rss_mib); the time is the build's
+// wall clock, reference_s that of the plain SQLite loop in the same process
+// just before it, and ratio the one over the other.
+void BM_DateReportBuildMemory(benchmark::State& state)
+{
+    Outcome outcome;
+    for (auto _ : state) {
+        outcome = inChild(Job::DateBuild, int(state.range(0)));
+        if (outcome.status != 0) {
+            state.SkipWithError("the build did not run");
+            return;
+        }
+        state.SetIterationTime(outcome.wall);
+    }
+    state.counters["rows"] = outcome.rows;
+    state.counters["cpu_s"] = outcome.cpu;
+    state.counters["build_peak_mib"] = double(outcome.peakKiB) / 1024.0;
+    state.counters["start_rss_mib"] = double(outcome.startKiB) / 1024.0;
+    state.counters["reference_s"] = outcome.referenceWall;
+    state.counters["reference_cpu_s"] = outcome.referenceCpu;
+    state.counters["ratio"] = outcome.wall / outcome.referenceWall;
+}
+BENCHMARK(BM_DateReportBuildMemory)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 void BM_AddressReportMemory(benchmark::State& state)
 {
