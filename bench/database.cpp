@@ -338,12 +338,17 @@ int64_t storeThroughExecute(dao::Database& db, const std::vector<Household>& hou
 }
 
 // A main database made as the program makes it, then closed, for the plain
-// loop: the layer's check triggers dropped, tables and indexes as they are.
-QString makePlainFile(const QTemporaryDir& folder)
+// loop: tables and indexes as they are, the layer's check triggers dropped
+// unless `keepTriggers`.
+QString makePlainFile(const QTemporaryDir& folder, const QString& name, bool keepTriggers)
 {
-    const QString path = folder.filePath(u"plain.mdb"_s);
+    const QString path = folder.filePath(name);
     dao::Database db = dao::Database::create(path);
     schema::createMainDatabase(db);
+    if (keepTriggers) {
+        db.close();
+        return path;
+    }
     QStringList triggers;
     {
         dao::Recordset rs = db.openRecordset(
@@ -442,16 +447,21 @@ double threadSeconds()
 
 // Runs a layer path and the plain loop on fresh files of the same layout in
 // turn; reports both rates, in CPU time of this thread, and the layer's share
-// of the plain loop's speed ("ratio"; the goal is 0.6 or more).
+// of the plain loop's speed ("ratio"; the goal is 0.6 or more). The plain
+// loop also runs on a file that keeps the check triggers ("checked"): every
+// write to a table with them runs their program and journals the pages it
+// changes, SQLite's own work that the layer cannot shed, so "checked ratio"
+// is the share left to the layer's own overhead.
 void compareWithPlainSqlite(benchmark::State& state,
                             int64_t (*layerPath)(dao::Database&, const std::vector<Household>&))
 {
     const std::vector<Household> households = makeHouseholds(CompareHouseholdCount);
-    double layerSeconds = 0, plainSeconds = 0;
-    int64_t layerRows = 0, plainRows = 0;
+    double layerSeconds = 0, plainSeconds = 0, checkedSeconds = 0;
+    int64_t layerRows = 0, plainRows = 0, checkedRows = 0;
     for (auto _ : state) {
         QTemporaryDir folder;
-        const QString plainPath = makePlainFile(folder);
+        const QString plainPath = makePlainFile(folder, u"plain.mdb"_s, false);
+        const QString checkedPath = makePlainFile(folder, u"checked.mdb"_s, true);
         dao::Database db = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s));
         schema::createMainDatabase(db);
 
@@ -464,17 +474,26 @@ void compareWithPlainSqlite(benchmark::State& state,
         plainRows += storePlainSqlite(plainPath, households, state);
         const double plain = threadSeconds() - start;
 
+        start = threadSeconds();
+        checkedRows += storePlainSqlite(checkedPath, households, state);
+        const double checked = threadSeconds() - start;
+
         layerSeconds += layer;
         plainSeconds += plain;
-        state.SetIterationTime(layer + plain);
+        checkedSeconds += checked;
+        state.SetIterationTime(layer + plain + checked);
     }
     const double layerRate = double(layerRows) / layerSeconds;
     const double plainRate = double(plainRows) / plainSeconds;
+    const double checkedRate = double(checkedRows) / checkedSeconds;
     state.counters["layer rows/s"] = layerRate;
     state.counters["plain rows/s"] = plainRate;
     state.counters["ratio"] = layerRate / plainRate;
+    state.counters["checked rows/s"] = checkedRate;
+    state.counters["checked ratio"] = layerRate / checkedRate;
     state.counters["layer us/row"] = layerSeconds * 1e6 / double(layerRows);
     state.counters["plain us/row"] = plainSeconds * 1e6 / double(plainRows);
+    state.counters["checked us/row"] = checkedSeconds * 1e6 / double(checkedRows);
 }
 
 void BM_StoreAsAddressBookVsPlainSqlite(benchmark::State& state)
