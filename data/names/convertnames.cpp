@@ -14,6 +14,7 @@
 #include "platform/errors/apperror.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -358,26 +359,40 @@ struct HouseholdNames
     dao::Value sortName;
 };
 
-// The name and List By of each household number; where two households share
-// a number, the first in table order.
+// The name and List By of each household number that an individual with an
+// empty last name belongs to (the only ones the individual pass looks up);
+// where two households share a number, the first in table order. Texts are
+// read only for those households: a large address book has few of them.
 QHash<qint64, HouseholdNames> householdNames()
 {
-    QHash<qint64, HouseholdNames> names;
+    QSet<qint64> wanted;
     {
-        // Room for every household at once: growing a large table rehashes it.
-        dao::Statement count(*MainDatabase.connection(), u"select count(*) from roof"_s,
-                             dao::SqlContext::Read);
-        if (count.step())
-            names.reserve(qsizetype(count.value(0).toLongLong()));
+        // length() is 0 for every value read as the empty text (and for a
+        // text that starts with a NUL, which is only looked up for nothing).
+        dao::Statement individuals(*MainDatabase.connection(),
+                                   u"select roofnumber from person where length(lastname) = 0"_s,
+                                   dao::SqlContext::Read);
+        while (individuals.step()) {
+            const dao::Value number = individuals.value(0, dao::FieldType::Long);
+            if (!number.isNull())
+                wanted.insert(number.toLongLong());
+        }
     }
+    QHash<qint64, HouseholdNames> names;
+    if (wanted.isEmpty())
+        return names;
+    names.reserve(wanted.size());
     dao::Statement rows(*MainDatabase.connection(),
                         u"select roofnumber, roofname, sortname from roof order by rowid"_s,
                         dao::SqlContext::Read);
     while (rows.step()) {
         const dao::Value number = rows.value(0, dao::FieldType::Long);
-        if (!number.isNull() && !names.contains(number.toLongLong()))
-            names.insert(number.toLongLong(), {rows.value(1, dao::FieldType::Text),
-                                               rows.value(2, dao::FieldType::Text)});
+        if (number.isNull())
+            continue;
+        const qint64 key = number.toLongLong();
+        if (wanted.contains(key) && !names.contains(key))
+            names.insert(key, {rows.value(1, dao::FieldType::Text),
+                               rows.value(2, dao::FieldType::Text)});
     }
     return names;
 }

@@ -243,6 +243,25 @@ TEST_F(Individuals, WorkFieldsCopiedAndEmptyLastNamesTakeTheListBy)
     EXPECT_LT(exited, entered);   // newest first
 }
 
+// Of two households under one number the first in table order lends its
+// List By, whichever the individual was added beside; a household that only
+// individuals with last names belong to lends nothing.
+TEST_F(NameConversion, EmptyLastNameTakesTheListByOfTheFirstHouseholdOfItsNumber)
+{
+    dao::SchemaEditor editor(MainDatabase);
+    editor.deleteIndex(u"Person"_s, u"PersonNumber"_s);
+    editor.createIndex(u"Person"_s, {u"PersonNumber"_s, {u"PersonNumber"_s}});
+    addHousehold(4, u"Al Fox"_s, u"Fox"_s);
+    MainDatabase.execute(
+        u"insert into Roof (RoofNumber, RoofName, sortName) values (4, 'Al Fox', 'Zed')"_s);
+    addHousehold(5, u"Di Ray"_s, u"Ray"_s);
+    addIndividual(5, 1, u"Ray"_s);
+    addIndividual(4, 2, u""_s);
+
+    ASSERT_TRUE(ConvertNamestoOE(NamePasses::All));
+    EXPECT_EQ(column(u"Person"_s, u"LastName"_s), (QList<Text>{u"Ray"_s, u"Fox"_s}));
+}
+
 TEST_F(Individuals, HouseholdOnlyRunLeavesIndividualsAlone)
 {
     ASSERT_TRUE(ConvertNamestoOE(NamePasses::HouseholdOnly));
