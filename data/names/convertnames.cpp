@@ -137,11 +137,12 @@ public:
     const QStringList& keptFields() const { return mKept; }
 
     // Raises when the row with these fields written (by name) and these
-    // kept values (in the order of keptFields()) breaks a rule.
-    void check(const QList<std::pair<QString, dao::Value>>& written,
+    // kept values (in the order of keptFields()) breaks a rule; `key` names
+    // the fields written, each followed by a comma.
+    void check(const QString& key, const QList<std::pair<QString, dao::Value>>& written,
                const QList<dao::Value>& kept)
     {
-        const Plan& plan = planFor(written);
+        const Plan& plan = planFor(key, written);
         const auto valueAt = [&](const Source& source) {
             if (source.written >= 0)
                 return written.at(source.written).second;
@@ -189,11 +190,9 @@ private:
 
     // A pass writes the same few sets of fields to every row: each set's
     // sources are looked up by name once, not for each field of each row.
-    const Plan& planFor(const QList<std::pair<QString, dao::Value>>& written)
+    const Plan& planFor(const QString& key,
+                        const QList<std::pair<QString, dao::Value>>& written)
     {
-        QString key;
-        for (const auto& field : written)
-            key += field.first + u',';
         auto found = mPlans.find(key);
         if (found != mPlans.end())
             return *found;
@@ -309,7 +308,6 @@ Pass& walking(std::optional<Pass>& pass)
 void writeRow(Pass& pass, const QList<std::pair<QString, dao::Value>>& written,
               dao::LiftedChecks* lifted)
 {
-    pass.rules.check(written, pass.walk.valuesFrom(pass.firstKept));
     QString fields;
     QList<dao::Value> values;
     values.reserve(written.size() + 1);
@@ -317,6 +315,7 @@ void writeRow(Pass& pass, const QList<std::pair<QString, dao::Value>>& written,
         fields += field + u',';
         values.append(value);
     }
+    pass.rules.check(fields, written, pass.walk.valuesFrom(pass.firstKept));
     values.append(pass.walk.rowid());
     // A pass writes a few sets of fields over and over: each set's SQL is
     // made once.

@@ -3,6 +3,7 @@
 #include "foundation/names/trimspaces.h"
 #include "foundation/errors/steps.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pendrel {
@@ -29,6 +30,14 @@ constexpr std::array<CoupleForm, 7> CoupleForms = {{
     {u"mr & mrs", u"Mr & Mrs"},
     {u"mr&mrs", u"Mr&Mrs"},
 }};
+
+// The most characters a couple title takes at the start of a name.
+constexpr qsizetype kLongestCoupleForm = [] {
+    qsizetype longest = 0;
+    for (const CoupleForm& form : CoupleForms)
+        longest = std::max(longest, form.lowerForm.size());
+    return longest;
+}();
 
 struct Joiner
 {
@@ -124,7 +133,9 @@ ParsedName ParseName(const QString& name)
 
         // A couple title at the very start; the rest keeps its leading space.
         step(20, [&] {
-            const QString lower = work.toLower();
+            // Only the start can hold a couple title: a long name is not
+            // lower-cased whole for it, once per household of an address book.
+            const QString lower = work.left(kLongestCoupleForm).toLower();
             for (const CoupleForm& form : CoupleForms) {
                 if (lower.startsWith(form.lowerForm)) {
                     parts.title = form.title.toString();
