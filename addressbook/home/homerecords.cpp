@@ -1,5 +1,6 @@
 #include "addressbook/home/homerecords.h"
 
+#include "addressbook/records/decodeinto.h"
 #include "data/keys/newkeys.h"
 #include "foundation/dates/dates.h"
 #include "foundation/options/databases.h"
@@ -20,20 +21,6 @@ using namespace Qt::StringLiterals;
 namespace pendrel {
 
 namespace {
-
-// Writes UTF-8 text as UTF-16 from out on, which has room for one unit per
-// byte; returns the end. ASCII, the usual case, needs no decoder.
-QChar* decodeInto(QChar* out, QByteArrayView utf8)
-{
-    for (const char c : utf8)
-        if (uchar(c) >= 0x80) {
-            const QString decoded = QString::fromUtf8(utf8);
-            return std::copy(decoded.cbegin(), decoded.cend(), out);
-        }
-    for (const char c : utf8)
-        *out++ = QLatin1Char(c);
-    return out;
-}
 
 QString textOf(const dao::Recordset& rs, const QString& name)
 {

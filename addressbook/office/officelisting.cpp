@@ -1,5 +1,6 @@
 #include "addressbook/office/officelisting.h"
 
+#include "addressbook/records/decodeinto.h"
 #include "platform/dao/database.h"
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
@@ -48,20 +49,6 @@ bool onlySpaces(QByteArrayView text)
 bool onlySpaces(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
-}
-
-// Writes UTF-8 text as UTF-16 from out on, which has room for one unit per
-// byte; returns the end. ASCII, the usual case, needs no decoder.
-QChar* decodeInto(QChar* out, QByteArrayView utf8)
-{
-    for (const char c : utf8)
-        if (uchar(c) >= 0x80) {
-            const QString decoded = QString::fromUtf8(utf8);
-            return std::copy(decoded.cbegin(), decoded.cend(), out);
-        }
-    for (const char c : utf8)
-        *out++ = QLatin1Char(c);
-    return out;
 }
 
 // True while the database's open connection is the one remembered (a
