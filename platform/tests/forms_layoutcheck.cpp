@@ -44,6 +44,20 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect p
     return l;
 }
 
+// A frame with a small caption font holding one check box at that top.
+void frameWithBoxAt(QWidget* parent, int top)
+{
+    QFont small(u"Arial"_s);
+    small.setPointSizeF(8);
+    auto* frame = new QGroupBox(u"Search Level"_s, parent);
+    frame->setObjectName(u"fraLevel"_s);
+    frame->setFont(small);
+    frame->setGeometry(16, 72, 205, 61);
+    auto* check = new QCheckBox(u"Main Listings"_s, frame);
+    check->setObjectName(u"chkHouseholds"_s);
+    check->setGeometry(16, top, 176, 17);
+}
+
 QLineEdit* box(QWidget* parent, const QString& name, QRect place)
 {
     auto* e = new QLineEdit(parent);
@@ -162,32 +176,10 @@ const Case kCases[] = {
      },
      nullptr},
     {"BoxAcrossTheFrameLine",
-     [](QWidget* w) {
-         // A caption font so small that the line runs where the box begins.
-         QFont small(u"Arial"_s);
-         small.setPointSizeF(8);
-         auto* frame = new QGroupBox(u"Search Level"_s, w);
-         frame->setObjectName(u"fraLevel"_s);
-         frame->setFont(small);
-         frame->setGeometry(16, 72, 205, 61);
-         auto* check = new QCheckBox(u"Main Listings"_s, frame);
-         check->setObjectName(u"chkHouseholds"_s);
-         check->setGeometry(16, 17, 176, 17);
-     },
+     // A caption font so small that the line runs where the box begins.
+     [](QWidget* w) { frameWithBoxAt(w, 17); },
      "chkHouseholds runs over the border of fraLevel"},
-    {"BoxInsideTheFrameLine",
-     [](QWidget* w) {
-         QFont small(u"Arial"_s);
-         small.setPointSizeF(8);
-         auto* frame = new QGroupBox(u"Search Level"_s, w);
-         frame->setObjectName(u"fraLevel"_s);
-         frame->setFont(small);
-         frame->setGeometry(16, 72, 205, 61);
-         auto* check = new QCheckBox(u"Main Listings"_s, frame);
-         check->setObjectName(u"chkHouseholds"_s);
-         check->setGeometry(16, 24, 176, 17);
-     },
-     nullptr},
+    {"BoxInsideTheFrameLine", [](QWidget* w) { frameWithBoxAt(w, 24); }, nullptr},
     {"BoxOverTheFrameCaption",
      [](QWidget* w) {
          auto* frame = new QGroupBox(u"Address Types"_s, w);
