@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -89,7 +92,11 @@ public:
     // The value of the column given at that place.
     const dao::Value& value(int column) const { return mRows.at(mAt).values.at(column); }
     // The values of the columns from that place on.
-    QList<dao::Value> valuesFrom(int column) const { return mRows.at(mAt).values.mid(column); }
+    std::span<const dao::Value> valuesFrom(int column) const
+    {
+        const QList<dao::Value>& values = mRows.at(mAt).values;
+        return {values.constData() + column, size_t(values.size() - column)};
+    }
 
 private:
     static constexpr int kChunkRows = 512;
@@ -105,6 +112,14 @@ private:
     qint64 mLastKey = 0;
     qint64 mBound = 0;
     bool mExhausted = false;
+};
+
+// A set of fields that a pass writes to a row, by name in the order their
+// values come. A pass writes the same few sets to every row: each set's
+// rules and its update are worked out once.
+struct FieldSet
+{
+    QStringList names;
 };
 
 // The rules that a table's check triggers hold a changed row to, kept here
@@ -136,18 +151,18 @@ public:
     // The fields whose stored values the rules look at in a row.
     const QStringList& keptFields() const { return mKept; }
 
-    // Raises when the row with these fields written (by name) and these
-    // kept values (in the order of keptFields()) breaks a rule; `key` names
-    // the fields written, each followed by a comma.
-    void check(const QString& key, const QList<std::pair<QString, dao::Value>>& written,
-               const QList<dao::Value>& kept)
+    // Raises when the row with the fields of `set` written (these values,
+    // in its order) and these kept values (in the order of keptFields())
+    // breaks a rule.
+    void check(const FieldSet& set, const QList<dao::Value>& written,
+               std::span<const dao::Value> kept)
     {
-        const Plan& plan = planFor(key, written);
+        const Plan& plan = planFor(set);
         const auto valueAt = [&](const Source& source) {
             if (source.written >= 0)
-                return written.at(source.written).second;
-            if (source.kept >= 0)
-                return kept.value(source.kept);
+                return written.at(source.written);
+            if (source.kept >= 0 && size_t(source.kept) < kept.size())
+                return kept[size_t(source.kept)];
             return dao::Value();
         };
         for (qsizetype i = 0; i < mFields.size(); ++i) {
@@ -188,18 +203,17 @@ private:
         QList<Source> indexFields;
     };
 
-    // A pass writes the same few sets of fields to every row: each set's
-    // sources are looked up by name once, not for each field of each row.
-    const Plan& planFor(const QString& key,
-                        const QList<std::pair<QString, dao::Value>>& written)
+    // Each set's sources are looked up by name once, not for each field of
+    // each row.
+    const Plan& planFor(const FieldSet& set)
     {
-        auto found = mPlans.find(key);
+        auto found = mPlans.find(&set);
         if (found != mPlans.end())
             return *found;
         const auto sourceOf = [&](const QString& name) {
             Source source;
-            for (qsizetype i = 0; i < written.size(); ++i)
-                if (written.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
+            for (qsizetype i = 0; i < set.names.size(); ++i)
+                if (set.names.at(i).compare(name, Qt::CaseInsensitive) == 0)
                     return Source{i, -1};
             for (qsizetype i = 0; i < mKept.size(); ++i)
                 if (mKept.at(i).compare(name, Qt::CaseInsensitive) == 0)
@@ -211,14 +225,14 @@ private:
             plan.fields.append(sourceOf(field.name));
         for (const QString& field : std::as_const(mIndexFields))
             plan.indexFields.append(sourceOf(field));
-        return *mPlans.insert(key, std::move(plan));
+        return *mPlans.insert(&set, std::move(plan));
     }
 
     QString mTable;
     QList<dao::FieldDef> mFields;
     QStringList mKept;          // Required fields, then other fields of Required indexes
     QStringList mIndexFields;   // the fields of Required indexes
-    QHash<QString, Plan> mPlans;   // by the fields written, in their order
+    QHash<const FieldSet*, Plan> mPlans;
 };
 
 // The columns the household pass reads, in the order of RoofColumn.
@@ -290,7 +304,12 @@ struct Pass
     WriteRules rules;
     int firstKept;
     TableWalk walk;
-    QHash<QString, QString> updates;   // the update's SQL by the fields it sets
+    // The update of each set of fields, prepared on its first row and run
+    // again for the others.
+    std::unordered_map<const FieldSet*, std::unique_ptr<dao::Statement>> updates;
+    // The values of the row being written, then its rowid: kept between rows
+    // so that each row does not make its list anew.
+    QList<dao::Value> values;
 };
 
 // A pass whose opening failed and was passed over acts as a
@@ -302,53 +321,53 @@ Pass& walking(std::optional<Pass>& pass)
     return *pass;
 }
 
-// Writes fields of the row the pass is on, once they keep the table's rules.
-// With the table's checks lifted, the write is the conversion's own and is
-// not checked again when they come back.
-void writeRow(Pass& pass, const QList<std::pair<QString, dao::Value>>& written,
-              dao::LiftedChecks* lifted)
+// Writes the fields of `set` (pass.values holds their values, in its
+// order) to the row the pass is on, once they keep the table's rules. With
+// the table's checks lifted, the write is the conversion's own and is not
+// checked again when they come back.
+void writeRow(Pass& pass, const FieldSet& set, dao::LiftedChecks* lifted)
 {
-    QString fields;
-    QList<dao::Value> values;
-    values.reserve(written.size() + 1);
-    for (const auto& [field, value] : written) {
-        fields += field + u',';
-        values.append(value);
-    }
-    pass.rules.check(fields, written, pass.walk.valuesFrom(pass.firstKept));
-    values.append(pass.walk.rowid());
-    // A pass writes a few sets of fields over and over: each set's SQL is
-    // made once.
-    QString& sql = pass.updates[fields];
-    if (sql.isEmpty()) {
-        QStringList assignments;
-        for (const auto& field : written)
-            assignments.append(dao::quoteName(field.first) + u" = ?"_s);
-        sql = u"update %1 set %2 where rowid = ?"_s.arg(dao::quoteName(pass.table),
-                                                       assignments.join(u", "_s));
-    }
+    pass.rules.check(set, pass.values, pass.walk.valuesFrom(pass.firstKept));
+    pass.values.append(pass.walk.rowid());
     const dao::LiftedChecks::OwnWrites own(lifted);
-    MainDatabase.execute(sql, values);
+    std::unique_ptr<dao::Statement>& update = pass.updates[&set];
+    if (!update) {
+        QStringList assignments;
+        for (const QString& field : set.names)
+            assignments.append(dao::quoteName(field) + u" = ?"_s);
+        update = std::make_unique<dao::Statement>(
+            *MainDatabase.connection(),
+            u"update %1 set %2 where rowid = ?"_s.arg(dao::quoteName(pass.table),
+                                                      assignments.join(u", "_s)),
+            dao::SqlContext::Write, pass.values);
+    } else {
+        update->reset(pass.values);
+    }
+    update->run();
 }
 
 // Splits the household's name into its name fields and keeps a differing
 // List By in Custom1.
 void nameHousehold(Pass& roof, const ParsedName& parts, dao::LiftedChecks* lifted)
 {
+    static const FieldSet names{{u"Title"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s}};
+    static const FieldSet namesAndListBy{names.names + QStringList{u"Custom1"_s}};
     const TableWalk& row = roof.walk;
-    QList<std::pair<QString, dao::Value>> written{
-        {u"Title"_s, dao::Value(parts.title)},
-        {u"FirstName"_s, dao::Value(parts.firstName.left(kNameFieldSize))},
-        {u"MiddleName"_s, dao::Value(parts.middleName.left(kNameFieldSize))},
-        {u"LastName"_s, dao::Value(parts.storedLastName.left(kNameFieldSize))}};
+    QList<dao::Value>& values = roof.values;
+    values.clear();
+    values.append(dao::Value(parts.title));
+    values.append(dao::Value(parts.firstName.left(kNameFieldSize)));
+    values.append(dao::Value(parts.middleName.left(kNameFieldSize)));
+    values.append(dao::Value(parts.storedLastName.left(kNameFieldSize)));
     const dao::Value& sortName = row.value(SortName);
-    if (presentAndDifferent(sortName, row.value(RoofName), true)) {
-        const QString custom1 = row.value(Custom1).toStringOrEmpty();
-        written.append({u"Custom1"_s, custom1.isEmpty() ? sortName
-                                                         : dao::Value(custom1 + u"\r\n"_s
-                                                                      + sortName.toString())});
+    if (!presentAndDifferent(sortName, row.value(RoofName), true)) {
+        writeRow(roof, names, lifted);
+        return;
     }
-    writeRow(roof, written, lifted);
+    const QString custom1 = row.value(Custom1).toStringOrEmpty();
+    values.append(custom1.isEmpty() ? sortName
+                                    : dao::Value(custom1 + u"\r\n"_s + sortName.toString()));
+    writeRow(roof, namesAndListBy, lifted);
 }
 
 // A household's name and List By, as the individual pass compares them.
@@ -401,21 +420,25 @@ QHash<qint64, HouseholdNames> householdNames()
 void convertIndividual(Pass& person, const QHash<qint64, HouseholdNames>& households,
                        dao::LiftedChecks* lifted)
 {
+    static const FieldSet work{{u"Custom1"_s, u"Office"_s}};
+    static const FieldSet workAndLastName{{u"Custom1"_s, u"Office"_s, u"LastName"_s}};
     const TableWalk& row = person.walk;
-    QList<std::pair<QString, dao::Value>> written{
-        {u"Custom1"_s, dao::Value(row.value(Work).toStringOrEmpty())},
-        {u"Office"_s, row.value(WorkPhone)}};
+    QList<dao::Value>& values = person.values;
+    values.clear();
+    values.append(dao::Value(row.value(Work).toStringOrEmpty()));
+    values.append(row.value(WorkPhone));
     const dao::Value& lastName = row.value(PersonLastName);
     const dao::Value& roofNumber = row.value(PersonRoofNumber);
     if (!lastName.isNull() && lastName.toString().isEmpty() && !roofNumber.isNull()) {
         const auto household = households.constFind(roofNumber.toLongLong());
         if (household != households.cend()
             && presentAndDifferent(household->roofName, household->sortName, false)) {
-            written.append(
-                {u"LastName"_s, dao::Value(household->sortName.toString().left(kNameFieldSize))});
+            values.append(dao::Value(household->sortName.toString().left(kNameFieldSize)));
+            writeRow(person, workAndLastName, lifted);
+            return;
         }
     }
-    writeRow(person, written, lifted);
+    writeRow(person, work, lifted);
 }
 
 } // namespace
