@@ -79,6 +79,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A view that changes the size of a window of one fixed size (a message
+    // box prepared anew) is resized by the window manager in its own time:
+    // the check waits for it there. Offscreen the size is set at once.
+    static void awaitFixedSize(QWidget* sized)
+    {
+        if (sized->minimumSize() != sized->maximumSize())
+            return;
+        QTest::qWaitFor([sized] { return sized->size() == sized->minimumSize(); }, 2000);
+    }
+
     // The widget whose size is the window's: its frame inside the main
     // window, or the window itself.
     static QWidget* sizedPart(Form* window)
@@ -153,6 +163,7 @@ protected:
         for (const FormView& view : kind.views) {
             view.show(window);
             QCoreApplication::processEvents();
+            awaitFixedSize(sizedPart(window));
             EXPECT_EQ(faultsOf(kind, window), QString())
                 << kind.name.toStdString() << " " << view.name.toStdString() << ", " << size;
             keepPicture(window, edition + u'-' + kind.name + u'-' + view.name + suffix);
