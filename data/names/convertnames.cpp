@@ -41,7 +41,11 @@ constexpr qsizetype kNameFieldSize = 30;
 class TableWalk
 {
 public:
-    TableWalk(const QString& table, const QStringList& columns)
+    // `exactColumns`: the places of columns whose values are to be known
+    // as stored texts that a QString holds unchanged (see exact()).
+    TableWalk(const QString& table, const QStringList& columns,
+              const QList<int>& exactColumns = {})
+        : mExactColumns(exactColumns)
     {
         // Columns by name, read as text unless they are RoofNumber.
         QStringList quoted;
@@ -80,6 +84,19 @@ public:
             row.values.reserve(mTypes.size());
             for (int i = 0; i < mTypes.size(); ++i)
                 row.values.append(chunk.value(i + 1, mTypes.at(i)));
+            for (const int column : std::as_const(mExactColumns)) {
+                const dao::Value& value = row.values.at(column);
+                if (value.isNull())
+                    continue;
+                // Read as a QString, a text loses what is not valid UTF-8 and
+                // a leading byte-order mark.
+                const QByteArrayView stored =
+                    value.kind() == dao::Value::Kind::Text ? chunk.utf8(column + 1)
+                                                           : QByteArrayView();
+                if (stored.isNull() || !stored.isValidUtf8()
+                    || stored.startsWith("\xEF\xBB\xBF"))
+                    row.exact = false;
+            }
             mLastKey = row.rowid;
             mRows.append(std::move(row));
         }
@@ -89,6 +106,12 @@ public:
     }
     void next() { ++mAt; }
     qint64 rowid() const { return mRows.at(mAt).rowid; }
+    // Whether each of the exact columns of the row holds Null or a text that
+    // its value holds unchanged, so that copying it inside the database
+    // stores what writing its value back would.
+    bool exact() const { return mRows.at(mAt).exact; }
+    // The largest rowid that the walk meets.
+    qint64 bound() const { return mBound; }
     // The value of the column given at that place.
     const dao::Value& value(int column) const { return mRows.at(mAt).values.at(column); }
     // The values of the columns from that place on.
@@ -104,7 +127,9 @@ private:
     {
         qint64 rowid = 0;
         QList<dao::Value> values;
+        bool exact = true;
     };
+    QList<int> mExactColumns;
     QString mChunkSql;
     QList<dao::FieldType> mTypes;
     QList<Row> mRows;
@@ -295,9 +320,9 @@ void deleteHousehold(const TableWalk& roof)
 // followed by those its table's rules look at, and those rules.
 struct Pass
 {
-    Pass(const QString& table, const QStringList& columns)
+    Pass(const QString& table, const QStringList& columns, const QList<int>& exactColumns = {})
         : table(table), rules(table), firstKept(int(columns.size())),
-          walk(table, columns + rules.keptFields())
+          walk(table, columns + rules.keptFields(), exactColumns)
     {
     }
     QString table;
@@ -321,14 +346,12 @@ Pass& walking(std::optional<Pass>& pass)
     return *pass;
 }
 
-// Writes the fields of `set` (pass.values holds their values, in its
-// order) to the row the pass is on, once they keep the table's rules. With
-// the table's checks lifted, the write is the conversion's own and is not
-// checked again when they come back.
-void writeRow(Pass& pass, const FieldSet& set, dao::LiftedChecks* lifted)
+// Writes the fields of `set` to a row: pass.values holds their values, in
+// its order, then the row's rowid. With the table's checks lifted, the
+// write is the conversion's own and is not checked again when they come
+// back.
+void runUpdate(Pass& pass, const FieldSet& set, dao::LiftedChecks* lifted)
 {
-    pass.rules.check(set, pass.values, pass.walk.valuesFrom(pass.firstKept));
-    pass.values.append(pass.walk.rowid());
     const dao::LiftedChecks::OwnWrites own(lifted);
     std::unique_ptr<dao::Statement>& update = pass.updates[&set];
     if (!update) {
@@ -344,6 +367,15 @@ void writeRow(Pass& pass, const FieldSet& set, dao::LiftedChecks* lifted)
         update->reset(pass.values);
     }
     update->run();
+}
+
+// Writes the fields of `set` (pass.values holds their values, in its
+// order) to the row the pass is on, once they keep the table's rules.
+void writeRow(Pass& pass, const FieldSet& set, dao::LiftedChecks* lifted)
+{
+    pass.rules.check(set, pass.values, pass.walk.valuesFrom(pass.firstKept));
+    pass.values.append(pass.walk.rowid());
+    runUpdate(pass, set, lifted);
 }
 
 // Splits the household's name into its name fields and keeps a differing
@@ -415,10 +447,10 @@ QHash<qint64, HouseholdNames> householdNames()
     return names;
 }
 
-// Copies work and WorkPhone of the individual the pass is on into Custom1
-// and Office, and gives an empty last name the household's List By.
-void convertIndividual(Pass& person, const QHash<qint64, HouseholdNames>& households,
-                       dao::LiftedChecks* lifted)
+// Puts into person.values what the individual the pass is on gets: work as
+// Custom1 and WorkPhone as Office, and for an empty last name the
+// household's List By; returns the set of those fields.
+const FieldSet& individualWrites(Pass& person, const QHash<qint64, HouseholdNames>& households)
 {
     static const FieldSet work{{u"Custom1"_s, u"Office"_s}};
     static const FieldSet workAndLastName{{u"Custom1"_s, u"Office"_s, u"LastName"_s}};
@@ -434,11 +466,92 @@ void convertIndividual(Pass& person, const QHash<qint64, HouseholdNames>& househ
         if (household != households.cend()
             && presentAndDifferent(household->roofName, household->sortName, false)) {
             values.append(dao::Value(household->sortName.toString().left(kNameFieldSize)));
-            writeRow(person, workAndLastName, lifted);
-            return;
+            return workAndLastName;
         }
     }
-    writeRow(person, work, lifted);
+    return work;
+}
+
+// Converts the individual the pass is on.
+void convertIndividual(Pass& person, const QHash<qint64, HouseholdNames>& households,
+                       dao::LiftedChecks* lifted)
+{
+    writeRow(person, individualWrites(person, households), lifted);
+}
+
+// The individual pass done by one update of the whole table: what it needs
+// besides that update.
+struct TableCopy
+{
+    qint64 bound = 0;                                 // the last rowid it covers
+    QList<std::pair<qint64, dao::Value>> lastNames;   // by rowid, those given
+};
+
+// Whether one update copying work and WorkPhone inside the database leaves
+// every individual as writing it on its own would, and what is written row by
+// row then: no trigger of Person runs (with its checks lifted), every
+// individual's fields keep the table's rules, and work and WorkPhone hold
+// texts that read back unchanged. Otherwise nothing: the individuals are
+// written one by one, and one that fails is reported on its own.
+std::optional<TableCopy> tableCopy(const QHash<qint64, HouseholdNames>& households)
+{
+    // Another trigger may fail or act on some rows alone, as it would on a
+    // statement for that row.
+    for (const QString& schema : {u"sqlite_master"_s, u"sqlite_temp_master"_s}) {
+        dao::Statement triggers(*MainDatabase.connection(),
+                                u"select count(*) from %1 where type = 'trigger' "
+                                "and tbl_name = 'Person' collate nocase"_s.arg(schema),
+                                dao::SqlContext::Read);
+        if (triggers.step() && triggers.value(0).toLongLong() > 0)
+            return std::nullopt;
+    }
+    Pass person(u"Person"_s, personColumns(), {Work, WorkPhone});
+    TableCopy copy;
+    copy.bound = person.walk.bound();
+    for (; !person.walk.atEnd(); person.walk.next()) {
+        if (!person.walk.exact())
+            return std::nullopt;
+        const FieldSet& set = individualWrites(person, households);
+        try {
+            person.rules.check(set, person.values, person.walk.valuesFrom(person.firstKept));
+        } catch (const AppError&) {
+            return std::nullopt;
+        }
+        if (person.values.size() > 2)
+            copy.lastNames.append({person.walk.rowid(), person.values.at(2)});
+    }
+    return copy;
+}
+
+// Copies work into Custom1 (the empty text for none) and WorkPhone into
+// Office for every individual up to that rowid. False when the update
+// failed and the engine undid it alone, the transaction still open: the
+// individuals are then written one by one, so that a failure that stays is
+// met, and reported, on its own row. A failure that cost the transaction is
+// raised.
+bool copyWorkFields(qint64 bound, dao::LiftedChecks* lifted,
+                    const dao::TransactionGuard& transaction)
+{
+    const dao::LiftedChecks::OwnWrites own(lifted);
+    try {
+        MainDatabase.execute(u"update Person set Custom1 = coalesce(work, ''), "
+                             "Office = WorkPhone where rowid <= ?"_s,
+                             {bound});
+    } catch (const AppError&) {
+        if (transaction.holds())
+            return false;
+        throw;
+    }
+    return true;
+}
+
+// Gives the individual of that rowid the last name.
+void giveLastName(Pass& person, qint64 rowid, const dao::Value& lastName,
+                  dao::LiftedChecks* lifted)
+{
+    static const FieldSet lastNameOnly{{u"LastName"_s}};
+    person.values = {lastName, rowid};
+    runUpdate(person, lastNameOnly, lifted);
 }
 
 } // namespace
@@ -515,14 +628,39 @@ bool ConvertNamestoOE(NamePasses passes)
             step(80, [&] { households = householdNames(); });
             std::optional<Pass> person;
             step(90, [&] { person.emplace(u"Person"_s, personColumns()); });
-            for (;;) {
-                leaveWhenRolledBack();
-                bool more = false;
-                step(100, [&] { more = !walking(person).walk.atEnd(); });
-                if (!more)
-                    break;
-                step(110, [&] { convertIndividual(walking(person), households, ownWrites); });
-                step(120, [&] { walking(person).walk.next(); });
+            // Most address books are converted by one update of the whole
+            // table and the few last names given; one update costs a large
+            // address book far less than a statement for each individual.
+            std::optional<TableCopy> copy;
+            step(95, [&] { copy = tableCopy(households); });
+            leaveWhenRolledBack();
+            bool copied = false;
+            if (copy) {
+                step(110, [&] {
+                    // Run again after the engine undid everything, it would
+                    // write outside any transaction.
+                    leaveWhenRolledBack();
+                    copied = copyWorkFields(copy->bound, ownWrites, *transaction);
+                });
+            }
+            if (copied) {
+                for (const auto& [rowid, lastName] : std::as_const(copy->lastNames)) {
+                    leaveWhenRolledBack();
+                    step(110, [&] {
+                        leaveWhenRolledBack();
+                        giveLastName(walking(person), rowid, lastName, ownWrites);
+                    });
+                }
+            } else {
+                for (;;) {
+                    leaveWhenRolledBack();
+                    bool more = false;
+                    step(100, [&] { more = !walking(person).walk.atEnd(); });
+                    if (!more)
+                        break;
+                    step(110, [&] { convertIndividual(walking(person), households, ownWrites); });
+                    step(120, [&] { walking(person).walk.next(); });
+                }
             }
         }
 

@@ -262,6 +262,36 @@ TEST_F(NameConversion, EmptyLastNameTakesTheListByOfTheFirstHouseholdOfItsNumber
     EXPECT_EQ(column(u"Person"_s, u"LastName"_s), (QList<Text>{u"Ray"_s, u"Fox"_s}));
 }
 
+// Work texts stored by other programs: Custom1 gets the text that work
+// reads as, in valid UTF-8 and without a leading byte-order mark, beside
+// individuals whose work is copied unchanged.
+TEST_F(Individuals, WorkReadAsTextWhateverItsStoredBytes)
+{
+    struct StoredWork
+    {
+        int personNumber;
+        const char* bytes;   // hex
+        const char* custom1;   // hex, as stored afterwards
+    };
+    const StoredWork cases[] = {
+        {1, "41C3A96D65", "41C3A96D65"},         // "Aéme" as it stands
+        {2, "41FF42", "41EFBFBD42"},             // a byte that is not UTF-8
+        {3, "EFBBBF41636D65", "41636D65"},       // a byte-order mark first
+    };
+    for (const StoredWork& c : cases)
+        MainDatabase.execute(u"update Person set work = cast(x'%1' as text) "
+                             "where PersonNumber = %2"_s.arg(QLatin1String(c.bytes))
+                                 .arg(c.personNumber));
+
+    ASSERT_TRUE(ConvertNamestoOE(NamePasses::All));
+    for (const StoredWork& c : cases) {
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select hex(Custom1) as v from Person where PersonNumber = ?"_s,
+            dao::RecordsetType::Snapshot, {dao::Value(c.personNumber)});
+        EXPECT_EQ(rs.field(u"v"_s).toString(), QString::fromLatin1(c.custom1)) << c.personNumber;
+    }
+}
+
 TEST_F(Individuals, HouseholdOnlyRunLeavesIndividualsAlone)
 {
     ASSERT_TRUE(ConvertNamestoOE(NamePasses::HouseholdOnly));
@@ -304,6 +334,40 @@ TEST_P(Failures, LeftConversionIsUndoneIgnoredRowIsSkipped)
     } else {
         EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s), (QList<Text>{none, none}));
         EXPECT_EQ(column(u"Person"_s, u"Custom1"_s), QList<Text>{none});
+    }
+}
+
+// Two individuals whose work would give them the same Custom1, which a
+// unique index refuses: the second is reported on its own row, as if each
+// individual were written alone, and Ignore keeps every other one.
+TEST_P(Failures, IndividualRefusedByTheDatabaseIsReportedOnItsOwnRow)
+{
+    const FailureCase& c = GetParam();
+    dao::SchemaEditor editor(MainDatabase);
+    editor.deleteIndex(u"Person"_s, u"PersonNumber"_s);
+    editor.createIndex(u"Person"_s, {u"PersonNumber"_s, {u"PersonNumber"_s}});
+    editor.createIndex(u"Person"_s, {u"Custom1"_s, {u"Custom1"_s}, false, true});
+    addHousehold(1, u"Ann Lee"_s, u"Lee"_s);
+    addIndividual(1, 1, u"Lee"_s, u"Acme"_s, u"555-0101"_s);
+    addIndividual(1, 2, u"Lee"_s, u"Zeta"_s, u"555-0102"_s);
+    addIndividual(1, 3, u"Lee"_s, u"Acme"_s, u"555-0103"_s);
+    addIndividual(1, 4, u"Lee"_s, u"Bolt"_s, u"555-0104"_s);
+    scriptedPrompts().answer(QString::fromLatin1(c.answer));
+
+    EXPECT_EQ(ConvertNamestoOE(NamePasses::All), c.completes);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Error 3022 in ConvertNamestoOE"_s);
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"Line Number: 110"_s))
+        << scriptedPrompts().asked[0].text.toStdString();
+    EXPECT_EQ(MainDatabase.transactionDepth(), 0);
+    if (c.completes) {
+        EXPECT_EQ(column(u"Person"_s, u"Custom1"_s),
+                  (QList<Text>{u"Acme"_s, u"Zeta"_s, none, u"Bolt"_s}));
+        EXPECT_EQ(column(u"Person"_s, u"Office"_s),
+                  (QList<Text>{u"555-0101"_s, u"555-0102"_s, none, u"555-0104"_s}));
+    } else {
+        EXPECT_EQ(column(u"Person"_s, u"Custom1"_s), QList<Text>(4, none));
+        EXPECT_EQ(column(u"Roof"_s, u"FirstName"_s), QList<Text>{none});
     }
 }
 
