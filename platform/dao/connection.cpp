@@ -105,10 +105,21 @@ void Connection::forgetSchemaFacts()
         entry.schemaVersion = -1;
 }
 
+namespace {
+
+// Texts that share their characters (a caller keeps the text it gave before,
+// as a recordset's shape does) are equal without comparing them.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+} // namespace
+
 sqlite3_stmt* Connection::takeStatement(const QString& sql, int* schemaVersion)
 {
     for (CachedStatement& entry : mStatements) {
-        if (entry.inUse || entry.sql.size() != sql.size() || entry.sql != sql)
+        if (entry.inUse || !sameText(entry.sql, sql))
             continue;
         entry.inUse = true;
         entry.lastUse = ++mUseClock;
@@ -144,7 +155,7 @@ void Connection::giveBack(const QString& sql, sqlite3_stmt* statement, int schem
     bool known = false;
     auto oldest = mStatements.end();
     for (auto entry = mStatements.begin(); entry != mStatements.end(); ++entry) {
-        if (entry->sql.size() == sql.size() && entry->sql == sql)
+        if (sameText(entry->sql, sql))
             known = true;
         if (!entry->inUse && (oldest == mStatements.end() || entry->lastUse < oldest->lastUse))
             oldest = entry;

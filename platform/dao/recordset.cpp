@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -149,6 +150,12 @@ struct RecordsetShape
     const QString& writeSql(bool insert, const QList<bool>& dirty);
     // The column of that name, found without regard to case; -1 when none.
     int columnIndex(const QString& name) const;
+
+    // The columns that the fields set after an addNew() or edit() named, in
+    // the order they were set: a program sets the fields of a row in the same
+    // order each time, so the n-th name is looked for first where it was
+    // found before.
+    std::vector<int> setOrder;
 };
 
 void RecordsetShape::learn(Connection& connection, const Statement& query)
@@ -335,11 +342,11 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
                           std::shared_ptr<RecordsetShape> shape, int schemaVersion)
 {
     sqlite3* db = mConnection->handle();
-    std::unique_ptr<Statement> query;
+    // In place: a recordset opened on a kept shape costs no allocation for it.
+    std::optional<Statement> query;
     if (shape) {
         // A shape is kept only under a known version.
-        query = std::make_unique<Statement>(*mConnection, shape->querySql, SqlContext::Read,
-                                            params, schemaVersion);
+        query.emplace(*mConnection, shape->querySql, SqlContext::Read, params, schemaVersion);
     } else {
         shape = std::make_shared<RecordsetShape>();
         // A select that does not merge rows reads each row's rowid as an extra
@@ -352,8 +359,7 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
                 try {
                     shape->querySql =
                         u"SELECT _rowid_ AS pendrel_rowid, "_s + sql.mid(match.capturedEnd());
-                    query = std::make_unique<Statement>(db, shape->querySql, SqlContext::Read,
-                                                        params);
+                    query.emplace(db, shape->querySql, SqlContext::Read, params);
                     shape->first = 1;
                 } catch (const AppError& error) {
                     query.reset();   // no rowid to be had (a join, no table)
@@ -368,7 +374,7 @@ void Recordset::openQuery(const QString& sql, const QList<Value>& params, bool c
         if (!query) {
             shape->querySql = sql;
             shape->first = 0;
-            query = std::make_unique<Statement>(db, sql, SqlContext::Read, params);
+            query.emplace(db, sql, SqlContext::Read, params);
         }
         if (query->columnCount() <= shape->first || !query->isReadOnly())
             raiseDao(InvalidOperation);
@@ -787,6 +793,7 @@ void Recordset::addNew()
     requireUpdatable();
     mBuffer = mShape->blank;
     mDirty = QList<bool>(columns().size(), false);
+    mSetCount = 0;
     mMode = EditMode::AddNew;
 }
 
@@ -807,6 +814,7 @@ void Recordset::edit()
     keepValues(mPosition, values);
     mBuffer = values;
     mDirty = QList<bool>(columns().size(), false);
+    mSetCount = 0;
     mMode = EditMode::Edit;
 }
 
@@ -815,14 +823,16 @@ void Recordset::update()
     checkOpen();
     if (mMode == EditMode::None)
         raiseDao(UpdateWithoutEdit);
-    QList<Value> params;
-    params.reserve(columns().size() + 1);
+    // The changed fields are bound where the pending row holds them.
+    QVarLengthArray<const Value*, 32> params;
     for (int i = 0; i < columns().size(); ++i)
         if (mDirty[i])
-            params.append(mBuffer[i]);
+            params.append(&mBuffer.at(i));
     sqlite3* db = mConnection->handle();
     if (mMode == EditMode::AddNew) {
-        Statement(*mConnection, mShape->writeSql(true, mDirty), SqlContext::Write, params).run();
+        Statement(*mConnection, mShape->writeSql(true, mDirty), SqlContext::Write,
+                  std::span<const Value* const>(params.constData(), size_t(params.size())))
+            .run();
         // The new row follows all the others; its values are read when it is
         // visited, but computed columns keep the pending row's.
         const qint64 rowid = sqlite3_last_insert_rowid(db);
@@ -841,8 +851,11 @@ void Recordset::update()
         }
         ++mLiveAdded;
     } else if (!params.isEmpty()) {
-        params.append(mKeys[mPosition]);
-        Statement(*mConnection, mShape->writeSql(false, mDirty), SqlContext::Write, params).run();
+        const Value key(mKeys[mPosition]);
+        params.append(&key);
+        Statement(*mConnection, mShape->writeSql(false, mDirty), SqlContext::Write,
+                  std::span<const Value* const>(params.constData(), size_t(params.size())))
+            .run();
         if (sqlite3_changes(db) == 0) {
             markDeleted(mPosition);   // another user deleted it
             mMode = EditMode::None;
@@ -885,7 +898,25 @@ Value Recordset::field(const QString& name) const
 void Recordset::setField(const QString& name, const Value& value)
 {
     checkOpen();
-    const int column = columnIndex(name);
+    // Where the same name came at this place in the order before; a column
+    // named exactly so is the one the name finds.
+    int column = -1;
+    std::vector<int>& order = mShape->setOrder;
+    const size_t place = size_t(mSetCount);
+    if (place < order.size()) {
+        const QString& known = columns()[order[place]].def.name;
+        if (known.size() == name.size()
+            && (known.constData() == name.constData() || known == name))
+            column = order[place];
+    }
+    if (column < 0) {
+        column = columnIndex(name);
+        if (place < order.size())
+            order[place] = column;
+        else if (place == order.size() && place < size_t(columns().size()))
+            order.push_back(column);
+    }
+    ++mSetCount;
     if (mMode == EditMode::None)
         raiseDao(UpdateWithoutEdit);
     if (columns()[column].origin.isEmpty())

@@ -212,6 +212,7 @@ private:
     EditMode mMode = EditMode::None;
     QList<Value> mBuffer;
     QList<bool> mDirty;
+    int mSetCount = 0;         // fields set since addNew() or edit()
 };
 
 } // namespace pendrel::dao

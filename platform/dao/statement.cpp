@@ -134,6 +134,14 @@ Statement::Statement(Connection& connection, const QString& sql, SqlContext cont
 }
 
 Statement::Statement(Connection& connection, const QString& sql, SqlContext context,
+                     std::span<const Value* const> params)
+    : mDb(connection.handle()), mContext(context)
+{
+    takeOrPrepare(&connection, sql, false);
+    bind(params);
+}
+
+Statement::Statement(Connection& connection, const QString& sql, SqlContext context,
                      const QList<Value>& params, int schemaVersion)
     : mDb(connection.handle()), mContext(context)
 {
@@ -202,25 +210,34 @@ void Statement::prepare(const QString& sql)
 
 void Statement::bind(const QList<Value>& params)
 {
+    QVarLengthArray<const Value*, 32> where;
+    where.reserve(params.size());
+    for (const Value& param : params)
+        where.append(&param);
+    bind(std::span<const Value* const>(where.constData(), size_t(where.size())));
+}
+
+void Statement::bind(std::span<const Value* const> params)
+{
     try {
         // Texts are bound from the statement's own buffer, which outlives
         // the bindings (release() clears them first), so SQLite need not
         // copy each one. The buffer is filled before any is bound, as
         // growing it moves it.
         qsizetype needed = 0;
-        for (const Value& param : params)
-            if (const QString* text = param.textIf())
+        for (const Value* param : params)
+            if (const QString* text = param->textIf())
                 needed += text->size() * 3;
         mText.reserve(needed);
-        QVarLengthArray<qsizetype, 16> ends;
-        for (const Value& param : params) {
-            const QString* text = param.textIf();
+        QVarLengthArray<qsizetype, 32> ends;
+        for (const Value* param : params) {
+            const QString* text = param->textIf();
             ends.append(text && appendUtf8(*text, mText) ? mText.size() : -1);
         }
         qsizetype from = 0;
-        for (int i = 0; i < params.size(); ++i) {
+        for (int i = 0; i < int(params.size()); ++i) {
             if (ends[i] < 0) {
-                bindValue(mDb, mStmt, i + 1, params[i]);
+                bindValue(mDb, mStmt, i + 1, *params[i]);
                 continue;
             }
             const int rc = sqlite3_bind_text(mStmt, i + 1, mText.constData() + from,
@@ -364,10 +381,17 @@ Value valueForField(const Value& value, const FieldDef& field)
     case FieldType::Memo: {
         if (value.kind() == Value::Kind::Binary)
             raiseDao(ConversionError);
-        const QString text = value.toString();
-        if (field.type == FieldType::Text && codePoints(text) > fieldSize(field.type, field.size))
-            raiseDao(FieldTooSmall);
-        return Value(text);
+        // A text is kept as it is; no more units than the size allows holds
+        // no more code points either.
+        const QString* given = value.textIf();
+        const QString text = given ? QString() : value.toString();
+        const QString& checked = given ? *given : text;
+        if (field.type == FieldType::Text) {
+            const qsizetype limit = fieldSize(field.type, field.size);
+            if (checked.size() > limit && codePoints(checked) > limit)
+                raiseDao(FieldTooSmall);
+        }
+        return given ? value : Value(text);
     }
     case FieldType::Byte: return wholeNumber(value, 0, 255);
     case FieldType::Integer: return wholeNumber(value, -32768, 32767);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <span>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -30,6 +32,10 @@ public:
     // and keeping it there again afterwards.
     Statement(Connection& connection, const QString& sql, SqlContext context,
               const QList<Value>& params = {});
+    // The same, with the parameters given by where they are: a caller that
+    // holds the values already binds them without copying each one.
+    Statement(Connection& connection, const QString& sql, SqlContext context,
+              std::span<const Value* const> params);
     // As on the handle of a Database, for a caller that has just read the
     // schema's version (Connection::currentSchemaVersion) and need not have
     // it read again.
@@ -70,6 +76,7 @@ private:
     void release();
     void prepare(const QString& sql);
     void bind(const QList<Value>& params);
+    void bind(std::span<const Value* const> params);
 
     sqlite3* mDb;
     sqlite3_stmt* mStmt = nullptr;

@@ -615,6 +615,43 @@ TEST_F(DaoRecordset, EachWriteChangesOnlyTheFieldsItSets)
     EXPECT_TRUE(log.eof());
 }
 
+// Recordsets on one source remember where the fields set last time were; a
+// program that sets them in another order, or names them in another case,
+// still writes each value to the field it names.
+TEST_F(DaoRecordset, FieldsSetInAnyOrderOrCaseLandInTheFieldsTheyName)
+{
+    const QString source = u"select * from Roof where RoofNumber = ?"_s;
+    const QStringList orders[] = {
+        {u"RoofNumber"_s, u"RoofName"_s, u"DayOfMonthski"_s},
+        {u"DayOfMonthski"_s, u"RoofNumber"_s, u"RoofName"_s},
+        {u"roofname"_s, u"ROOFNUMBER"_s, u"dayofmonthski"_s},
+        {u"RoofNumber"_s, u"DayOfMonthski"_s},
+    };
+    int number = 0;
+    for (const QStringList& order : orders) {
+        ++number;
+        SCOPED_TRACE(order.join(u' ').toStdString());
+        Recordset rs(mDb, source, RecordsetType::Dynaset, {number});
+        rs.addNew();
+        for (const QString& name : order) {
+            const QString folded = name.toCaseFolded();
+            if (folded == u"roofnumber")
+                rs.setField(name, number);
+            else if (folded == u"roofname")
+                rs.setField(name, u"Name %1"_s.arg(number));
+            else
+                rs.setField(name, u"Day %1"_s.arg(number));
+        }
+        rs.update();
+
+        Recordset row(mDb, source, RecordsetType::Snapshot, {number});
+        ASSERT_FALSE(row.eof());
+        EXPECT_EQ(row.field(u"RoofName"_s),
+                  order.size() == 3 ? Value(u"Name %1"_s.arg(number)) : Value());
+        EXPECT_EQ(row.field(u"DayOfMonthski"_s).toString(), u"Day %1"_s.arg(number));
+    }
+}
+
 // Names alike but for case find the first such field, whatever case is asked.
 TEST_F(DaoRecordset, AFieldNamedTwiceIsFoundFirstWhateverTheCase)
 {
