@@ -3,8 +3,11 @@
 #include "foundation/names/trimspaces.h"
 #include "foundation/errors/steps.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace pendrel {
 
@@ -66,6 +69,29 @@ constexpr std::array<Joiner, 16> Joiners = {{
     {u" and ", u"#$and#$"},
 }};
 
+// The ASCII characters that a text holds; a text lacking one of those of a
+// particle cannot hold the particle, and is not searched for it.
+struct AsciiSet
+{
+    quint64 low = 0;    // 0 to 63
+    quint64 high = 0;   // 64 to 127
+
+    explicit AsciiSet(QStringView text)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 64)
+                low |= quint64(1) << u;
+            else if (u < 128)
+                high |= quint64(1) << (u - 64);
+        }
+    }
+    bool holdsAll(const AsciiSet& other) const
+    {
+        return (other.low & ~low) == 0 && (other.high & ~high) == 0;
+    }
+};
+
 // Searched as whole texts, not split into words: any piece of them counts.
 constexpr QStringView TitleListLower = u"mr,mrs,ms,mr.mrs.ms.dr.rev.miss,sir";
 constexpr QStringView SuffixListLower =
@@ -75,6 +101,21 @@ constexpr QStringView SuffixListLower =
 bool isInitial(const QString& word)
 {
     return word.size() == 2 && word.at(1) == u'.';
+}
+
+// Whether the word, lower-cased, stands anywhere in the list. A word of
+// ASCII letters is lower-cased without making a new text: the lists are
+// searched for every name of a large address book.
+bool lowerWordIn(QStringView list, const QString& word)
+{
+    QVarLengthArray<char16_t, 32> lower;
+    for (const QChar c : word) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return list.contains(word.toLower());
+        lower.append(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return list.contains(QStringView(lower.constData(), lower.size()));
 }
 
 void unjoin(QString& text)
@@ -146,9 +187,19 @@ ParsedName ParseName(const QString& name)
         });
 
         step(30, [&] {
-            for (const Joiner& joiner : Joiners) {
-                if (work.contains(joiner.found))
+            static const auto needs = [] {
+                std::vector<AsciiSet> sets;
+                for (const Joiner& joiner : Joiners)
+                    sets.emplace_back(joiner.found);
+                return sets;
+            }();
+            AsciiSet holds(work);
+            for (std::size_t i = 0; i < Joiners.size(); ++i) {
+                const Joiner& joiner = Joiners[i];
+                if (holds.holdsAll(needs[i]) && work.contains(joiner.found)) {
                     work.replace(joiner.found.toString(), joiner.joined.toString());
+                    holds = AsciiSet(work);
+                }
             }
         });
 
@@ -157,7 +208,7 @@ ParsedName ParseName(const QString& name)
             QString rest;
             const QString word = CutWord(work, rest);
             work = rest;
-            if (!isInitial(word) && word.size() > 1 && TitleListLower.contains(word.toLower()))
+            if (!isInitial(word) && word.size() > 1 && lowerWordIn(TitleListLower, word))
                 parts.title = word;
             else
                 work = word + u' ' + work;
@@ -175,7 +226,7 @@ ParsedName ParseName(const QString& name)
             QString rest;
             const QString word = CutLastWord(work, rest);
             work = rest;
-            if (SuffixListLower.contains(word.toLower()))
+            if (lowerWordIn(SuffixListLower, word))
                 parts.suffix = word;
             else
                 work = work + u' ' + word;
