@@ -825,9 +825,12 @@ void Recordset::update()
         raiseDao(UpdateWithoutEdit);
     // The changed fields are bound where the pending row holds them.
     QVarLengthArray<const Value*, 32> params;
-    for (int i = 0; i < columns().size(); ++i)
-        if (mDirty[i])
-            params.append(&mBuffer.at(i));
+    const qsizetype count = columns().size();
+    const bool* dirty = mDirty.constData();
+    const Value* buffer = mBuffer.constData();
+    for (qsizetype i = 0; i < count; ++i)
+        if (dirty[i])
+            params.append(buffer + i);
     sqlite3* db = mConnection->handle();
     if (mMode == EditMode::AddNew) {
         Statement(*mConnection, mShape->writeSql(true, mDirty), SqlContext::Write,
@@ -906,7 +909,7 @@ void Recordset::setField(const QString& name, const Value& value)
     if (place < order.size()) {
         const QString& known = columns()[order[place]].def.name;
         if (known.size() == name.size()
-            && (known.constData() == name.constData() || known == name))
+            && std::equal(known.constData(), known.constData() + known.size(), name.constData()))
             column = order[place];
     }
     if (column < 0) {
