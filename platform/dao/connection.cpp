@@ -116,16 +116,36 @@ bool sameText(const QString& a, const QString& b)
 
 } // namespace
 
+size_t Connection::hintSlot(const QString& sql)
+{
+    return size_t(quintptr(sql.constData()) >> 4) % kStatementHints;
+}
+
 sqlite3_stmt* Connection::takeStatement(const QString& sql, int* schemaVersion)
 {
-    for (CachedStatement& entry : mStatements) {
-        if (entry.inUse || !sameText(entry.sql, sql))
-            continue;
+    const auto take = [&](CachedStatement& entry) {
         entry.inUse = true;
         entry.lastUse = ++mUseClock;
         if (schemaVersion)
             *schemaVersion = entry.schemaVersion;
         return entry.statement;
+    };
+    // The entry last found for text at these characters' address holds the
+    // same text when it shares them.
+    const size_t slot = hintSlot(sql);
+    const size_t hinted = mHints[slot];
+    if (hinted < mStatements.size()) {
+        CachedStatement& entry = mStatements[hinted];
+        if (!entry.inUse && entry.sql.constData() == sql.constData()
+            && entry.sql.size() == sql.size())
+            return take(entry);
+    }
+    for (size_t i = 0; i < mStatements.size(); ++i) {
+        CachedStatement& entry = mStatements[i];
+        if (entry.inUse || !sameText(entry.sql, sql))
+            continue;
+        mHints[slot] = i;
+        return take(entry);
     }
     return nullptr;
 }
@@ -144,6 +164,11 @@ void Connection::giveBack(const QString& sql, sqlite3_stmt* statement, int schem
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    const size_t hinted = mHints[hintSlot(sql)];
+    if (hinted < mStatements.size() && mStatements[hinted].statement == statement) {
+        mStatements[hinted].inUse = false;
+        return;
+    }
     for (CachedStatement& entry : mStatements) {
         if (entry.statement == statement) {
             entry.inUse = false;
@@ -173,6 +198,7 @@ void Connection::giveBack(const QString& sql, sqlite3_stmt* statement, int schem
         mStatements.erase(oldest);
     }
     mStatements.push_back({sql, statement, false, ++mUseClock, schemaVersion});
+    mHints[hintSlot(sql)] = mStatements.size() - 1;
 }
 
 void Connection::close()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,13 @@ private:
         int schemaVersion = -1;
     };
     std::vector<CachedStatement> mStatements;
+    // Where in mStatements a text was last found, by the address of its
+    // characters: callers that keep their texts (a recordset's shape, a
+    // literal) find their statements again without a search. A hint is
+    // checked before use, as entries move when others are dropped.
+    static constexpr size_t kStatementHints = 64;
+    static size_t hintSlot(const QString& sql);
+    std::array<size_t, kStatementHints> mHints{};
     sqlite3_stmt* mSchemaVersionQuery = nullptr;
     int mLoadedSchemaVersion = -1;   // of the connection's copy of the schema
     SchemaFacts mSchemaFacts;

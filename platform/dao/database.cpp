@@ -27,6 +27,9 @@ namespace {
 bool changesSchema(const QString& sql)
 {
     QStringView text = QStringView(sql).trimmed();
+    // Most statements are writes of rows: told apart by their first letter.
+    if (text.isEmpty() || !QStringView(u"cadrCADR").contains(text.front()))
+        return false;
     for (const auto keyword : {u"create", u"alter", u"drop", u"rollback"})
         if (text.startsWith(QStringView(keyword), Qt::CaseInsensitive))
             return true;

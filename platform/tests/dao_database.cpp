@@ -124,6 +124,33 @@ TEST_F(DaoDatabase, ExecuteBindsParametersAndCountsRows)
     EXPECT_EQ(roofCount(db), 3);
 }
 
+// Statements are kept for reuse by their text, only so many of them: with
+// more texts than that in turns, some given as the caller keeps them and some
+// made anew, each text still runs its own statement.
+TEST_F(DaoDatabase, EachTextRunsItsOwnStatementHoweverManyAreKept)
+{
+    Database db = openWithRoof();
+    constexpr int kTexts = 100;   // more than a connection keeps
+    QStringList texts;
+    for (int i = 1; i <= kTexts; ++i) {
+        addRoof(db, i);
+        texts.append(u"update Roof set Cell = ? where RoofNumber = %1"_s.arg(i));
+    }
+    for (int round = 0; round < 4; ++round) {
+        for (int k = 0; k < kTexts; ++k) {
+            const int i = round % 2 == 0 ? k : kTexts - 1 - k;
+            const QString sql =
+                round >= 2 ? QString(texts[i].constData(), texts[i].size()) : texts[i];
+            ASSERT_EQ(db.execute(sql, {u"%1/%2"_s.arg(round).arg(i + 1)}), 1);
+        }
+        Recordset rs(db, u"select Cell from Roof order by RoofNumber"_s, RecordsetType::Snapshot);
+        for (int i = 1; i <= kTexts; ++i, rs.moveNext()) {
+            ASSERT_FALSE(rs.eof());
+            EXPECT_EQ(rs.field(u"Cell"_s).toString(), u"%1/%2"_s.arg(round).arg(i));
+        }
+    }
+}
+
 TEST_F(DaoDatabase, LocalFilesUseWalAndSharedFolderFilesARollbackJournal)
 {
     // Bytes 18 and 19 of the file header: 2 in WAL mode, 1 with a rollback journal.
