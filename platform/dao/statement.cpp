@@ -23,23 +23,28 @@ QString columnText(const char* text)
 // surrogate, whose writing QString::toUtf8 decides (an unpaired one).
 bool appendUtf8(QStringView text, QVarLengthArray<char, 1024>& out)
 {
+    // Room for the longest writing first, then written in place: no check of
+    // the room per byte.
     const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    char* next = out.data() + start;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
-            out.append(char(u));
+            *next++ = char(u);
         } else if (u < 0x800) {
-            out.append(char(0xC0 | (u >> 6)));
-            out.append(char(0x80 | (u & 0x3F)));
+            *next++ = char(0xC0 | (u >> 6));
+            *next++ = char(0x80 | (u & 0x3F));
         } else if (!QChar::isSurrogate(u)) {
-            out.append(char(0xE0 | (u >> 12)));
-            out.append(char(0x80 | ((u >> 6) & 0x3F)));
-            out.append(char(0x80 | (u & 0x3F)));
+            *next++ = char(0xE0 | (u >> 12));
+            *next++ = char(0x80 | ((u >> 6) & 0x3F));
+            *next++ = char(0x80 | (u & 0x3F));
         } else {
             out.resize(start);
             return false;
         }
     }
+    out.resize(next - out.data());
     return true;
 }
 

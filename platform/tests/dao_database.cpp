@@ -124,6 +124,33 @@ TEST_F(DaoDatabase, ExecuteBindsParametersAndCountsRows)
     EXPECT_EQ(roofCount(db), 3);
 }
 
+// Texts are written as UTF-8 of one to four bytes a character, several to a
+// statement; one with a lone surrogate is written as QString::toUtf8 writes it.
+TEST_F(DaoDatabase, TextsOfEveryWidthAreStoredAsGiven)
+{
+    Database db = openWithRoof();
+    const QString texts[] = {
+        u"Smith"_s, u"Émile Lefèvre"_s, u"日本 한국"_s, u"a\U0001F600b"_s,
+        u"x"_s + QChar(0xD800) + u"y"_s, u""_s, QString(20, u'ő'),
+    };
+    int number = 0;
+    for (const QString& first : texts) {
+        for (const QString& second : texts) {
+            ++number;
+            const QString name = u"Näme %1"_s.arg(number);
+            db.execute(u"insert into Roof (RoofNumber, RoofName, Cell, Notes, DayOfMonthski) "
+                       "values (?, ?, ?, ?, '')"_s,
+                       {number, name, first, second});
+            Recordset rs(db, u"select RoofName, Cell, Notes from Roof where RoofNumber = ?"_s,
+                         RecordsetType::Snapshot, {number});
+            ASSERT_FALSE(rs.eof());
+            EXPECT_EQ(rs.field(u"RoofName"_s).toString(), name);
+            EXPECT_EQ(rs.field(u"Cell"_s).toString(), QString::fromUtf8(first.toUtf8()));
+            EXPECT_EQ(rs.field(u"Notes"_s).toString(), QString::fromUtf8(second.toUtf8()));
+        }
+    }
+}
+
 // Statements are kept for reuse by their text, only so many of them: with
 // more texts than that in turns, some given as the caller keeps them and some
 // made anew, each text still runs its own statement.
