@@ -6,6 +6,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -19,15 +20,12 @@ QString columnText(const char* text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-// Appends the text as UTF-8; false (nothing appended) when it holds a
-// surrogate, whose writing QString::toUtf8 decides (an unpaired one).
-bool appendUtf8(QStringView text, QVarLengthArray<char, 1024>& out)
+// Writes the text as UTF-8 at `out`, which has room for three bytes a unit;
+// the number of bytes written, or -1 (the text left to QString::toUtf8) when
+// it holds a surrogate, whose writing toUtf8 decides (an unpaired one).
+qsizetype writeUtf8(QStringView text, char* out)
 {
-    // Room for the longest writing first, then written in place: no check of
-    // the room per byte.
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 3);
-    char* next = out.data() + start;
+    char* next = out;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
@@ -40,12 +38,10 @@ bool appendUtf8(QStringView text, QVarLengthArray<char, 1024>& out)
             *next++ = char(0x80 | ((u >> 6) & 0x3F));
             *next++ = char(0x80 | (u & 0x3F));
         } else {
-            out.resize(start);
-            return false;
+            return -1;
         }
     }
-    out.resize(next - out.data());
-    return true;
+    return next - out;
 }
 
 void bindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Value& value)
@@ -227,17 +223,20 @@ void Statement::bind(std::span<const Value* const> params)
     try {
         // Texts are bound from the statement's own buffer, which outlives
         // the bindings (release() clears them first), so SQLite need not
-        // copy each one. The buffer is filled before any is bound, as
-        // growing it moves it.
+        // copy each one. The buffer gets room for all of them at once (three
+        // bytes a unit at most), as growing it would move it.
         qsizetype needed = 0;
         for (const Value* param : params)
             if (const QString* text = param->textIf())
                 needed += text->size() * 3;
-        mText.reserve(needed);
-        QVarLengthArray<qsizetype, 32> ends;
-        for (const Value* param : params) {
-            const QString* text = param->textIf();
-            ends.append(text && appendUtf8(*text, mText) ? mText.size() : -1);
+        mText.resize(needed);
+        QVarLengthArray<qsizetype, 32> ends(qsizetype(params.size()));
+        qsizetype used = 0;
+        for (size_t i = 0; i < params.size(); ++i) {
+            const QString* text = params[i]->textIf();
+            const qsizetype written = text ? writeUtf8(*text, mText.data() + used) : -1;
+            used += std::max<qsizetype>(written, 0);
+            ends[i] = written < 0 ? -1 : used;
         }
         qsizetype from = 0;
         for (int i = 0; i < int(params.size()); ++i) {
