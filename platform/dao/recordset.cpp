@@ -119,7 +119,7 @@ struct RecordsetShape
     QString table;             // the table rows are read again from and written to
     QList<Column> columns;
     QList<int> computed;       // columns without a table column, in order
-    QList<Value> blank;        // a new row's values: Null, yes/no fields 0
+    QList<int> yesNo;          // yes/no columns, which a new row holds 0 in, not Null
     QHash<QString, int> byFolded;   // case-folded name -> the first column of that name
     QHash<QString, int> byName;     // each column's own spelling -> the same column
 
@@ -201,9 +201,10 @@ void RecordsetShape::finish()
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].origin.isEmpty())
             computed.append(i);
-    blank.clear();
-    for (const Column& column : std::as_const(columns))
-        blank.append(column.def.type == FieldType::YesNo ? Value(false) : Value());
+    yesNo.clear();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].def.type == FieldType::YesNo)
+            yesNo.append(i);
     byFolded.reserve(columns.size());
     for (int i = int(columns.size()) - 1; i >= 0; --i)
         byFolded.insert(columns[i].def.name.toCaseFolded(), i);
@@ -791,7 +792,11 @@ void Recordset::requireUpdatable() const
 void Recordset::addNew()
 {
     requireUpdatable();
-    mBuffer = mShape->blank;
+    // Made Null as a new list rather than copied from one, as each of its
+    // values would be.
+    mBuffer = QList<Value>(columns().size());
+    for (int column : std::as_const(mShape->yesNo))
+        mBuffer[column] = Value(false);
     mDirty = QList<bool>(columns().size(), false);
     mSetCount = 0;
     mMode = EditMode::AddNew;
