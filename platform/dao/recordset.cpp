@@ -839,7 +839,7 @@ void Recordset::update()
     sqlite3* db = mConnection->handle();
     if (mMode == EditMode::AddNew) {
         Statement(*mConnection, mShape->writeSql(true, mDirty), SqlContext::Write,
-                  std::span<const Value* const>(params.constData(), size_t(params.size())))
+                  params.constData(), params.size())
             .run();
         // The new row follows all the others; its values are read when it is
         // visited, but computed columns keep the pending row's.
@@ -862,7 +862,7 @@ void Recordset::update()
         const Value key(mKeys[mPosition]);
         params.append(&key);
         Statement(*mConnection, mShape->writeSql(false, mDirty), SqlContext::Write,
-                  std::span<const Value* const>(params.constData(), size_t(params.size())))
+                  params.constData(), params.size())
             .run();
         if (sqlite3_changes(db) == 0) {
             markDeleted(mPosition);   // another user deleted it

@@ -135,11 +135,11 @@ Statement::Statement(Connection& connection, const QString& sql, SqlContext cont
 }
 
 Statement::Statement(Connection& connection, const QString& sql, SqlContext context,
-                     std::span<const Value* const> params)
+                     const Value* const* params, qsizetype count)
     : mDb(connection.handle()), mContext(context)
 {
     takeOrPrepare(&connection, sql, false);
-    bind(params);
+    bind(std::span<const Value* const>(params, size_t(count)));
 }
 
 Statement::Statement(Connection& connection, const QString& sql, SqlContext context,

@@ -32,10 +32,11 @@ public:
     // and keeping it there again afterwards.
     Statement(Connection& connection, const QString& sql, SqlContext context,
               const QList<Value>& params = {});
-    // The same, with the parameters given by where they are: a caller that
-    // holds the values already binds them without copying each one.
+    // The same, with the parameters given by where they are (`count` of
+    // them): a caller that holds the values already binds them without
+    // copying each one.
     Statement(Connection& connection, const QString& sql, SqlContext context,
-              std::span<const Value* const> params);
+              const Value* const* params, qsizetype count);
     // As on the handle of a Database, for a caller that has just read the
     // schema's version (Connection::currentSchemaVersion) and need not have
     // it read again.
