@@ -574,6 +574,7 @@ bool ConvertNamestoOE(NamePasses passes)
                 step.leave();
             }
         };
+        step.guardRetries(leaveWhenRolledBack);
 
         // The conversion keeps the tables' rules itself (see WriteRules);
         // should their checks stay on, the database keeps them as well.

@@ -359,6 +359,20 @@ TEST_P(RolledBack, IgnoredFailureNeitherCompletesNorWritesTheRest)
     EXPECT_EQ(c.state(), c.untouched);
 }
 
+// Retry cannot bring back what the engine has undone either: the row is not
+// written again on its own outside a transaction, and nothing is asked twice.
+TEST_P(RolledBack, RetriedFailureLeavesWithoutWritingOutsideATransaction)
+{
+    const RolledBackCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(c.arrange());
+    scriptedPrompts().answer(u"Retry"_s);
+
+    EXPECT_FALSE(runToEnd(c.run));
+    EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_FALSE(MainDatabase.inTransaction());
+    EXPECT_EQ(c.state(), c.untouched);
+}
+
 INSTANTIATE_TEST_SUITE_P(Procedures, RolledBack, ::testing::ValuesIn(kRolledBackCases),
                          [](const ::testing::TestParamInfo<RolledBackCase>& info) {
                              return info.param.name;

@@ -42,6 +42,7 @@ bool runUpgradeStep(QStringView procedure, double version, const QDate& versionD
         // Without its transaction a step could be half done for good.
         if (!transaction)
             step.leave();
+        step.guardRetries([&step] { leaveWhenRolledBack(step); });
         body(step);
         // The version of work that was undone must not be written: the step
         // has to run again.

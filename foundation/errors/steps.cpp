@@ -54,6 +54,29 @@ int16_t ask(const Steps& steps, int line, const Failure& failure)
 
 } // namespace
 
+namespace {
+// The innermost procedure running on this thread.
+thread_local Steps* tRunning = nullptr;
+} // namespace
+
+Steps::Steps(QStringView procedure, QStringView module)
+    : mProcedure(procedure), mModule(module), mCaller(tRunning)
+{
+    tRunning = this;
+}
+
+Steps::~Steps()
+{
+    tRunning = mCaller;
+}
+
+void Steps::guardRetry()
+{
+    for (Steps* steps = this; steps; steps = steps->mCaller)
+        if (steps->mRetryGuard)
+            steps->mRetryGuard();
+}
+
 bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& patience)
 {
     const Failure described = describe(failure);  // rethrows a leave or the program's end
@@ -63,8 +86,10 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
     // Another user's lock met while the program starts is waited for; the
     // error box would offer nothing the user can act on.
     if (StartupInProgress && !ShuttingDown && dao::isLockError(described.number)) {
-        if (patience.waitAgain())
+        if (patience.waitAgain()) {
+            guardRetry();
             return true;
+        }
         message(u"Held by another user: "_s + described.source + u" ("_s
                 + QString::number(described.number) + u" in "_s + procedure().toString()
                 + u", line "_s + QString::number(line) + u")"_s);
@@ -73,6 +98,7 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
     }
     switch (ask(*this, line, described)) {
     case ErrorRetry:
+        guardRetry();
         return true;
     case ErrorContinue:
         return false;

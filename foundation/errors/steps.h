@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <exception>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -21,7 +22,10 @@ namespace pendrel {
 class Steps
 {
 public:
-    Steps(QStringView procedure, QStringView module) : mProcedure(procedure), mModule(module) {}
+    Steps(QStringView procedure, QStringView module);
+    ~Steps();
+    Steps(const Steps&) = delete;
+    Steps& operator=(const Steps&) = delete;
 
     // Runs one numbered statement.
     //
@@ -63,6 +67,13 @@ public:
     // Leaves the procedure at once, as an exit statement does.
     [[noreturn]] void leave();
 
+    // Checked before a statement runs again after a failure, here and in the
+    // procedures this one calls: a procedure that writes inside one
+    // transaction leaves here when the engine undid it, as the statement
+    // would otherwise write on its own outside any transaction. An empty
+    // guard checks nothing.
+    void guardRetries(std::function<void()> guard) { mRetryGuard = std::move(guard); }
+
     // From here on, a failure once the program is shutting down leaves the
     // procedure silently instead of reaching ErrorProc.
     void quietWhileShuttingDown() { mQuietWhileShuttingDown = true; }
@@ -81,11 +92,15 @@ private:
     // go on with the next one; rethrows what is not a failure (leaving, the
     // program's end) and leaves on the other answers.
     bool retryAfter(int line, std::exception_ptr failure, HeldFilePatience& patience);
+    // Runs the retry guards of this procedure and of those that called it.
+    void guardRetry();
 
     QStringView mProcedure;
     QStringView mModule;
     bool mQuietWhileShuttingDown = false;
     int mErrorNumber = 0;
+    std::function<void()> mRetryGuard;
+    Steps* mCaller = nullptr;   // the procedure running when this one began
 };
 
 namespace detail {
