@@ -159,6 +159,15 @@ TEST(FormControlPlacement, ScalesAcrossByWidthDownByHeightAndTextByTheSmaller)
     EXPECT_DOUBLE_EQ(rescaledPlacement(entry, 0.5, 2.0).fontSize, 4.125);
 }
 
+// A control where the designer put it, at its place in the tab order.
+template <class Control>
+Control* placed(Control* control, const QRect& at, int tabIndex)
+{
+    control->setGeometry(at);
+    setTabIndex(control, tabIndex);
+    return control;
+}
+
 // A frame's caption and line keep their height while the window shrinks;
 // what the frame holds must still stay below the caption and above the
 // bottom line, rows in order and apart, at every height down to a third.
@@ -167,29 +176,20 @@ TEST(FormControlFrames, ControlsStayInsideTheirFrameAtEverySize)
     ControlLayout.clear();
     QWidget window;
     window.resize(540, 360);
-    auto* frame = new QGroupBox(QStringLiteral("Individuals"), &window);
-    frame->setGeometry(8, 8, 520, 340);
-    setTabIndex(frame, 0);
+    auto* frame =
+        placed(new QGroupBox(QStringLiteral("Individuals"), &window), {8, 8, 520, 340}, 0);
     // Rows as a designer places them at full size: the first just below the
     // caption, the buttons just above the bottom line.
     QList<QWidget*> rows;
     for (int row = 0; row < 8; ++row) {
-        auto* caption = new QLabel(QStringLiteral("Name:"), frame);
-        caption->setGeometry(8, 24 + row * 36, 60, 17);
-        setTabIndex(caption, 1 + row * 2);
-        auto* box = new QLineEdit(frame);
+        placed(new QLabel(QStringLiteral("Name:"), frame), {8, 24 + row * 36, 60, 17},
+               1 + row * 2);
+        auto* box = placed(new QLineEdit(frame), {72, 22 + row * 36, 300, 21}, 2 + row * 2);
         box->setObjectName(QStringLiteral("box%1").arg(row));
-        box->setGeometry(72, 22 + row * 36, 300, 21);
-        setTabIndex(box, 2 + row * 2);
         rows.append(box);
     }
-    auto* ok = new QPushButton(QStringLiteral("OK"), frame);
-    ok->setGeometry(400, 310, 100, 25);
-    setTabIndex(ok, 20);
-    rows.append(ok);
-    auto* kind = new QComboBox(frame);
-    kind->setGeometry(400, 22, 100, 22);
-    setTabIndex(kind, 21);
+    rows.append(placed(new QPushButton(QStringLiteral("OK"), frame), {400, 310, 100, 25}, 20));
+    placed(new QComboBox(frame), {400, 22, 100, 22}, 21);
     window.show();
     SaveControlLayout(&window);
     const QRect designed = rows.first()->geometry();
@@ -215,15 +215,10 @@ TEST(FormControlFrames, AControlParkedOutsideItsFrameStaysThere)
     ControlLayout.clear();
     QWidget window;
     window.resize(400, 300);
-    auto* frame = new QGroupBox(QStringLiteral("Household"), &window);
-    frame->setGeometry(0, 0, 400, 300);
-    setTabIndex(frame, 0);
-    auto* box = new QLineEdit(frame);
-    box->setGeometry(10, 20, 200, 21);
-    setTabIndex(box, 1);
-    auto* parked = new QLineEdit(frame);
-    parked->setGeometry(10, 1000, 200, 21);
-    setTabIndex(parked, 2);
+    auto* frame =
+        placed(new QGroupBox(QStringLiteral("Household"), &window), {0, 0, 400, 300}, 0);
+    placed(new QLineEdit(frame), {10, 20, 200, 21}, 1);
+    auto* parked = placed(new QLineEdit(frame), {10, 1000, 200, 21}, 2);
     window.show();
     SaveControlLayout(&window);
     window.resize(400, 150);
