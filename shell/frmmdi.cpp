@@ -500,13 +500,16 @@ void frmMDI::Form_Load()
         step(110, [&] { FixRoofTypes(); });
         DoEvents();
         stopWhenUnloaded();
+        // The selections are written before the window shows: a wait for
+        // another user's write on the options database then keeps the
+        // splash up, never a window that shows and does not answer.
+        step(150, [&] { LoadSelections(); });
+        DoEvents();
+        stopWhenUnloaded();
         step(120, [&] { placeAtStartUp(); });
         DoEvents();
         step(130, [&] { SetMenuOptions(QStringLiteral("Beg")); });
         step(140, [&] { menuItem(QStringLiteral("mnuReportHelp"))->setVisible(false); });
-        step(150, [&] { LoadSelections(); });
-        DoEvents();
-        stopWhenUnloaded();
         step(160, [&] { showAddressBook(); });
         step(165, [&] { openPendingReminderReport(); });
         step(170, [&] {

@@ -90,9 +90,12 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
             guardRetry();
             return true;
         }
-        message(u"Held by another user: "_s + described.source + u" ("_s
-                + QString::number(described.number) + u" in "_s + procedure().toString()
-                + u", line "_s + QString::number(line) + u")"_s);
+        // Into the log without letting waiting events run: what the user
+        // clicked while the start waited would run before the message, and
+        // a command that meets the lock again would wait all over.
+        DebugLog::add(u"Held by another user: "_s + described.source + u" ("_s
+                      + QString::number(described.number) + u" in "_s
+                      + procedure().toString() + u", line "_s + QString::number(line) + u")"_s);
         endStartUpOnHeldFile(described.source);
         leave();
     }

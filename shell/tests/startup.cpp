@@ -7,6 +7,7 @@
 #include "exchange/backup/autobackup.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/errors/steps.h"
+#include "foundation/msgbox/msgbox2.h"
 #include "platform/errors/apperror.h"
 #include "shell/formunloading.h"
 #include "shell/shellhooks.h"
@@ -14,23 +15,45 @@
 #include "foundation/windows/mainwindowlimits.h"
 #include "platform/dao/recordset.h"
 #include "shell/addressbookhost.h"
+#include "shell/frminit.h"
 #include "shell/programversion.h"
 #include "shell/startuprepair.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
 namespace {
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFileContents(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
 
 class StartUp : public ShellTest, public ::testing::WithParamInterface<bool>
 {
@@ -53,6 +76,18 @@ protected:
         ShuttingDown = false;
         StartupInProgress = false;
         Forms::clear();
+    }
+
+    // A first run of the edition, which puts both databases in place and
+    // ends: their paths.
+    std::pair<QString, QString> firstRun()
+    {
+        useEdition(GetParam());
+        start();
+        const std::pair<QString, QString> paths{MainDatabase.path(), OptionsDatabase.path()};
+        EXPECT_TRUE(shutDown());
+        clearEndedRun();
+        return paths;
     }
 };
 
@@ -181,7 +216,7 @@ public:
     {
         sqlite3_open(QFile::encodeName(path).constData(), &mDb);
         sqlite3_busy_timeout(mDb, 5000);
-        mHolding = sqlite3_exec(mDb, "BEGIN IMMEDIATE; CREATE TABLE heldbyanother (x);",
+        mHolding = sqlite3_exec(mDb, "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS heldbyanother (x);",
                                 nullptr, nullptr, nullptr)
                    == SQLITE_OK;
     }
@@ -290,6 +325,76 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
         }
         EXPECT_EQ(folderListing(data), before);
     }
+}
+
+// Another user's write on the options database outlasts every wait: the
+// start waits for it before the main window shows, with the splash up, and
+// what the user clicks meanwhile waits too, so that nothing runs in between
+// and the box comes after the same waits.
+TEST_P(StartUp, HeldOptionsDatabaseIsWaitedForBeforeTheWindowShows)
+{
+    const auto [mainPath, optionsPath] = firstRun();
+    HeldWrite other(optionsPath);
+    ASSERT_TRUE(other.holding());
+    int waits = 0;
+    bool windowShownWhileWaiting = false;
+    bool splashShownWhileWaiting = true;
+    bool queuedWorkRan = false;
+    int clicksDelivered = 0;
+    // Counts the clicks that reach the main window.
+    struct ClickCounter : QObject
+    {
+        int* count;
+        explicit ClickCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress)
+                ++*count;
+            return false;
+        }
+    } counter(&clicksDelivered);
+    setHeldFileSleeper([&](int) {
+        ++waits;
+        frmMDI* main = frmMDI::instance();
+        ASSERT_NE(main, nullptr);
+        windowShownWhileWaiting = windowShownWhileWaiting || main->isVisible();
+        const Form* splash = Forms::find(u"frmInit"_s);
+        splashShownWhileWaiting = splashShownWhileWaiting && splash && splash->isVisible();
+        // A click on the window and a report asked from its menu, queued as
+        // the user makes them while the start waits.
+        QWidget* area = main->mdiArea()->viewport();
+        area->installEventFilter(&counter);
+        const QPointF at(area->width() / 2.0, area->height() / 2.0);
+        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonPress, at,
+                                                          area->mapToGlobal(at), Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, at,
+                                                          area->mapToGlobal(at), Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+        QTimer::singleShot(0, main, [&] { queuedWorkRan = true; });
+        QMetaObject::invokeMethod(main->menuItem(u"mnuBirthDates"_s), &QAction::trigger,
+                                  Qt::QueuedConnection);
+    });
+    bool workRanBeforeTheBox = true;
+    bool windowShownAtTheBox = true;
+    scriptedPrompts().answer(vbOK);
+    scriptedPrompts().onAsk = [&] {
+        workRanBeforeTheBox = queuedWorkRan || clicksDelivered > 0;
+        windowShownAtTheBox = frmMDI::instance() && frmMDI::instance()->isVisible();
+    };
+
+    EXPECT_TRUE(startEnds());
+    scriptedPrompts().onAsk = nullptr;
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Database In Use"_s);
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(optionsPath));
+    EXPECT_GT(waits, 0);
+    EXPECT_FALSE(windowShownWhileWaiting);
+    EXPECT_TRUE(splashShownWhileWaiting);
+    EXPECT_FALSE(windowShownAtTheBox);
+    EXPECT_FALSE(workRanBeforeTheBox);
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+    clearEndedRun();
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),
