@@ -1,10 +1,15 @@
 #include "shell/frminit.h"
 
+#include "foundation/programstate.h"
+#include "platform/errors/programend.h"
+#include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace pendrel {
 
@@ -25,6 +30,37 @@ frmInit::frmInit() : Form(QStringLiteral("frmInit"))
     lblInit->setFont(font);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    setAskingHook([splash = QPointer<frmInit>(this)](bool asking) {
+        if (splash)
+            splash->stepAside(asking);
+    });
+}
+
+frmInit::~frmInit()
+{
+    setAskingHook({});
+}
+
+void frmInit::stepAside(bool asking)
+{
+    mAsking = asking;
+    if (asking) {
+        mComeBack = mComeBack || isVisible();
+        hide();
+        return;
+    }
+    // Back once the start next lets events run: showing a splash runs them
+    // at once, which would run what the user clicked meanwhile between the
+    // answer and what the start does with it.
+    QTimer::singleShot(0, this, [this] {
+        if (mAsking || !mComeBack)
+            return;
+        mComeBack = false;
+        if (isFormLoaded() && !ShuttingDown && !programEnding()) {
+            show();
+            raise();
+        }
+    });
 }
 
 } // namespace pendrel

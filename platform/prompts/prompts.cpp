@@ -5,14 +5,110 @@
 namespace pendrel {
 
 namespace {
+
 std::unique_ptr<Prompts>& current()
 {
     static std::unique_ptr<Prompts> service;
     return service;
 }
+
+AskingHook& askingHook()
+{
+    static AskingHook hook;
+    return hook;
+}
+
+// Runs the asking hook around one question; a question asked while another
+// shows (an error report over a box) is inside the first.
+class Asking
+{
+public:
+    Asking()
+    {
+        if (sDepth++ == 0 && askingHook())
+            askingHook()(true);
+    }
+    ~Asking()
+    {
+        if (--sDepth == 0 && askingHook())
+            askingHook()(false);
+    }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+private:
+    static inline int sDepth = 0;
+};
+
+// Hands every question to the installed service inside an Asking.
+class AskingGate final : public Prompts
+{
+    template <class Question>
+    static auto ask(Question&& question)
+    {
+        const Asking asking;
+        return question(installedPrompts());
+    }
+
+public:
+    QString msgBox2(const QString& text, const QString& buttons, const QString& title,
+                    int helpContextId, bool& showAgain) override
+    {
+        return ask([&](Prompts& service) {
+            return service.msgBox2(text, buttons, title, helpContextId, showAgain);
+        });
+    }
+    int msgBox(const QString& text, int style, const QString& title) override
+    {
+        return ask([&](Prompts& service) { return service.msgBox(text, style, title); });
+    }
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override
+    {
+        return ask([&](Prompts& service) { return service.inputBox(prompt, title, defaultText); });
+    }
+    QStringList openFiles(const QString& title, const QString& folder,
+                          const QStringList& filters, int chosenFilter) override
+    {
+        return ask([&](Prompts& service) {
+            return service.openFiles(title, folder, filters, chosenFilter);
+        });
+    }
+    bool openFile(FileChoice& choice) override
+    {
+        return ask([&](Prompts& service) { return service.openFile(choice); });
+    }
+    bool saveFile(FileChoice& choice) override
+    {
+        return ask([&](Prompts& service) { return service.saveFile(choice); });
+    }
+    bool chooseFont(FontChoice& choice) override
+    {
+        return ask([&](Prompts& service) { return service.chooseFont(choice); });
+    }
+    bool chooseColor(QColor& color) override
+    {
+        return ask([&](Prompts& service) { return service.chooseColor(color); });
+    }
+    bool printDialog(PrintChoice& choice) override
+    {
+        return ask([&](Prompts& service) { return service.printDialog(choice); });
+    }
+    bool printerSetup(PrinterSetupChoice& choice) override
+    {
+        return ask([&](Prompts& service) { return service.printerSetup(choice); });
+    }
+};
+
 } // namespace
 
 Prompts& prompts()
+{
+    static AskingGate gate;
+    return gate;
+}
+
+Prompts& installedPrompts()
 {
     if (!current())
         current() = std::make_unique<QtPrompts>();
@@ -24,6 +120,11 @@ std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service)
     std::unique_ptr<Prompts> previous = std::move(current());
     current() = std::move(service);
     return previous;
+}
+
+void setAskingHook(AskingHook hook)
+{
+    askingHook() = std::move(hook);
 }
 
 QStringList qtNameFilters(const QString& filterText)

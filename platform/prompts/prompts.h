@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace pendrel {
@@ -151,11 +152,24 @@ public:
     virtual bool printerSetup(PrinterSetupChoice& /*choice*/) { return false; }
 };
 
-// The installed service; a plain Qt implementation until one is installed.
+// What the program asks through: every question goes to the installed
+// service, with the asking hook run around it.
 Prompts& prompts();
+
+// The installed service itself; a plain Qt implementation until one is
+// installed.
+Prompts& installedPrompts();
 
 // Installs a service and returns the one it replaces.
 std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
+
+// Runs around every question asked through prompts(): with true before the
+// question shows and with false once it is answered, once for questions
+// asked inside one another. A window that stays above the others (the
+// start-up's splash) gets out of the question's way with it. An empty hook
+// removes it.
+using AskingHook = std::function<void(bool asking)>;
+void setAskingHook(AskingHook hook);
 
 // The runtime's filter text as Qt name filters, one per entry
 // ("Backup (*.pnd)|*.pnd" gives "Backup (*.pnd)"): the description without

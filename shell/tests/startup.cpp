@@ -327,6 +327,76 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
     }
 }
 
+// What the start shows when it asks anything: the box, with the splash
+// (which stays above every other window) out of its way, whatever the
+// splash said then; and no main window yet.
+TEST_P(StartUp, EveryStartUpBoxShowsWithTheSplashOutOfItsWay)
+{
+    const auto [mainPath, optionsPath] = firstRun();
+    const QByteArray mainFile = fileContents(mainPath);
+    const QByteArray optionsFile = fileContents(optionsPath);
+    std::optional<dao::Database> exclusiveHolder;
+    std::optional<HeldWrite> writer;
+    const struct
+    {
+        const char* name;
+        std::function<void()> spoil;
+        const char* title;
+        const char* splashCaption;
+    } cases[] = {
+        {"main database held",
+         [&] {
+             dao::OpenOptions exclusive;
+             exclusive.exclusive = true;
+             exclusiveHolder.emplace(mainPath, exclusive);
+         },
+         "Database In Use", "Opening Database"},
+        {"main database cut short",
+         [&] { writeFileContents(mainPath, mainFile.left(mainFile.size() / 2)); },
+         "Invalid Database", "Compacting Database"},
+        {"options database no database",
+         [&] { writeFileContents(optionsPath, "Name,Address\r\n"); },
+         "Invalid Options Database", "Initializing Program"},
+        {"options database held", [&] { writer.emplace(optionsPath); }, "Database In Use",
+         "Opening Database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        bool splashLoaded = false;
+        bool splashVisible = true;
+        bool mainVisible = true;
+        QString caption;
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        scriptedPrompts().onAsk = [&] {
+            auto* splash = qobject_cast<frmInit*>(Forms::find(u"frmInit"_s));
+            splashLoaded = splash != nullptr;
+            splashVisible = splash && splash->isVisible();
+            caption = splash ? splash->lblInit->text() : QString();
+            mainVisible = frmMDI::instance() && frmMDI::instance()->isVisible();
+        };
+
+        EXPECT_TRUE(startEnds());
+        scriptedPrompts().onAsk = nullptr;
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, QString::fromLatin1(c.title));
+        EXPECT_TRUE(splashLoaded);
+        EXPECT_FALSE(splashVisible) << "the splash covers the box";
+        EXPECT_EQ(caption, QString::fromLatin1(c.splashCaption));
+        EXPECT_FALSE(mainVisible);
+
+        exclusiveHolder.reset();
+        writer.reset();
+        clearEndedRun();
+        for (const QString& path : {mainPath, optionsPath})
+            for (const char* side : {"-wal", "-shm", "-journal"})
+                QFile::remove(path + QLatin1StringView(side));
+        writeFileContents(mainPath, mainFile);
+        writeFileContents(optionsPath, optionsFile);
+    }
+}
+
 // Another user's write on the options database outlasts every wait: the
 // start waits for it before the main window shows, with the splash up, and
 // what the user clicks meanwhile waits too, so that nothing runs in between
@@ -496,6 +566,31 @@ TEST_F(EndOfRun, ShutDownWithAWindowThatStaysEndsAtOnceWithDatabasesClosed)
     EXPECT_NE(GetSOption(1), u"unsaved"_s);
     EXPECT_EQ(GetNOption(709, -99), -99);
     stubborn->refuse = false;
+}
+
+// The splash gets out of the way of every question and comes back once the
+// start goes on after the answer (after "Database was successfully
+// repaired", say); a splash that was not shown stays hidden.
+TEST_F(EndOfRun, SplashStepsAsideForEachQuestionAndComesBack)
+{
+    auto* splash = Forms::create<frmInit>();
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        splash->setVisible(shown);
+        bool visibleWhileAsked = true;
+        scriptedPrompts().onAsk = [&] { visibleWhileAsked = splash->isVisible(); };
+        scriptedPrompts().answer(vbOK);
+        scriptedPrompts().answer(u"OK"_s);
+        MsgBox(u"Database was successfully repaired"_s, vbOKOnly, u"Repair Complete"_s);
+        EXPECT_FALSE(visibleWhileAsked);
+        bool showAgain = false;
+        MsgBox2(u"Reminders"_s, u"OK"_s, u"Reminder Alert"_s, 0, showAgain);
+        EXPECT_FALSE(visibleWhileAsked);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(splash->isVisible(), shown);
+    }
+    scriptedPrompts().onAsk = nullptr;
+    Forms::unload(splash);
 }
 
 TEST_F(EndOfRun, UnloadFormsKeepsMainAndKeptWindowAndHideFormsLoadsNothing)

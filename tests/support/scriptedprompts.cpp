@@ -227,10 +227,10 @@ bool ScriptedPrompts::chooseColor(QColor& color)
 
 ScriptedPrompts& scriptedPrompts()
 {
-    auto* scripted = dynamic_cast<ScriptedPrompts*>(&prompts());
+    auto* scripted = dynamic_cast<ScriptedPrompts*>(&installedPrompts());
     if (scripted == nullptr) {
         installPrompts(std::make_unique<ScriptedPrompts>());
-        scripted = dynamic_cast<ScriptedPrompts*>(&prompts());
+        scripted = dynamic_cast<ScriptedPrompts*>(&installedPrompts());
     }
     return *scripted;
 }
