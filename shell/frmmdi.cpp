@@ -23,6 +23,7 @@
 #include "foundation/windows/mainwindowlimits.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "foundation/windows/seticon.h"
+#include "platform/dao/busywait.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
@@ -51,6 +52,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QToolBar>
 
@@ -443,6 +445,7 @@ void frmMDI::Form_Load()
     gShellServices = new ShellServices(*this);
     setMainWindowServices(gShellServices);
 
+    const auto waitsUnlimited = qScopeGuard([] { dao::limitBusyWaits(0); });
     runProcedure(u"MDIForm_Load", u"frmMDI", [&](Steps& step) {
         // The window was unloaded under the start-up (the program is ending).
         auto stopWhenUnloaded = [&] {
@@ -476,6 +479,10 @@ void frmMDI::Form_Load()
             CurrentActivity = QStringLiteral(" ");
             StartupInProgress = true;
             ReturnToAddressBook = true;
+            // However long another user keeps saving, no wait for the lock
+            // outlasts one held-file wait: the start's tries (heldfiles.h)
+            // then bound how long the start waits in all.
+            dao::limitBusyWaits(kHeldFileWaitMs);
         });
         step(50, [&] {
             AppSubFolder = ProductName;

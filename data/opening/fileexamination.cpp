@@ -22,6 +22,10 @@ namespace {
 // The runtime's "Permission denied".
 constexpr int kPermissionDenied = 70;
 
+// How long a look at a file waits for another user's lock: a save takes a
+// moment, a file held for longer is left to the caller's next try.
+constexpr int kExaminationWaitMs = 100;
+
 bool mayAccess(const QString& path, int mode)
 {
     return ::access(QFile::encodeName(path).constData(), mode) == 0;
@@ -30,13 +34,8 @@ bool mayAccess(const QString& path, int mode)
 FileExamination examineOpened(const QString& path, const QStringList& expectedTables,
                               bool wholeFile)
 {
-    // Opened for writing, as a reader of a file its own program left open
-    // must be (to play back the journal of a write cut short, and to remove
-    // the log once it is done with it), but in the journal mode it has: only
-    // reading follows, so the file stays as it was.
-    dao::OpenOptions reading;
-    reading.keepJournalMode = true;
-    dao::Database db(path, reading);
+    // Only reading follows, so the file stays as it was.
+    dao::Database db(path, examinationOptions());
     if (!(wholeFile ? db.integrityCheck() : db.rootPagesReadable()))
         return {FileState::Damaged, dao::UnrecognizedFormat};
     const dao::SchemaEditor editor(db);
@@ -47,6 +46,18 @@ FileExamination examineOpened(const QString& path, const QStringList& expectedTa
 }
 
 } // namespace
+
+dao::OpenOptions examinationOptions()
+{
+    // Opened for writing, as a reader of a file its own program left open
+    // must be (to play back the journal of a write cut short, and to remove
+    // the log once it is done with it).
+    dao::OpenOptions options;
+    options.keepJournalMode = true;
+    options.busyTimeoutMs = kExaminationWaitMs;
+    options.busyLimitMs = kExaminationWaitMs;
+    return options;
+}
 
 bool isLockError(int error)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dao/database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,13 @@ struct FileExamination
 // back first, as SQLite does on reading.
 FileExamination examineDatabaseFile(const QString& path, const QStringList& expectedTables,
                                     bool wholeFile);
+
+// How a file is opened to be looked at before the program uses it: for
+// writing (to play back what a run that ended without closing it left), in
+// the journal mode it has, and waiting only a moment for another user's lock,
+// however busy the other keeps the file. The callers try again a second
+// later, so their tries, not one long wait, bound how long they wait.
+dao::OpenOptions examinationOptions();
 
 // Whether an engine error means another user holds the file locked.
 bool isLockError(int error);

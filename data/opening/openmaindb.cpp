@@ -113,9 +113,7 @@ FileExamination examineMainDatabase(const QString& path)
 // Whether the stored version of the file can be told, the file only read.
 bool versionCanBeToldAt(const QString& path)
 {
-    dao::OpenOptions reading;
-    reading.keepJournalMode = true;
-    dao::Database db(resolvePathCase(path), reading);
+    dao::Database db(resolvePathCase(path), examinationOptions());
     return versionCanBeTold(db);
 }
 

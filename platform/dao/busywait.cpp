@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -16,6 +18,14 @@ namespace pendrel::dao {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<int> gProcessLimitMs{0};
+
+// The lower of two limits, 0 standing for none.
+int lowerLimit(int a, int b)
+{
+    return a <= 0 ? b : b <= 0 ? a : std::min(a, b);
+}
 
 void readSizeAndTime(const QByteArray& name, int64_t& size, int64_t& time)
 {
@@ -48,14 +58,20 @@ int waitWhileOthersSave(void* argument, int count)
     const Clock::time_point now = Clock::now();
     const BusyWait::Activity activity = fileActivity(connection.path, connection.lockFd);
     if (count == 0) {
+        wait.began = now;
         wait.lastChange = now;
         wait.seen = activity;
     } else if (!(activity == wait.seen)) {
         wait.seen = activity;
         wait.lastChange = now;
     }
-    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - wait.lastChange);
-    if (quiet.count() >= wait.patienceMs)
+    const auto since = [now](Clock::time_point then) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count();
+    };
+    if (since(wait.lastChange) >= wait.patienceMs)
+        return 0;
+    const int limit = lowerLimit(wait.limitMs, gProcessLimitMs.load(std::memory_order_relaxed));
+    if (limit > 0 && since(wait.began) >= limit)
         return 0;
     std::this_thread::sleep_for(nextDelay(count));
     return 1;
@@ -87,6 +103,11 @@ void installBusyWait(Connection& connection, int patienceMs)
         sqlite3_busy_handler(connection.db, nullptr, nullptr);
     else
         sqlite3_busy_handler(connection.db, waitWhileOthersSave, &connection);
+}
+
+void limitBusyWaits(int milliseconds)
+{
+    gProcessLimitMs.store(std::max(milliseconds, 0), std::memory_order_relaxed);
 }
 
 } // namespace pendrel::dao

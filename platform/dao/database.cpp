@@ -80,14 +80,17 @@ Database::Database(const QString& path, const OpenOptions& options)
     if (registerTextFunctions(connection->db) != SQLITE_OK)
         raiseSqlite(connection->db, sqlite3_errcode(connection->db), SqlContext::Read, path);
     connection->busyTimeoutMs = options.busyTimeoutMs;
+    connection->busyWait.limitMs = options.busyLimitMs;
     installBusyWait(*connection, options.busyTimeoutMs);
-    // Room for the pages of a large address book (32 MiB rather than
-    // SQLite's 2 MiB): a listing or a report then reads each page once.
-    sqlite3_exec(connection->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 
     try {
         Statement(connection->db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read)
             .run();
+        // Room for the pages of a large address book (32 MiB rather than
+        // SQLite's 2 MiB): a listing or a report then reads each page once.
+        // Set once the schema is read, which it needs: a file another user
+        // holds is then waited for once, by the statement above.
+        sqlite3_exec(connection->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
         if (!options.readOnly && !options.keepJournalMode)
             setJournalMode(connection->db, options.sharedFolder ? "DELETE" : "WAL", path);
     } catch (const AppError& error) {

@@ -20,6 +20,7 @@ struct OpenOptions
     // itself; until then it is used in WAL mode like the others have it.
     bool sharedFolder = false;
     int busyTimeoutMs = 3000;   // how long a statement waits for another user's lock
+    int busyLimitMs = 0;        // the longest one wait lasts however busy the others are; 0: none
     bool keepJournalMode = false;   // leave the file's journal mode as it is (a file not yet known)
 };
 

@@ -216,7 +216,7 @@ public:
     {
         sqlite3_open(QFile::encodeName(path).constData(), &mDb);
         sqlite3_busy_timeout(mDb, 5000);
-        mHolding = sqlite3_exec(mDb, "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS heldbyanother (x);",
+        mHolding = sqlite3_exec(mDb, "BEGIN IMMEDIATE; CREATE TABLE heldbyanother (x);",
                                 nullptr, nullptr, nullptr)
                    == SQLITE_OK;
     }
@@ -465,6 +465,143 @@ TEST_P(StartUp, HeldOptionsDatabaseIsWaitedForBeforeTheWindowShows)
     EXPECT_FALSE(workRanBeforeTheBox);
     EXPECT_TRUE(Forms::loaded().isEmpty());
     clearEndedRun();
+}
+
+// How another program holds the main database: as the program opens it
+// exclusively, in a transaction that took the whole file, in SQLite's
+// exclusive locking mode, and as a long write that keeps writing once its
+// cache spilled into the file (a large import).
+enum class Hold { ExclusiveOpen, ExclusiveTransaction, ExclusiveLockingMode, SpillingWrite };
+
+// Holds the database file from a child process until it goes away (or for
+// a minute, so that a start that never gives up ends its test).
+class ChildHolder
+{
+public:
+    ChildHolder(const QString& path, Hold hold)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        mChild = ::fork();
+        if (mChild == 0) {
+            ::close(ready[0]);
+            ::alarm(60);
+            hold == Hold::ExclusiveOpen ? holdOpen(path, ready[1]) : holdLock(path, hold, ready[1]);
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        mHolding = mChild > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~ChildHolder()
+    {
+        if (mChild <= 0)
+            return;
+        ::kill(mChild, SIGKILL);
+        ::waitpid(mChild, nullptr, 0);
+    }
+    bool holding() const { return mHolding; }
+
+private:
+    static void signalReady(int fd)
+    {
+        const char byte = 1;
+        if (::write(fd, &byte, 1) != 1)
+            ::_exit(4);
+    }
+    [[noreturn]] static void holdOpen(const QString& path, int readyFd)
+    {
+        dao::OpenOptions exclusive;
+        exclusive.exclusive = true;
+        dao::Database db(path, exclusive);
+        signalReady(readyFd);
+        for (;;)
+            ::pause();
+    }
+    [[noreturn]] static void holdLock(const QString& path, Hold hold, int readyFd)
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr)
+            != SQLITE_OK)
+            ::_exit(2);
+        const auto run = [db](const char* sql) {
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(3);
+        };
+        const auto addRows = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                run("INSERT INTO heldbyanother VALUES (randomblob(2000))");
+        };
+        switch (hold) {
+        case Hold::ExclusiveTransaction:
+            run("BEGIN EXCLUSIVE; CREATE TABLE IF NOT EXISTS heldbyanother (x)");
+            break;
+        case Hold::ExclusiveLockingMode:
+            run("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE;"
+                "CREATE TABLE IF NOT EXISTS heldbyanother (x); COMMIT");
+            break;
+        default:
+            run("PRAGMA cache_size = 10; BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS heldbyanother (x)");
+            addRows(100);
+            break;
+        }
+        signalReady(readyFd);
+        for (;;) {
+            if (hold == Hold::SpillingWrite)
+                addRows(1);
+            ::usleep(10000);
+        }
+    }
+
+    pid_t mChild = -1;
+    bool mHolding = false;
+};
+
+// Whatever way another program holds the main database, the start ends with
+// one message after about as long as the opening's ten tries take, however
+// busy the holder keeps the file. The waits between tries do not sleep
+// here: they count, with the real time spent, as the start's time.
+TEST_P(StartUp, MainDatabaseHeldAnyWayEndsTheStartInBoundedTime)
+{
+    const auto [mainPath, optionsPath] = firstRun();
+    const struct
+    {
+        const char* name;
+        Hold hold;
+    } cases[] = {
+        {"exclusive open", Hold::ExclusiveOpen},
+        {"exclusive transaction", Hold::ExclusiveTransaction},
+        {"exclusive locking mode", Hold::ExclusiveLockingMode},
+        {"long write spilled into the file", Hold::SpillingWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 waitedMs = 0;
+        setHeldFileSleeper([&](int ms) { waitedMs += ms; });
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        {
+            ChildHolder other(mainPath, c.hold);
+            ASSERT_TRUE(other.holding());
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_TRUE(startEnds());
+            const qint64 startMs = clock.elapsed() + waitedMs;
+            RecordProperty(c.name, int(startMs));
+            // A guard against a start that waits for the holder: the start
+            // itself takes about ten seconds.
+            EXPECT_LT(startMs, 20000);
+        }
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, u"Database In Use"_s);
+        EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(mainPath))
+            << scriptedPrompts().asked[0].text.toStdString();
+        EXPECT_FALSE(MainDatabase.isOpen());
+        clearEndedRun();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),
