@@ -24,6 +24,7 @@
 #include "foundation/windows/mainwindowservices.h"
 #include "foundation/windows/seticon.h"
 #include "platform/dao/busywait.h"
+#include "platform/dao/transactionguard.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
@@ -507,16 +508,18 @@ void frmMDI::Form_Load()
         step(110, [&] { FixRoofTypes(); });
         DoEvents();
         stopWhenUnloaded();
-        // The selections are written before the window shows: a wait for
-        // another user's write on the options database then keeps the
-        // splash up, never a window that shows and does not answer.
-        step(150, [&] { LoadSelections(); });
-        DoEvents();
-        stopWhenUnloaded();
+        // The selections are written once the window shows (step 150):
+        // another user's write on the options database is waited for here,
+        // with the splash up, so that the window never shows and then stops
+        // answering while it waits.
+        step(115, [&] { const dao::TransactionGuard writable(OptionsDatabase); });
         step(120, [&] { placeAtStartUp(); });
         DoEvents();
         step(130, [&] { SetMenuOptions(QStringLiteral("Beg")); });
         step(140, [&] { menuItem(QStringLiteral("mnuReportHelp"))->setVisible(false); });
+        step(150, [&] { LoadSelections(); });
+        DoEvents();
+        stopWhenUnloaded();
         step(160, [&] { showAddressBook(); });
         step(165, [&] { openPendingReminderReport(); });
         step(170, [&] {

@@ -537,7 +537,7 @@ private:
         };
         switch (hold) {
         case Hold::ExclusiveTransaction:
-            run("BEGIN EXCLUSIVE; CREATE TABLE IF NOT EXISTS heldbyanother (x)");
+            run("BEGIN EXCLUSIVE");
             break;
         case Hold::ExclusiveLockingMode:
             run("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE;"
