@@ -12,6 +12,7 @@
 #include "tests/support/sandbox.h"
 
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -325,6 +326,8 @@ TEST_P(SetupTrouble, RefusedFilesLeaveTheFoldersAsTheyWere)
 // waited for: no message, and the start goes on.
 TEST_P(SetupTrouble, FileLockedByAnotherUsersWriteIsWaitedFor)
 {
+    // The waits between tries take real time here, as the other's save does.
+    setHeldFileSleeper([](int ms) { QThread::msleep(ms); });
     for (const QString& path : {mMain, mOptions}) {
         SCOPED_TRACE(path.toStdString());
         LongWrite other(path, std::chrono::seconds(5));
