@@ -5,14 +5,12 @@
 #include "platform/dao/sidefiles.h"
 #include "platform/dao/textcompare.h"
 #include "platform/tests/dao_fixture.h"
+#include "tests/support/childprocess.h"
 
 #include <QFileInfo>
 
-#include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace pendrel::dao::test {
 namespace {
@@ -25,46 +23,20 @@ QByteArray contents(const QString& path)
 
 // Holds the database open in WAL mode from another process, as another
 // program would, for as long as this lives.
-class OtherProgram
+class OtherProgram : public pendrel::test::HoldingChild
 {
 public:
     explicit OtherProgram(const QString& path)
+        : HoldingChild([path] {
+              sqlite3* db = nullptr;
+              sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                              nullptr);
+              return sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr,
+                                  nullptr)
+                     == SQLITE_OK;
+          })
     {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        mChild = ::fork();
-        if (mChild == 0) {
-            ::close(ready[0]);
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                            nullptr);
-            const bool read = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr,
-                                           nullptr, nullptr)
-                              == SQLITE_OK;
-            const char byte = read ? 1 : 0;
-            if (::write(ready[1], &byte, 1) != 1)
-                ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        mHolding = mChild > 0 && ::read(ready[0], &byte, 1) == 1 && byte == 1;
-        ::close(ready[0]);
     }
-    ~OtherProgram()
-    {
-        if (mChild > 0) {
-            ::kill(mChild, SIGKILL);
-            ::waitpid(mChild, nullptr, 0);
-        }
-    }
-    bool holding() const { return mHolding; }
-
-private:
-    pid_t mChild = -1;
-    bool mHolding = false;
 };
 
 class DaoSideFiles : public DaoTest

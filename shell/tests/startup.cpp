@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -32,28 +33,12 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
 namespace {
-
-QByteArray fileContents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFileContents(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 class StartUp : public ShellTest, public ::testing::WithParamInterface<bool>
 {
@@ -333,8 +318,9 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
 TEST_P(StartUp, EveryStartUpBoxShowsWithTheSplashOutOfItsWay)
 {
     const auto [mainPath, optionsPath] = firstRun();
-    const QByteArray mainFile = fileContents(mainPath);
-    const QByteArray optionsFile = fileContents(optionsPath);
+    // The files as the first run left them, put back after each case.
+    for (const QString& path : {mainPath, optionsPath})
+        ASSERT_TRUE(QFile::copy(path, path + u".kept"_s));
     std::optional<dao::Database> exclusiveHolder;
     std::optional<HeldWrite> writer;
     const struct
@@ -352,10 +338,14 @@ TEST_P(StartUp, EveryStartUpBoxShowsWithTheSplashOutOfItsWay)
          },
          "Database In Use", "Opening Database"},
         {"main database cut short",
-         [&] { writeFileContents(mainPath, mainFile.left(mainFile.size() / 2)); },
+         [&] { QFile(mainPath).resize(QFileInfo(mainPath).size() / 2); },
          "Invalid Database", "Compacting Database"},
         {"options database no database",
-         [&] { writeFileContents(optionsPath, "Name,Address\r\n"); },
+         [&] {
+             QFile file(optionsPath);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("Name,Address\r\n");
+         },
          "Invalid Options Database", "Initializing Program"},
         {"options database held", [&] { writer.emplace(optionsPath); }, "Database In Use",
          "Opening Database"},
@@ -389,11 +379,11 @@ TEST_P(StartUp, EveryStartUpBoxShowsWithTheSplashOutOfItsWay)
         exclusiveHolder.reset();
         writer.reset();
         clearEndedRun();
-        for (const QString& path : {mainPath, optionsPath})
-            for (const char* side : {"-wal", "-shm", "-journal"})
-                QFile::remove(path + QLatin1StringView(side));
-        writeFileContents(mainPath, mainFile);
-        writeFileContents(optionsPath, optionsFile);
+        for (const QString& path : {mainPath, optionsPath}) {
+            for (const char* file : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(path + QLatin1StringView(file));
+            ASSERT_TRUE(QFile::copy(path + u".kept"_s, path));
+        }
     }
 }
 
@@ -473,91 +463,59 @@ TEST_P(StartUp, HeldOptionsDatabaseIsWaitedForBeforeTheWindowShows)
 // cache spilled into the file (a large import).
 enum class Hold { ExclusiveOpen, ExclusiveTransaction, ExclusiveLockingMode, SpillingWrite };
 
-// Holds the database file from a child process until it goes away (or for
-// a minute, so that a start that never gives up ends its test).
-class ChildHolder
+// Holds the main database from a child process in one of those ways for as
+// long as this lives.
+class ChildHolder : public HoldingChild
 {
 public:
     ChildHolder(const QString& path, Hold hold)
+        : HoldingChild([path, hold] { return take(path, hold); },
+                       [hold] {
+                           if (hold == Hold::SpillingWrite)
+                               addRows(1);
+                       })
     {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        mChild = ::fork();
-        if (mChild == 0) {
-            ::close(ready[0]);
-            ::alarm(60);
-            hold == Hold::ExclusiveOpen ? holdOpen(path, ready[1]) : holdLock(path, hold, ready[1]);
-            ::_exit(1);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        mHolding = mChild > 0 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
     }
-    ~ChildHolder()
-    {
-        if (mChild <= 0)
-            return;
-        ::kill(mChild, SIGKILL);
-        ::waitpid(mChild, nullptr, 0);
-    }
-    bool holding() const { return mHolding; }
 
 private:
-    static void signalReady(int fd)
+    static inline sqlite3* sDb = nullptr;   // the child's connection
+
+    static bool run(const char* sql)
     {
-        const char byte = 1;
-        if (::write(fd, &byte, 1) != 1)
-            ::_exit(4);
+        return sqlite3_exec(sDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    [[noreturn]] static void holdOpen(const QString& path, int readyFd)
+    static void addRows(int count)
     {
-        dao::OpenOptions exclusive;
-        exclusive.exclusive = true;
-        dao::Database db(path, exclusive);
-        signalReady(readyFd);
-        for (;;)
-            ::pause();
+        for (int i = 0; i < count; ++i)
+            run("INSERT INTO heldbyanother VALUES (randomblob(2000))");
     }
-    [[noreturn]] static void holdLock(const QString& path, Hold hold, int readyFd)
+    static bool take(const QString& path, Hold hold)
     {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+        if (hold == Hold::ExclusiveOpen) {
+            dao::OpenOptions exclusive;
+            exclusive.exclusive = true;
+            static dao::Database db;
+            db = dao::Database(path, exclusive);
+            return db.isOpen();
+        }
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &sDb, SQLITE_OPEN_READWRITE,
                             nullptr)
             != SQLITE_OK)
-            ::_exit(2);
-        const auto run = [db](const char* sql) {
-            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-                ::_exit(3);
-        };
-        const auto addRows = [&](int count) {
-            for (int i = 0; i < count; ++i)
-                run("INSERT INTO heldbyanother VALUES (randomblob(2000))");
-        };
+            return false;
         switch (hold) {
         case Hold::ExclusiveTransaction:
-            run("BEGIN EXCLUSIVE");
-            break;
+            return run("BEGIN EXCLUSIVE");
         case Hold::ExclusiveLockingMode:
-            run("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE;"
-                "CREATE TABLE IF NOT EXISTS heldbyanother (x); COMMIT");
-            break;
+            return run("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE;"
+                       "CREATE TABLE IF NOT EXISTS heldbyanother (x); COMMIT");
         default:
-            run("PRAGMA cache_size = 10; BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS heldbyanother (x)");
+            if (!run("PRAGMA cache_size = 10; BEGIN IMMEDIATE;"
+                     "CREATE TABLE IF NOT EXISTS heldbyanother (x)"))
+                return false;
             addRows(100);
-            break;
-        }
-        signalReady(readyFd);
-        for (;;) {
-            if (hold == Hold::SpillingWrite)
-                addRows(1);
-            ::usleep(10000);
+            return true;
         }
     }
-
-    pid_t mChild = -1;
-    bool mHolding = false;
 };
 
 // Whatever way another program holds the main database, the start ends with

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFile>
 
+#include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -82,6 +83,39 @@ int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::functi
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+HoldingChild::HoldingChild(const std::function<bool()>& take,
+                           const std::function<void()>& meanwhile)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    mChild = ::fork();
+    if (mChild == 0) {
+        ::close(ready[0]);
+        ::alarm(60);
+        const char held = take() ? 1 : 0;
+        if (::write(ready[1], &held, 1) != 1)
+            ::_exit(1);
+        for (;;) {
+            if (meanwhile)
+                meanwhile();
+            ::usleep(10000);
+        }
+    }
+    ::close(ready[1]);
+    char held = 0;
+    mHolding = mChild > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
+    ::close(ready[0]);
+}
+
+HoldingChild::~HoldingChild()
+{
+    if (mChild <= 0)
+        return;
+    ::kill(mChild, SIGKILL);
+    ::waitpid(mChild, nullptr, 0);
 }
 
 } // namespace pendrel::test

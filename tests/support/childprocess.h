@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 namespace pendrel::test {
 
 // Runs a body in a child process with an ordinary user's rights (the tests
@@ -22,5 +24,27 @@ void openToEveryone(const QString& folder);
 // meets a full disk. Gives the body's result (0..254), or -1 when no file
 // system can be mounted here.
 int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::function<int()>& body);
+
+// Another program that takes something (a lock on a database file, say) and
+// keeps it for as long as this lives: `take` runs in a child process and
+// says whether it got what it wanted; the child then runs `meanwhile` (when
+// given) about every 10 ms until it is killed, after a minute at the latest,
+// so that a test that waits for it ends.
+class HoldingChild
+{
+public:
+    explicit HoldingChild(const std::function<bool()>& take,
+                          const std::function<void()>& meanwhile = {});
+    ~HoldingChild();
+    HoldingChild(const HoldingChild&) = delete;
+    HoldingChild& operator=(const HoldingChild&) = delete;
+
+    // Whether the child holds what `take` took.
+    bool holding() const { return mHolding; }
+
+private:
+    pid_t mChild = -1;
+    bool mHolding = false;
+};
 
 } // namespace pendrel::test
