@@ -552,13 +552,15 @@ void frmMDI::placeAtStartUp()
     const QRect desktop(monitors.DesktopLeft(), monitors.DesktopTop(), monitors.DesktopWidth(),
                         monitors.DesktopHeight());
 
-    // Shown once out of sight, to learn whether the program starts minimised.
+    // Shown once out of sight, to learn whether the program starts minimised,
+    // then moved into place without being hidden in between: a window hidden
+    // and shown again before the window manager has taken it in can be left
+    // unmapped by it, with nothing on the screen while the program runs.
     move(0, twipsToPixels(screenSizeTwips().height() + 1000));
     show();
     mStartedMinimized = isMinimized();
     setWindowState(Qt::WindowNoState);
     HookMainWindow(this);
-    hide();
 
     const StartPlacement place = startPlacement(
         [](int option, int defaultValue) { return GetNOption(option, defaultValue); },

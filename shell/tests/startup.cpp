@@ -22,6 +22,7 @@
 #include "tests/support/sandbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -309,6 +310,46 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
             EXPECT_TRUE(run());
         }
         EXPECT_EQ(folderListing(data), before);
+    }
+}
+
+// Sees the main window shown and hidden.
+class ShowsAndHides : public QObject
+{
+public:
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<frmMDI*>(watched)
+            && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            seen.append(event->type() == QEvent::Show ? u"show"_s : u"hide"_s);
+        return false;
+    }
+};
+
+// The start shows the main window and never hides it again, maximised or
+// in its stored place: a window hidden and shown again at once can be left
+// unmapped by the window manager, the program running on with nothing on
+// the screen.
+TEST_P(StartUp, MainWindowIsNeverHiddenOnceShown)
+{
+    firstRun();
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximised" : "normal");
+        ShowsAndHides watch;
+        qApp->installEventFilter(&watch);
+        frmMDI* main = start();
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->isMaximized(), maximized);
+        EXPECT_EQ(watch.seen, QStringList{u"show"_s}) << watch.seen.join(u',').toStdString();
+        // The next start comes up in a stored place, not maximised.
+        SetNOption(704, 0);
+        main->showNormal();
+        EXPECT_TRUE(shutDown());
+        clearEndedRun();
     }
 }
 
