@@ -42,7 +42,8 @@ void writeSchemaIni(const QString& schemaPath, const QString& fileName, int colu
 inline constexpr char kStagingMark[] =
     "; Pendrel staging 6f1d2c84: written with a staged copy, removed with it";
 
-// Whether the Schema.ini at `schemaPath` opens with kStagingMark.
+// Whether the file at `schemaPath` (a Schema.ini, or a staged copy's mark)
+// opens with kStagingMark.
 bool isStagingSchema(const QString& schemaPath);
 
 } // namespace pendrel
