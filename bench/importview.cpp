@@ -6,6 +6,8 @@
 // kind range(1) (TextKind), from the staging to the first painting.
 // BM_CommaDelimitedWideListShows: the same over 300 rows of the most
 // columns a list takes (4,096).
+// BM_CommaDelimitedLongValuesListShows: the same over 2,000 rows of 20
+// values of some 300 characters each.
 // BM_StageWideRow: staging alone, for a file of one row of range(0)
 // columns (all past the 4,096th dropped).
 // BM_BackupViewerShows: the backup viewer over a database whose one
@@ -130,17 +132,22 @@ double showCommaDelimitedWindow(const QString& source, benchmark::State& state)
     return ms;
 }
 
+// Shows the window over `source` once per iteration; reports the slowest.
+void showCommaDelimitedWindows(const QString& source, benchmark::State& state)
+{
+    double slowest = 0;
+    for (auto _ : state)
+        slowest = std::max(slowest, showCommaDelimitedWindow(source, state));
+    state.counters["slowest_show_ms"] = slowest;
+}
+
 void BM_CommaDelimitedListShows(benchmark::State& state)
 {
     QByteArray text = "Name,Notes,City\r\n";
     for (int i = 0; i < 20; ++i)
         text += "Ann " + QByteArray::number(i) + ",short note,Oslo\r\n";
     text += "Bo,\"" + longText(state.range(0), int(state.range(1))) + "\",Bergen\r\n";
-    const QString source = writeSource(u"long.csv"_s, text);
-    double slowest = 0;
-    for (auto _ : state)
-        slowest = std::max(slowest, showCommaDelimitedWindow(source, state));
-    state.counters["slowest_show_ms"] = slowest;
+    showCommaDelimitedWindows(writeSource(u"long.csv"_s, text), state);
 }
 
 void BM_CommaDelimitedWideListShows(benchmark::State& state)
@@ -151,11 +158,19 @@ void BM_CommaDelimitedWideListShows(benchmark::State& state)
             text += (column ? "," : "") + QByteArray::number(row * 10 + column % 10);
         text += "\r\n";
     }
-    const QString source = writeSource(u"wide.csv"_s, text);
-    double slowest = 0;
-    for (auto _ : state)
-        slowest = std::max(slowest, showCommaDelimitedWindow(source, state));
-    state.counters["slowest_show_ms"] = slowest;
+    showCommaDelimitedWindows(writeSource(u"wide.csv"_s, text), state);
+}
+
+void BM_CommaDelimitedLongValuesListShows(benchmark::State& state)
+{
+    const QByteArray value = longText(300);
+    QByteArray text;
+    for (int row = 0; row < 2000; ++row) {
+        for (int column = 0; column < 20; ++column)
+            text += (column ? ",\"" : "\"") + QByteArray::number(row) + value + "\"";
+        text += "\r\n";
+    }
+    showCommaDelimitedWindows(writeSource(u"values.csv"_s, text), state);
 }
 
 void BM_StageWideRow(benchmark::State& state)
@@ -206,6 +221,10 @@ BENCHMARK(BM_CommaDelimitedListShows)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_CommaDelimitedWideListShows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_CommaDelimitedLongValuesListShows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();

@@ -52,7 +52,7 @@ void ensureVisible(QTreeView* view, int32_t row)
 
 // The most values and characters of a value that sampledColumnWidth
 // measures, and the most rows it takes.
-constexpr qsizetype kSampledValues = 20000;
+constexpr qsizetype kSampledValues = 4000;
 constexpr qsizetype kSampledCharacters = 256;
 constexpr int kSampledRows = 1000;
 
