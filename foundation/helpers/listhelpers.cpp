@@ -84,16 +84,14 @@ int valueWidth(const QAbstractItemView* view, const QStyleOptionViewItem& option
                const QModelIndex& index)
 {
     const QVariant value = index.data(Qt::DisplayRole);
-    if (value.typeId() != QMetaType::QString
-        || value.toString().size() <= kSampledCharacters) {
-        QStyleOptionViewItem itemOption = option;
-        return view->itemDelegateForIndex(index)->sizeHint(itemOption, index).width();
-    }
+    const QString text = value.typeId() == QMetaType::QString ? value.toString() : QString();
+    if (text.size() <= kSampledCharacters)
+        return view->itemDelegateForIndex(index)->sizeHint(option, index).width();
     QStyleOptionViewItem cut = option;
     cut.index = index;
     cut.features |= QStyleOptionViewItem::HasDisplay;
     // Line breaks are shown as the delegate shows them: each begins a line.
-    cut.text = value.toString().first(kSampledCharacters).replace(u'\n', QChar::LineSeparator);
+    cut.text = text.first(kSampledCharacters).replace(u'\n', QChar::LineSeparator);
     const QStyle* style = view->style();
     return style->sizeFromContents(QStyle::CT_ItemViewItem, &cut, QSize(), view).width();
 }

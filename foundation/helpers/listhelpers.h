@@ -40,8 +40,8 @@ void lvAutosizeControl(QTreeView* view);
 // The width that column `column` of a list view (a QTreeView) or a table
 // (a QTableView) needs for its header and its values, measured as the
 // view's own sizing measures them but on a bounded sample: the rows from the
-// top of the view on, no more than 4,000 values in all the columns,
-// and no more than the first 256 characters of a value. A value of a million
+// top of the view on, no more than 4,000 values in all the columns, and no
+// more than the first 256 characters of a value. A value of a million
 // characters, or a list of a million rows, costs no more than a short one.
 int sampledColumnWidth(const QAbstractItemView* view, int column);
 

@@ -80,9 +80,11 @@ ColumnLine columnLine(QStringView line)
         return {};
     qsizetype i = 3;
     qint64 number = 0;
-    while (i < line.size() && line.at(i).isDigit() && line.at(i).unicode() < 128) {
-        // Digits past the most a section describes only tell that it is passed over.
-        number = std::min<qint64>(number * 10 + (line.at(i).unicode() - u'0'), kMaxTextColumns + 1);
+    while (i < line.size() && line.at(i) >= u'0' && line.at(i) <= u'9') {
+        // A number past the most a section describes only needs to be told
+        // as such.
+        number = std::min<qint64>(number * 10 + (line.at(i).unicode() - u'0'),
+                                  kMaxTextColumns + 1);
         ++i;
     }
     if (i == 3)
