@@ -185,49 +185,12 @@ void frmBDayRpt::SelectAll(int16_t& kind)
 
 void frmBDayRpt::placeColumns()
 {
-    report::ReportDesign& design = *mReport;
-    const QVariantMap globals = design.globals();
-    report::RenderContext context;
-    context.design = &design;
-    context.globals = &globals;
-    // A heading prints whole: in a font too wide for its column ("Day of
-    // Week" in bold) its box grows past the column's width, and the columns
-    // after it move along. Returns the width the column then takes.
-    const auto fitHeading = [&](report::ReportObject& heading, const report::ReportObject& field) {
-        const double need = report::textWidth(heading, heading.valueIn(context));
-        heading.setWidth(std::max(field.Width(), int(std::ceil(need))));
-        return heading.Width();
-    };
-    fitHeading(design.object(u"tMonth"_s), design.object(u"fMonth"_s));
-    const report::ReportObject& day = design.object(u"fDay"_s);
-    int x = day.Left() + std::max(day.Width(), fitHeading(design.object(u"tDay"_s), day)) + 150;
-    struct Column
-    {
-        const char16_t* field;
-        const char16_t* heading;
-        bool shown;
-        const char16_t* advance;
-    };
-    const Column columns[] = {
-        {u"fDayofWeek", u"tDayofWeek", optionIs(142, 1), u"fDayofWeek"},
-        {u"fType", u"tType", optionIs(145, 2), u"fType"},
-        {u"fName", u"tName", true, u"fName"},
-        {u"fYear", u"tYear", optionIs(143, 1), u"fYear"},
-        {u"fAge", u"fAgeTitle", optionIs(144, 1), u"fAgeTitle"},
-    };
-    for (const Column& column : columns) {
-        report::ReportObject& field = design.object(QString::fromUtf16(column.field));
-        report::ReportObject& heading = design.object(QString::fromUtf16(column.heading));
-        if (column.shown) {
-            field.setLeft(x);
-            heading.setLeft(x);
-            const int advance = design.object(QString::fromUtf16(column.advance)).Width();
-            x += std::max(advance, fitHeading(heading, field)) + 150;
-        } else {
-            field.setSuppress(true);
-            heading.setSuppress(true);
-        }
-    }
+    DateReportColumns shown;
+    shown.dayOfWeek = optionIs(142, 1);
+    shown.type = optionIs(145, 2);
+    shown.year = optionIs(143, 1);
+    shown.age = optionIs(144, 1);
+    placeDateReportColumns(*mReport, shown);
 }
 
 void frmBDayRpt::RefreshReport()

@@ -18,7 +18,9 @@ namespace pendrel::test {
 //    needs more room than its control has, so that its text is cut; a
 //    wrapped caption counts as cut when its lines need more height;
 //  - a heading of the report a viewer shows needs more width, in the font
-//    it prints in, than its box has, so that the report cuts it.
+//    it prints in, than its box has, so that the report cuts it; an object
+//    of that report runs past the page's printable width; a rule of its
+//    page header stops short of a heading above it.
 // Controls the design stacks on purpose are not faults: hidden controls and
 // pages are skipped, as are a control wholly covered by an opaque sibling
 // drawn above it and one wholly outside its parent (neither can be seen). The parts Qt builds inside a control
