@@ -244,6 +244,44 @@ TEST(LayoutCheckInFrame, FindsControlsBelowTheFramesInside)
     EXPECT_EQ(pendrel::test::layoutFaults(window), QStringList());
 }
 
+// A button may stand over the free stretch of a report viewer's tool bar,
+// not over a control of the bar or over the pages.
+TEST(LayoutCheckReports, FindsButtonsOverAViewersControls)
+{
+    struct Case
+    {
+        int left;
+        int top;
+        const char16_t* fault;  // nullptr for none
+    };
+    const Case cases[] = {
+        {400, 2, nullptr},
+        {855, 2, u"CRViewer1 overlaps cmdClose"},
+        {400, 40, u"CRViewer1 overlaps cmdClose"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left * 1000 + c.top);
+        QWidget window;
+        window.resize(1000, 300);
+        auto* viewer = new pendrel::report::CRViewer(&window);
+        viewer->setObjectName(u"CRViewer1"_s);
+        viewer->setGeometry(0, 0, 1000, 300);
+        auto* close = new QPushButton(u"Close"_s, &window);
+        close->setObjectName(u"cmdClose"_s);
+        close->setGeometry(c.left, c.top, 72, 20);
+        window.show();
+        QCoreApplication::processEvents();
+        const QStringList faults = pendrel::test::layoutFaults(&window);
+        if (c.fault) {
+            ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+            EXPECT_TRUE(faults.first().startsWith(QString::fromUtf16(c.fault)))
+                << faults.first().toStdString();
+        } else {
+            EXPECT_EQ(faults, QStringList());
+        }
+    }
+}
+
 // A report heading prints in its own font within its box, and the box
 // within the page's printable width (Letter with inch margins: 9,360 twips
 // upright, 12,960 across); a rule under the headings spans them all.

@@ -25,6 +25,7 @@
 #include "reports/reportdialogs.h"
 #include "reports/reportfonts.h"
 #include "reports/reportoptions.h"
+#include "reports/viewerbuttonrow.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -90,6 +91,12 @@ frmBDayRpt::frmBDayRpt() : Form(u"frmBDayRpt"_s)
     connect(cmdLabels, &QPushButton::clicked, this, [this] { cmdLabels_Click(); });
     connect(cmdEnvelopes, &QPushButton::clicked, this, [this] { cmdEnvelopes_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+
+    mButtonRow = std::make_unique<ViewerButtonRow>(
+        this, CRViewer1,
+        QList<QPushButton*>{CommandPreferences, cmdSelect, cmdLabels, cmdEnvelopes, cmdClose},
+        twipsToPixels(120));
+    connect(CRViewer1, &report::CRViewer::toolbarChanged, this, [this] { mButtonRow->place(); });
 
     move(twipsToPixels(60), twipsToPixels(450));
     resize(twipsToPixels(11910), twipsToPixels(8010));
@@ -403,15 +410,8 @@ void frmBDayRpt::Form_Unload(bool& /*cancel*/)
 void frmBDayRpt::resizeEvent(QResizeEvent* event)
 {
     Form::resizeEvent(event);
-    if (!CRViewer1 || !centralWidget())
-        return;
-    const int inner = centralWidget()->height();
-    const int top = twipsToPixels(120);
-    if (inner - top < 0)
-        return;
-    CRViewer1->setGeometry(0, top, centralWidget()->width(), inner - top);
-    for (QPushButton* b : {CommandPreferences, cmdSelect, cmdLabels, cmdEnvelopes, cmdClose})
-        b->raise();
+    if (mButtonRow)
+        mButtonRow->place();
 }
 
 void frmBDayRpt::keyPressEvent(QKeyEvent* event)

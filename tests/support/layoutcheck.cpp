@@ -245,6 +245,15 @@ QString cutCaption(QWidget* w)
 // controls of a frame (a control may lie over a frame's empty part).
 QList<QRect> solidParts(QWidget* w)
 {
+    // A report viewer's tool bar is free between its controls: a window may
+    // stand buttons over the viewer there, but not over a control of the
+    // bar or over the pages.
+    if (auto* viewer = qobject_cast<report::CRViewer*>(w)) {
+        QList<QRect> parts;
+        for (QWidget* child : visibleChildren(viewer))
+            parts.append(child->geometry().translated(w->pos()).intersected(w->geometry()));
+        return parts;
+    }
     if (!isContainer(w) || w->metaObject() == &QFrame::staticMetaObject)
         return {w->geometry()};
     QList<QRect> parts;

@@ -9,7 +9,8 @@ namespace pendrel::test {
 
 // Checks how a window's controls sit at its current size and fonts. Each
 // fault comes back as one line naming the controls:
-//  - two visible sibling controls overlap;
+//  - two visible sibling controls overlap (of a report viewer, its tool
+//    bar's controls and its pages count, not the free stretch of the bar);
 //  - a control reaches outside its parent, over its frame's caption or
 //    across the line the style draws around the frame;
 //  - in a window inside the main window, a control reaches beyond what the
