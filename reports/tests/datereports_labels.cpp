@@ -196,7 +196,11 @@ TEST_F(DateReportLabels, ButtonsNeverCoverTheViewersToolbar)
         EXPECT_EQ(layoutFaults(window), QStringList());
         EXPECT_EQ(window->CRViewer1->y(), s.overBar ? 8 : 33);
         EXPECT_EQ(window->CRViewer1->width(), window->centralWidget()->width());
+        const QImage shot = window->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
         for (QPushButton* button : buttons) {
+            EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
             EXPECT_EQ(button->geometry(), places[buttons.indexOf(button)]);
             EXPECT_EQ(button->height(), 25);
             // Stacked above the viewer: the button is what sits at its centre.
