@@ -109,8 +109,7 @@ protected:
 
     // What the check finds that is passed over here, all meant by the
     // design: the preview's label control runs below the window's inside,
-    // its bottom edge not meant to show; the date report's buttons stand
-    // over the viewer's top edge; the comma-delimited import shows its
+    // its bottom edge not meant to show; the comma-delimited import shows its
     // source file's path whole only when the user's folders make it short.
     static QString faultsOf(const FormKind& kind, Form* window)
     {
@@ -121,7 +120,6 @@ protected:
         };
         static const Passed passed[] = {
             {u"frmEnvix", u"QWidget/vuLabel1 reaches outside its parent"},
-            {u"frmBDayRpt", u"QWidget/CRViewer1 overlaps"},
             {u"frmCommaDelimitedImport", u"QWidget/LabelSourceFile is cut"},
         };
         QStringList faults = layoutFaults(window);

@@ -1,6 +1,7 @@
 #include "tests/support/layoutcheck.h"
 
 #include "platform/report/crviewer.h"
+#include "platform/report/designregistry.h"
 #include "platform/report/rendercontext.h"
 #include "platform/report/reportdesign.h"
 #include "platform/report/reportrenderer.h"
@@ -244,6 +245,15 @@ QString cutCaption(QWidget* w)
 // controls of a frame (a control may lie over a frame's empty part).
 QList<QRect> solidParts(QWidget* w)
 {
+    // A report viewer's tool bar is free between its controls: a window may
+    // stand buttons over the viewer there, but not over a control of the
+    // bar or over the pages.
+    if (auto* viewer = qobject_cast<report::CRViewer*>(w)) {
+        QList<QRect> parts;
+        for (QWidget* child : visibleChildren(viewer))
+            parts.append(child->geometry().translated(w->pos()).intersected(w->geometry()));
+        return parts;
+    }
     if (!isContainer(w) || w->metaObject() == &QFrame::staticMetaObject)
         return {w->geometry()};
     QList<QRect> parts;
@@ -278,14 +288,18 @@ QRect withEdge(const QRect& r)
     return r.adjusted(-EdgePixels, -EdgePixels, EdgePixels, EdgePixels);
 }
 
-// The column headings of the report a viewer shows: each heading's text, in
-// the font it prints in, must fit the box it prints in, or the printed page
-// and the screen show it cut.
+// What of the report a viewer shows would not print whole:
+//  - a column heading whose text, in the font it prints in, is wider than
+//    its box;
+//  - any object whose box runs past the page's printable width (in a
+//    section of several columns, past its column), where the page cuts it;
+//  - a rule of the page header that stops short of a heading above it.
 void checkReportHeadings(report::CRViewer* viewer, const QWidget* window, QStringList& faults)
 {
     report::ReportDesign* design = viewer->ReportSource();
     if (!design)
         return;
+    const QString where = pathOf(viewer, window) + u": report "_s + design->name();
     const QVariantMap globals = design->globals();
     report::RenderContext context;
     context.design = design;
@@ -294,23 +308,50 @@ void checkReportHeadings(report::CRViewer* viewer, const QWidget* window, QStrin
     context.pageCount = 1;
     context.pagesSoFar = 1;
     context.printDate = design->printDate();
+    const double page = report::printableWidth(*design);
     for (const auto& section : design->Sections()) {
-        if (section->Kind() != report::PageHeader || section->Suppress())
+        if (section->Suppress())
             continue;
+        const double across = page / section->columns();
+        const bool header = section->Kind() == report::PageHeader;
+        QList<const report::ReportObject*> headings;
+        QList<const report::ReportObject*> rules;
         for (const auto& object : section->ReportObjects()) {
+            if (object->Suppress())
+                continue;
+            if (object->Left() < 0 || object->Right() > across)
+                faults << u"%1, %2 runs past the printable width: it takes %3 to %4 twips of %5"_s
+                              .arg(where, object->Name())
+                              .arg(object->Left())
+                              .arg(object->Right())
+                              .arg(std::floor(across));
             const bool text = object->Kind() == report::TextObject
                               || object->Kind() == report::FieldObject;
-            if (!text || object->Suppress() || object->Width() <= 0)
+            if (header && object->Kind() == report::LineObject && object->Height() == 0)
+                rules << object.get();
+            if (!header || !text || object->Width() <= 0)
                 continue;
+            headings << object.get();
             for (const QString& line : object->valueIn(context).split(u'\n')) {
                 const double need = report::textWidth(*object, line);
                 if (need > object->Width())
-                    faults << u"%1: report %2, heading %3 \"%4\" needs %5 twips width, has %6"_s
-                                  .arg(pathOf(viewer, window), design->name(), object->Name(), line)
+                    faults << u"%1, heading %2 \"%3\" needs %4 twips width, has %5"_s
+                                  .arg(where, object->Name(), line)
                                   .arg(std::ceil(need))
                                   .arg(object->Width());
             }
         }
+        for (const report::ReportObject* rule : rules)
+            for (const report::ReportObject* heading : headings)
+                if (heading->Bottom() <= rule->Top()
+                    && (heading->Left() < rule->Left() || heading->Right() > rule->Right()))
+                    faults << u"%1, rule %2 (%3 to %4 twips) stops short of heading %5 (%6 to %7)"_s
+                                  .arg(where, rule->Name())
+                                  .arg(rule->Left())
+                                  .arg(rule->Right())
+                                  .arg(heading->Name())
+                                  .arg(heading->Left())
+                                  .arg(heading->Right());
     }
 }
 

@@ -9,7 +9,8 @@ namespace pendrel::test {
 
 // Checks how a window's controls sit at its current size and fonts. Each
 // fault comes back as one line naming the controls:
-//  - two visible sibling controls overlap;
+//  - two visible sibling controls overlap (of a report viewer, its tool
+//    bar's controls and its pages count, not the free stretch of the bar);
 //  - a control reaches outside its parent, over its frame's caption or
 //    across the line the style draws around the frame;
 //  - in a window inside the main window, a control reaches beyond what the
@@ -18,7 +19,9 @@ namespace pendrel::test {
 //    needs more room than its control has, so that its text is cut; a
 //    wrapped caption counts as cut when its lines need more height;
 //  - a heading of the report a viewer shows needs more width, in the font
-//    it prints in, than its box has, so that the report cuts it.
+//    it prints in, than its box has, so that the report cuts it; an object
+//    of that report runs past the page's printable width; a rule of its
+//    page header stops short of a heading above it.
 // Controls the design stacks on purpose are not faults: hidden controls and
 // pages are skipped, as are a control wholly covered by an opaque sibling
 // drawn above it and one wholly outside its parent (neither can be seen). The parts Qt builds inside a control
