@@ -135,7 +135,9 @@ QString CupsPrinter::port() const
 
 bool CupsPrinter::isUsable() const
 {
-    return !QPrinterInfo::printerInfo(mName).isNull();
+    // Asked before nearly every printer call: the list of queue names is one
+    // short request, where describing the queue fetches its whole driver.
+    return QPrinterInfo::availablePrinterNames().contains(mName);
 }
 
 QList<PrinterPaper> CupsPrinter::papers() const
