@@ -81,8 +81,9 @@ protected:
 
 private:
     // The job's options, from its first page: a queue takes them per job.
-    // The bin of the queue's own default slot names none, so that the queue
-    // feeds as its owner set it up.
+    // No bin set is the slot this user's jobs start on; the bin of the
+    // queue's own default slot names none, so that the queue feeds as its
+    // owner set it up.
     QList<CupsOption> jobOptions(const PageSetup& setup) const
     {
         QList<CupsOption> options;
@@ -90,7 +91,7 @@ private:
         if (setup.orientation == QPageLayout::Landscape)
             options.append(CupsOption("orientation-requested", "4"));
         for (const SlotBin& bin : mBins)
-            if (setup.bin != 0 && bin.bin.number == setup.bin) {
+            if (setup.bin != 0 ? bin.bin.number == setup.bin : bin.preferred) {
                 if (!bin.queueDefault)
                     options.append({"InputSlot", bin.keyword});
                 break;

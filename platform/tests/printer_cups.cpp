@@ -455,18 +455,29 @@ TEST_F(SchedulerTest, TheSetUpStartsOnTheQueuesDefaultTrayAndTheJobFeedsFromIt)
     for (const auto& c : cases) {
         const QString name = QString::fromLatin1(c.queue);
         SCOPED_TRACE(c.queue);
-        installPrinters({std::make_shared<CupsPrinter>(name)});
-        PrinterSetupChoice choice;
-        choice.printerName = name;
-        choice.paperSource = printer().PaperBin();
-        EXPECT_EQ(showSetup(choice).current, c.shown);
-        printer().setPaperBin(choice.paperSource);
-        printer().Print(u"Ms. Ada Byron"_s);
-        printer().EndDoc();
-        const QHash<QString, QString> job = scheduler.lastJob(name);
-        ASSERT_FALSE(job.isEmpty());
-        EXPECT_EQ(job.contains(u"InputSlot"_s) ? std::optional(job.value(u"InputSlot"_s)) : std::nullopt,
-                  c.slot);
+        auto queue = std::make_shared<CupsPrinter>(name);
+        installPrinters({queue});
+        // The labels start from the printer's bin, a report from none.
+        const int defaultBin = printer().PaperBin();
+        for (const int bin : {defaultBin, 0}) {
+            PrinterSetupChoice choice;
+            choice.printerName = name;
+            choice.paperSource = bin;
+            EXPECT_EQ(showSetup(choice).current, c.shown) << "from bin " << bin;
+            EXPECT_EQ(choice.paperSource, defaultBin);
+            // A job from that bin, or one that sets none, feeds from it.
+            PageSetup letter;
+            letter.pageSize = QPageSize(QPageSize::Letter);
+            letter.paperNumber = 1;
+            letter.bin = bin;
+            printPage(*queue, letter);
+            const QHash<QString, QString> job = scheduler.lastJob(name);
+            ASSERT_FALSE(job.isEmpty());
+            EXPECT_EQ(job.contains(u"InputSlot"_s) ? std::optional(job.value(u"InputSlot"_s))
+                                                   : std::nullopt,
+                      c.slot)
+                << "from bin " << bin;
+        }
     }
 }
 
