@@ -7,8 +7,10 @@
 #include "labelctl/engine/metafile.h"
 #include "labelctl/engine/vumetacls.h"
 #include "labelctl/engine/vuport.h"
+#include "platform/errors/apperror.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "platform/printer/recordingprinter.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/pdfscripts.h"
 #include "tests/support/printers.h"
@@ -21,6 +23,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -233,6 +236,64 @@ TEST_F(LabelPrint, AnItemOfTooManyLinesAsksOncePerJob)
     EXPECT_EQ(scriptedPrompts().asked.size(), 3);
     const QString text = outputOf(u"pdftotext"_qs, {dir.filePath(u"labels.pdf"_qs), u"-"_qs});
     EXPECT_TRUE(text.contains(u"\n1\n"_qs)) << "the pieces still print";
+}
+
+// A printer that raises 482 on its first line drawn: one bar of a page is
+// lost, as when the printer cancels a page's output.
+class PageFailingPrinter : public RecordingPrinter
+{
+public:
+    void noteCall(const QString& call) override
+    {
+        RecordingPrinter::noteCall(call);
+        if (call.startsWith(u"Line") && !failed) {
+            failed = true;
+            raiseError(482);
+        }
+    }
+    bool failed = false;
+};
+
+// A document the printer does not take at all is told once, whichever way
+// the control printed it; a printer error on a page is passed over as ever.
+TEST_F(LabelPrint, AJobThePrinterDoesNotTakeIsToldOnceAndAPagesErrorIsPassedOver)
+{
+    addAddresses(20);
+    const struct
+    {
+        const char* what;
+        bool refused;
+        std::function<void(vuLabel&)> print;
+    } cases[] = {
+        {"all sheets, refused", true, [](vuLabel& l) { l.PrintRange(1, 0); }},
+        {"one sheet by its button, refused", true, [](vuLabel& l) { l.McPrSht->click(); }},
+        {"all sheets, a page's error", false, [](vuLabel& l) { l.PrintRange(1, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = std::make_shared<PageFailingPrinter>();
+        device->failed = c.refused;  // a refused job meets no error before its end
+        device->failEndWith = c.refused ? 482 : 0;
+        installPrinters({device});
+        scriptedPrompts().asked.clear();
+        if (c.refused)
+            scriptedPrompts().answer(vbOK);
+        c.print(*label);
+        ASSERT_EQ(device->documents.size(), 1);
+        if (c.refused) {
+            ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+            EXPECT_EQ(scriptedPrompts().asked[0].title, u"Printer error"_qs);
+            EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(
+                u"The printer Recorder did not take the job, so nothing was printed."_qs))
+                << scriptedPrompts().asked[0].text.toStdString();
+            EXPECT_FALSE(device->documents[0].finished);
+        } else {
+            EXPECT_TRUE(device->failed);
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            EXPECT_TRUE(device->documents[0].finished);
+            EXPECT_EQ(device->documents[0].pages.size(), 3);
+        }
+    }
 }
 
 } // namespace
