@@ -57,12 +57,21 @@ private:
     void endPage();
     // The font resource of a face, made on first use.
     Font& fontOf(const QRawFont& face);
+    // The font of pictures that holds a glyph of that face, and its code.
+    std::pair<Font*, quint32> pictureOf(Font& font, quint32 glyph);
     Style& styleFor(const QFont& font);
     // The text shaped in that font: kept for a while, since jobs repeat
     // texts.
     const Line& lineFor(Style& style, const QString& text, const QFont& font);
     // Writes the font and its parts; the number of its font object.
     int writeFont(const Font& font);
+    int writePictureFont(const Font& font);
+    // The map from the font's codes (of so many hex digits) back to the
+    // text; the number of its object.
+    int writeUnicodeMap(const Font& font, int digits);
+    // A picture as an image object, with a mask of its transparency or on
+    // white paper; the number of its object.
+    int writeImage(const QImage& picture, bool transparent);
     void setFill(const QColor& color);
     void setStroke(const QColor& color, double width, Qt::PenStyle style);
 
