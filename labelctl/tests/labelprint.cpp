@@ -107,8 +107,9 @@ TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
     for (int i = 1; i <= 20; ++i) {
         const qsizetype next = text.indexOf(QStringLiteral("Household %1").arg(i, 2, 10, QLatin1Char('0')));
         EXPECT_GE(next, 0) << i;
-        if (i % 2 == 1)
+        if (i % 2 == 1) {
             EXPECT_GT(next, at) << "household " << i << " out of order";
+        }
         if (next >= 0)
             at = next;
     }

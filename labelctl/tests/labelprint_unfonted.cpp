@@ -33,10 +33,11 @@ TEST_F(UnfontedLabels, AddressesPrintTheirBoxes)
     for (const QString& address : addresses)
         for (const QString& line : address.split(u"\r\n"_qs))
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
-    for (const QString& word : {u"श्रीवास्तव"_qs, u"தமிழ்"_qs}) {
-        const QRectF box = test::pdfWordBox(file, word);
-        ASSERT_FALSE(box.isEmpty()) << word.toStdString();
-        EXPECT_GT(test::pdfInkIn(file, box).dark, 20) << word.toStdString();
+    // The boxes, with the space between them, read as one word.
+    for (const QString& boxes : {u"क्षत्रिय श्रीवास्तव"_qs, u"தமிழ் 12"_qs}) {
+        const QRectF box = test::pdfWordBox(file, boxes);
+        ASSERT_FALSE(box.isEmpty()) << boxes.toStdString();
+        EXPECT_GT(test::pdfInkIn(file, box).dark, 100) << boxes.toStdString();
     }
 }
 

@@ -460,6 +460,7 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
         qsizetype from;
         qsizetype to;
         bool rightToLeft;
+        bool missing;
     };
     QList<Placed> placed;
     for (const ShapedRun& run : mShaper->shape(text, font)) {
@@ -470,8 +471,8 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
         for (const TextCluster& cluster : run.clusters) {
             for (qsizetype i = cluster.first; i < cluster.first + cluster.count; ++i) {
                 const quint32 glyph = missing ? 0 : run.glyphs[i];
-                Placed one{face,         glyph,      glyph,           run.positions[i],
-                           cluster.from, cluster.to, run.rightToLeft};
+                Placed one{face,       glyph,           glyph,  run.positions[i], cluster.from,
+                           cluster.to, run.rightToLeft, missing};
                 if (face->pictures)
                     std::tie(one.font, one.code) = pictureOf(*face, glyph);
                 placed.append(one);
@@ -506,6 +507,7 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
         qsizetype from;
         qsizetype to;
         bool rightToLeft;
+        bool missing;
         bool mapped;  // told by the font's map
     };
     QList<Cluster> clusters;
@@ -522,24 +524,32 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
             mapped = known == glyph.font->text.cend()
                      || *known == QStringView(text).mid(glyph.from, length);
         }
-        clusters.append({first, end, glyph.from, glyph.to, glyph.rightToLeft, mapped});
+        clusters.append({first, end, glyph.from, glyph.to, glyph.rightToLeft, glyph.missing, mapped});
         first = end;
     }
     // Readers such as Poppler lay a span's characters over its glyphs from
     // the left, except where all of them are right-to-left letters, and
     // then turn what runs from the right back into the order of the text,
-    // from its first right-to-left letter on. Right to left, a whole word
-    // therefore takes a span where some of it needs one, told as it lies on
-    // the page, after a right-to-left mark where it would begin with a mark.
+    // from its first right-to-left letter on; and they take a gap between
+    // spans for a space, a wide one for the end of a line. Right to left a
+    // whole word therefore takes a span where some of it needs one, told as
+    // it lies on the page, after a right-to-left mark where it would begin
+    // with a mark; and boxes (narrower than the places Qt keeps for them,
+    // spaces among them) take one span for all of them.
     for (qsizetype i = 0; i < clusters.size(); ++i) {
-        if (!clusters[i].rightToLeft || clusters[i].mapped)
-            continue;
+        const bool rightToLeft = clusters[i].rightToLeft;
+        const bool boxes = clusters[i].missing;
         auto inWord = [&](qsizetype at) {
-            return at >= 0 && at < clusters.size() && clusters[at].rightToLeft
-                   && !text.mid(clusters[at].from, clusters[at].to - clusters[at].from)
-                           .trimmed()
-                           .isEmpty();
+            if (at < 0 || at >= clusters.size() || clusters[at].rightToLeft != rightToLeft)
+                return false;
+            if (boxes)
+                return clusters[at].missing;
+            return !text.mid(clusters[at].from, clusters[at].to - clusters[at].from)
+                        .trimmed()
+                        .isEmpty();
         };
+        if (clusters[i].mapped || !(rightToLeft || boxes) || !inWord(i))
+            continue;
         qsizetype first = i;
         while (inWord(first - 1))
             --first;

@@ -81,6 +81,14 @@ hb_font_t* harfBuzzFont(const QRawFont& raw)
     return font;
 }
 
+// The face, or none where it is Qt's stand-in for characters no font has
+// (drawn as boxes): that has neither a family nor a size of its own, and
+// asking it for its family ends the program.
+QRawFont realFace(const QRawFont& face)
+{
+    return face.isValid() && face.pixelSize() > 0 ? face : QRawFont();
+}
+
 } // namespace
 
 struct TextShaper::Face
@@ -115,7 +123,7 @@ TextShaper::Face& TextShaper::faceFor(const QFont& font)
     auto known = mFaces.constFind(key);
     if (known == mFaces.cend()) {
         auto made = std::make_shared<Face>();
-        made->raw = QRawFont::fromFont(layoutFont(font));
+        made->raw = realFace(QRawFont::fromFont(layoutFont(font)));
         made->raw.setPixelSize(1000);
         made->kerning = font.kerning();
         made->plain = font.letterSpacing() == 0 && font.wordSpacing() == 0
@@ -284,7 +292,7 @@ ShapedLine TextShaper::layOut(const QString& text, const QFont& font)
     const double baseline = line.y() + line.ascent();
     for (const QGlyphRun& glyphRun : line.glyphRuns()) {
         ShapedRun run;
-        run.face = glyphRun.rawFont();
+        run.face = realFace(glyphRun.rawFont());
         run.glyphs = glyphRun.glyphIndexes();
         run.positions = glyphRun.positions();
         run.rightToLeft = glyphRun.isRightToLeft();
@@ -318,7 +326,7 @@ ShapedLine TextShaper::layOut(const QString& text, const QFont& font)
         graphemes.add(from, to);
         bool shown = false;
         for (const QGlyphRun& part : line.glyphRuns(int(from), int(to - from))) {
-            const qsizetype face = faceIndex(part.rawFont());
+            const qsizetype face = faceIndex(realFace(part.rawFont()));
             const QList<quint32> glyphs = part.glyphIndexes();
             const QList<QPointF> positions = part.positions();
             for (qsizetype i = 0; i < glyphs.size(); ++i) {

@@ -49,16 +49,16 @@ TYPED_TEST_SUITE(UnfontedReport, Editions);
 
 TYPED_TEST(UnfontedReport, TheAddressAndDetailReportsPrintBoxesForTheName)
 {
-    for (const QString kind : {u"A"_s, u"D"_s}) {
+    for (const QString& kind : {u"A"_s, u"D"_s}) {
         SCOPED_TRACE(kind.toStdString());
         const QString path = this->printToPdf(kind);
         const QString text = pdfReadingText(path);
         EXPECT_TRUE(text.contains(u"क्षत्रिय श्रीवास्तव"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"12 Elm Street"_s)) << text.toStdString();
         // Boxes on the paper where the name is.
-        const QRectF name = pdfWordBox(path, u"क्षत्रिय"_s);
+        const QRectF name = pdfWordBox(path, u"क्षत्रिय श्रीवास्तव"_s);
         ASSERT_FALSE(name.isEmpty());
-        EXPECT_GT(pdfInkIn(path, name).dark, 20);
+        EXPECT_GT(pdfInkIn(path, name).dark, 100);
     }
 }
 
