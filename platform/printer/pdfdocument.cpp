@@ -462,8 +462,13 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
         bool rightToLeft;
         bool missing;
     };
+    const ShapedLine shaped = mShaper->shape(text, font);
+    qsizetype glyphs = 0;
+    for (const ShapedRun& run : shaped)
+        glyphs += run.glyphs.size();
     QList<Placed> placed;
-    for (const ShapedRun& run : mShaper->shape(text, font)) {
+    placed.reserve(glyphs);
+    for (const ShapedRun& run : shaped) {
         // Characters no font has show as the font's missing-glyph box, as
         // on the screen.
         const bool missing = !run.face.isValid();
@@ -511,6 +516,7 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
         bool mapped;  // told by the font's map
     };
     QList<Cluster> clusters;
+    clusters.reserve(placed.size());
     for (qsizetype first = 0; first < placed.size();) {
         const Placed& glyph = placed[first];
         qsizetype end = first + 1;
@@ -567,18 +573,21 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
         clusters[first] = word;
         i = first;
     }
-    std::vector<bool> told(size_t(text.size()) + 1, false);
+    std::vector<bool> told;  // where spans begin, made for the first
     for (const Cluster& cluster : std::as_const(clusters)) {
+        if (cluster.mapped) {
+            const Placed& glyph = placed[cluster.first];
+            if (!glyph.font->text.contains(glyph.code))
+                glyph.font->text.insert(glyph.code, text.mid(cluster.from, cluster.to - cluster.from));
+            continue;
+        }
         // The pieces of one cluster tell it once.
+        if (told.empty())
+            told.resize(size_t(text.size()) + 1, false);
         QString shows;
         if (!told[size_t(cluster.from)])
             shows = text.mid(cluster.from, cluster.to - cluster.from);
         told[size_t(cluster.from)] = true;
-        if (cluster.mapped) {
-            const Placed& glyph = placed[cluster.first];
-            glyph.font->text.insert(glyph.code, shows);
-            continue;
-        }
         if (cluster.rightToLeft && !rightToLeftLetters(shows)) {
             shows = reversed(shows);
             if (!shows.isEmpty() && !rightToLeftLetters(shows.left(1)))
