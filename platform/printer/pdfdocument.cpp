@@ -302,6 +302,19 @@ struct PdfDocument::Line
     bool pictures = false;  // some glyphs are drawn as pictures
 };
 
+// A glyph of a line, left to right, with the characters of its cluster.
+struct PdfDocument::Placed
+{
+    Font* font;
+    quint32 glyph;
+    quint32 code;  // as the font is written
+    QPointF at;
+    qsizetype from;
+    qsizetype to;
+    bool rightToLeft;
+    bool missing;  // a box for characters no font has
+};
+
 // The fonts a print job asks for, each with the lines shaped in it lately.
 struct PdfDocument::Style
 {
@@ -450,18 +463,34 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
     if (known != style.lines.cend())
         return *known;
 
-    // Every glyph, left to right, with the characters of its cluster.
-    struct Placed
-    {
-        Font* font;
-        quint32 glyph;
-        quint32 code;
-        QPointF at;
-        qsizetype from;
-        qsizetype to;
-        bool rightToLeft;
-        bool missing;
-    };
+    const QList<Placed> placed = placeGlyphs(style, text, font);
+    Line line;
+    line.glyphs.reserve(placed.size());
+    double advance = 0;  // of the glyph before
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const Placed& glyph = placed[i];
+        Line::Glyph written{glyph.font, glyph.code, glyph.at,
+                            std::numeric_limits<double>::quiet_NaN()};
+        if (i > 0 && std::abs(glyph.at.y() - placed[i - 1].at.y()) <= 0.01)
+            written.shift = glyph.at.x() - placed[i - 1].at.x() - advance;
+        advance = glyph.font->width(glyph.glyph);
+        line.pictures = line.pictures || glyph.font->pictures;
+        line.glyphs.append(written);
+    }
+    tellText(line, placed, text);
+
+    if (mShapedLines >= kShapedLines) {
+        for (Style& each : mStyles)
+            each.lines.clear();
+        mShapedLines = 0;
+    }
+    ++mShapedLines;
+    return *style.lines.insert(text, std::move(line));
+}
+
+QList<PdfDocument::Placed> PdfDocument::placeGlyphs(Style& style, const QString& text,
+                                                    const QFont& font)
+{
     const ShapedLine shaped = mShaper->shape(text, font);
     qsizetype glyphs = 0;
     for (const ShapedRun& run : shaped)
@@ -484,21 +513,11 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
             }
         }
     }
+    return placed;
+}
 
-    Line line;
-    line.glyphs.reserve(placed.size());
-    double advance = 0;  // of the glyph before
-    for (qsizetype i = 0; i < placed.size(); ++i) {
-        const Placed& glyph = placed[i];
-        Line::Glyph written{glyph.font, glyph.code, glyph.at,
-                            std::numeric_limits<double>::quiet_NaN()};
-        if (i > 0 && std::abs(glyph.at.y() - placed[i - 1].at.y()) <= 0.01)
-            written.shift = glyph.at.x() - placed[i - 1].at.x() - advance;
-        advance = glyph.font->width(glyph.glyph);
-        line.pictures = line.pictures || glyph.font->pictures;
-        line.glyphs.append(written);
-    }
-
+void PdfDocument::tellText(Line& line, const QList<Placed>& placed, const QString& text)
+{
     // What the glyphs show, for search and copy. One glyph for one
     // character tells it through its font's map, where that glyph always
     // stands for that character; anything else (a ligature, a letter with
@@ -593,16 +612,10 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
             if (!shows.isEmpty() && !rightToLeftLetters(shows.left(1)))
                 shows.prepend(QChar(0x200F));
         }
-        line.spans.append({cluster.first, cluster.end, shows});
+        spans.append({cluster.first, cluster.end, shows});
     }
 
-    if (mShapedLines >= kShapedLines) {
-        for (Style& each : mStyles)
-            each.lines.clear();
-        mShapedLines = 0;
-    }
-    ++mShapedLines;
-    return *style.lines.insert(text, std::move(line));
+    return spans;
 }
 
 void PdfDocument::setFill(const QColor& color)

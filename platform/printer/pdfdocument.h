@@ -48,6 +48,7 @@ public:
 private:
     struct Font;
     struct Line;
+    struct Placed;
     struct Style;
     class Compressor;
 
@@ -63,6 +64,10 @@ private:
     // The text shaped in that font: kept for a while, since jobs repeat
     // texts.
     const Line& lineFor(Style& style, const QString& text, const QFont& font);
+    // The glyphs of the text, left to right, with the characters of each.
+    QList<Placed> placeGlyphs(Style& style, const QString& text, const QFont& font);
+    // What the glyphs show: in their fonts' maps, or in spans of the line.
+    static void tellText(Line& line, const QList<Placed>& placed, const QString& text);
     // Writes the font and its parts; the number of its font object.
     int writeFont(const Font& font);
     int writePictureFont(const Font& font);
