@@ -612,10 +612,8 @@ void PdfDocument::tellText(Line& line, const QList<Placed>& placed, const QStrin
             if (!shows.isEmpty() && !rightToLeftLetters(shows.left(1)))
                 shows.prepend(QChar(0x200F));
         }
-        spans.append({cluster.first, cluster.end, shows});
+        line.spans.append({cluster.first, cluster.end, shows});
     }
-
-    return spans;
 }
 
 void PdfDocument::setFill(const QColor& color)
