@@ -8,6 +8,7 @@
 #include "tests/support/pdfscripts.h"
 #include "tests/support/printers.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/fontset.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
@@ -33,7 +34,8 @@ namespace {
 using pendrel::test::outputOf;
 using pendrel::test::raisedBy;
 
-
+// The same fonts on every machine, with one for CJK and a colour emoji font.
+[[maybe_unused]] const bool pinned = test::useFontSet("scripts.conf");
 
 class PdfTest : public ::testing::Test
 {
@@ -154,22 +156,20 @@ TEST_F(PdfTest, TextInEveryFaceReadsBackAndPicturesAndRulesAreOnThePage)
 
 // Text in any script prints in the fonts the screen falls back to, shaped
 // and as wide as the screen lays it out, and reads back as the text it was;
-// the fonts go in as subsets of the glyphs used. CJK needs a font for it,
-// which may not be installed.
+// the fonts go in as subsets of the glyphs used.
 TEST_F(PdfTest, EveryScriptPrintsAsTheScreenShowsItInFontSubsets)
 {
     const QString target = dir.filePath(QStringLiteral("scripts.pdf"));
     device->setOutputFile(target);
     const QFont font(QStringLiteral("Liberation Sans"), 14);
     struct Line { const char* script; QString text; };
-    QList<Line> lines = {
+    const QList<Line> lines = {
         {"Latin", QStringLiteral("AVATAR Straße")},
         {"Hebrew", QStringLiteral("שלום עולם")},
         {"Arabic", QStringLiteral("مرحبا بالعالم")},
         {"emoji", QStringLiteral("Smile 😀 ☺")},
+        {"CJK", QStringLiteral("东京都中央区")},
     };
-    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
-        lines.append({"CJK", QStringLiteral("东京都中央区")});
     printer().setFont(font);
     for (int i = 0; i < lines.size(); ++i) {
         printer().setCurrentX(720);
@@ -219,6 +219,68 @@ TEST_F(PdfTest, EveryScriptPrintsAsTheScreenShowsItInFontSubsets)
     EXPECT_TRUE(faces.contains(QStringLiteral("DejaVuSansBook"))) << faces.join(u' ').toStdString();
     // The whole of Liberation Sans alone takes some 190 KB.
     EXPECT_LT(QFileInfo(target).size(), 40 * 1024);
+}
+
+// What pdftotext reads of the file is each line as printed, in the order of
+// the text: ligatures, letters with their marks, conjuncts and vowels drawn
+// before their consonants, and the same glyphs in lines of other scripts.
+TEST_F(PdfTest, TextReadsBackAsPrintedInEveryScript)
+{
+    const QString target = dir.filePath(QStringLiteral("text.pdf"));
+    device->setOutputFile(target);
+    const QFont sans(QStringLiteral("Liberation Sans"), 12);
+    const QFont dejaVu(QStringLiteral("DejaVu Sans"), 12);
+    const struct { const char* what; QFont font; QString text; } lines[] = {
+        // Glyphs first drawn beside another script read the same alone.
+        {"Latin next to Hebrew", sans, QStringLiteral("Notes: Lee דוד כהן")},
+        {"the same glyphs alone", sans, QStringLiteral("Lee Notes")},
+        {"Arabic with its marks", sans, QStringLiteral("مُحَمَّد عَلِيّ")},
+        {"Hebrew with its points", sans, QStringLiteral("שָׁלוֹם")},
+        {"Devanagari conjuncts", sans, QStringLiteral("क्षत्रिय श्रीवास्तव")},
+        {"Thai vowels", sans, QStringLiteral("สมชาย ใจดี")},
+        {"ligatures", dejaVu, QStringLiteral("office affluent")},
+        {"their letters alone", dejaVu, QStringLiteral("of fice")},
+        {"combining marks", sans, QStringLiteral("Zoe\u0308 Mu\u0308ller")},
+        {"CJK", sans, QStringLiteral("王小明 北京市")},
+    };
+    int y = 720;
+    for (const auto& line : lines) {
+        printer().setFont(line.font);
+        printer().setCurrentX(720);
+        printer().setCurrentY(y);
+        printer().Print(line.text);
+        y += 480;
+    }
+    printer().EndDoc();
+
+    const QStringList read = test::pdfReadingText(target).trimmed().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(read.size(), std::size(lines)) << read.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i], lines[i].text) << lines[i].what;
+}
+
+// A character that only a colour bitmap font has prints as its picture, in
+// colour and where the screen shows it, and reads back as itself.
+TEST_F(PdfTest, ColourEmojiPrintAsPictures)
+{
+    const QString target = dir.filePath(QStringLiteral("emoji.pdf"));
+    device->setOutputFile(target);
+    printer().setForeColor(Qt::black);
+    printer().setFont(QFont(QStringLiteral("Liberation Sans"), 24));
+    printer().setCurrentX(1440);
+    printer().setCurrentY(1440);
+    printer().Print(QStringLiteral("Pizza 🍕 👍👍"));
+    printer().EndDoc();
+
+    EXPECT_EQ(test::pdfReadingText(target).trimmed(), QStringLiteral("Pizza 🍕 👍👍"));
+    const QRectF pizza = test::pdfWordBox(target, QStringLiteral("🍕"));
+    ASSERT_FALSE(pizza.isEmpty());
+    // A slice of pizza: much of its box in colour, where the word beside it
+    // has none.
+    const test::PdfInk ink = test::pdfInkIn(target, pizza);
+    const double pixels = pizza.width() * pizza.height() * 4;
+    EXPECT_GT(ink.coloured, pixels / 5) << ink.coloured << " of " << pixels;
+    EXPECT_EQ(test::pdfInkIn(target, test::pdfWordBox(target, QStringLiteral("Pizza"))).coloured, 0);
 }
 
 TEST_F(PdfTest, AnUnwritableTargetFailsAtTheEndAndLeavesNoFile)
