@@ -56,11 +56,12 @@ QString systemDataRoot()
 // The source tree's resources folder, for a program run from the build tree.
 QString sourceResources()
 {
-    // This file lies in <source>/platform/shellfolders/.
-    const QFileInfo self(QString::fromLocal8Bit(__FILE__));
-    if (!self.isAbsolute())
+    // Given by the build as an absolute path: a compiler cache may hand the
+    // compiler relative file names, so the source file's own name is no guide.
+    const QFileInfo resources(QString::fromUtf8(PENDREL_SOURCE_RESOURCES));
+    if (!resources.isAbsolute())
         return QString();
-    return QDir::cleanPath(self.absolutePath() + QStringLiteral("/../../resources"));
+    return QDir::cleanPath(resources.filePath());
 }
 
 QString defaultPath(int folder)
