@@ -610,26 +610,35 @@ void PieceLayoutEditForm::positionKeyUp(QLineEdit* box)
 {
     if (!hasSelection())
         return;
-    auto bound = [this](double twips) { return ReadInches(TwipsToInchesText(twips, EditorScale)); };
+    auto room = [this](double twips) { return RoomInches(twips, EditorScale); };
+    // A text the check leaves as it is stays untouched, with its caret and
+    // selection: the release of Shift+Home or Ctrl+A keeps what it selected
+    // for the next key to replace.
+    auto validate = [box](double maximum) {
+        const QString text = ValidateBox(box->text(), 0, maximum);
+        if (text == box->text())
+            return;
+        box->setText(text);
+        box->setCursorPosition(text.size());
+    };
     BoxGeometry g = selected()->geometryTwips();
     if (box == top_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceHeightTwips - g.height)));
+        validate(room(pieceHeightTwips - g.height));
     } else if (box == left_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceWidthTwips - g.width)));
+        validate(room(pieceWidthTwips - g.width));
     } else if (box == height_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceHeightTwips)));
+        validate(room(pieceHeightTwips));
         g = selected()->geometryTwips();
         FixFarEdge(g.top, g.height, pieceHeightTwips);
         selected()->setGeometryTwips(g);
-        top_txt->setText(TwipsToInchesText(g.top, EditorScale));
+        top_txt->setText(PlaceText(g.top, g.height, pieceHeightTwips, EditorScale));
     } else if (box == width_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceWidthTwips)));
+        validate(room(pieceWidthTwips));
         g = selected()->geometryTwips();
         FixFarEdge(g.left, g.width, pieceWidthTwips);
         selected()->setGeometryTwips(g);
-        left_txt->setText(TwipsToInchesText(g.left, EditorScale));
+        left_txt->setText(PlaceText(g.left, g.width, pieceWidthTwips, EditorScale));
     }
-    box->setCursorPosition(box->text().size());
 }
 
 void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
@@ -640,7 +649,8 @@ void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
         return;
     ++mSpinDepth;
     const BoxGeometry g = selected()->geometryTwips();
-    auto inches = [this](double twips) { return TwipsToInches(twips, EditorScale); };
+    // The most a value may be where the box has that room.
+    auto room = [this](double twips) { return RoomInches(twips, EditorScale); };
     auto step = [this](QLineEdit* box, int delta, double maximum) {
         const StepResult result = StepBoxValue(StrToSingle(box->text()), delta, 0, maximum);
         if (result.clamped)
@@ -656,7 +666,7 @@ void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
         QLineEdit* box = vertical ? top_txt : left_txt;
         if (value != 0)
             step(box, -value,
-                 vertical ? inches(pieceHeightTwips - g.height) : inches(pieceWidthTwips - g.width));
+                 vertical ? room(pieceHeightTwips - g.height) : room(pieceWidthTwips - g.width));
         bar->setValue(0);
         BoxGeometry now = selected()->geometryTwips();
         (vertical ? now.top : now.left) = valueOf(box);
@@ -672,12 +682,12 @@ void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
         BoxGeometry now;
         if (value == -50 && piece - size <= pos) {
             // The box already ends on the piece's edge: it moves back instead.
-            step(posBox, -50, inches(piece - size));
+            step(posBox, -50, room(piece - size));
             now = selected()->geometryTwips();
             (vertical ? now.top : now.left) = valueOf(posBox);
             selected()->setGeometryTwips(now);
         } else {
-            step(sizeBox, -value, inches(piece - pos));
+            step(sizeBox, -value, room(piece - pos));
             now = selected()->geometryTwips();
             (vertical ? now.height : now.width) = valueOf(sizeBox);
             selected()->setGeometryTwips(now);
@@ -778,8 +788,13 @@ bool PieceLayoutEditForm::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.isEmpty() || text == u"\b" || text == u"\x7f")
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Keys that type nothing are the box's own: moving, selecting
+        // (Shift+Home, Ctrl+A), deleting, copying and pasting.
+        const Qt::KeyboardModifiers commands =
+            Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & commands))
             break;
         QString kept = box->text();
         if (box->hasSelectedText())
