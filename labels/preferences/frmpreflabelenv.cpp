@@ -16,6 +16,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/captionfit.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
@@ -236,6 +237,13 @@ frmPrefLabelEnv::frmPrefLabelEnv(bool office)
                    1755, 315);
     cmbAddressSelections = list(fraTab[6], u"cmbAddressSelections"_s,
                                 {u"All Addresses"_s, u"None"_s}, office ? 2040 : 2160, 1320, 2535);
+
+    // The check boxes and the captions beside the lists take the width their
+    // text needs in the font in use, as far as the room beside them allows.
+    for (QCheckBox* box : central->findChildren<QCheckBox*>())
+        widenToCaption(box);
+    for (QLabel* caption : {Label2, Label3, lblLabelEnvDisplay})
+        widenToCaption(caption);
 
     btnOK = button(central, u"btnOK"_s, u"&OK"_s, geometry.buttonLefts[0], geometry.buttonTop, 855);
     btnOK->setDefault(true);
