@@ -35,6 +35,12 @@ namespace {
 
 constexpr int kHandleSize = 90;
 constexpr int kShownMinimum = 700;
+// The position panel's share of the window's width, and where the panel
+// itself begins: 120 twips off the window's left edge, as the piece keeps
+// 120 twips below the menus, so that its captions never stand against the
+// edge.
+constexpr int kPanelRoom = 3255;
+constexpr int kPanelLeft = 120;
 const QColor kBoxGrey = oleToColor(0x00C0C0C0);
 const QColor kPictureBlue = oleToColor(0x00FFCCCC);
 
@@ -253,9 +259,11 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
     connect(display_mnu, &QMenu::aboutToShow, this, [this] { displayMenuOpened(); });
 
     client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
     layout->addWidget(client);
 
     piece_frame = new QWidget(client);
+    piece_frame->setObjectName(QStringLiteral("piece_frame"));
     QPalette white = piece_frame->palette();
     white.setColor(QPalette::Window, Qt::white);
     piece_frame->setPalette(white);
@@ -266,10 +274,11 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
         dot[i] = new Handle(this, i, piece_frame);
 
     position_frame = new QFrame(client);
-    setGeometryTwips(position_frame, 0, 0, 3255, 975);
+    position_frame->setObjectName(QStringLiteral("position_frame"));
+    setGeometryTwips(position_frame, 0, 0, kPanelRoom - kPanelLeft, 975);
     item_lbl = new QLabel(position_frame);
     item_lbl->setAlignment(Qt::AlignHCenter);
-    setGeometryTwips(item_lbl, 0, 30, 3255, 225);
+    setGeometryTwips(item_lbl, 0, 30, kPanelRoom - kPanelLeft, 225);
     auto addBox = [this](const char* label, double x, double y, QLineEdit*& box,
                          QScrollBar*& bar) {
         // Each caption stands at the left of its half of the panel.
@@ -304,6 +313,7 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
     addBox("Width:", 2160, 630, width_txt, width_scr);
 
     button_frame = new QFrame(client);
+    button_frame->setObjectName(QStringLiteral("button_frame"));
     setGeometryTwips(button_frame, 0, 0, 2535, 1095);
     ok_btn = new QPushButton(QStringLiteral("OK"), button_frame);
     setGeometryTwips(ok_btn, 120, 240, 1140, 350);
@@ -325,7 +335,7 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
 
     // Load.
     Loading = true;
-    MinClientWidth = static_cast<int>(std::lround(2535.0 + 3255.0));
+    MinClientWidth = static_cast<int>(std::lround(2535.0 + kPanelRoom));
     HideHandles();
     item[3]->setBackground(kPictureBlue);
 }
@@ -355,7 +365,7 @@ void PieceLayoutEditForm::FitWindowToPiece()
     const int pieceLeft = pw < MinClientWidth ? (innerWidth - pw) / 2 : 0;
     client->setFixedSize(pendrel::twipsToPixels(innerWidth), pendrel::twipsToPixels(innerHeight));
     setGeometryTwips(piece_frame, pieceLeft, 120, pw, ph);
-    setGeometryTwips(position_frame, 0, ph + 120, 3255, 975);
+    setGeometryTwips(position_frame, kPanelLeft, ph + 120, kPanelRoom - kPanelLeft, 975);
     setGeometryTwips(button_frame, innerWidth - 2535, ph + 120, 2535, 1095);
     adjustSize();
     pendrel::DoEvents();
