@@ -23,6 +23,8 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vulbl {
@@ -35,10 +37,10 @@ namespace {
 
 constexpr int kHandleSize = 90;
 constexpr int kShownMinimum = 700;
-// The position panel's share of the window's width, and where the panel
-// itself begins: 120 twips off the window's left edge, as the piece keeps
-// 120 twips below the menus, so that its captions never stand against the
-// edge.
+// The position panel's share of the window's width as designed, and where
+// the panel itself begins: 120 twips off the window's left edge, as the
+// piece keeps 120 twips below the menus, so that its captions never stand
+// against the edge.
 constexpr int kPanelRoom = 3255;
 constexpr int kPanelLeft = 120;
 const QColor kBoxGrey = oleToColor(0x00C0C0C0);
@@ -279,13 +281,18 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
     item_lbl = new QLabel(position_frame);
     item_lbl->setAlignment(Qt::AlignHCenter);
     setGeometryTwips(item_lbl, 0, 30, kPanelRoom - kPanelLeft, 225);
-    auto addBox = [this](const char* label, double x, double y, QLineEdit*& box,
-                         QScrollBar*& bar) {
+    // The captions and the strips of each half of the panel.
+    std::array<QList<QWidget*>, 2> captions;
+    std::array<QList<QWidget*>, 2> strips;
+    auto addBox = [&](const char* label, double x, double y, QLineEdit*& box, QScrollBar*& bar) {
         // Each caption stands at the left of its half of the panel.
+        const int half = x < 1000 ? 0 : 1;
         auto* caption = new QLabel(QString::fromLatin1(label), position_frame);
-        const double captionLeft = x < 1000 ? 0 : 1395;
+        const double captionLeft = half == 0 ? 0 : 1395;
         setGeometryTwips(caption, captionLeft, y + 30, x - captionLeft, 225);
+        captions[half].append(caption);
         auto* strip = new QFrame(position_frame);
+        strips[half].append(strip);
         QPalette stripWhite = strip->palette();
         stripWhite.setColor(QPalette::Window, Qt::white);
         strip->setPalette(stripWhite);
@@ -311,6 +318,29 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
     addBox("Height:", 2160, 300, height_txt, height_scr);
     addBox("Left:", 420, 630, left_txt, left_scr);
     addBox("Width:", 2160, 630, width_txt, width_scr);
+    // Captions that need more room in the font in use than the design gives
+    // them move the strips of their half, and all that lies to the right,
+    // as much further; the panel widens by as much.
+    const int captionGap = pendrel::twipsToPixels(60);
+    int widened = 0;
+    for (int half = 0; half < 2; ++half) {
+        int need = 0;
+        for (QWidget* caption : captions[half])
+            need = std::max(need, caption->x() + caption->sizeHint().width() + captionGap);
+        const int shift = std::max(0, need - strips[half].first()->x());
+        for (QWidget* caption : captions[half])
+            caption->resize(caption->width() + shift, caption->height());
+        for (int later = half; later < 2; ++later) {
+            for (QWidget* strip : strips[later])
+                strip->move(strip->x() + shift, strip->y());
+            if (later > half)
+                for (QWidget* caption : captions[later])
+                    caption->move(caption->x() + shift, caption->y());
+        }
+        widened += shift;
+    }
+    position_frame->resize(position_frame->width() + widened, position_frame->height());
+    item_lbl->resize(position_frame->width(), item_lbl->height());
 
     button_frame = new QFrame(client);
     button_frame->setObjectName(QStringLiteral("button_frame"));
@@ -335,7 +365,8 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
 
     // Load.
     Loading = true;
-    MinClientWidth = static_cast<int>(std::lround(2535.0 + kPanelRoom));
+    MinClientWidth =
+        2535 + kPanelLeft + pendrel::pixelsToTwips(double(position_frame->width()));
     HideHandles();
     item[3]->setBackground(kPictureBlue);
 }
@@ -365,7 +396,8 @@ void PieceLayoutEditForm::FitWindowToPiece()
     const int pieceLeft = pw < MinClientWidth ? (innerWidth - pw) / 2 : 0;
     client->setFixedSize(pendrel::twipsToPixels(innerWidth), pendrel::twipsToPixels(innerHeight));
     setGeometryTwips(piece_frame, pieceLeft, 120, pw, ph);
-    setGeometryTwips(position_frame, kPanelLeft, ph + 120, kPanelRoom - kPanelLeft, 975);
+    setGeometryTwips(position_frame, kPanelLeft, ph + 120,
+                     pendrel::pixelsToTwips(double(position_frame->width())), 975);
     setGeometryTwips(button_frame, innerWidth - 2535, ph + 120, 2535, 1095);
     adjustSize();
     pendrel::DoEvents();

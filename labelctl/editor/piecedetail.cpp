@@ -272,15 +272,27 @@ void PieceDetail::FillSizeLabels()
 
 // The frames' places were drawn for one font and one set of numbers; the
 // texts in them change with the stock and the font in use may take more
-// room. Each frame holds its texts in columns as wide as their widest text,
-// below its caption and inside its line, and is as large as they make it;
-// the frames stand side by side in the row the design gives them, the
-// buttons below them, and the page grows when they need more room than it
-// was drawn with.
+// room. The row of the stock's name is as tall as its tallest control
+// needs. Each frame holds its texts in columns as wide as their widest
+// text, below its caption and inside its line, and is as large as they make
+// it; the frames stand side by side below the name's row, where the design
+// puts them or lower, the buttons below them, and the page grows when they
+// need more room than it was drawn with.
 void PieceDetail::placeSizeFrames()
 {
     const int pad = pendrel::twipsToPixels(60);
     const int gap = pendrel::twipsToPixels(120);
+    int nameRow = 0;
+    for (QWidget* control : {static_cast<QWidget*>(lblPName), static_cast<QWidget*>(btnDotDotDot),
+                             static_cast<QWidget*>(LayoutBtn)})
+        nameRow = std::max({nameRow, control->height(), control->sizeHint().height()});
+    for (QWidget* control : {static_cast<QWidget*>(lblPName), static_cast<QWidget*>(btnDotDotDot),
+                             static_cast<QWidget*>(LayoutBtn)})
+        control->resize(control->width(), nameRow);
+    const int framesTop =
+        std::max(pendrel::twipsToPixels(2650), lblPName->geometry().bottom() + 1);
+    frmPiece->move(frmPiece->x(), framesTop);
+    lblItem->move(lblItem->x(), framesTop);
     auto place = [pad](QGroupBox* frame, const QList<QList<QLabel*>>& columns, int left) {
         QStyleOptionGroupBox option;
         option.initFrom(frame);

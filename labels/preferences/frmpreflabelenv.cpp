@@ -178,6 +178,15 @@ frmPrefLabelEnv::frmPrefLabelEnv(bool office)
                          {u"Don't List"_s, u"As Separate Labels or Envelopes"_s,
                           u"Inside Main Labels or Envelopes"_s},
                          office ? 1575 : 1680, office ? 405 : 480, office ? 3375 : 3255);
+    // The caption takes the width of its text; in a font that needs more
+    // room than the design gives it, the list begins that much later and
+    // keeps its right edge.
+    const int listLeft = Label1->geometry().right() + 1 + twipsToPixels(90);
+    if (listLeft > cmbIncludeInd->x()) {
+        const QRect designed = cmbIncludeInd->geometry();
+        cmbIncludeInd->setGeometry(listLeft, designed.y(), designed.right() + 1 - listLeft,
+                                   designed.height());
+    }
     fraIndividual = new QWidget(fraTab[2]);
     fraIndividual->setObjectName(u"fraIndividual"_s);
     place(fraIndividual, geometry.fraIndividual);
