@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -248,9 +249,13 @@ frmPrefLabelEnv::frmPrefLabelEnv(bool office)
                                 {u"All Addresses"_s, u"None"_s}, office ? 2040 : 2160, 1320, 2535);
 
     // The check boxes and the captions beside the lists take the width their
-    // text needs in the font in use, as far as the room beside them allows.
+    // text needs in the font in use, as far as the room beside them allows;
+    // the boxes of a column stay in line.
+    QMap<std::pair<QWidget*, int>, QList<QWidget*>> columns;
     for (QCheckBox* box : central->findChildren<QCheckBox*>())
-        widenToCaption(box);
+        columns[{box->parentWidget(), box->x()}].append(box);
+    for (const QList<QWidget*>& column : std::as_const(columns))
+        widenToCaptions(column);
     for (QLabel* caption : {Label2, Label3, lblLabelEnvDisplay})
         widenToCaption(caption);
 

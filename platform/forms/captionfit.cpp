@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 
 namespace pendrel {
 
@@ -37,13 +38,32 @@ std::pair<int, int> roomBeside(const QWidget* control)
 
 void widenToCaption(QWidget* control)
 {
-    control->ensurePolished();
-    const int need = control->sizeHint().width();
-    if (need <= control->width())
+    widenToCaptions({control});
+}
+
+void widenToCaptions(const QList<QWidget*>& column)
+{
+    if (column.isEmpty())
         return;
-    const auto [begin, end] = roomBeside(control);
-    const int left = std::max(begin, std::min(control->x(), end - need));
-    control->setGeometry(left, control->y(), std::min(need, end - left), control->height());
+    // How far the column must move left, and may.
+    int shift = 0;
+    int allowed = INT_MAX;
+    QList<std::pair<int, int>> rooms;
+    for (QWidget* control : column) {
+        control->ensurePolished();
+        const auto room = roomBeside(control);
+        rooms.append(room);
+        shift = std::max(shift, control->x() + control->sizeHint().width() - room.second);
+        allowed = std::min(allowed, control->x() - room.first);
+    }
+    shift = std::clamp(shift, 0, std::max(allowed, 0));
+    for (qsizetype i = 0; i < column.size(); ++i) {
+        QWidget* control = column[i];
+        const int left = control->x() - shift;
+        const int width = std::min(control->sizeHint().width(), rooms[i].second - left);
+        control->setGeometry(left, control->y(), std::max(width, control->width()),
+                             control->height());
+    }
 }
 
 } // namespace pendrel

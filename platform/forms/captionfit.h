@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 namespace pendrel {
@@ -12,5 +14,10 @@ namespace pendrel {
 // far as it needs and that room allows. A control already wide enough stays
 // as it is.
 void widenToCaption(QWidget* control);
+
+// The same for a column of controls that share their left edge: when one
+// of them must move left, they all move as far, so that the column stays
+// one.
+void widenToCaptions(const QList<QWidget*>& column);
 
 } // namespace pendrel
