@@ -87,7 +87,8 @@ protected:
     {
         if (sized->minimumSize() != sized->maximumSize())
             return;
-        QTest::qWaitFor([sized] { return sized->size() == sized->minimumSize(); }, 2000);
+        // A window manager that never applies it leaves the check to say so.
+        (void)QTest::qWaitFor([sized] { return sized->size() == sized->minimumSize(); }, 2000);
     }
 
     // The widget whose size is the window's: its frame inside the main
