@@ -12,8 +12,9 @@ namespace pendrel {
 QByteArray fontProgram(const QRawFont& face);
 
 // The program cut down to those glyphs and the empty one: the glyphs keep
-// their numbers, the others are left without outlines. Empty when it cannot
-// be cut.
+// their numbers, the others are left without outlines, and CFF outlines
+// that are CID-keyed have their CIDs made the glyphs' numbers. Empty when it
+// cannot be cut.
 QByteArray subsetProgram(const QByteArray& program, const QList<quint32>& glyphs);
 
 } // namespace pendrel
