@@ -256,37 +256,51 @@ QByteArray fontProgram(const QRawFont& face)
     return out;
 }
 
-QByteArray subsetProgram(const QByteArray& program, const QList<quint32>& glyphs)
+FontSubset subsetProgram(const QByteArray& program, const QList<quint32>& glyphs)
 {
+    FontSubset cut;
     if (program.isEmpty())
-        return QByteArray();
+        return cut;
     hb_blob_t* blob = hb_blob_create(program.constData(), unsigned(program.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
-    QByteArray out;
     if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
         hb_set_t* kept = hb_subset_input_glyph_set(input);
         hb_set_add(kept, 0);
         for (const quint32 glyph : glyphs)
             hb_set_add(kept, glyph);
-        // The pages name glyphs by their numbers in the whole font; the empty
-        // glyph keeps its box, drawn where a text has no glyph at all.
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS
-                                             | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
-        if (hb_face_t* subset = hb_subset_or_fail(face, input)) {
-            hb_blob_t* result = hb_face_reference_blob(subset);
-            unsigned length = 0;
-            const char* data = hb_blob_get_data(result, &length);
-            out = QByteArray(data, qsizetype(length));
-            numberCids(out);
-            hb_blob_destroy(result);
-            hb_face_destroy(subset);
+        // The empty glyph keeps its box, drawn where a text has no glyph at
+        // all.
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+        if (hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face, input)) {
+            if (hb_face_t* subset = hb_subset_plan_execute_or_fail(plan)) {
+                hb_blob_t* result = hb_face_reference_blob(subset);
+                unsigned length = 0;
+                const char* data = hb_blob_get_data(result, &length);
+                cut.program = QByteArray(data, qsizetype(length));
+                cut.cut = true;
+                hb_blob_destroy(result);
+                hb_face_destroy(subset);
+                const hb_map_t* numbers = hb_subset_plan_old_to_new_glyph_mapping(plan);
+                cut.numbers.reserve(glyphs.size());
+                for (const quint32 glyph : glyphs) {
+                    const hb_codepoint_t number = hb_map_get(numbers, glyph);
+                    cut.numbers.insert(glyph, number == HB_MAP_VALUE_INVALID ? 0 : number);
+                }
+            }
+            hb_subset_plan_destroy(plan);
         }
         hb_subset_input_destroy(input);
     }
     hb_face_destroy(face);
-    return out;
+    if (!cut.cut) {
+        cut.program = program;
+        for (const quint32 glyph : glyphs)
+            cut.numbers.insert(glyph, glyph);
+    }
+    numberCids(cut.program);
+    return cut;
 }
 
 } // namespace pendrel

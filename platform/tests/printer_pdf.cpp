@@ -16,11 +16,13 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QRawFont>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,30 @@ TEST_F(PdfTest, TextReadsBackAsPrintedInEveryScript)
         EXPECT_EQ(read[i], lines[i].text) << lines[i].what;
 }
 
+// The font programs a PDF file of ours embeds, as a reader unpacks them.
+QList<QByteArray> embeddedPrograms(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString pdf = QString::fromLatin1(file.readAll());
+    QList<QByteArray> programs;
+    static const QRegularExpression reference(QStringLiteral("/FontFile[23] (\\d+) 0 R"));
+    for (auto it = reference.globalMatch(pdf); it.hasNext();) {
+        const QRegularExpressionMatch stream =
+            QRegularExpression(QStringLiteral("\\n%1 0 obj\\n<<[^>]*/Length (\\d+) >>\\nstream\\n")
+                                   .arg(it.next().captured(1)))
+                .match(pdf);
+        if (!stream.hasMatch())
+            continue;
+        // Deflated data as qUncompress takes it: after a guess at its size.
+        const QByteArray packed = QByteArray("\x00\x01\x00\x00", 4)
+                                  + pdf.mid(stream.capturedEnd(), stream.captured(1).toInt()).toLatin1();
+        programs.append(qUncompress(packed));
+    }
+    return programs;
+}
+
 // The ink of a band of a picture: its dark pixels, cut to where they lie.
 QImage inkIn(const QImage& picture, const QRect& band)
 {
@@ -355,6 +381,35 @@ TEST_F(PdfTest, GlyphsPrintAsTheScreenDrawsThemInEveryReader)
             EXPECT_LT(strayInk(shown, printed), 0.05);
         }
     }
+}
+
+// The fonts go in cut down to the glyphs the pages use and the empty one,
+// however high their numbers in the whole font.
+TEST_F(PdfTest, EmbeddedFontsHoldOnlyTheGlyphsUsed)
+{
+    const QString target = dir.filePath(QStringLiteral("cut.pdf"));
+    device->setOutputFile(target);
+    const struct { QString family; QString text; int glyphs; } lines[] = {
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Hello"), 4},
+        {QStringLiteral("Test CJK"), QStringLiteral("北京市"), 3},
+    };
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        printer().setFont(QFont(lines[i].family, 12));
+        printer().setCurrentX(720);
+        printer().setCurrentY(720 * (i + 1));
+        printer().Print(lines[i].text);
+    }
+    printer().EndDoc();
+
+    const QList<QByteArray> programs = embeddedPrograms(target);
+    ASSERT_EQ(programs.size(), qsizetype(std::size(lines)));
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        SCOPED_TRACE(lines[i].family.toStdString());
+        const QByteArray maxp = QRawFont(programs[i], 12).fontTable("maxp");
+        ASSERT_GE(maxp.size(), 6);
+        EXPECT_EQ(qFromBigEndian<quint16>(maxp.constData() + 4), lines[i].glyphs + 1);
+    }
+    EXPECT_EQ(test::pdfReadingText(target).trimmed(), QStringLiteral("Hello\n北京市"));
 }
 
 // A character that only a colour bitmap font has prints as its picture, in
