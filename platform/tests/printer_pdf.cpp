@@ -72,6 +72,18 @@ protected:
         printer().EndDoc();
     }
 
+    // Texts half an inch apart from half an inch down, each in its font.
+    void printLines(const QList<std::pair<QFont, QString>>& lines)
+    {
+        for (int i = 0; i < lines.size(); ++i) {
+            printer().setFont(lines[i].first);
+            printer().setCurrentX(720);
+            printer().setCurrentY(720 * (i + 1));
+            printer().Print(lines[i].second);
+        }
+        printer().EndDoc();
+    }
+
     QTemporaryDir dir{test::sandboxRoot() + QStringLiteral("/pdf-XXXXXX")};
     std::shared_ptr<PdfPrinter> device;
 };
@@ -348,24 +360,25 @@ TEST_F(PdfTest, GlyphsPrintAsTheScreenDrawsThemInEveryReader)
     const QString target = dir.filePath(QStringLiteral("glyphs.pdf"));
     device->setOutputFile(target);
     const struct { const char* what; QString family; QString text; } lines[] = {
-        {"accents built of other glyphs", QStringLiteral("DejaVu Sans"), QStringLiteral("Zoë Müller Žőǅ")},
+        {"accents built of other glyphs", QStringLiteral("DejaVu Sans"),
+         QStringLiteral("Zoë Müller Žőǅ")},
         {"CFF, CIDs the glyphs' numbers", QStringLiteral("Test CJK"), QStringLiteral("王小明 北京市")},
-        {"CFF, CIDs not the glyphs' numbers", QStringLiteral("Test CJK CIDs"), QStringLiteral("王小明 北京市")},
+        {"CFF, CIDs not the glyphs' numbers", QStringLiteral("Test CJK CIDs"),
+         QStringLiteral("王小明 北京市")},
     };
-    // 20 points, a line each half inch: 40 and 72 pixels at 144 dots per inch.
-    for (int i = 0; i < int(std::size(lines)); ++i) {
-        printer().setFont(QFont(lines[i].family, 20));
-        printer().setCurrentX(720);
-        printer().setCurrentY(720 * (i + 1));
-        printer().Print(lines[i].text);
-    }
-    printer().EndDoc();
+    // 20 points, a line each half inch: 40 and 72 pixels at 144 dots per
+    // inch.
+    QList<std::pair<QFont, QString>> printed;
+    for (const auto& line : lines)
+        printed.append({QFont(line.family, 20), line.text});
+    printLines(printed);
 
     for (const test::PdfReader reader : {test::PdfReader::Poppler, test::PdfReader::Ghostscript}) {
         const QImage page = test::pdfPage(target, reader);
         ASSERT_FALSE(page.isNull());
         for (int i = 0; i < int(std::size(lines)); ++i) {
-            SCOPED_TRACE(std::string(lines[i].what) + (reader == test::PdfReader::Poppler ? " in Poppler" : " in Ghostscript"));
+            SCOPED_TRACE(std::string(lines[i].what)
+                         + (reader == test::PdfReader::Poppler ? " in Poppler" : " in Ghostscript"));
             QImage screen(page.width(), 72, QImage::Format_RGB32);
             screen.fill(Qt::white);
             QFont font(lines[i].family);
@@ -375,10 +388,10 @@ TEST_F(PdfTest, GlyphsPrintAsTheScreenDrawsThemInEveryReader)
             painter.setPen(Qt::black);
             painter.drawText(QPointF(72, 56), lines[i].text);
             painter.end();
-            const QImage printed = inkIn(page, QRect(0, 72 * (i + 1) - 4, page.width(), 72));
+            const QImage onPaper = inkIn(page, QRect(0, 72 * (i + 1) - 4, page.width(), 72));
             const QImage shown = inkIn(screen, screen.rect());
-            EXPECT_LT(strayInk(printed, shown), 0.05);
-            EXPECT_LT(strayInk(shown, printed), 0.05);
+            EXPECT_LT(strayInk(onPaper, shown), 0.05);
+            EXPECT_LT(strayInk(shown, onPaper), 0.05);
         }
     }
 }
@@ -393,13 +406,10 @@ TEST_F(PdfTest, EmbeddedFontsHoldOnlyTheGlyphsUsed)
         {QStringLiteral("Liberation Sans"), QStringLiteral("Hello"), 4},
         {QStringLiteral("Test CJK"), QStringLiteral("北京市"), 3},
     };
-    for (int i = 0; i < int(std::size(lines)); ++i) {
-        printer().setFont(QFont(lines[i].family, 12));
-        printer().setCurrentX(720);
-        printer().setCurrentY(720 * (i + 1));
-        printer().Print(lines[i].text);
-    }
-    printer().EndDoc();
+    QList<std::pair<QFont, QString>> printed;
+    for (const auto& line : lines)
+        printed.append({QFont(line.family, 12), line.text});
+    printLines(printed);
 
     const QList<QByteArray> programs = embeddedPrograms(target);
     ASSERT_EQ(programs.size(), qsizetype(std::size(lines)));
