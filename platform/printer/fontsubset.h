@@ -20,7 +20,7 @@ struct FontSubset
     // Either way a reader finds each glyph by its number: CFF outlines that
     // are CID-keyed have their CIDs made the glyphs' numbers.
     QByteArray program;
-    bool cut = false;
+    bool cut = false;  // false where it is the whole program
     // Each glyph asked for, by its number in the whole font: its number in
     // the program (0, the empty glyph, for one the font does not have).
     QHash<quint32, quint32> numbers;
