@@ -172,6 +172,19 @@ QByteArray hexCode(quint32 code, int digits)
     return out;
 }
 
+// The start of a CMap of codes of so many hex digits, up to its mappings.
+QByteArray cmapHead(const QByteArray& ordering, const QByteArray& name, int type, int digits)
+{
+    return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering
+           + ") /Supplement 0 >> def\n/CMapName /" + name + " def\n/CMapType "
+           + QByteArray::number(type) + " def\n1 begincodespacerange\n<" + hexCode(0, digits)
+           + "> <" + hexCode(0xFFFF, digits) + ">\nendcodespacerange\n";
+}
+
+constexpr char cmapTail[] =
+    "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+
 // Letters of the scripts written from the right, all of them.
 bool rightToLeftLetters(const QString& text)
 {
@@ -829,13 +842,11 @@ int PdfDocument::writeFont(const Font& font)
     QList<quint32> glyphs = font.widths.keys();
     std::sort(glyphs.begin(), glyphs.end());
 
-    // Only the glyphs the pages use go into the file; the whole font where
-    // it cannot be cut.
-    const QByteArray whole = fontProgram(font.raw);
-    QByteArray program = subsetProgram(whole, glyphs);
-    if (program.isEmpty())
-        program = whole;
-    else
+    // Only the glyphs the pages use go into the file, numbered anew; the
+    // whole font where it cannot be cut.
+    const FontSubset cut = subsetProgram(fontProgram(font.raw), glyphs);
+    const QByteArray& program = cut.program;
+    if (cut.cut)
         baseName = subsetTag(baseName, glyphs) + '+' + baseName;
     const bool openType = program.startsWith("OTTO");
     const int file = program.isEmpty() ? 0 : newObject();
@@ -844,6 +855,13 @@ int PdfDocument::writeFont(const Font& font)
                 (openType ? QByteArray(" /Subtype /OpenType")
                           : " /Length1 " + QByteArray::number(program.size()))
                     + " /Filter /FlateDecode");
+
+    // The pages name each glyph by its number in the whole font; the
+    // reader finds it by CID, its number in the program.
+    QList<std::pair<quint32, quint32>> cids;  // by the code on the pages
+    cids.reserve(glyphs.size());
+    for (const quint32 glyph : glyphs)
+        cids.append({glyph, cut.numbers.value(glyph)});
 
     const int descriptor = newObject();
     startObject(descriptor);
@@ -857,10 +875,15 @@ int PdfDocument::writeFont(const Font& font)
                                    : QByteArray())
                            + " >>\nendobj\n");
 
+    QList<std::pair<quint32, double>> byCid;
+    byCid.reserve(cids.size());
+    for (const auto& [glyph, cid] : std::as_const(cids))
+        byCid.append({cid, font.widths.value(glyph)});
+    std::sort(byCid.begin(), byCid.end());
     QByteArray widths("[");
-    for (const quint32 glyph : glyphs) {
-        widths.append(QByteArray::number(glyph) + " [");
-        appendNumber(widths, font.widths.value(glyph));
+    for (const auto& [cid, width] : std::as_const(byCid)) {
+        widths.append(QByteArray::number(cid) + " [");
+        appendNumber(widths, width);
         widths.append("] ");
     }
     widths.append(']');
@@ -877,25 +900,56 @@ int PdfDocument::writeFont(const Font& font)
                            + " /DW 1000 /W " + widths
                            + " >>\nendobj\n");
 
+    const QByteArray encoding = writeCidMap(font, cids);
     const int unicode = writeUnicodeMap(font, 4);
 
     const int type0 = newObject();
     startObject(type0);
     mWritten += mOut.write("<< /Type /Font /Subtype /Type0 /BaseFont /" + baseName
-                           + " /Encoding /Identity-H /DescendantFonts ["
+                           + " /Encoding " + encoding + " /DescendantFonts ["
                            + QByteArray::number(descendant) + " 0 R] /ToUnicode "
                            + QByteArray::number(unicode) + " 0 R >>\nendobj\n");
     return type0;
 }
 
+QByteArray PdfDocument::writeCidMap(const Font& font,
+                                    const QList<std::pair<quint32, quint32>>& cids)
+{
+    if (std::all_of(cids.cbegin(), cids.cend(),
+                    [](const auto& code) { return code.first == code.second; }))
+        return "/Identity-H";
+    // Codes that follow one another with their CIDs go as one range.
+    QList<std::pair<qsizetype, qsizetype>> ranges;  // first, past the last
+    for (qsizetype i = 0; i < cids.size(); ++i) {
+        if (!ranges.isEmpty() && cids[i].first == cids[i - 1].first + 1
+            && cids[i].second == cids[i - 1].second + 1)
+            ranges.last().second = i + 1;
+        else
+            ranges.append({i, i + 1});
+    }
+    const QByteArray name = font.resource + "-Codes";
+    QByteArray cmap = cmapHead("Identity", name, 1, 4);
+    for (qsizetype start = 0; start < ranges.size(); start += 100) {
+        const qsizetype end = std::min(start + 100, ranges.size());
+        cmap.append(QByteArray::number(end - start) + " begincidrange\n");
+        for (qsizetype i = start; i < end; ++i)
+            cmap.append('<' + hexCode(cids[ranges[i].first].first, 4) + "> <"
+                        + hexCode(cids[ranges[i].second - 1].first, 4) + "> "
+                        + QByteArray::number(cids[ranges[i].first].second) + '\n');
+        cmap.append("endcidrange\n");
+    }
+    cmap.append(cmapTail);
+    const int object = newObject();
+    writeStream(object, mFileCompressor->squeeze(cmap),
+                " /Type /CMap /CMapName /" + name
+                    + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                      " /Filter /FlateDecode");
+    return QByteArray::number(object) + " 0 R";
+}
+
 int PdfDocument::writeUnicodeMap(const Font& font, int digits)
 {
-    QByteArray cmap("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                    "1 begincodespacerange\n<");
-    cmap.append(hexCode(0, digits) + "> <" + hexCode(0xFFFF, digits)
-                + ">\nendcodespacerange\n");
+    QByteArray cmap = cmapHead("UCS", "Adobe-Identity-UCS", 2, digits);
     QList<quint32> mapped;
     for (auto it = font.text.cbegin(); it != font.text.cend(); ++it)
         if (!it.value().isEmpty())
@@ -911,7 +965,7 @@ int PdfDocument::writeUnicodeMap(const Font& font, int digits)
         }
         cmap.append("endbfchar\n");
     }
-    cmap.append("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+    cmap.append(cmapTail);
     const int unicode = newObject();
     writeStream(unicode, cmap);
     return unicode;

@@ -71,6 +71,10 @@ private:
     // Writes the font and its parts; the number of its font object.
     int writeFont(const Font& font);
     int writePictureFont(const Font& font);
+    // The map from the codes of a font's glyphs to their CIDs, as the
+    // font's encoding: the map's object, or the identity where each code is
+    // its CID.
+    QByteArray writeCidMap(const Font& font, const QList<std::pair<quint32, quint32>>& cids);
     // The map from the font's codes (of so many hex digits) back to the
     // text; the number of its object.
     int writeUnicodeMap(const Font& font, int digits);

@@ -15,11 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QRawFont>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,18 @@ protected:
         printer().Print(QStringLiteral("Envelope"));
         printer().Line(QPointF(720, 720), QPointF(2160, 1440), LineShape::FilledBox);
         printer().NewPage();  // ejects nothing
+        printer().EndDoc();
+    }
+
+    // Texts half an inch apart from half an inch down, each in its font.
+    void printLines(const QList<std::pair<QFont, QString>>& lines)
+    {
+        for (int i = 0; i < lines.size(); ++i) {
+            printer().setFont(lines[i].first);
+            printer().setCurrentX(720);
+            printer().setCurrentY(720 * (i + 1));
+            printer().Print(lines[i].second);
+        }
         printer().EndDoc();
     }
 
@@ -257,6 +272,154 @@ TEST_F(PdfTest, TextReadsBackAsPrintedInEveryScript)
     ASSERT_EQ(read.size(), std::size(lines)) << read.join(u'\n').toStdString();
     for (qsizetype i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i], lines[i].text) << lines[i].what;
+}
+
+// The font programs a PDF file of ours embeds, as a reader unpacks them.
+QList<QByteArray> embeddedPrograms(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString pdf = QString::fromLatin1(file.readAll());
+    QList<QByteArray> programs;
+    static const QRegularExpression reference(QStringLiteral("/FontFile[23] (\\d+) 0 R"));
+    for (auto it = reference.globalMatch(pdf); it.hasNext();) {
+        const QRegularExpressionMatch stream =
+            QRegularExpression(QStringLiteral("\\n%1 0 obj\\n<<[^>]*/Length (\\d+) >>\\nstream\\n")
+                                   .arg(it.next().captured(1)))
+                .match(pdf);
+        if (!stream.hasMatch())
+            continue;
+        // Deflated data as qUncompress takes it: after a guess at its size.
+        const QByteArray packed = QByteArray("\x00\x01\x00\x00", 4)
+                                  + pdf.mid(stream.capturedEnd(), stream.captured(1).toInt()).toLatin1();
+        programs.append(qUncompress(packed));
+    }
+    return programs;
+}
+
+// The ink of a band of a picture: its dark pixels, cut to where they lie.
+QImage inkIn(const QImage& picture, const QRect& band)
+{
+    const QImage gray = picture.copy(band).convertToFormat(QImage::Format_Grayscale8);
+    QRect inked;
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            if (gray.constScanLine(y)[x] < 128)
+                inked |= QRect(x, y, 1, 1);
+    return gray.copy(inked);
+}
+
+// The share of the ink of one picture that has no ink of the other within
+// two pixels of it, each taken from the top left corner of its ink.
+double strayInk(const QImage& ink, const QImage& other)
+{
+    int dark = 0;
+    int stray = 0;
+    auto inkAt = [&other](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (other.rect().contains(x + dx, y + dy)
+                    && other.constScanLine(y + dy)[x + dx] < 128)
+                    return true;
+        return false;
+    };
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.constScanLine(y)[x] < 128) {
+                ++dark;
+                stray += inkAt(x, y) ? 0 : 1;
+            }
+    return dark ? double(stray) / dark : 1.0;
+}
+
+// A font from the test data that the font set leaves out, for as long as
+// it is kept.
+class ApplicationFont
+{
+public:
+    explicit ApplicationFont(const QString& file)
+        : mId(QFontDatabase::addApplicationFont(QStringLiteral(PENDREL_TESTDATA "/fonts/") + file))
+    {
+    }
+    ~ApplicationFont() { QFontDatabase::removeApplicationFont(mId); }
+    bool loaded() const { return mId >= 0; }
+
+private:
+    int mId;
+};
+
+// Every glyph prints as the screen draws it, whether the font comes with
+// its glyphs built of others (TrueType accents) or with CFF outlines found
+// by CID: in Poppler, which takes a CID for the glyph's number, and in
+// Ghostscript, which looks it up in the font's charset.
+TEST_F(PdfTest, GlyphsPrintAsTheScreenDrawsThemInEveryReader)
+{
+    const ApplicationFont renumbered(QStringLiteral("TestCJKCids.otf"));
+    ASSERT_TRUE(renumbered.loaded());
+    const QString target = dir.filePath(QStringLiteral("glyphs.pdf"));
+    device->setOutputFile(target);
+    const struct { const char* what; QString family; QString text; } lines[] = {
+        {"accents built of other glyphs", QStringLiteral("DejaVu Sans"),
+         QStringLiteral("Zoë Müller Žőǅ")},
+        {"CFF, CIDs the glyphs' numbers", QStringLiteral("Test CJK"), QStringLiteral("王小明 北京市")},
+        {"CFF, CIDs not the glyphs' numbers", QStringLiteral("Test CJK CIDs"),
+         QStringLiteral("王小明 北京市")},
+    };
+    // 20 points, a line each half inch: 40 and 72 pixels at 144 dots per
+    // inch.
+    QList<std::pair<QFont, QString>> printed;
+    for (const auto& line : lines)
+        printed.append({QFont(line.family, 20), line.text});
+    printLines(printed);
+
+    for (const test::PdfReader reader : {test::PdfReader::Poppler, test::PdfReader::Ghostscript}) {
+        const QImage page = test::pdfPage(target, reader);
+        ASSERT_FALSE(page.isNull());
+        for (int i = 0; i < int(std::size(lines)); ++i) {
+            SCOPED_TRACE(std::string(lines[i].what)
+                         + (reader == test::PdfReader::Poppler ? " in Poppler" : " in Ghostscript"));
+            QImage screen(page.width(), 72, QImage::Format_RGB32);
+            screen.fill(Qt::white);
+            QFont font(lines[i].family);
+            font.setPixelSize(40);
+            QPainter painter(&screen);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(72, 56), lines[i].text);
+            painter.end();
+            const QImage onPaper = inkIn(page, QRect(0, 72 * (i + 1) - 4, page.width(), 72));
+            const QImage shown = inkIn(screen, screen.rect());
+            EXPECT_LT(strayInk(onPaper, shown), 0.05);
+            EXPECT_LT(strayInk(shown, onPaper), 0.05);
+        }
+    }
+}
+
+// The fonts go in cut down to the glyphs the pages use and the empty one,
+// however high their numbers in the whole font.
+TEST_F(PdfTest, EmbeddedFontsHoldOnlyTheGlyphsUsed)
+{
+    const QString target = dir.filePath(QStringLiteral("cut.pdf"));
+    device->setOutputFile(target);
+    const struct { QString family; QString text; int glyphs; } lines[] = {
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Hello"), 4},
+        {QStringLiteral("Test CJK"), QStringLiteral("北京市"), 3},
+    };
+    QList<std::pair<QFont, QString>> printed;
+    for (const auto& line : lines)
+        printed.append({QFont(line.family, 12), line.text});
+    printLines(printed);
+
+    const QList<QByteArray> programs = embeddedPrograms(target);
+    ASSERT_EQ(programs.size(), qsizetype(std::size(lines)));
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        SCOPED_TRACE(lines[i].family.toStdString());
+        const QByteArray maxp = QRawFont(programs[i], 12).fontTable("maxp");
+        ASSERT_GE(maxp.size(), 6);
+        EXPECT_EQ(qFromBigEndian<quint16>(maxp.constData() + 4), lines[i].glyphs + 1);
+    }
+    EXPECT_EQ(test::pdfReadingText(target).trimmed(), QStringLiteral("Hello\n北京市"));
 }
 
 // A character that only a colour bitmap font has prints as its picture, in

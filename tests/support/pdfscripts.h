@@ -68,6 +68,32 @@ inline QRectF pdfWordBox(const QString& path, const QString& word)
                   QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
 }
 
+// The first page as a reader draws it at 144 dots per inch: Poppler's
+// pdftoppm, or Ghostscript, which finds a CID-keyed CFF font's glyphs
+// through the font's charset.
+enum class PdfReader { Poppler, Ghostscript };
+
+inline QImage pdfPage(const QString& path, PdfReader reader = PdfReader::Poppler)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.png"));
+    QProcess render;
+    if (reader == PdfReader::Poppler)
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+                      QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                      path, dir.filePath(QStringLiteral("page"))});
+    else
+        render.start(QStringLiteral("gs"),
+                     {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                      QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"),
+                      QStringLiteral("-r144"), QStringLiteral("-dTextAlphaBits=4"),
+                      QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                      QStringLiteral("-sOutputFile=") + page, path});
+    render.waitForFinished(60000);
+    return QImage(page);
+}
+
 // What the first page shows inside a box (points), drawn at 144 dots per
 // inch: the pixels that are not white paper, and those of them in colour.
 struct PdfInk
@@ -78,14 +104,7 @@ struct PdfInk
 
 inline PdfInk pdfInkIn(const QString& path, const QRectF& box)
 {
-    QTemporaryDir dir;
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("144"),
-                                              QStringLiteral("-f"), QStringLiteral("1"),
-                                              QStringLiteral("-singlefile"), QStringLiteral("-png"),
-                                              path, dir.filePath(QStringLiteral("page"))});
-    render.waitForFinished(60000);
-    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    const QImage page = pdfPage(path);
     PdfInk ink;
     const QRect pixels = QRectF(box.topLeft() * 2, box.size() * 2).toAlignedRect() & page.rect();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y)
