@@ -590,9 +590,10 @@ TEST_P(StartUp, MainDatabaseHeldAnyWayEndsTheStartInBoundedTime)
             EXPECT_TRUE(startEnds());
             const qint64 startMs = clock.elapsed() + waitedMs;
             RecordProperty(c.name, int(startMs));
-            // A guard against a start that waits for the holder: the start
-            // itself takes about ten seconds.
-            EXPECT_LT(startMs, 20000);
+            // The ten tries take about ten seconds; tries that each wait out
+            // the engine's busy wait as well take twice as long, and a start
+            // that waits for the holder a minute.
+            EXPECT_LT(startMs, 15000);
         }
         ASSERT_EQ(scriptedPrompts().asked.size(), 1);
         EXPECT_EQ(scriptedPrompts().asked[0].title, u"Database In Use"_s);
