@@ -108,7 +108,7 @@ void BM_BackupParts(benchmark::State& state)
 
 void BM_AutoBackupMovingGenerations(benchmark::State& state)
 {
-    BenchFolders& bench = folders();
+    folders(); // the data folder and the database the backups copy
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(autoBackupGeneration(2));
