@@ -1,0 +1,71 @@
+// Legacy Jet files read by the helper process: damaged copies of the samples,
+// on which the library crashes, loops or loses rows unseen, end as a damaged
+// file (3049) with nothing written; the samples themselves are read whole.
+
+#include "platform/dao/database.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/jet/jetfilecopy.h"
+#include "tests/support/damagedjet.h"
+#include "tests/support/outcomes.h"
+#include "tests/support/sandbox.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pendrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kJet4File = QStringLiteral(PENDREL_TESTDATA "/jet/node-adodb.mdb");
+const QString kJet3File = QStringLiteral(PENDREL_TESTDATA "/jet/jackcess-testV1997.mdb");
+
+TEST(JetFileCopy, DamagedCopiesAreDamagedFilesAndLeaveNothing)
+{
+    QTemporaryDir dir(test::sandboxRoot() + u"/damaged-XXXXXX"_s);
+    const QString source = dir.filePath(u"damaged.mdb"_s);
+    const QString target = dir.filePath(u"copy.mdb"_s);
+    const std::string temporary = test::folderListing(QDir::tempPath());
+    for (const test::DamagedJetCopy& copy : test::damagedJetCopies()) {
+        SCOPED_TRACE(copy.damage);
+        test::writeDamagedJetCopy(copy, source);
+        const std::string before = test::folderListing(dir.path());
+
+        EXPECT_EQ(test::raisedBy([&] { checkJetFile(source); }), 3049);
+        for (const JetCopyPurpose purpose : {JetCopyPurpose::Conversion, JetCopyPurpose::Reading})
+            EXPECT_EQ(test::raisedBy([&] { copyJetFile(source, target, purpose); }), 3049);
+
+        EXPECT_EQ(test::folderListing(dir.path()), before) << "no copy, no journal";
+    }
+    EXPECT_EQ(test::folderListing(QDir::tempPath()), temporary);
+}
+
+TEST(JetFileCopy, SamplesAreReadWhole)
+{
+    QTemporaryDir dir;
+    checkJetFile(kJet3File);
+    checkJetFile(kJet4File);
+
+    // A reading copy keeps every table, with no index.
+    const QString read = dir.filePath(u"read.mdb"_s);
+    copyJetFile(kJet3File, read, JetCopyPurpose::Reading);
+    {
+        dao::Database db(read);
+        const dao::SchemaEditor editor(db);
+        EXPECT_EQ(editor.tables(),
+                  (QStringList{u"Table1"_s, u"Table2"_s, u"Table3"_s, u"Table4"_s}));
+        EXPECT_TRUE(editor.indexes(u"Table1"_s).isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"read.mdb"_s});
+
+    // A target that exists is never written; a missing source or one that
+    // is no Jet file is told as such.
+    EXPECT_EQ(test::raisedBy([&] { copyJetFile(kJet4File, read, JetCopyPurpose::Reading); }),
+              3204);
+    EXPECT_EQ(test::raisedBy([&] { checkJetFile(dir.filePath(u"missing.mdb"_s)); }), 3024);
+    EXPECT_EQ(test::raisedBy([&] { checkJetFile(read); }), 3343);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <ostream>
+
+namespace pendrel::test {
+
+// A copy of one of the legacy Jet samples in tests/data/jet with one kind of
+// damage: a byte changed, or the file cut short.
+struct DamagedJetCopy
+{
+    const char* damage;   // what it breaks
+    const char* sample;   // the sample's file name
+    qint64 offset;        // the byte changed, -1 for none
+    char byte;            // its new value
+    qint64 length;        // where the file is cut, -1 for not at all
+    // libmdb itself crashes or loops on it: only a process of its own may
+    // read it.
+    bool breaksTheLibrary;
+};
+
+// The damaged copies the tests read: each one crashed or hung the program,
+// or lost rows unseen, before legacy files were read in a process of their
+// own.
+const QList<DamagedJetCopy>& damagedJetCopies();
+
+// Shows a copy by its damage in test output.
+void PrintTo(const DamagedJetCopy& copy, std::ostream* out);
+
+// The bytes of the copy.
+QByteArray damagedJetBytes(const DamagedJetCopy& copy);
+
+// Writes the copy at `path`.
+void writeDamagedJetCopy(const DamagedJetCopy& copy, const QString& path);
+
+} // namespace pendrel::test
