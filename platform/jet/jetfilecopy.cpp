@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <vector>
 
 #include <dlfcn.h>
@@ -108,6 +109,8 @@ void setLimit(int resource, rlim_t value)
     ::setrlimit(resource, &limit);
 }
 
+thread_local JetHelperEnd gLastEnd = JetHelperEnd::Answered;
+
 // How a run of the helper ended.
 struct HelperRun
 {
@@ -115,10 +118,11 @@ struct HelperRun
     QByteArray result;        // what it said last
 };
 
-// Runs the helper with the arguments and watches it: it is killed on the
-// first sign of a crash, a hang or a flood. Only the child's own calls lie
+// Starts the helper with the arguments, its output and diagnostics on the
+// pipes' write ends and its limits set; only the child's own calls lie
 // between fork and exec, all of them safe there.
-HelperRun runHelper(const QStringList& arguments, qint64 sourceSize)
+pid_t startHelper(const QStringList& arguments, qint64 sourceSize, Pipe& results,
+                  Pipe& diagnostics)
 {
     const QString helper = helperPath();
     if (helper.isEmpty())
@@ -133,10 +137,9 @@ HelperRun runHelper(const QStringList& arguments, qint64 sourceSize)
     for (QByteArray& argument : storage)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const rlim_t fileLimit = kBaseFileLimit + rlim_t(std::max<qint64>(sourceSize, 0)) * kFileLimitPerByte;
+    const rlim_t fileLimit =
+        kBaseFileLimit + rlim_t(std::max<qint64>(sourceSize, 0)) * kFileLimitPerByte;
 
-    Pipe results;
-    Pipe diagnostics;
     if (!results.open() || !diagnostics.open())
         raiseError(dao::ReservedError, u"Could not start %1."_s.arg(kHelperName));
     const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -166,31 +169,32 @@ HelperRun runHelper(const QStringList& arguments, qint64 sourceSize)
         raiseError(dao::ReservedError, u"Could not start %1."_s.arg(kHelperName));
     results.closeWrite();
     diagnostics.closeWrite();
+    return child;
+}
 
-    HelperRun run;
+// Reads what the running helper says until it closes its output, or until
+// it breaks a limit: then the reason it is stopped for.
+std::optional<JetHelperEnd> watchHelper(Pipe& results, Pipe& diagnostics, qint64 sourceSize,
+                                        QByteArray& result)
+{
     QElapsedTimer clock;
     clock.start();
     const qint64 allowed = kBaseMs + kMsPerMiB * (sourceSize >> 20);
     qint64 lastSign = 0;
     bool patient = false;   // the helper works on the target: no progress to see
     qint64 diagnosed = 0;
-    bool killed = false;
     char buffer[4096];
     while (results.read >= 0 || diagnostics.read >= 0) {
         const qint64 now = clock.elapsed();
-        qint64 wait = allowed - now;
-        if (!patient)
-            wait = std::min(wait, lastSign + kStallMs - now);
-        if (wait <= 0) {
-            killed = true;
-            break;
-        }
+        if (now >= allowed)
+            return JetHelperEnd::TimedOut;
+        if (!patient && now >= lastSign + kStallMs)
+            return JetHelperEnd::Stalled;
+        const qint64 wait = patient ? allowed - now : std::min(allowed, lastSign + kStallMs) - now;
         pollfd watched[2] = {{results.read, POLLIN, 0}, {diagnostics.read, POLLIN, 0}};
         const int ready = ::poll(watched, 2, int(std::min<qint64>(wait, 1000)));
-        if (ready < 0 && errno != EINTR) {
-            killed = true;
-            break;
-        }
+        if (ready < 0 && errno != EINTR)
+            return JetHelperEnd::Crashed;
         if (ready <= 0)
             continue;
         if (watched[0].revents != 0) {
@@ -202,30 +206,40 @@ HelperRun runHelper(const QStringList& arguments, qint64 sourceSize)
                     lastSign = clock.elapsed();
                     patient = buffer[i] == '+';
                 } else {
-                    run.result.append(buffer[i]);
+                    result.append(buffer[i]);
                 }
             }
-            if (run.result.size() > kResultLimit) {
-                killed = true;
-                break;
-            }
+            if (result.size() > kResultLimit)
+                return JetHelperEnd::Flooded;
         }
         if (watched[1].revents != 0) {
             const ssize_t n = ::read(diagnostics.read, buffer, sizeof buffer);
             if (n <= 0 && !(n < 0 && errno == EINTR))
                 diagnostics.closeRead();
             diagnosed += std::max<ssize_t>(n, 0);
-            if (diagnosed > kDiagnosticsLimit) {
-                killed = true;
-                break;
-            }
+            if (diagnosed > kDiagnosticsLimit)
+                return JetHelperEnd::Flooded;
         }
     }
+    return std::nullopt;
+}
+
+// Runs the helper with the arguments and watches it: it is stopped on the
+// first sign of a hang or a flood.
+HelperRun runHelper(const QStringList& arguments, qint64 sourceSize)
+{
+    Pipe results;
+    Pipe diagnostics;
+    const pid_t child = startHelper(arguments, sourceSize, results, diagnostics);
+    HelperRun run;
+    std::optional<JetHelperEnd> stopped = watchHelper(results, diagnostics, sourceSize, run.result);
+
     // Once it has closed its output the helper ends; one that does not is
     // stopped as a hung one would be.
     int status = 0;
-    const qint64 closedAt = clock.elapsed();
-    while (!killed) {
+    QElapsedTimer closed;
+    closed.start();
+    while (!stopped) {
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == child)
             break;
@@ -233,18 +247,20 @@ HelperRun runHelper(const QStringList& arguments, qint64 sourceSize)
             status = 0;   // reaped by someone else: its result line tells
             break;
         }
-        if (clock.elapsed() - closedAt > kStallMs)
-            killed = true;
+        if (closed.elapsed() > kStallMs)
+            stopped = JetHelperEnd::Stalled;
         else
             ::usleep(1000);
     }
-    if (killed) {
+    if (stopped) {
         ::kill(child, SIGKILL);
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    run.completed = !killed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.result = run.result.trimmed();
+    run.completed = !stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0
+                    && (run.result == "ok" || run.result.startsWith("error "));
+    gLastEnd = stopped ? *stopped : run.completed ? JetHelperEnd::Answered : JetHelperEnd::Crashed;
     return run;
 }
 
@@ -307,6 +323,11 @@ void copyJetFile(const QString& source, const QString& target, JetCopyPurpose pu
         removeWithSideFiles(partial);
         raiseError(dao::DatabaseExists, dao::daoErrorText(dao::DatabaseExists, target));
     }
+}
+
+JetHelperEnd lastJetHelperEnd()
+{
+    return gLastEnd;
 }
 
 void raiseDamagedJetFile(const QString& path)

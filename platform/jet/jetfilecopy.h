@@ -38,6 +38,16 @@ void checkJetFile(const QString& path);
 // once the copy is complete: a failure leaves neither it nor a journal.
 void copyJetFile(const QString& source, const QString& target, JetCopyPurpose purpose);
 
+// How the helper's last run on this thread ended (for tools and tests).
+enum class JetHelperEnd {
+    Answered,   // gave its result and ended
+    Crashed,    // ended by a signal, or without a result
+    Stalled,    // showed no progress for a few seconds, and was stopped
+    TimedOut,   // took longer than its file allows, and was stopped
+    Flooded,    // printed beyond its limit, and was stopped
+};
+JetHelperEnd lastJetHelperEnd();
+
 // Raises 3049 for a legacy file that cannot be read.
 [[noreturn]] void raiseDamagedJetFile(const QString& path);
 

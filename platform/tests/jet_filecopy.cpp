@@ -22,6 +22,19 @@ namespace {
 const QString kJet4File = QStringLiteral(PENDREL_TESTDATA "/jet/node-adodb.mdb");
 const QString kJet3File = QStringLiteral(PENDREL_TESTDATA "/jet/jackcess-testV1997.mdb");
 
+// How the helper ends on a copy: a flood is stopped at once, a silent loop
+// once it has shown no progress for a few seconds.
+JetHelperEnd expectedEnd(test::LibraryFailure failure)
+{
+    switch (failure) {
+    case test::LibraryFailure::None: return JetHelperEnd::Answered;
+    case test::LibraryFailure::Crash: return JetHelperEnd::Crashed;
+    case test::LibraryFailure::Flood: return JetHelperEnd::Flooded;
+    case test::LibraryFailure::SilentLoop: return JetHelperEnd::Stalled;
+    }
+    return JetHelperEnd::Answered;
+}
+
 TEST(JetFileCopy, DamagedCopiesAreDamagedFilesAndLeaveNothing)
 {
     QTemporaryDir dir(test::sandboxRoot() + u"/damaged-XXXXXX"_s);
@@ -34,8 +47,11 @@ TEST(JetFileCopy, DamagedCopiesAreDamagedFilesAndLeaveNothing)
         const std::string before = test::folderListing(dir.path());
 
         EXPECT_EQ(test::raisedBy([&] { checkJetFile(source); }), 3049);
-        for (const JetCopyPurpose purpose : {JetCopyPurpose::Conversion, JetCopyPurpose::Reading})
+        EXPECT_EQ(lastJetHelperEnd(), expectedEnd(copy.failure));
+        for (const JetCopyPurpose purpose : {JetCopyPurpose::Conversion, JetCopyPurpose::Reading}) {
             EXPECT_EQ(test::raisedBy([&] { copyJetFile(source, target, purpose); }), 3049);
+            EXPECT_EQ(lastJetHelperEnd(), expectedEnd(copy.failure));
+        }
 
         EXPECT_EQ(test::folderListing(dir.path()), before) << "no copy, no journal";
     }

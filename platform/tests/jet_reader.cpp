@@ -319,7 +319,7 @@ TEST(JetReader, DamageTheLibraryHandsBackIsADamagedFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
     for (const test::DamagedJetCopy& copy : test::damagedJetCopies()) {
-        if (copy.breaksTheLibrary)
+        if (copy.failure != test::LibraryFailure::None)
             continue;
         SCOPED_TRACE(copy.damage);
         test::writeDamagedJetCopy(copy, path);

@@ -25,40 +25,40 @@ const QList<DamagedJetCopy>& damagedJetCopies()
 {
     static const QList<DamagedJetCopy> copies = {
         {"Jet 3: Table1's definition counts 255 indexes, not two (no list)",
-         kJet3, 29 * kJet3Page + 27, '\xff', -1, false},
+         kJet3, 29 * kJet3Page + 27, '\xff', -1, LibraryFailure::None},
         {"Jet 3: Table1's definition points its map of pages at no row (no map)",
-         kJet3, 29 * kJet3Page + 35, '\xff', -1, false},
+         kJet3, 29 * kJet3Page + 35, '\xff', -1, LibraryFailure::None},
         {"Jet 3: the catalogue's definition points its map of pages at no row "
          "(the library follows a null map)",
-         kJet3, 2 * kJet3Page + 35, '\xff', -1, true},
+         kJet3, 2 * kJet3Page + 35, '\xff', -1, LibraryFailure::Crash},
         {"Jet 3: Table1's map of pages starts beyond the end of the file (its rows "
          "go unseen)",
-         kJet3, 30 * kJet3Page + 1916, '\xff', -1, false},
-        {"Jet 3: cut in the middle of a page", kJet3, -1, 0, 18 * kJet3Page + 100, false},
+         kJet3, 30 * kJet3Page + 1916, '\xff', -1, LibraryFailure::None},
+        {"Jet 3: cut in the middle of a page", kJet3, -1, 0, 18 * kJet3Page + 100, LibraryFailure::None},
         {"Jet 3: cut before the catalogue's rows (no table listed)", kJet3, -1, 0,
-         18 * kJet3Page, false},
+         18 * kJet3Page, LibraryFailure::None},
         {"Jet 4: Users' definition counts more real indexes than it has (no list)",
-         kJet4, 25 * kJet4Page + 51, '\xff', -1, false},
+         kJet4, 25 * kJet4Page + 51, '\xff', -1, LibraryFailure::None},
         {"Jet 4: Users' definition counts 65281 indexes (no list)", kJet4,
-         25 * kJet4Page + 48, '\xff', -1, false},
+         25 * kJet4Page + 48, '\xff', -1, LibraryFailure::None},
         {"Jet 4: Users' definition points its map of pages at no row (no map)", kJet4,
-         25 * kJet4Page + 55, '\xff', -1, false},
+         25 * kJet4Page + 55, '\xff', -1, LibraryFailure::None},
         {"Jet 4: the catalogue's definition points its map of pages at no row "
          "(the library follows a null map)",
-         kJet4, 2 * kJet4Page + 55, '\xff', -1, true},
+         kJet4, 2 * kJet4Page + 55, '\xff', -1, LibraryFailure::Crash},
         {"Jet 4: a property record of a catalogue row claims 32 KB (the library loops, "
          "printing 'unsupported data type 0')",
-         kJet4, 17 * kJet4Page + 2003, '\x80', -1, true},
+         kJet4, 17 * kJet4Page + 2003, '\x80', -1, LibraryFailure::Flood},
         {"Jet 4: a property record of a catalogue row claims 1 byte (the library loops, "
          "printing 'Unknown record type')",
-         kJet4, 17 * kJet4Page + 2002, '\x01', -1, true},
+         kJet4, 17 * kJet4Page + 2002, '\x01', -1, LibraryFailure::Flood},
         {"Jet 4: a property record of a catalogue row claims 0 bytes (the library loops "
          "without a word, allocating)",
-         kJet4, 17 * kJet4Page + 1976, '\x00', -1, true},
+         kJet4, 17 * kJet4Page + 1976, '\x00', -1, LibraryFailure::SilentLoop},
         {"Jet 4: Users' map of pages lists none of its pages (its rows go unseen)", kJet4,
-         26 * kJet4Page + 4035, '\x00', -1, false},
+         26 * kJet4Page + 4035, '\x00', -1, LibraryFailure::None},
         {"Jet 4: cut after three pages (the catalogue's definition runs on beyond the end)",
-         kJet4, -1, 0, 3 * kJet4Page, false},
+         kJet4, -1, 0, 3 * kJet4Page, LibraryFailure::None},
     };
     return copies;
 }

@@ -8,6 +8,14 @@
 
 namespace pendrel::test {
 
+// What libmdb itself does with a damaged copy.
+enum class LibraryFailure {
+    None,         // reads it, or tells what it could not read
+    Crash,        // follows a null pointer
+    Flood,        // loops for ever, printing
+    SilentLoop,   // loops for ever without a word
+};
+
 // A copy of one of the legacy Jet samples in tests/data/jet with one kind of
 // damage: a byte changed, or the file cut short.
 struct DamagedJetCopy
@@ -17,9 +25,8 @@ struct DamagedJetCopy
     qint64 offset;        // the byte changed, -1 for none
     char byte;            // its new value
     qint64 length;        // where the file is cut, -1 for not at all
-    // libmdb itself crashes or loops on it: only a process of its own may
-    // read it.
-    bool breaksTheLibrary;
+    // Anything but None: only a process of its own may read it.
+    LibraryFailure failure;
 };
 
 // The damaged copies the tests read: each one crashed or hung the program,
