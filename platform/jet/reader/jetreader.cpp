@@ -168,13 +168,12 @@ struct TableDefDeleter
 };
 using TableDef = std::unique_ptr<MdbTableDef, TableDefDeleter>;
 
-// The list libmdb read, or a raised 3049 when it holds fewer entries than
-// the definition counts (a damaged definition leaves it short or missing).
-GPtrArray* listOf(GPtrArray* list, unsigned int count, const QString& path)
+// Raises 3049 unless the list libmdb read holds as many entries as the
+// definition counts (a damaged definition leaves it short or missing).
+void requireEntries(const GPtrArray* list, unsigned int count, const QString& path)
 {
     if (count > 0 && (!list || list->len < count))
         raiseDamagedJetFile(path);
-    return list;
 }
 
 template <class T>
@@ -295,10 +294,10 @@ struct JetReader::Private
         TableDef def(mdb_read_table(entry(table)));
         if (!def || !mdb_read_columns(def.get()))
             raiseDamagedJetFile(path);
-        listOf(def->columns, def->num_cols, path);
+        requireEntries(def->columns, def->num_cols, path);
         if (withIndexes) {
             mdb_read_indices(def.get()); // its result tells nothing: the list does
-            listOf(def->indices, def->num_idxs, path);
+            requireEntries(def->indices, def->num_idxs, path);
         }
         return def;
     }
@@ -414,7 +413,7 @@ JetReader::JetReader(const QString& path) : mPath(path), d(std::make_unique<Priv
     d->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!d->mdb || !d->mdb->f || !mdb_read_catalog(d->mdb, MDB_TABLE))
         raiseDamagedJetFile(path);
-    listOf(d->mdb->catalog, d->mdb->num_catalog, path);
+    requireEntries(d->mdb->catalog, d->mdb->num_catalog, path);
     bool listsItself = false;
     for (unsigned int i = 0; i < d->mdb->num_catalog; ++i) {
         const MdbCatalogEntry* entry = d->catalogEntry(i);
