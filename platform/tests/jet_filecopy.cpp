@@ -35,28 +35,33 @@ JetHelperEnd expectedEnd(test::LibraryFailure failure)
     return JetHelperEnd::Answered;
 }
 
-TEST(JetFileCopy, DamagedCopiesAreDamagedFilesAndLeaveNothing)
+class DamagedJetCopy : public ::testing::TestWithParam<test::DamagedJetCopy>
 {
+};
+
+TEST_P(DamagedJetCopy, IsADamagedFileAndLeavesNothing)
+{
+    const test::DamagedJetCopy& copy = GetParam();
     QTemporaryDir dir(test::sandboxRoot() + u"/damaged-XXXXXX"_s);
     const QString source = dir.filePath(u"damaged.mdb"_s);
     const QString target = dir.filePath(u"copy.mdb"_s);
+    test::writeDamagedJetCopy(copy, source);
+    const std::string before = test::folderListing(dir.path());
     const std::string temporary = test::folderListing(QDir::tempPath());
-    for (const test::DamagedJetCopy& copy : test::damagedJetCopies()) {
-        SCOPED_TRACE(copy.damage);
-        test::writeDamagedJetCopy(copy, source);
-        const std::string before = test::folderListing(dir.path());
 
-        EXPECT_EQ(test::raisedBy([&] { checkJetFile(source); }), 3049);
+    EXPECT_EQ(test::raisedBy([&] { checkJetFile(source); }), 3049);
+    EXPECT_EQ(lastJetHelperEnd(), expectedEnd(copy.failure));
+    for (const JetCopyPurpose purpose : {JetCopyPurpose::Conversion, JetCopyPurpose::Reading}) {
+        EXPECT_EQ(test::raisedBy([&] { copyJetFile(source, target, purpose); }), 3049);
         EXPECT_EQ(lastJetHelperEnd(), expectedEnd(copy.failure));
-        for (const JetCopyPurpose purpose : {JetCopyPurpose::Conversion, JetCopyPurpose::Reading}) {
-            EXPECT_EQ(test::raisedBy([&] { copyJetFile(source, target, purpose); }), 3049);
-            EXPECT_EQ(lastJetHelperEnd(), expectedEnd(copy.failure));
-        }
-
-        EXPECT_EQ(test::folderListing(dir.path()), before) << "no copy, no journal";
     }
+
+    EXPECT_EQ(test::folderListing(dir.path()), before) << "no copy, no journal";
     EXPECT_EQ(test::folderListing(QDir::tempPath()), temporary);
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, DamagedJetCopy, ::testing::ValuesIn(test::damagedJetCopies()),
+                         [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
 
 TEST(JetFileCopy, SamplesAreReadWhole)
 {
