@@ -8,10 +8,10 @@ JOBS ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build pkg-config g++ ccache libgtest-dev libgmock-dev \
 	libbenchmark-dev qt6-base-dev libsqlite3-dev fonts-liberation2 \
-	fonts-dejavu-core poppler-utils xvfb xauth \
+	fonts-dejavu-core poppler-utils ghostscript xvfb xauth \
 	mdbtools-dev libglib2.0-dev zint zlib1g-dev \
 	libburn-dev libisofs-dev libcurl4-openssl-dev xorriso python3-pyftpdlib \
-	libharfbuzz-dev libcups2-dev
+	libharfbuzz-dev libcups2-dev cups
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -325,16 +325,18 @@ void frmMDI::buildToolbar()
             PNOToolbar->addWidget(holder);
             continue;
         }
-        QAction* button = PNOToolbar->addAction(QString::fromLatin1(entry.text));
+        // The alignment and grid buttons are never shown: their actions stay
+        // off the toolbar, where a hidden tool button would come back at the
+        // toolbar's next layout and a hidden action would read as disabled.
+        // They keep the enabled and pressed state the menu state gives them.
+        const bool neverShown =
+            key == u"Left" || key == u"Center" || key == u"Right" || key == u"Grid";
+        QAction* button = neverShown ? new QAction(QString::fromLatin1(entry.text), this)
+                                     : PNOToolbar->addAction(QString::fromLatin1(entry.text));
         button->setObjectName(key);
         button->setToolTip(QString::fromLatin1(entry.toolTip));
         button->setCheckable(true);
         mButtons.insert(key, button);
-        // Never shown: the button is hidden, not the action, which keeps the
-        // enabled and pressed state the menu state gives it.
-        if (key == u"Left" || key == u"Center" || key == u"Right" || key == u"Grid")
-            if (QWidget* widget = PNOToolbar->widgetForAction(button))
-                widget->setVisible(false);
         connect(button, &QAction::triggered, this, [this, key, button] {
             // A click shows no pressed state of its own: the command decides.
             if (key != u"Bold" && key != u"Italic")

@@ -3,6 +3,7 @@
 #include "foundation/dates/dates.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
+#include "foundation/helpers/listhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/statement.h"
 #include "platform/forms/forms.h"
@@ -206,7 +207,7 @@ void frmShowData::RunSQL(const QString& sqlText)
         step(50, [&] { rs.close(); });
         step(60, [&] {
             rows->reset(headers, std::move(listed));
-            ListView1->resizeColumnsToContents();
+            sizeColumnsToSample(ListView1);
             ListView1->show();
             unsetCursor();
         });

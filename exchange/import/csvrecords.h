@@ -93,9 +93,11 @@ struct CsvStagingNotes
 // Copies `source` as PNDImport.txt into `folder`, describes it in a
 // Schema.ini beside it, reads every row and removes both files again, also
 // when the load fails. The Schema.ini is written before the copy and
-// carries the staging mark, and the copy is held while the load runs, so
-// that what a killed load leaves is told from a user's own Schema.ini and
-// removed at the next start (removeAbandonedStaging), or by the next load.
+// carries the staging mark, the copy has a mark of its own beside it (for
+// when the Schema.ini is the user's), and the copy is held while the load
+// runs, so that what a killed load leaves is told from a user's own files
+// and removed at the next start (removeAbandonedStaging), or by the next
+// load; a user's Schema.ini stays until the load's end.
 // In the Office edition (`lockDatabase` the shared main database) the load
 // holds a lock from the copy to the removal, so that two users never read
 // each other's staged file. Raises CsvFileRefused for a file that is no

@@ -27,7 +27,7 @@ constexpr qint64 kRefreshMs = 40;
 // at once when it is not up (the run's first row loads it, which clears
 // ImportCancelled; a reader may hide it while it asks a question of its
 // own), and otherwise shows the latest row at most once every kRefreshMs,
-// just before window events run.
+// just before window events run, and once more when the run ends.
 class ProgressPacer
 {
 public:
@@ -39,6 +39,14 @@ public:
             show();
         else
             mPending = true;
+    }
+
+    // The run's last row need not be its count (a reader passes over rows
+    // that it counted, or the run stops early): it shows whichever it is.
+    void end()
+    {
+        if (mPending)
+            show();
     }
 
     void yield()
@@ -82,6 +90,7 @@ ImportSeams windowImportSeams()
     };
     const auto pacer = std::make_shared<ProgressPacer>();
     seams.progress = [pacer](int32_t row, int32_t count) { pacer->progress(row, count); };
+    seams.progressEnd = [pacer] { pacer->end(); };
     seams.yield = [pacer] { pacer->yield(); };
     return seams;
 }

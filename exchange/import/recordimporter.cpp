@@ -606,6 +606,8 @@ bool ImportRun::finish()
 {
     if (mFinished)
         return !mFailed;
+    if (mSeams.progressEnd)
+        mSeams.progressEnd();
     if (!mFailed && mTransaction) {
         bool committed = false;
         runProcedure(kProcedure, kModule, [&](Steps& step) {

@@ -29,8 +29,12 @@ struct ImportSeams
     // warning text; returns the answer ("add", "addall", "replace",
     // "replaceall", "skip", "skipall" or "cancelimport").
     std::function<QString(const QString& warning)> askDuplicate;
-    // Shows that row `row` of `count` is being imported.
+    // Shows that row `row` of `count` is being imported; what is shown may
+    // lag behind the rows until progressEnd.
     std::function<void(int32_t row, int32_t count)> progress;
+    // Shows the last row handled, when the run ends and before its closing
+    // message.
+    std::function<void()> progressEnd;
     // Lets pending window events run once per record written, so that a
     // click on Cancel Import takes effect.
     std::function<void()> yield;

@@ -261,7 +261,8 @@ TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(stagingFiles(), (QStringList{u"PNDImport.txt"_s, u"Schema.ini"_s}));
+        EXPECT_EQ(stagingFiles(),
+                  (QStringList{u"PNDImport.txt"_s, u"PNDImport.txt.staging"_s, u"Schema.ini"_s}));
     };
 
     killWhileCopying();
@@ -279,8 +280,9 @@ TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
     EXPECT_FALSE(asked);
     EXPECT_TRUE(stagingFiles().isEmpty());
 
-    // A user's Schema.ini: the load asks and is killed while it asks; the
-    // Schema.ini stays as the user made it, and the next load asks again.
+    // A user's Schema.ini: the load asks and is killed while it asks. The
+    // next start takes the copy away; the Schema.ini stays as the user made
+    // it, and the next load asks again.
     const QByteArray users = "[PNDImport.txt]\r\nColNameHeader=False\r\nFormat=CSVDelimited\r\n";
     {
         QFile file(schema);
@@ -299,7 +301,9 @@ TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
     int status = 0;
     ASSERT_EQ(::waitpid(asking, &status, 0), asking);
     ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(QFile::exists(staged));
     removeInterruptedLeftovers(database);
+    EXPECT_EQ(stagingFiles(), QStringList{u"Schema.ini"_s});
     QFile kept(schema);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), users);

@@ -179,6 +179,25 @@ TEST_F(ImportDialogs, TheProgressWindowKeepsUpWithARunWhereTheUserLooks)
     EXPECT_EQ(run.Counts.Imported, 500);
 }
 
+TEST_F(ImportDialogs, ARunStoppedAtAQuestionEndsOnTheRowAsked)
+{
+    addRoof(1, {{u"RoofName"_s, text("Smith")}});
+    ImportSeams seams = windowImportSeams();
+    seams.askDuplicate = [](const QString&) { return u"cancelimport"_s; };
+    ImportRun run(seams);
+    const QStringList names{u"Ames"_s, u"Baker"_s, u"Cole"_s, u"Smith"_s, u"Dunn"_s};
+    for (int row = 1; row <= names.size() && run.Status != importstatus::Cancel; ++row) {
+        ImportRecord record;
+        record.RoofName = names.at(row - 1);
+        run.ImportPNDRecord(record, row, 9);
+    }
+    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(run.Counts.Imported, 3);
+    auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->LabelProgress->text(), u"Importing record 4 of 9"_s);
+}
+
 TEST_F(ImportDialogs, ACancelClickWaitingWhenTheRunStartsEndsItAfterTheFirstRow)
 {
     // The click comes through the event loop, as the user's does: queued

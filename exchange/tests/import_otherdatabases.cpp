@@ -3,6 +3,7 @@
 // interface, and files that are no source at all.
 
 #include "exchange/import/databasereaders.h"
+#include "exchange/import/frmimportprogress.h"
 #include "exchange/import/sourcedatabase.h"
 #include "exchange/tests/dbimportfixture.h"
 #include "platform/dao/transactionguard.h"
@@ -11,6 +12,7 @@
 #include "tests/support/scriptedprompts.h"
 
 #include <QFile>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,29 @@ TEST_F(OtherImport, OpponentsAreLeftOutAndNotCounted)
     EXPECT_EQ(seams.progress.first(), (std::pair<int, int>{1, 10}));
     EXPECT_EQ(seams.progress.last(), (std::pair<int, int>{8, 10}));
     EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(u"Records Imported: 8"_s));
+}
+
+// Rows go by faster than the progress window is brought up to date; before
+// the summary it shows the last row handled, though the count holds the rows
+// passed over.
+TEST_F(OtherImport, TheProgressWindowEndsOnTheLastRowHandled)
+{
+    {
+        dao::Database db = sportsProduct();
+        for (const char* first :
+             {"Amy", "OPPONENTS", "Ben", "Cy", "Dee", "Eli", "Flo", "Gus", "Hal", "OPPONENTS"})
+            insertRow(db, u"people"_s, {{u"FirstName"_s, text(first)}, {u"LastName"_s, text("Team")}});
+    }
+    QString shownAtSummary;
+    scriptedPrompts().onAsk = [&] {
+        if (auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s)))
+            shownAtSummary = progress->LabelProgress->text();
+    };
+    scriptedPrompts().answer(vbOK);
+    ImportKorvex(sourcePath(), 0, windowImportSeams());
+    scriptedPrompts().onAsk = nullptr;
+    EXPECT_EQ(mainCount(u"Roof"_s), 8);
+    EXPECT_EQ(shownAtSummary, u"Importing record 8 of 10"_s);
 }
 
 TEST_F(OtherImport, SportsProductPhoneRuleAndBirthDate)

@@ -160,6 +160,23 @@ TEST_F(ShowDataTest, ListsATableOfFortyThousandRows)
     EXPECT_EQ(viewer->rows->index(39999, city).data().toString(), u"Springfield"_s);
 }
 
+TEST_F(ShowDataTest, ALongNoteIsListedWholeInAColumnSizedToItsBeginning)
+{
+    const QString note = QString(u"a long note "_s).repeated(350000);
+    MainDatabase.execute(u"update Roof set Notes = ?"_s, {note});
+    const QString path = MainDatabasePath;
+    MainDatabase.close();
+
+    show(path);
+
+    const int notes = headersOf(viewer).indexOf(u"Notes"_s);
+    ASSERT_GE(notes, 0);
+    EXPECT_EQ(viewer->rows->index(0, notes).data().toString(), note);
+    const int width = viewer->ListView1->columnWidth(notes);
+    EXPECT_GE(width, viewer->ListView1->fontMetrics().horizontalAdvance(note.first(200)));
+    EXPECT_LE(width, viewer->ListView1->fontMetrics().horizontalAdvance(note.first(300)));
+}
+
 TEST_F(ShowDataTest, AFileThatIsNoDatabaseGoesToTheErrorReport)
 {
     const QString path = at(u"media/notes.pnd"_s);

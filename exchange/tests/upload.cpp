@@ -24,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -485,8 +486,9 @@ TEST_F(Upload, ViewDataShowsTheReport)
 }
 
 // With the settings the program ships, which name no real server, the window
-// says so and stops: no report is written and no connection is tried, while
-// the report can still be viewed.
+// says so as it opens, before anything is typed, and Send Your Data is not
+// available; nothing is written and no connection is tried, while the
+// report can still be viewed.
 TEST_F(Upload, ShippedSettingsSendNothing)
 {
     // The window reads its settings from the program folder when it is built.
@@ -497,7 +499,29 @@ TEST_F(Upload, ShippedSettingsSendNothing)
     window->UploadProgramType = u"Full"_s;
     window->show();
     ASSERT_EQ(window->endpoints.ftpHost, u"ftp.support.invalid"_s);
+    const QString notSetUp =
+        u"Sending your data to Quillon Software is not set up in this installation, so Send "
+        "Your Data is not available.  You can still view the data that would be sent."_s;
+    EXPECT_EQ(window->LabelInstructions->text(), notSetUp);
+    EXPECT_TRUE(window->LabelInstructions->isVisibleTo(window));
+    EXPECT_FALSE(window->cmdUpload->isEnabled());
+    EXPECT_TRUE(window->CommandViewData->isEnabled());
+    EXPECT_TRUE(window->TextName->isEnabled());
+    EXPECT_EQ(layoutFaults(window).join(u'\n').toStdString(), "");
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    // Enter in a filled-in form sends nothing; Cancel still closes the
+    // window, and it says so again when it opens next.
     fillIn();
+    QTest::keyClick(window->TextName, Qt::Key_Return);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    window->cmdCancel_Click();
+    EXPECT_FALSE(window->isVisible());
+    window->show();
+    EXPECT_EQ(window->LabelInstructions->text(), notSetUp);
+    EXPECT_FALSE(window->cmdUpload->isEnabled());
+
+    // Called all the same, the command says that nothing was sent.
     scriptedPrompts().answer(vbOK);
     window->cmdUpload_Click();
 
@@ -512,7 +536,7 @@ TEST_F(Upload, ShippedSettingsSendNothing)
     EXPECT_FALSE(QFile::exists(data.path() + u"/upload.txt"_s));
     // The window stays open and idle.
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->cmdUpload->isEnabled());
+    EXPECT_FALSE(window->cmdUpload->isEnabled());
     EXPECT_TRUE(window->TextName->isEnabled());
     EXPECT_FALSE(window->LabelStatus->isVisibleTo(window));
 

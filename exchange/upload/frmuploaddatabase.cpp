@@ -33,6 +33,15 @@ const QString kName = u"frmUploadDatabase"_s;
 const QString kModule = u"frmUploadDatabase"_s;
 constexpr int kHelpContext = 5900;
 
+const QString kInstructions =
+    u"If you need assistance from Quillon in resolving a problem, please enter your contact "
+    "information and click Send Your Data.  This information and your program data file will "
+    "be submitted to Quillon Software's Helpdesk."_s;
+// Shown in their place when no support server is configured.
+const QString kNotSetUp =
+    u"Sending your data to Quillon Software is not set up in this installation, so Send Your "
+    "Data is not available.  You can still view the data that would be sent."_s;
+
 QLabel* label(const QString& text, const QString& name, QWidget* parent, bool bold,
               bool right = true)
 {
@@ -101,11 +110,7 @@ frmUploadDatabase::frmUploadDatabase() : Form(kName), endpoints(shippedUploadEnd
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
-    LabelInstructions = new QLabel(
-        u"If you need assistance from Quillon in resolving a problem, please enter your contact "
-        "information and click Send Your Data.  This information and your program data file will "
-        "be submitted to Quillon Software's Helpdesk."_s,
-        central);
+    LabelInstructions = new QLabel(kInstructions, central);
     LabelInstructions->setObjectName(u"LabelInstructions"_s);
     LabelInstructions->setWordWrap(true);
     QFont instructions = LabelInstructions->font();
@@ -258,6 +263,7 @@ void frmUploadDatabase::cmdUpload_Click()
             return;
         }
         step(20, [&] {
+            mUploading = true;
             EnableContainer(this, u"Frame1"_s, false);
             CommandViewData->setEnabled(false);
             cmdUpload->setEnabled(false);
@@ -359,7 +365,7 @@ void frmUploadDatabase::closeUpload()
 void frmUploadDatabase::cmdCancel_Click()
 {
     runProcedure(u"cmdCancel_Click", kModule, [&](Steps& step) {
-        if (cmdUpload->isEnabled()) {
+        if (!mUploading) {
             step(10, [&] {
                 ++mCloses;
                 hide();
@@ -408,9 +414,10 @@ void frmUploadDatabase::ResetFields()
 {
     runProcedure(u"ResetFields", kModule, [&](Steps& step) {
         step(10, [&] {
+            mUploading = false;
             EnableContainer(this, u"Frame1"_s, true);
             CommandViewData->setEnabled(true);
-            cmdUpload->setEnabled(true);
+            showSetUp();
             cmdHelp->setEnabled(true);
             LabelInstructions->show();
             LabelStatus->hide();
@@ -419,6 +426,21 @@ void frmUploadDatabase::ResetFields()
             DoEvents();
         });
     });
+}
+
+void frmUploadDatabase::showSetUp()
+{
+    const bool setUp = uploadIsSetUp(endpoints);
+    LabelInstructions->setText(setUp ? kInstructions : kNotSetUp);
+    cmdUpload->setEnabled(setUp);
+}
+
+void frmUploadDatabase::showEvent(QShowEvent* event)
+{
+    // Said as the window opens, before anything is typed into it.
+    if (!mUploading)
+        showSetUp();
+    Form::showEvent(event);
 }
 
 void frmUploadDatabase::CommandViewData_Click()

@@ -68,15 +68,21 @@ protected:
     void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Hides the window and returns it to its idle look.
     void closeUpload();
     void setStatus(const QString& text, int progress);
+    // Whether sending can happen: without a configured server the
+    // instructions say so and Send Your Data is not available.
+    void showSetUp();
 
     // Counts the closes, so that a transfer learns that an error event
     // closed the window while it ran.
     int mCloses = 0;
+    // From Send Your Data until the window is idle again.
+    bool mUploading = false;
 };
 
 } // namespace pendrel

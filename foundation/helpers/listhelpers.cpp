@@ -9,7 +9,12 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace pendrel {
 
@@ -43,6 +48,52 @@ int topRow(const QAbstractItemView* view)
 void ensureVisible(QTreeView* view, int32_t row)
 {
     view->scrollTo(view->model()->index(row - 1, 0), QAbstractItemView::EnsureVisible);
+}
+
+// The most values and characters of a value that sampledColumnWidth
+// measures, and the most rows it takes.
+constexpr qsizetype kSampledValues = 4000;
+constexpr qsizetype kSampledCharacters = 256;
+constexpr int kSampledRows = 1000;
+
+// A view's column header: a list view's header, or a table's horizontal one.
+QHeaderView* columnHeader(const QAbstractItemView* view)
+{
+    if (const auto* tree = qobject_cast<const QTreeView*>(view))
+        return tree->header();
+    if (const auto* table = qobject_cast<const QTableView*>(view))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+// The options a view hands its delegate for an item.
+QStyleOptionViewItem viewItemOption(const QAbstractItemView* view)
+{
+    struct Access : QAbstractItemView
+    {
+        using QAbstractItemView::initViewItemOption;
+    };
+    QStyleOptionViewItem option;
+    (view->*&Access::initViewItemOption)(&option);
+    return option;
+}
+
+// The width the view's delegate asks for the value at `index`; a long text
+// is measured on its beginning only.
+int valueWidth(const QAbstractItemView* view, const QStyleOptionViewItem& option,
+               const QModelIndex& index)
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    const QString text = value.typeId() == QMetaType::QString ? value.toString() : QString();
+    if (text.size() <= kSampledCharacters)
+        return view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    QStyleOptionViewItem cut = option;
+    cut.index = index;
+    cut.features |= QStyleOptionViewItem::HasDisplay;
+    // Line breaks are shown as the delegate shows them: each begins a line.
+    cut.text = text.first(kSampledCharacters).replace(u'\n', QChar::LineSeparator);
+    const QStyle* style = view->style();
+    return style->sizeFromContents(QStyle::CT_ItemViewItem, &cut, QSize(), view).width();
 }
 
 } // namespace
@@ -127,10 +178,55 @@ void lvAutosizeControl(QTreeView* view)
 {
     runProcedure(u"lvAutosizeControl", u"Common", [&](Steps& step) {
         int columns = 0;
-        step(10, [&] { columns = view->header()->count(); });
+        step(10, [&] {
+            view->ensurePolished();
+            columns = view->header()->count();
+        });
         for (int column = 0; column < columns; ++column)
-            step(20, [&] { view->resizeColumnToContents(column); });
+            step(20, [&] {
+                view->header()->resizeSection(column, sampledColumnWidth(view, column));
+            });
     });
+}
+
+int sampledColumnWidth(const QAbstractItemView* view, int column)
+{
+    const QHeaderView* header = columnHeader(view);
+    int width = header && !header->isHidden() ? header->sectionSizeHint(column) : 0;
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return width;
+    const QModelIndex root = view->rootIndex();
+    const int rows = model->rowCount(root);
+    const int columns = std::max(1, model->columnCount(root));
+    const int sampled =
+        int(std::clamp<qsizetype>(kSampledValues / columns, 1, kSampledRows));
+    const int first = std::clamp(topRow(view), 0, std::max(0, rows - sampled));
+    const int last = std::min(rows, first + sampled);
+    const QStyleOptionViewItem option = viewItemOption(view);
+    int values = 0;
+    for (int row = first; row < last; ++row)
+        values = std::max(values, valueWidth(view, option, model->index(row, column, root)));
+    if (const auto* tree = qobject_cast<const QTreeView*>(view)) {
+        // Top-level items of a list are indented only by the root's branch.
+        if (column == tree->treePosition() && tree->rootIsDecorated())
+            values += tree->indentation();
+    } else if (const auto* table = qobject_cast<const QTableView*>(view)) {
+        if (table->showGrid())
+            values += 1;
+    }
+    return std::max(width, values);
+}
+
+void sizeColumnsToSample(QAbstractItemView* view)
+{
+    QHeaderView* header = columnHeader(view);
+    if (!header)
+        return;
+    view->ensurePolished();
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column))
+            header->resizeSection(column, sampledColumnWidth(view, column));
 }
 
 void EnableContainer(QWidget* form, const QString& ContainerName, bool enabled)

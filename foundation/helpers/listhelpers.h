@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QAbstractItemView;
 class QComboBox;
 class QListWidget;
 class QTreeView;
@@ -32,8 +33,20 @@ int32_t ListView_GetVisibleCount(const QTreeView* view);
 // Returns the 1-based first visible row afterwards.
 int32_t ListView_SetTopIndex(QTreeView* view, int32_t Index);
 
-// Sizes every column of a list view to fit its header and contents.
+// Sizes every column of a list view to fit its header and contents, from a
+// sample of its values (sampledColumnWidth).
 void lvAutosizeControl(QTreeView* view);
+
+// The width that column `column` of a list view (a QTreeView) or a table
+// (a QTableView) needs for its header and its values, measured as the
+// view's own sizing measures them but on a bounded sample: the rows from the
+// top of the view on, no more than 4,000 values in all the columns, and no
+// more than the first 256 characters of a value. A value of a million
+// characters, or a list of a million rows, costs no more than a short one.
+int sampledColumnWidth(const QAbstractItemView* view, int column);
+
+// Sizes every shown column of a list view or a table to sampledColumnWidth.
+void sizeColumnsToSample(QAbstractItemView* view);
 
 // Enables or disables the container named ContainerName (letter case
 // counts) together with every control directly inside it.

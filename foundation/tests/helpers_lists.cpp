@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -117,6 +119,48 @@ TEST_F(ListViewPaging, AutosizeFitsHeaderAndContents)
     const QFontMetrics metrics(view.font());
     EXPECT_GE(view.columnWidth(0), metrics.horizontalAdvance(u"Name 100"_s));
     EXPECT_GE(view.columnWidth(1), metrics.horizontalAdvance(u"A much longer city name than the header"_s));
+}
+
+// Lists and tables are sized as the views size themselves, but a long value
+// is measured on its beginning only.
+TEST(ListHelpers, ColumnsAreSizedFromABoundedSampleOfTheirValues)
+{
+    const QString longValue = QString(u"word "_s).repeated(200000);
+    const QString start = longValue.first(256);
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels({u"Name"_s, u"A rather long header"_s, u"Notes"_s});
+    const QStringList values[] = {{u"Ann"_s, u"x"_s, u"first line\nsecond, longer line"_s},
+                                  {u"Bo Lee-Andersson"_s, u"y"_s, longValue},
+                                  {u"Cy"_s, u"z"_s, u"short"_s}};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            model.setItem(row, column, new QStandardItem(values[row].at(column)));
+
+    QTreeView tree;
+    tree.setRootIsDecorated(true);
+    QTableView table;
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&tree),
+                                    static_cast<QAbstractItemView*>(&table)}) {
+        SCOPED_TRACE(view->metaObject()->className());
+        view->setModel(&model);
+        view->resize(400, 300);
+        view->show();
+        QHeaderView* header = view == &tree ? tree.header() : table.horizontalHeader();
+        // Short values: as the view's own sizing.
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ(sampledColumnWidth(view, column),
+                      std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column)))
+                << column;
+        // A long value: its first 256 characters.
+        if (view == &tree)
+            lvAutosizeControl(&tree);
+        else
+            sizeColumnsToSample(view);
+        const int advance = view->fontMetrics().horizontalAdvance(start);
+        EXPECT_GE(header->sectionSize(2), advance);
+        EXPECT_LE(header->sectionSize(2), advance + 40);
+        EXPECT_GE(header->sectionSize(1), view->fontMetrics().horizontalAdvance(u"A rather long header"_s));
+    }
 }
 
 TEST(ListHelpers, EnableContainerSwitchesTheFrameAndItsControls)

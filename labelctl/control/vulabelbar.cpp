@@ -5,6 +5,7 @@
 #include "labelctl/control/sheetarithmetic.h"
 #include "labelctl/control/vulabel.h"
 #include "labelctl/engine/vuport.h"
+#include "labelctl/support/directprint.h"
 #include "labelctl/support/trappedsteps.h"
 #include "platform/printer/printer.h"
 #include "platform/runtime/numbers.h"
@@ -272,7 +273,7 @@ void vuLabel::McPrSht_Click()
         step([&] { List1->hide(); });
         step([&] { PreparePrinter(); });
         step([&] { PrintSheet(); });
-        step([&] { pendrel::printer().EndDoc(); });
+        step([&] { EndDocument(); });
         step([&] { FocusActiveView(); });
         step([&] {
             McPieceWin->MetaKill();

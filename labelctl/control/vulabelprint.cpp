@@ -6,6 +6,7 @@
 #include "labelctl/engine/itemtextlayout.h"
 #include "labelctl/support/misc.h"
 #include "labelctl/support/papersize.h"
+#include "labelctl/support/directprint.h"
 #include "labelctl/support/trappedsteps.h"
 #include "platform/forms/forms.h"
 #include "platform/printer/printer.h"
@@ -75,13 +76,13 @@ void vuLabel::PrintMain()
         }
         step([&] {
             started = false;
-            pendrel::printer().EndDoc();
+            EndDocument();
         });
     });
     // Left part way (No in the box): the document still ends and the
     // control is put back as it was.
     if (started) {
-        runTrapped(u"PrintMain", [](TrappedSteps& step) { step([] { pendrel::printer().EndDoc(); }); });
+        runTrapped(u"PrintMain", [](TrappedSteps& step) { step([] { EndDocument(); }); });
     }
     mCurrentPiece = saved;
     LocatePiece();

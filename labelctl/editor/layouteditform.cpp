@@ -23,6 +23,8 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vulbl {
@@ -35,6 +37,12 @@ namespace {
 
 constexpr int kHandleSize = 90;
 constexpr int kShownMinimum = 700;
+// The position panel's share of the window's width as designed, and where
+// the panel itself begins: 120 twips off the window's left edge, as the
+// piece keeps 120 twips below the menus, so that its captions never stand
+// against the edge.
+constexpr int kPanelRoom = 3255;
+constexpr int kPanelLeft = 120;
 const QColor kBoxGrey = oleToColor(0x00C0C0C0);
 const QColor kPictureBlue = oleToColor(0x00FFCCCC);
 
@@ -253,9 +261,11 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
     connect(display_mnu, &QMenu::aboutToShow, this, [this] { displayMenuOpened(); });
 
     client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
     layout->addWidget(client);
 
     piece_frame = new QWidget(client);
+    piece_frame->setObjectName(QStringLiteral("piece_frame"));
     QPalette white = piece_frame->palette();
     white.setColor(QPalette::Window, Qt::white);
     piece_frame->setPalette(white);
@@ -266,17 +276,23 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
         dot[i] = new Handle(this, i, piece_frame);
 
     position_frame = new QFrame(client);
-    setGeometryTwips(position_frame, 0, 0, 3255, 975);
+    position_frame->setObjectName(QStringLiteral("position_frame"));
+    setGeometryTwips(position_frame, 0, 0, kPanelRoom - kPanelLeft, 975);
     item_lbl = new QLabel(position_frame);
     item_lbl->setAlignment(Qt::AlignHCenter);
-    setGeometryTwips(item_lbl, 0, 30, 3255, 225);
-    auto addBox = [this](const char* label, double x, double y, QLineEdit*& box,
-                         QScrollBar*& bar) {
+    setGeometryTwips(item_lbl, 0, 30, kPanelRoom - kPanelLeft, 225);
+    // The captions and the strips of each half of the panel.
+    std::array<QList<QWidget*>, 2> captions;
+    std::array<QList<QWidget*>, 2> strips;
+    auto addBox = [&](const char* label, double x, double y, QLineEdit*& box, QScrollBar*& bar) {
         // Each caption stands at the left of its half of the panel.
+        const int half = x < 1000 ? 0 : 1;
         auto* caption = new QLabel(QString::fromLatin1(label), position_frame);
-        const double captionLeft = x < 1000 ? 0 : 1395;
+        const double captionLeft = half == 0 ? 0 : 1395;
         setGeometryTwips(caption, captionLeft, y + 30, x - captionLeft, 225);
+        captions[half].append(caption);
         auto* strip = new QFrame(position_frame);
+        strips[half].append(strip);
         QPalette stripWhite = strip->palette();
         stripWhite.setColor(QPalette::Window, Qt::white);
         strip->setPalette(stripWhite);
@@ -302,8 +318,32 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
     addBox("Height:", 2160, 300, height_txt, height_scr);
     addBox("Left:", 420, 630, left_txt, left_scr);
     addBox("Width:", 2160, 630, width_txt, width_scr);
+    // Captions that need more room in the font in use than the design gives
+    // them move the strips of their half, and all that lies to the right,
+    // as much further; the panel widens by as much.
+    const int captionGap = pendrel::twipsToPixels(60);
+    int widened = 0;
+    for (int half = 0; half < 2; ++half) {
+        int need = 0;
+        for (QWidget* caption : captions[half])
+            need = std::max(need, caption->x() + caption->sizeHint().width() + captionGap);
+        const int shift = std::max(0, need - strips[half].first()->x());
+        for (QWidget* caption : captions[half])
+            caption->resize(caption->width() + shift, caption->height());
+        for (int later = half; later < 2; ++later) {
+            for (QWidget* strip : strips[later])
+                strip->move(strip->x() + shift, strip->y());
+            if (later > half)
+                for (QWidget* caption : captions[later])
+                    caption->move(caption->x() + shift, caption->y());
+        }
+        widened += shift;
+    }
+    position_frame->resize(position_frame->width() + widened, position_frame->height());
+    item_lbl->resize(position_frame->width(), item_lbl->height());
 
     button_frame = new QFrame(client);
+    button_frame->setObjectName(QStringLiteral("button_frame"));
     setGeometryTwips(button_frame, 0, 0, 2535, 1095);
     ok_btn = new QPushButton(QStringLiteral("OK"), button_frame);
     setGeometryTwips(ok_btn, 120, 240, 1140, 350);
@@ -325,7 +365,8 @@ PieceLayoutEditForm::PieceLayoutEditForm(QWidget* parent) : QDialog(parent)
 
     // Load.
     Loading = true;
-    MinClientWidth = static_cast<int>(std::lround(2535.0 + 3255.0));
+    MinClientWidth =
+        2535 + kPanelLeft + pendrel::pixelsToTwips(double(position_frame->width()));
     HideHandles();
     item[3]->setBackground(kPictureBlue);
 }
@@ -355,7 +396,8 @@ void PieceLayoutEditForm::FitWindowToPiece()
     const int pieceLeft = pw < MinClientWidth ? (innerWidth - pw) / 2 : 0;
     client->setFixedSize(pendrel::twipsToPixels(innerWidth), pendrel::twipsToPixels(innerHeight));
     setGeometryTwips(piece_frame, pieceLeft, 120, pw, ph);
-    setGeometryTwips(position_frame, 0, ph + 120, 3255, 975);
+    setGeometryTwips(position_frame, kPanelLeft, ph + 120,
+                     pendrel::pixelsToTwips(double(position_frame->width())), 975);
     setGeometryTwips(button_frame, innerWidth - 2535, ph + 120, 2535, 1095);
     adjustSize();
     pendrel::DoEvents();
@@ -610,26 +652,35 @@ void PieceLayoutEditForm::positionKeyUp(QLineEdit* box)
 {
     if (!hasSelection())
         return;
-    auto bound = [this](double twips) { return ReadInches(TwipsToInchesText(twips, EditorScale)); };
+    auto room = [this](double twips) { return RoomInches(twips, EditorScale); };
+    // A text the check leaves as it is stays untouched, with its caret and
+    // selection: the release of Shift+Home or Ctrl+A keeps what it selected
+    // for the next key to replace.
+    auto validate = [box](double maximum) {
+        const QString text = ValidateBox(box->text(), 0, maximum);
+        if (text == box->text())
+            return;
+        box->setText(text);
+        box->setCursorPosition(text.size());
+    };
     BoxGeometry g = selected()->geometryTwips();
     if (box == top_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceHeightTwips - g.height)));
+        validate(room(pieceHeightTwips - g.height));
     } else if (box == left_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceWidthTwips - g.width)));
+        validate(room(pieceWidthTwips - g.width));
     } else if (box == height_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceHeightTwips)));
+        validate(room(pieceHeightTwips));
         g = selected()->geometryTwips();
         FixFarEdge(g.top, g.height, pieceHeightTwips);
         selected()->setGeometryTwips(g);
-        top_txt->setText(TwipsToInchesText(g.top, EditorScale));
+        top_txt->setText(PlaceText(g.top, g.height, pieceHeightTwips, EditorScale));
     } else if (box == width_txt) {
-        box->setText(ValidateBox(box->text(), 0, bound(pieceWidthTwips)));
+        validate(room(pieceWidthTwips));
         g = selected()->geometryTwips();
         FixFarEdge(g.left, g.width, pieceWidthTwips);
         selected()->setGeometryTwips(g);
-        left_txt->setText(TwipsToInchesText(g.left, EditorScale));
+        left_txt->setText(PlaceText(g.left, g.width, pieceWidthTwips, EditorScale));
     }
-    box->setCursorPosition(box->text().size());
 }
 
 void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
@@ -640,7 +691,8 @@ void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
         return;
     ++mSpinDepth;
     const BoxGeometry g = selected()->geometryTwips();
-    auto inches = [this](double twips) { return TwipsToInches(twips, EditorScale); };
+    // The most a value may be where the box has that room.
+    auto room = [this](double twips) { return RoomInches(twips, EditorScale); };
     auto step = [this](QLineEdit* box, int delta, double maximum) {
         const StepResult result = StepBoxValue(StrToSingle(box->text()), delta, 0, maximum);
         if (result.clamped)
@@ -656,7 +708,7 @@ void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
         QLineEdit* box = vertical ? top_txt : left_txt;
         if (value != 0)
             step(box, -value,
-                 vertical ? inches(pieceHeightTwips - g.height) : inches(pieceWidthTwips - g.width));
+                 vertical ? room(pieceHeightTwips - g.height) : room(pieceWidthTwips - g.width));
         bar->setValue(0);
         BoxGeometry now = selected()->geometryTwips();
         (vertical ? now.top : now.left) = valueOf(box);
@@ -672,12 +724,12 @@ void PieceLayoutEditForm::spinChanged(QScrollBar* bar, int value)
         BoxGeometry now;
         if (value == -50 && piece - size <= pos) {
             // The box already ends on the piece's edge: it moves back instead.
-            step(posBox, -50, inches(piece - size));
+            step(posBox, -50, room(piece - size));
             now = selected()->geometryTwips();
             (vertical ? now.top : now.left) = valueOf(posBox);
             selected()->setGeometryTwips(now);
         } else {
-            step(sizeBox, -value, inches(piece - pos));
+            step(sizeBox, -value, room(piece - pos));
             now = selected()->geometryTwips();
             (vertical ? now.height : now.width) = valueOf(sizeBox);
             selected()->setGeometryTwips(now);
@@ -778,8 +830,13 @@ bool PieceLayoutEditForm::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.isEmpty() || text == u"\b" || text == u"\x7f")
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Keys that type nothing are the box's own: moving, selecting
+        // (Shift+Home, Ctrl+A), deleting, copying and pasting.
+        const Qt::KeyboardModifiers commands =
+            Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & commands))
             break;
         QString kept = box->text();
         if (box->hasSelectedText())

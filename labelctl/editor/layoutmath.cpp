@@ -17,6 +17,8 @@ constexpr double kSideRoom = 360;
 constexpr double kChromeBelow = 2880;
 // How near an edge a box may be dragged or sized.
 constexpr double kEdgeRoom = 50;
+// What single-precision twips of a piece may be off by.
+constexpr double kSinglePrecisionTwips = 0.01;
 
 double roundTo2(double value)
 {
@@ -36,11 +38,6 @@ void applyText(const QString& text, double& field, float scale)
     const double inches = ReadInches(text, &ok);
     if (ok)
         field = InchesToTwips(static_cast<float>(inches), scale);
-}
-
-double boundInches(double twips, float scale)
-{
-    return ReadInches(TwipsToInchesText(twips, scale));
 }
 
 } // namespace
@@ -91,10 +88,10 @@ QString FormatInches(double inches)
     const double rounded = roundTo2(inches);
     const bool negative = rounded < 0;
     const long long hundredths = std::llround(std::fabs(rounded) * 100.0);
-    QString text = QString::number(hundredths / 100);
+    QString text = QString::number(hundredths / 100) + u'.';
     const long long fraction = hundredths % 100;
     if (fraction != 0) {
-        text += u'.' + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+        text += QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
         while (text.endsWith(u'0'))
             text.chop(1);
     }
@@ -168,6 +165,26 @@ QString ValidateBox(const QString& text, double minimum, double maximum)
     bool ok = false;
     const double number = ReadInches(text, &ok);
     return FormatInches(ok ? number : double(value));
+}
+
+double RoomInches(double twips, float scale)
+{
+    if (!(twips > 0))
+        return 0;
+    // Hundredths a hair short of a whole one are taken as it: the room is
+    // itself worked out in single precision. The value is then checked
+    // against the room in twips, worked out as it will be applied, to within
+    // what single precision leaves.
+    double inches = std::floor(TwipsToInches(twips, scale) * 100.0 + 1e-3) / 100.0;
+    if (InchesToTwips(float(inches), scale) > twips + kSinglePrecisionTwips)
+        inches -= 0.01;
+    return std::max(inches, 0.0);
+}
+
+QString PlaceText(double position, double size, double pieceSize, float scale)
+{
+    const double place = roundTo2(TwipsToInches(position, scale));
+    return FormatInches(std::clamp(place, 0.0, RoomInches(pieceSize - size, scale)));
 }
 
 StepResult StepBoxValue(double value, int delta, double minimum, double maximum)
@@ -251,26 +268,26 @@ BoxGeometry NormalizeBox(const BoxGeometry& box, double pieceWidth, double piece
     // Width, then the right fix-up.
     QString text = TwipsToInchesText(b.width, scale);
     applyText(text, b.width, scale);
-    text = ValidateBox(text, 0, boundInches(pieceWidth, scale));
+    text = ValidateBox(text, 0, RoomInches(pieceWidth, scale));
     applyText(text, b.width, scale);
     FixFarEdge(b.left, b.width, pieceWidth);
-    applyText(TwipsToInchesText(b.left, scale), b.left, scale);
+    applyText(PlaceText(b.left, b.width, pieceWidth, scale), b.left, scale);
 
     // Height, then the bottom fix-up.
     text = TwipsToInchesText(b.height, scale);
     applyText(text, b.height, scale);
-    text = ValidateBox(text, 0, boundInches(pieceHeight, scale));
+    text = ValidateBox(text, 0, RoomInches(pieceHeight, scale));
     applyText(text, b.height, scale);
     FixFarEdge(b.top, b.height, pieceHeight);
-    applyText(TwipsToInchesText(b.top, scale), b.top, scale);
+    applyText(PlaceText(b.top, b.height, pieceHeight, scale), b.top, scale);
 
     text = TwipsToInchesText(b.top, scale);
     applyText(text, b.top, scale);
-    applyText(ValidateBox(text, 0, boundInches(pieceHeight - b.height, scale)), b.top, scale);
+    applyText(ValidateBox(text, 0, RoomInches(pieceHeight - b.height, scale)), b.top, scale);
 
     text = TwipsToInchesText(b.left, scale);
     applyText(text, b.left, scale);
-    applyText(ValidateBox(text, 0, boundInches(pieceWidth - b.width, scale)), b.left, scale);
+    applyText(ValidateBox(text, 0, RoomInches(pieceWidth - b.width, scale)), b.left, scale);
     return b;
 }
 

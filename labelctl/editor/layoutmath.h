@@ -27,12 +27,12 @@ float ComputeEditorScale(float pieceWidth, float pieceHeight, double screenWidth
 
 float InchesToTwips(float inches, float scale);
 
-// Window twips as inches of the piece: at most two decimals, "." as decimal
-// point, a whole number without one ("2", "0").
+// Window twips as inches of the piece, "#0.##": at most two decimals, "." as
+// decimal point, a whole number keeping its point ("2.", "0.").
 QString TwipsToInchesText(double twips, float scale);
 double TwipsToInches(double twips, float scale);
 
-// A number in the form above: "2", "0.5", "1.57".
+// A number in the form above: "2.", "0.5", "1.57".
 QString FormatInches(double inches);
 
 // A position box's text as a number; "2." reads as 2 and an empty text as 0.
@@ -52,12 +52,23 @@ bool PositionBoxTakes(QChar key, const QString& textKept);
 // when it is outside). Within the bounds a number being typed, with two
 // decimals at most ("", ".", "2.", "0.0", "1.25"), stays as typed; any other
 // text is shown as the number it reads as, or else scans to ("1.567" gives
-// "1.57", "007" gives "7", "1.2.3" gives "1.23").
+// "1.57", "007" gives "7.", "1.2.3" gives "1.23").
 QString ValidateBox(const QString& text, double minimum, double maximum);
 
 // The value ValidateBox scans out of a text: digits, one "." or "," starting
 // the fraction, anything else skipped.
 float ScanBoxValue(const QString& text);
+
+// The most a box value may be, in inches, where the box has that many
+// window twips of room: the room rounded down to hundredths of an inch, so
+// that the value applied back never reaches past the piece's edge. 0 for no
+// room.
+double RoomInches(double twips, float scale);
+
+// The text of a box's place (its top or left), rounded to hundredths of an
+// inch but held to the room its size leaves on the piece, so that the box
+// stays on the piece once the text is applied back.
+QString PlaceText(double position, double size, double pieceSize, float scale);
 
 // One spin-bar step on a box value (inches): delta twips taken as hundredths
 // of an inch, held to the bounds. The text "#0.##"; clamped when a bound

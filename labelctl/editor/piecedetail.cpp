@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 
@@ -129,7 +131,8 @@ PieceDetail::PieceDetail(QWidget* parent)
     QPalette grey = lblPName->palette();
     grey.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     lblPName->setPalette(grey);
-    setGeometryTwips(lblPName, 120, 2400, 1932, 252);
+    // The name's box ends where the "..." button beside it begins.
+    setGeometryTwips(lblPName, 120, 2400, 1848, 252);
     btnDotDotDot = new QPushButton(QStringLiteral("..."), this);
     QFont dots(QStringLiteral("Times New Roman"));
     dots.setPointSizeF(8.25);
@@ -264,6 +267,75 @@ void PieceDetail::FillSizeLabels()
     lblPName->setText(sheet->PieceName());
     lblPHeight->setText(QStringLiteral("Height = ") + thousandths(sheet->PieceHeight()));
     lblPWidth->setText(QStringLiteral("Width = ") + thousandths(sheet->PieceWidth()));
+    placeSizeFrames();
+}
+
+// The frames' places were drawn for one font and one set of numbers; the
+// texts in them change with the stock and the font in use may take more
+// room. The row of the stock's name is as tall as its tallest control
+// needs. Each frame holds its texts in columns as wide as their widest
+// text, below its caption and inside its line, and is as large as they make
+// it; the frames stand side by side below the name's row, where the design
+// puts them or lower, the buttons below them, and the page grows when they
+// need more room than it was drawn with.
+void PieceDetail::placeSizeFrames()
+{
+    const int pad = pendrel::twipsToPixels(60);
+    const int gap = pendrel::twipsToPixels(120);
+    int nameRow = 0;
+    for (QWidget* control : {static_cast<QWidget*>(lblPName), static_cast<QWidget*>(btnDotDotDot),
+                             static_cast<QWidget*>(LayoutBtn)})
+        nameRow = std::max({nameRow, control->height(), control->sizeHint().height()});
+    for (QWidget* control : {static_cast<QWidget*>(lblPName), static_cast<QWidget*>(btnDotDotDot),
+                             static_cast<QWidget*>(LayoutBtn)})
+        control->resize(control->width(), nameRow);
+    const int framesTop =
+        std::max(pendrel::twipsToPixels(2650), lblPName->geometry().bottom() + 1);
+    frmPiece->move(frmPiece->x(), framesTop);
+    lblItem->move(lblItem->x(), framesTop);
+    auto place = [pad](QGroupBox* frame, const QList<QList<QLabel*>>& columns, int left) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect inside = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                            QStyle::SC_GroupBoxContents, frame);
+        int rowHeight = 0;
+        qsizetype rows = 0;
+        for (const QList<QLabel*>& column : columns) {
+            rows = std::max(rows, column.size());
+            for (QLabel* text : column)
+                rowHeight = std::max(rowHeight, text->sizeHint().height());
+        }
+        int x = inside.left() + pad;
+        for (const QList<QLabel*>& column : columns) {
+            int width = 0;
+            for (QLabel* text : column)
+                width = std::max(width, text->sizeHint().width());
+            for (qsizetype row = 0; row < column.size(); ++row)
+                column[row]->setGeometry(x, inside.top() + pad + int(row) * rowHeight, width,
+                                         rowHeight);
+            x += width + pad;
+        }
+        const int width = std::max(x + frame->width() - 1 - inside.right(),
+                                   frame->minimumSizeHint().width());
+        const int height = inside.top() + 2 * pad + int(rows) * rowHeight + frame->height() - 1
+                           - inside.bottom();
+        frame->setGeometry(left, frame->y(), width, height);
+    };
+    place(frmPiece, {{lblPHeight, lblPWidth}}, frmPiece->x());
+    place(lblItem, {{lblItop, lblIleft}, {lblIheight, lblIwidth}},
+          std::max(pendrel::twipsToPixels(1680), frmPiece->geometry().right() + 1 + gap));
+    const int framesBottom = std::max(frmPiece->geometry().bottom(), lblItem->geometry().bottom());
+    const int buttonsTop =
+        std::max(pendrel::twipsToPixels(kPageHeight + 120), framesBottom + 1 + gap);
+    for (QPushButton* button : {ok_btn, cancel_btn, apply_btn})
+        button->move(button->x(), buttonsTop);
+    setFixedSize(std::max(pendrel::twipsToPixels(kPageWidth),
+                          lblItem->geometry().right() + 1 + gap),
+                 std::max(pendrel::twipsToPixels(kPageHeight + 600),
+                          ok_btn->geometry().bottom() + 1 + gap));
 }
 
 void PieceDetail::RefreshPreview()

@@ -82,6 +82,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Lays the two frames out around their size texts (see the source).
+    void placeSizeFrames();
+
     std::unique_ptr<Target> mTarget;
     bool mChanged = false;
 };

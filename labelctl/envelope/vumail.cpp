@@ -3,6 +3,7 @@
 #include "labelctl/control/vulabel.h"
 #include "labelctl/include/vupropertybag.h"
 #include "labelctl/records/vuaddresscls.h"
+#include "labelctl/support/directprint.h"
 #include "labelctl/support/trappedsteps.h"
 #include "platform/errors/apperror.h"
 #include "platform/printer/printer.h"
@@ -240,7 +241,7 @@ void vuMail::PrintSheet()
     runTrapped(TrappedSteps(u"PrintSheet"), [this](TrappedSteps& step) {
         step([this] { mChild->PreparePrinter(); });
         step([this] { mChild->PrintSheet(); });
-        step([] { pendrel::printer().EndDoc(); });
+        step([] { EndDocument(); });
     });
 }
 

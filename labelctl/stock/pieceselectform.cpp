@@ -4,6 +4,7 @@
 #include "labelctl/support/inilib.h"
 #include "labelctl/support/qmrdir.h"
 #include "labelctl/support/strlib.h"
+#include "platform/forms/captionfit.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 using pendrel::setGeometryTwips;
 using pendrel::twipsToPixels;
 
@@ -29,6 +32,10 @@ namespace vulbl {
 namespace {
 
 const QString kCustomEnvelope = QString::fromUtf16(CustomEnvelopeName);
+
+// The room, in twips, a caption keeps from the window's edge, from a
+// frame's line and from the next control.
+constexpr int kCaptionMargin = 90;
 
 // The entries of an indexed catalogue list, each the text before its first
 // comma; empty rows stand where the list has gaps.
@@ -154,6 +161,8 @@ PieceSelectForm::PieceSelectForm(QWidget* parent) : QDialog(parent)
             if (checked)
                 paper_opt_Click(index);
         });
+    fitToFont();
+
     connect(product_cbo, &QComboBox::currentIndexChanged, this, [this] { product_cbo_Click(); });
     product_cbo->installEventFilter(this);
     connect(piece_lst, &QListWidget::currentRowChanged, this, [this] { piece_lst_Click(); });
@@ -167,6 +176,73 @@ PieceSelectForm::PieceSelectForm(QWidget* parent) : QDialog(parent)
     const bool kept = ReadCustomEnvelope(width, height);
     TextCustomWidth->setText(kept ? QString::number(width, 'g', 15) : QStringLiteral("4"));
     TextCustomHeight->setText(kept ? QString::number(height, 'g', 15) : QStringLiteral("4"));
+}
+
+// The places were drawn for captions of one font, and the font in use may
+// take more room; what is measured here holds at any font. The paper kinds
+// stand side by side, each as wide as its caption. The captions down the
+// left keep their right edge and reach left as far as their text takes,
+// clear of the window's edge: when that is more than the design leaves
+// them, everything beside them moves right and the window widens as much.
+// The lists and the frames beside them reach to the buttons' margin, which
+// gives the stock's values the most room. In the information frame the
+// captions keep clear of the frame's line as the captions down the left keep
+// clear of the window's edge, the values beside them moving right and
+// reaching to the line; each row is as tall as its text, the page size
+// taking what is left below it.
+void PieceSelectForm::fitToFont()
+{
+    const int margin = twipsToPixels(kCaptionMargin);
+    auto shiftFor = [](const QList<QLabel*>& captions, int left) {
+        int shift = 0;
+        for (QLabel* caption : captions)
+            shift = std::max(shift, left + caption->sizeHint().width()
+                                        - (caption->geometry().right() + 1));
+        return shift;
+    };
+    auto placeCaptions = [](const QList<QLabel*>& captions, int left, int shift) {
+        for (QLabel* caption : captions) {
+            const int right = caption->geometry().right() + 1 + shift;
+            const int from =
+                std::max(left, std::min(caption->x(), right - caption->sizeHint().width()));
+            caption->setGeometry(from, caption->y(), right - from, caption->sizeHint().height());
+        }
+    };
+
+    for (QRadioButton* kind : {paper_opt[1], paper_opt[2]})
+        kind->resize(kind->sizeHint().width(), kind->height());
+    paper_opt[2]->move(std::max(paper_opt[2]->x(), paper_opt[1]->geometry().right() + 1 + margin),
+                       paper_opt[2]->y());
+
+    const QList<QLabel*> captions{printer_lbl, product_lbl, piece_lbl, info_lbl};
+    const int shift = std::max(0, shiftFor(captions, margin));
+    for (QObject* object : children()) {
+        auto* control = qobject_cast<QWidget*>(object);
+        if (control && !control->isWindow() && !captions.contains(control))
+            control->move(control->x() + shift, control->y());
+    }
+    placeCaptions(captions, 0, shift);
+    setFixedSize(width() + shift, height());
+
+    const int middleRight = ok_btn->x() - margin;
+    for (QWidget* middle : {static_cast<QWidget*>(product_cbo), static_cast<QWidget*>(piece_lst),
+                            static_cast<QWidget*>(piece_information_frame),
+                            static_cast<QWidget*>(FrameCustomSize)})
+        middle->resize(std::max(middle->width(), middleRight - middle->x()), middle->height());
+
+    const QRect inside = piece_information_frame->contentsRect();
+    const QList<QLabel*> infoCaptions{type_lbl, size_lbl, layout_lbl, page_size_lbl};
+    const int infoShift = std::max(0, shiftFor(infoCaptions, inside.left() + margin / 2));
+    placeCaptions(infoCaptions, inside.left(), infoShift);
+    for (QLabel* value : {type_txt, size_txt, layout_txt, page_size_txt}) {
+        const int left = value->x() + infoShift;
+        value->setGeometry(left, value->y(), inside.right() + 1 - margin / 2 - left,
+                           value->sizeHint().height());
+    }
+    page_size_txt->resize(page_size_txt->width(), inside.bottom() + 1 - page_size_txt->y());
+
+    for (QLabel* caption : {Label1, Label2})
+        pendrel::widenToCaption(caption);
 }
 
 QString PieceSelectForm::currentStock() const

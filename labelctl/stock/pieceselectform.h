@@ -91,6 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fits the designed places to the font in use (see the source).
+    void fitToFont();
     // Runs when the current stock changes.
     void piece_txt_Change();
     // Each time the window becomes active: cut sheet when no kind is set.

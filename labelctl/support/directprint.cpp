@@ -1,7 +1,9 @@
 #include "labelctl/support/directprint.h"
 
 #include "labelctl/support/trappedsteps.h"
+#include "platform/errors/apperror.h"
 #include "platform/printer/printer.h"
+#include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/twips.h"
 
@@ -73,6 +75,25 @@ void PrintRect(int left, int top, int width, int height, bool filled)
                                            : pendrel::LineShape::Box);
         });
     });
+}
+
+void EndDocument()
+{
+    auto& printer = pendrel::printer();
+    try {
+        printer.EndDoc();
+    } catch (const pendrel::AppError& error) {
+        if (error.number() != 482 || !printer.documentRefused())
+            throw;
+        const auto device = printer.device();
+        const QString name = device ? device->deviceName() : QString();
+        pendrel::MsgBox(QStringLiteral("The printer ") + name
+                            + QStringLiteral(" did not take the job, so nothing was printed. "
+                                             "Check that it is on and accepting jobs, then print "
+                                             "again."),
+                        pendrel::vbOKOnly | pendrel::vbExclamation,
+                        pendrel::runtimeErrorText(482));
+    }
 }
 
 } // namespace vulbl

@@ -24,4 +24,10 @@ QPoint EnvelopeShift();
 // outlined.
 void PrintRect(int left, int top, int width, int height, bool filled);
 
+// Ends the document on the current printer. When the printer did not take
+// it, so that nothing of it was printed, the user is told so in a message
+// box; any other failure (a page's printer error among them) goes to the
+// caller's trap as before.
+void EndDocument();
+
 } // namespace vulbl

@@ -2,112 +2,43 @@
 // of every piece on the sheet view's recording, and a job of three sheets
 // written as a PDF.
 
-#include "fakestocks.h"
-#include "labelctl/control/vulabel.h"
+#include "labelprintfixture.h"
+
 #include "labelctl/engine/metafile.h"
 #include "labelctl/engine/vumetacls.h"
 #include "labelctl/engine/vuport.h"
+#include "platform/errors/apperror.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "platform/printer/recordingprinter.h"
+#include "tests/support/fontset.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/pdfscripts.h"
-#include "tests/support/printers.h"
-#include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace pendrel;
 using namespace vulbl;
-using vulbl::test::FakeStocks;
 
 namespace {
 
 using pendrel::test::outputOf;
-using pendrel::test::raisedBy;
 using pendrel::test::scriptedPrompts;
 
+// The same fonts on every machine, CJK among them, so that the file's size
+// is the same everywhere.
+[[maybe_unused]] const bool pinned = pendrel::test::useFontSet("scripts.conf");
 
-class LabelPrint : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        installStockServices(&stocks);
-        pdf = std::make_shared<PdfPrinter>();
-        pdf->setOutputFile(dir.filePath(u"labels.pdf"_qs));
-        installPrinters({pdf});
-        label = std::make_unique<vuLabel>();
-        label->resize(700, 450);
-        label->InitProperties();
-        const SheetRef sheet = label->SheetProperties();
-        sheet->setPieceName(u"5160 - Address"_qs);
-        sheet->setWidth(8.5f);
-        sheet->setHeight(11);
-        sheet->setNumAcross(2);
-        sheet->setNumDown(4);
-        sheet->setMarginleft(0.5f);
-        sheet->setMarginTop(0.5f);
-        sheet->setPiecePitchAcross(4);
-        sheet->setPiecePitchDown(2.5f);
-        sheet->setPieceWidth(3.75f);
-        sheet->setPieceHeight(2.25f);
-        sheet->setOrientation(1);
-        // The address in item 1, the others hidden; the bar code below it.
-        for (int n = 1; n <= 7; ++n)
-            label->ItemProperties(n)->setVisible(n == 1);
-        const ItemRef address = label->ItemProperties(1);
-        address->setTextControl(u"<<thedata>>"_qs);
-        address->setLeft1(0.25f);
-        address->setTop(0.25f);
-        address->setWidth(3.25f);
-        address->setHeight(1.25f);
-        address->setAlignHorizontal(vbLeftJustify);
-        address->setAlignVertical(vbTop);
-        address->Font()->setName(u"Liberation Sans"_qs);
-        address->Font()->setSize(11);
-        address->Font()->setWeight(400);
-        const BarCodeRef bar = label->BarCodeProperties();
-        bar->setVisible(true);
-        bar->setLeft1(0.25f);
-        bar->setTop(1.6f);
-        bar->setWidth(3);
-        bar->setHeight(0.25f);
-    }
-
-    void TearDown() override
-    {
-        label.reset();
-        installStockServices(nullptr);
-        installPrinters({});
-    }
-
-    void addAddresses(int count)
-    {
-        label->setRefreshOn(false);
-        for (int i = 1; i <= count; ++i) {
-            label->BarCodeProperties()->setValue(QStringLiteral("4540%1").arg(i % 10));
-            label->setSubstituteText(QStringLiteral("thedata^Household %1\r\n%1 Oak Street\r\nDayton, OH")
-                                         .arg(i, 2, 10, QLatin1Char('0')));
-            label->AddPiece();
-        }
-        label->setRefreshOn(true);
-    }
-
-    QTemporaryDir dir{pendrel::test::sandboxRoot() + u"/labels-XXXXXX"_qs};
-    FakeStocks stocks;
-    std::shared_ptr<PdfPrinter> pdf;
-    std::unique_ptr<vuLabel> label;
-};
+using LabelPrint = vulbl::test::LabelPrintTest;
 
 TEST_F(LabelPrint, TheSheetViewRecordsEveryPiecesAddressAndBars)
 {
@@ -141,13 +72,12 @@ TEST_F(LabelPrint, TheSheetViewRecordsEveryPiecesAddressAndBars)
 
 // Addresses in any script print on the labels as the sheet view shows them:
 // in the fonts Qt falls back to, embedded as subsets, and reading back as
-// the addresses. CJK only where a font for it is installed.
+// the addresses.
 TEST_F(LabelPrint, AddressesInEveryScriptPrintAndReadBack)
 {
-    QStringList addresses = {u"Zoë Müller\r\nStraße 12"_qs, u"דוד כהן\r\nרחוב הרצל 5"_qs,
-                             u"محمد العلي\r\nشارع النيل"_qs, u"Smile 😀 ☺\r\nDayton, OH"_qs};
-    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
-        addresses << u"王小明\r\n北京市"_qs;
+    const QStringList addresses = {u"Zoë Müller\r\nStraße 12"_qs, u"דוד כהן\r\nרחוב הרצל 5"_qs,
+                                   u"محمد العلي\r\nشارع النيل"_qs, u"Smile 😀 ☺\r\nDayton, OH"_qs,
+                                   u"王小明\r\n北京市"_qs};
     label->setRefreshOn(false);
     for (const QString& address : std::as_const(addresses)) {
         label->setSubstituteText(u"thedata^"_qs + address);
@@ -183,8 +113,9 @@ TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
     for (int i = 1; i <= 20; ++i) {
         const qsizetype next = text.indexOf(QStringLiteral("Household %1").arg(i, 2, 10, QLatin1Char('0')));
         EXPECT_GE(next, 0) << i;
-        if (i % 2 == 1)
+        if (i % 2 == 1) {
             EXPECT_GT(next, at) << "household " << i << " out of order";
+        }
         if (next >= 0)
             at = next;
     }
@@ -233,6 +164,64 @@ TEST_F(LabelPrint, AnItemOfTooManyLinesAsksOncePerJob)
     EXPECT_EQ(scriptedPrompts().asked.size(), 3);
     const QString text = outputOf(u"pdftotext"_qs, {dir.filePath(u"labels.pdf"_qs), u"-"_qs});
     EXPECT_TRUE(text.contains(u"\n1\n"_qs)) << "the pieces still print";
+}
+
+// A printer that raises 482 on its first line drawn: one bar of a page is
+// lost, as when the printer cancels a page's output.
+class PageFailingPrinter : public RecordingPrinter
+{
+public:
+    void noteCall(const QString& call) override
+    {
+        RecordingPrinter::noteCall(call);
+        if (call.startsWith(u"Line") && !failed) {
+            failed = true;
+            raiseError(482);
+        }
+    }
+    bool failed = false;
+};
+
+// A document the printer does not take at all is told once, whichever way
+// the control printed it; a printer error on a page is passed over as ever.
+TEST_F(LabelPrint, AJobThePrinterDoesNotTakeIsToldOnceAndAPagesErrorIsPassedOver)
+{
+    addAddresses(20);
+    const struct
+    {
+        const char* what;
+        bool refused;
+        std::function<void(vuLabel&)> print;
+    } cases[] = {
+        {"all sheets, refused", true, [](vuLabel& l) { l.PrintRange(1, 0); }},
+        {"one sheet by its button, refused", true, [](vuLabel& l) { l.McPrSht->click(); }},
+        {"all sheets, a page's error", false, [](vuLabel& l) { l.PrintRange(1, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = std::make_shared<PageFailingPrinter>();
+        device->failed = c.refused;  // a refused job meets no error before its end
+        device->failEndWith = c.refused ? 482 : 0;
+        installPrinters({device});
+        scriptedPrompts().asked.clear();
+        if (c.refused)
+            scriptedPrompts().answer(vbOK);
+        c.print(*label);
+        ASSERT_EQ(device->documents.size(), 1);
+        if (c.refused) {
+            ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+            EXPECT_EQ(scriptedPrompts().asked[0].title, u"Printer error"_qs);
+            EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(
+                u"The printer Recorder did not take the job, so nothing was printed."_qs))
+                << scriptedPrompts().asked[0].text.toStdString();
+            EXPECT_FALSE(device->documents[0].finished);
+        } else {
+            EXPECT_TRUE(device->failed);
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            EXPECT_TRUE(device->documents[0].finished);
+            EXPECT_EQ(device->documents[0].pages.size(), 3);
+        }
+    }
 }
 
 } // namespace

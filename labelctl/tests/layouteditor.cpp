@@ -140,7 +140,7 @@ TEST(LayoutEditorWindow, OpeningCentresTheWindowAndBringsEveryBoxInside)
     EXPECT_EQ(form.SelectedItem, 1);
     EXPECT_EQ(form.item_lbl->text(), u"Address"_s);
     EXPECT_EQ(form.top_txt->text(), u"0.1"_s);
-    EXPECT_EQ(form.width_txt->text(), u"1"_s);
+    EXPECT_EQ(form.width_txt->text(), u"1."_s);
     EXPECT_TRUE(form.dot[8]->isVisible());
     EXPECT_TRUE(form.ok_btn->hasFocus() || !QApplication::focusWidget());
     EXPECT_TRUE(form.format_justify_mnu[2]->isChecked());
@@ -226,13 +226,13 @@ TEST(LayoutEditorWindow, PositionBoxesFilterClampAndReformat)
     form.left_txt->setFocus();
     form.left_txt->clear();
     QTest::keyClicks(form.left_txt, u"3"_s);
-    EXPECT_EQ(form.left_txt->text(), u"2"_s);
+    EXPECT_EQ(form.left_txt->text(), u"2."_s);
     EXPECT_FLOAT_EQ(box->geometryTwips().left, 2880);
 
     // A letter, a minus sign and a comma beep and change nothing.
     const int beeps = form.beeps;
     QTest::keyClicks(form.left_txt, u"a-,"_s);
-    EXPECT_EQ(form.left_txt->text(), u"2"_s);
+    EXPECT_EQ(form.left_txt->text(), u"2."_s);
     EXPECT_EQ(form.beeps, beeps + 3);
 
     form.top_txt->clear();
@@ -266,7 +266,80 @@ TEST(LayoutEditorWindow, PositionBoxesFilterClampAndReformat)
     QTest::keyClicks(form.height_txt, u"1"_s);
     EXPECT_EQ(form.height_txt->text(), u"1"_s);
     EXPECT_FLOAT_EQ(box->geometryTwips().top, 1440);
-    EXPECT_EQ(form.top_txt->text(), u"1"_s);
+    EXPECT_EQ(form.top_txt->text(), u"1."_s);
+}
+
+// Whatever width is typed, once its keys are released the box lies on the
+// label: a width is held to the label's width rounded down to hundredths,
+// and the left edge the right fix-up gives is never rounded off the label.
+TEST(LayoutEditorWindow, TypedWidthsNeverPutTheBoxOffTheLabel)
+{
+    struct Case
+    {
+        float pieceWidth;
+        float scale;
+        const char* typed;
+        const char* width;  // the width box afterwards
+    };
+    const Case cases[] = {
+        {2.625f, 1, "3.75.5", "2.62"},  {2.625f, 1, "2.625", "2.62"}, {2.625f, 1, "2.63", "2.62"},
+        {2.625f, 1, "99", "2.62"},       {2.625f, 1, "2.62", "2.62"},  {2.625f, 1, "2.6", "2.6"},
+        {2.625f, 1, "2.", "2."},         {2.625f, 1, ".", "."},        {2.625f, 1, "0", "0"},
+        {2.6f, 1, "2.59.9", "2.6"},      {3.333f, 1, "4", "3.33"},     {4, 1, "4.", "4."},
+        {2.625f, 0.62f, "3.75.5", "2.62"}, {3.333f, 0.62f, "9", "3.33"},
+        {2.625f, 0.17f, "2.625", "2.62"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on " + std::to_string(c.pieceWidth) + " at "
+                     + std::to_string(c.scale));
+        Records records;
+        records.item(1).setLeft1(0.25f);
+        OpenEditor editor(records, c.pieceWidth, 1, c.scale);
+        PieceLayoutEditForm& form = editor.form;
+        ItemBox* box = form.item[1];
+        form.width_txt->setFocus();
+        form.width_txt->clear();
+        QTest::keyClicks(form.width_txt, QString::fromLatin1(c.typed));
+        EXPECT_EQ(form.width_txt->text(), QString::fromLatin1(c.width));
+
+        const BoxGeometry g = box->geometryTwips();
+        EXPECT_GE(g.left, 0);
+        EXPECT_LE(g.left + g.width, form.pieceWidthTwips + 0.01)
+            << "left " << g.left << " width " << g.width << " piece " << form.pieceWidthTwips;
+        // The left box shows the place the box has.
+        EXPECT_FLOAT_EQ(InchesToTwips(float(ReadInches(form.left_txt->text())), c.scale),
+                        float(g.left))
+            << form.left_txt->text().toStdString();
+    }
+}
+
+// A value selected with Ctrl+A or Shift+Home stays selected once the keys
+// are released, and what is typed next replaces it.
+TEST(LayoutEditorWindow, SelectedTextIsTypedOver)
+{
+    Records records;
+    OpenEditor editor(records, 4, 2);
+    PieceLayoutEditForm& form = editor.form;
+    ItemBox* box = form.item[1];
+    ASSERT_EQ(form.width_txt->text(), u"1."_s);
+
+    form.width_txt->setFocus();
+    form.width_txt->deselect();
+    const int beeps = form.beeps;
+    QTest::keyClick(form.width_txt, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form.width_txt->selectedText(), u"1."_s);
+    QTest::keyClicks(form.width_txt, u"1.5"_s);
+    EXPECT_EQ(form.width_txt->text(), u"1.5"_s);
+    EXPECT_FLOAT_EQ(box->geometryTwips().width, InchesToTwips(1.5f, 1));
+
+    form.height_txt->setFocus();
+    form.height_txt->setCursorPosition(form.height_txt->text().size());
+    QTest::keyClick(form.height_txt, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(form.height_txt->selectedText(), u"0.4"_s);
+    QTest::keyClicks(form.height_txt, u"0.75"_s);
+    EXPECT_EQ(form.height_txt->text(), u"0.75"_s);
+    EXPECT_FLOAT_EQ(box->geometryTwips().height, InchesToTwips(0.75f, 1));
+    EXPECT_EQ(form.beeps, beeps);
 }
 
 TEST(LayoutEditorWindow, SpinBarsStepAndStopAtTheEnds)
@@ -292,7 +365,7 @@ TEST(LayoutEditorWindow, SpinBarsStepAndStopAtTheEnds)
     form.top_txt->setText(u"0.01"_s);
     int beeps = form.beeps;
     form.top_scr->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(form.top_txt->text(), u"0"_s);
+    EXPECT_EQ(form.top_txt->text(), u"0."_s);
     EXPECT_EQ(form.beeps, beeps + 1);
     EXPECT_EQ(form.top_scr->value(), 0);
 
@@ -300,7 +373,7 @@ TEST(LayoutEditorWindow, SpinBarsStepAndStopAtTheEnds)
     form.left_txt->setText(u"2.99"_s);
     beeps = form.beeps;
     form.left_scr->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(form.left_txt->text(), u"3"_s);
+    EXPECT_EQ(form.left_txt->text(), u"3."_s);
     EXPECT_EQ(form.beeps, beeps + 1);
     EXPECT_FLOAT_EQ(box->geometryTwips().left, 3 * 1440);
 }

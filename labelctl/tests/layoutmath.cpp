@@ -51,9 +51,9 @@ TEST(InchesAndTwips, FormatAndRoundTrip)
         const char* text;
     };
     const Case cases[] = {
-        {2880, 1, "2"},   {2448, 1, "1.7"},     {0, 1, "0"},     {720, 1, "0.5"},
-        {2256.48, 1, "1.57"}, {1000, 0.5f, "1.39"}, {5940, 1, "4.13"}, {1785.6, 0.62f, "2"},
-        {1441, 1, "1"},   {-720, 1, "-0.5"},
+        {2880, 1, "2."},  {2448, 1, "1.7"},     {0, 1, "0."},    {720, 1, "0.5"},
+        {2256.48, 1, "1.57"}, {1000, 0.5f, "1.39"}, {5940, 1, "4.13"}, {1785.6, 0.62f, "2."},
+        {1441, 1, "1."},  {-720, 1, "-0.5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TwipsToInchesText(c.twips, c.scale), QString::fromLatin1(c.text)) << c.twips;
@@ -96,20 +96,20 @@ TEST(PositionBox, KeyReleaseClampsAndReformats)
         const char* shown;
     };
     const Case cases[] = {
-        {"3", 0, 2, "2"},            // beyond the room: the maximum
+        {"3", 0, 2, "2."},           // beyond the room: the maximum, with its point
         {"1.567", 0, 5, "1.57"},     // rounded to hundredths
-        {"0.5", 1, 3, "1"},          // below the minimum
+        {"0.5", 1, 3, "1."},         // below the minimum
         {"", 0, 2, ""},              // empty stays empty
         {"1.2.3", 0, 5, "1.23"},     // not a number: shown as what it scans to
         {"3.7.5", 0, 5, "3.75"},
-        {"9.9.9", 0, 2, "2"},        // scans as 9.99: clamped
+        {"9.9.9", 0, 2, "2."},       // scans as 9.99: clamped
         {"2", 0, 2, "2"},            // a number being typed keeps its form
         {"1.", 0, 2, "1."},          // so that its point can follow
         {"0.0", 0, 2, "0.0"},        // and a zero before the next digit
         {".", 0, 2, "."},
         {".25", 0, 2, ".25"},
         {"1.50", 0, 2, "1.50"},
-        {"007", 0, 9, "7"},
+        {"007", 0, 9, "7."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidateBox(QString::fromLatin1(c.typed), c.minimum, c.maximum),
@@ -132,8 +132,8 @@ TEST(SpinBar, StepsHundredthsAndStopsAtBothEnds)
     const Case cases[] = {
         {1.0, 50, 0, 2, "1.03", false},   // 50 twips is 0.03 inch
         {1.0, -50, 0, 2, "0.97", false},
-        {1.99, 50, 0, 2, "2", true},      // the upper end
-        {0.01, -50, 0, 2, "0", true},     // the lower end
+        {1.99, 50, 0, 2, "2.", true},     // the upper end
+        {0.01, -50, 0, 2, "0.", true},    // the lower end
         {1.0, 0, 0, 0.5, "0.5", true},    // a step of 0 clamps to the room
         {0.3, 0, 0, 2, "0.3", false},
     };
@@ -287,6 +287,30 @@ TEST(Opening, EveryBoxEndsInsideThePieceRoundedToHundredths)
         EXPECT_FLOAT_EQ(g.width, c.result.width);
         EXPECT_FLOAT_EQ(g.height, c.result.height);
     }
+}
+
+// On a piece whose size is no whole number of hundredths, the opening pass
+// leaves every box on it: a size is rounded down to the hundredths the
+// piece holds, and a place never rounded past the room the size leaves.
+TEST(Opening, BoxesStayOnAPieceOfUnevenSize)
+{
+    const float scales[] = {1, 0.62f};
+    const float pieces[] = {2.625f, 3.333f, 1.005f};
+    const BoxGeometry boxes[] = {
+        {100, 100, 9000, 9000}, {2000, 1000, 3779, 1439}, {3000, 0, 720, 720}, {7, 7, 3774, 1435},
+    };
+    for (float scale : scales)
+        for (float inches : pieces)
+            for (const BoxGeometry& box : boxes) {
+                const double piece = InchesToTwips(inches, scale);
+                const BoxGeometry g = NormalizeBox(box, piece, piece / 2, scale);
+                SCOPED_TRACE(testing::Message() << inches << " at " << scale << ", box "
+                                                << box.left << "," << box.width);
+                EXPECT_GE(g.left, 0);
+                EXPECT_GE(g.top, 0);
+                EXPECT_LE(g.left + g.width, piece + 0.01);
+                EXPECT_LE(g.top + g.height, piece / 2 + 0.01);
+            }
 }
 
 } // namespace

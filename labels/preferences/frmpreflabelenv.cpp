@@ -16,6 +16,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/captionfit.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -177,6 +179,15 @@ frmPrefLabelEnv::frmPrefLabelEnv(bool office)
                          {u"Don't List"_s, u"As Separate Labels or Envelopes"_s,
                           u"Inside Main Labels or Envelopes"_s},
                          office ? 1575 : 1680, office ? 405 : 480, office ? 3375 : 3255);
+    // The caption takes the width of its text; in a font that needs more
+    // room than the design gives it, the list begins that much later and
+    // keeps its right edge.
+    const int listLeft = Label1->geometry().right() + 1 + twipsToPixels(90);
+    if (listLeft > cmbIncludeInd->x()) {
+        const QRect designed = cmbIncludeInd->geometry();
+        cmbIncludeInd->setGeometry(listLeft, designed.y(), designed.right() + 1 - listLeft,
+                                   designed.height());
+    }
     fraIndividual = new QWidget(fraTab[2]);
     fraIndividual->setObjectName(u"fraIndividual"_s);
     place(fraIndividual, geometry.fraIndividual);
@@ -236,6 +247,17 @@ frmPrefLabelEnv::frmPrefLabelEnv(bool office)
                    1755, 315);
     cmbAddressSelections = list(fraTab[6], u"cmbAddressSelections"_s,
                                 {u"All Addresses"_s, u"None"_s}, office ? 2040 : 2160, 1320, 2535);
+
+    // The check boxes and the captions beside the lists take the width their
+    // text needs in the font in use, as far as the room beside them allows;
+    // the boxes of a column stay in line.
+    QMap<std::pair<QWidget*, int>, QList<QWidget*>> columns;
+    for (QCheckBox* box : central->findChildren<QCheckBox*>())
+        columns[{box->parentWidget(), box->x()}].append(box);
+    for (const QList<QWidget*>& column : std::as_const(columns))
+        widenToCaptions(column);
+    for (QLabel* caption : {Label2, Label3, lblLabelEnvDisplay})
+        widenToCaption(caption);
 
     btnOK = button(central, u"btnOK"_s, u"&OK"_s, geometry.buttonLefts[0], geometry.buttonTop, 855);
     btnOK->setDefault(true);

@@ -15,6 +15,9 @@
 #include <QLocale>
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -45,22 +48,32 @@ dao::Recordset layoutRow(const QString& pieceName, int itemNumber)
         dao::RecordsetType::Dynaset, {dao::Value(pieceName), dao::Value(itemNumber)});
 }
 
-double numberOf(const dao::Recordset& row, const QString& column)
+// The largest stored alignment or border: a 32-bit whole number.
+constexpr double kWholeLimit = std::numeric_limits<int32_t>::max();
+// The largest stored place or size, in inches: the label control works in
+// twips held in 32 bits.
+constexpr double kInchesLimit = std::numeric_limits<int32_t>::max() / 1440.0;
+
+double numberOf(const dao::Recordset& row, const QString& column, double limit)
 {
     const dao::Value value = row.field(column);
-    return storedNumber(value.toStringOrEmpty(), value.isNull());
+    return storedNumber(value.toStringOrEmpty(), value.isNull(), limit);
 }
 
 // Alignment, place, size and border of a stored row.
 void applyRow(const dao::Recordset& row, vulbl::_vuItemCls& item)
 {
-    item.setAlignHorizontal(vulbl::vuAlignmentHorizontal(CLng(numberOf(row, u"AlignHorizontal"_s))));
-    item.setAlignVertical(vulbl::vuAlignmentVertical(CLng(numberOf(row, u"AlignVertical"_s))));
-    item.setLeft1(float(numberOf(row, u"Left"_s)));
-    item.setTop(float(numberOf(row, u"Top"_s)));
-    item.setHeight(float(numberOf(row, u"Height"_s)));
-    item.setWidth(float(numberOf(row, u"Width"_s)));
-    item.setBorderStyle(vulbl::vuBorderStyle(CLng(numberOf(row, u"BorderStyle"_s))));
+    auto whole = [&](const QString& column) { return CLng(numberOf(row, column, kWholeLimit)); };
+    auto inches = [&](const QString& column) {
+        return float(numberOf(row, column, kInchesLimit));
+    };
+    item.setAlignHorizontal(vulbl::vuAlignmentHorizontal(whole(u"AlignHorizontal"_s)));
+    item.setAlignVertical(vulbl::vuAlignmentVertical(whole(u"AlignVertical"_s)));
+    item.setLeft1(inches(u"Left"_s));
+    item.setTop(inches(u"Top"_s));
+    item.setHeight(inches(u"Height"_s));
+    item.setWidth(inches(u"Width"_s));
+    item.setBorderStyle(vulbl::vuBorderStyle(whole(u"BorderStyle"_s)));
 }
 
 void applyDefaults(vulbl::_vuItemCls& item)
@@ -72,7 +85,7 @@ void applyDefaults(vulbl::_vuItemCls& item)
 
 } // namespace
 
-double storedNumber(const QString& text, bool isNull)
+double storedNumber(const QString& text, bool isNull, double limit)
 {
     if (isNull)
         raiseError(94);
@@ -81,7 +94,9 @@ double storedNumber(const QString& text, bool isNull)
     double value = QLocale::c().toDouble(trimmed, &ok);
     if (!ok)
         value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
+    // "nan", "inf" and numbers past the limit read as numbers, but are none
+    // the layout can hold: refused as a text that is no number.
+    if (!ok || !std::isfinite(value) || std::fabs(value) > limit)
         raiseError(13);
     return value;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <limits>
+
 namespace vulbl {
 class vuLabelControl;
 }
@@ -36,8 +38,11 @@ void deletePieceLayout(const QString& PieceName);
 void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
 
 // The number in a stored layout text: "." or the user's decimal separator;
-// raises 13 (Type mismatch) for a text that is no number and 94 for Null.
-double storedNumber(const QString& text, bool isNull = false);
+// raises 13 (Type mismatch) for a text that is no number, for one that is not
+// finite ("nan", "inf") or beyond the limit either way ("1e39"), and 94 for
+// Null.
+double storedNumber(const QString& text, bool isNull = false,
+                    double limit = std::numeric_limits<float>::max());
 // The text a layout number is stored as: the shortest that reads back the
 // same single-precision value, with ".".
 QString storedText(float value);

@@ -232,6 +232,10 @@ void printSheets(vulbl::vuLabelControl& label, int32_t firstSheet, int32_t lastS
         const int32_t first = label.FirstPieceOnSheet(firstSheet);
         const int32_t last = label.LastPieceOnSheet(lastSheet);
         label.PrintRange(first, last);
+        // The control told the user of a job the printer did not take; the
+        // copies still to come would meet the same.
+        if (printer().documentRefused())
+            return;
     }
 }
 

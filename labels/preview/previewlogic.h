@@ -84,7 +84,8 @@ void applyEnvelopeSettings(vulbl::vuLabelControl& label);
 
 // Prints sheets first to last, copies times: each copy is one print job.
 // On a printer that writes files each copy goes to a file the user chooses,
-// proposed under the run's mode ("Labels", "Envelopes").
+// proposed under the run's mode ("Labels", "Envelopes"). A copy the printer
+// does not take ends the run: the control has told the user once.
 void printSheets(vulbl::vuLabelControl& label, int32_t firstSheet, int32_t lastSheet,
                  int32_t copies);
 

@@ -304,8 +304,9 @@ TEST_P(LabelPreferences, OkStoresEveryOptionAndPassesOverMissingBoxes)
                          != std::find_if(contentBoxes(office()).begin(),
                                          contentBoxes(office()).end(),
                                          [i](const ContentBox& b) { return b.index == i; });
-        if (!has && i != 22 && i != 37 && i != 83 && i != 12)
+        if (!has && i != 22 && i != 37 && i != 83 && i != 12) {
             EXPECT_EQ(stored.at(300 + i), std::nullopt) << i;
+        }
     }
 }
 

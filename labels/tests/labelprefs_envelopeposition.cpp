@@ -181,8 +181,9 @@ TEST_F(EnvelopePosition, OpensFromTheStoredOptions)
         }
         EXPECT_EQ(dialog->cmbOffset->isEnabled(), !c.ticked);
         EXPECT_EQ(dialog->Label1->isEnabled(), !c.ticked);
-        if (!c.ticked)
+        if (!c.ticked) {
             EXPECT_EQ(marked(dialog), QList<int>{c.selected});
+        }
         Forms::unload(dialog);
     }
 }

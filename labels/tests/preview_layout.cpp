@@ -10,6 +10,10 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -234,6 +238,55 @@ TEST_F(PieceLayoutStore, ABadStoredNumberIsReportedAndLeavesTheItemsBefore)
     ASSERT_EQ(scriptedPrompts().asked.size(), 1);
     EXPECT_TRUE(scriptedPrompts().asked[0].text.contains(u"LoadPieceLayout"));
     EXPECT_FLOAT_EQ(label.item(1).left, 1);
+}
+
+// A stored number that is not finite, or too large for what it stands for,
+// is refused as an empty or wordy one is: the load reports a type mismatch
+// at that item, and no item gets a place or size that is not a number.
+TEST_F(PieceLayoutStore, NumbersNotFiniteOrOutOfRangeAreRefusedAsNoNumber)
+{
+    struct Case
+    {
+        int column;  // in the stored row: 0-2 alignments and border, 3-6 place and size
+        const char16_t* text;
+    };
+    const Case refused[] = {
+        {6, u"nan"},  {6, u"NaN"},     {5, u"inf"},   {4, u"-inf"},       {3, u"Infinity"},
+        {6, u"1e39"}, {6, u"-1e39"},   {5, u"1e300"}, {3, u"1491309"},    {0, u"nan"},
+        {0, u"inf"},  {1, u"1e39"},    {2, u"3e9"},   {2, u"-2147483649"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + " in column "
+                     + std::to_string(c.column));
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        QStringList values{u"0"_s, u"0"_s, u"0"_s, u"0.5"_s, u"0.25"_s, u"2"_s, u"1"_s};
+        storeRow(u"5160 - Address"_s, 1, values);
+        values[c.column] = QString::fromUtf16(c.text);
+        storeRow(u"5160 - Address"_s, 2, values);
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(u"Ignore"_s);
+        FakeLabel label;
+        label.setPieceName(u"5160 - Address"_s);
+        LoadPieceLayout(label, u"5160 - Address"_s);
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_TRUE(scriptedPrompts().asked[0].title.startsWith(u"Error 13 in LoadPieceLayout"))
+            << scriptedPrompts().asked[0].title.toStdString();
+        EXPECT_FLOAT_EQ(label.item(1).width, 2);
+        for (int n : {1, 2, 3, 5}) {
+            const FakeItem& item = label.item(n);
+            for (float value : {item.left, item.top, item.width, item.height})
+                EXPECT_TRUE(std::isfinite(value)) << "item " << n;
+        }
+        EXPECT_EQ(raisedBy([&] { storedNumber(QString::fromUtf16(c.text), false, 1491308); }), 13);
+    }
+
+    // The largest values that still fit are taken.
+    EXPECT_EQ(storedNumber(u"1491308"_s, false, std::numeric_limits<int32_t>::max() / 1440.0),
+              1491308);
+    EXPECT_EQ(storedNumber(u"-2147483647"_s, false, std::numeric_limits<int32_t>::max()),
+              -2147483647.0);
+    EXPECT_EQ(storedNumber(u"3.4e38"_s), 3.4e38);
+    EXPECT_EQ(raisedBy([] { storedNumber(u"3.5e38"_s); }), 13);
 }
 
 TEST_F(PieceLayoutStore, ALongStockNameIsRefusedWithoutARow)

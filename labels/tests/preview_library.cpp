@@ -6,9 +6,11 @@
 #include "labels/labelcontrol/labellibrary.h"
 #include "labels/preview/frmenvix.h"
 #include "labels/preview/frmprint.h"
+#include "platform/printer/cupsprinter.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "tests/support/outcomes.h"
+#include "tests/support/privatescheduler.h"
 
 #include "foundation/fonts/fonts.h"
 
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -55,12 +58,14 @@ protected:
         return preview;
     }
 
-    // Prints every sheet once, as OK on a fresh range dialog does.
-    static void printAll(frmEnvix* preview)
+    // Prints every sheet, once or as many copies, as OK on a fresh range
+    // dialog does.
+    static void printAll(frmEnvix* preview, int copies = 1)
     {
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [copies] {
             auto* dialog = qobject_cast<frmPrint*>(Forms::find(u"frmPrint"_s));
             ASSERT_NE(dialog, nullptr);
+            dialog->txtCopies->setText(QString::number(copies));
             dialog->cmdOK->click();
         });
         preview->PrintItNow();
@@ -180,6 +185,66 @@ TEST_F(PreviewLibrary, LabelsAndEnvelopesPrintOnlyToTheFileChosen)
         Forms::unload(preview);
         DoEvents();
     }
+}
+
+// Runs on a print queue of a scheduler started for the test: each reaches
+// it as one job with the paper, tray and orientation chosen; a queue that
+// takes no jobs is told once, whatever the copies.
+TEST_F(PreviewLibrary, RunsReachAPrintQueueWithTheirPaperAndTrayOrAreToldRefused)
+{
+    PrivateScheduler scheduler;
+    ASSERT_TRUE(scheduler.failure().isEmpty()) << scheduler.failure().toStdString();
+    ASSERT_TRUE(scheduler.addQueue(u"LaserJet"_s, u"laserjet.ppd"_s))
+        << scheduler.failure().toStdString();
+    // Its owner feeds it from the second tray.
+    ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-p"_s, u"LaserJet"_s, u"-o"_s,
+                                               u"InputSlot-default=Tray2"_s}));
+    installPrinters({std::make_shared<CupsPrinter>(u"LaserJet"_s)});
+    SaveMemo(1, u"Korvex Sender\r1 Main St\r"_s);
+    SetSOption(1, u"5160 - Address"_s);
+    const struct
+    {
+        const char* mode;
+        int count;
+        std::optional<int> bin;  // else the queue's own
+        QString media;
+        QString slot;
+        std::optional<QString> orientation;
+    } runs[] = {
+        {"Envelopes", 2, 5, u"Env10"_s, u"Envelope"_s, u"landscape"_s},
+        {"Labels", 40, std::nullopt, u"Letter"_s, u"Tray2"_s, std::nullopt},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.mode);
+        printer().setPaperBin(run.bin.value_or(printer().device()->defaultBin()));
+        frmEnvix* preview = open(run.count, QString::fromUtf8(run.mode));
+        const int before = scheduler.jobCount(u"LaserJet"_s);
+        printAll(preview);
+        EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+        ASSERT_EQ(scheduler.jobCount(u"LaserJet"_s), before + 1);
+        const QHash<QString, QString> job = scheduler.lastJob(u"LaserJet"_s);
+        EXPECT_EQ(job.value(u"media"_s), run.media);
+        EXPECT_EQ(job.value(u"InputSlot"_s), run.slot);
+        EXPECT_EQ(job.contains(u"orientation-requested"_s)
+                      ? std::optional(job.value(u"orientation-requested"_s))
+                      : std::nullopt,
+                  run.orientation);
+        Forms::unload(preview);
+        DoEvents();
+    }
+
+    // The queue takes no more jobs: two copies of a label run, one message.
+    ASSERT_TRUE(scheduler.admin(u"cupsreject"_s, {u"LaserJet"_s}));
+    const int before = scheduler.jobCount(u"LaserJet"_s);
+    frmEnvix* preview = open(40, u"Labels"_s);
+    scriptedPrompts().answer(vbOK);
+    printAll(preview, 2);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Printer error");
+    EXPECT_TRUE(scriptedPrompts().asked[0].text.startsWith(
+        u"The printer LaserJet did not take the job, so nothing was printed."_s))
+        << scriptedPrompts().asked[0].text.toStdString();
+    EXPECT_EQ(scheduler.jobCount(u"LaserJet"_s), before);
 }
 
 TEST_F(PreviewLibrary, TheWindowDrawsOffscreen)

@@ -81,15 +81,19 @@ protected:
 
 private:
     // The job's options, from its first page: a queue takes them per job.
+    // No bin set is the slot this user's jobs start on; the bin of the
+    // queue's own default slot names none, so that the queue feeds as its
+    // owner set it up.
     QList<CupsOption> jobOptions(const PageSetup& setup) const
     {
         QList<CupsOption> options;
         options.append({"media", mPrinter.pageLayout().pageSize().key().toUtf8()});
         if (setup.orientation == QPageLayout::Landscape)
-            options.append({"landscape", QByteArray()});
+            options.append(CupsOption("orientation-requested", "4"));
         for (const SlotBin& bin : mBins)
-            if (setup.bin != 0 && bin.bin.number == setup.bin) {
-                options.append({"InputSlot", bin.keyword});
+            if (setup.bin != 0 ? bin.bin.number == setup.bin : bin.preferred) {
+                if (!bin.queueDefault)
+                    options.append({"InputSlot", bin.keyword});
                 break;
             }
         return options;
@@ -132,7 +136,9 @@ QString CupsPrinter::port() const
 
 bool CupsPrinter::isUsable() const
 {
-    return !QPrinterInfo::printerInfo(mName).isNull();
+    // Asked before nearly every printer call: the list of queue names is one
+    // short request, where describing the queue fetches its whole driver.
+    return QPrinterInfo::availablePrinterNames().contains(mName);
 }
 
 QList<PrinterPaper> CupsPrinter::papers() const
@@ -219,9 +225,10 @@ QList<PrinterBin> CupsPrinter::paperBins() const
 
 int CupsPrinter::defaultBin() const
 {
-    for (const SlotBin& offered : slotBins())
-        if (offered.queueDefault)
-            return offered.bin.number;
+    for (const bool user : {true, false})
+        for (const SlotBin& offered : slotBins())
+            if (user ? offered.preferred : offered.queueDefault)
+                return offered.bin.number;
     return PrinterDevice::defaultBin();
 }
 

@@ -37,8 +37,9 @@ public:
     // leaves the queue's own default.
     bool offersBin(int bin) const override;
     QList<PrinterBin> paperBins() const override;
-    // The bin of the queue's own default slot, so that a job nobody set a
-    // bin for is fed as the queue's owner set it up.
+    // The bin of the slot this user's jobs start on (their own options for
+    // the queue, else its default), so that a job nobody set a bin for is
+    // fed as the queue was set up.
     int defaultBin() const override;
     std::unique_ptr<PrintJob> startJob(const QString& documentName) override;
 

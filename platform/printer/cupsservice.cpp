@@ -31,6 +31,45 @@ QString slotText(const char* text)
     return utf8.hasError() ? QString::fromLatin1(text) : decoded;
 }
 
+// The queue's own default of a job option, as its owner set it among the
+// queue's options ("lpadmin -o InputSlot-default=Tray2"): the scheduler
+// gives it to a job that names no value. Empty when it has none.
+QByteArray queueDefaultOf(const QByteArray& queue, const char* option)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
+    const QByteArray name = QByteArray(option) + "-default";
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 name.constData());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QByteArray value;
+    if (ipp_attribute_t* attribute = ippFindAttribute(response, name.constData(), IPP_TAG_ZERO)) {
+        char text[1024];
+        ippAttributeString(attribute, text, sizeof text);
+        value = text;
+    }
+    ippDelete(response);
+    return value;
+}
+
+// A job option as this user's jobs on the destination start with it: their
+// own options (lpoptions) over the queue's defaults. Empty when neither
+// names one.
+QByteArray destinationOption(const QString& queue, const char* option)
+{
+    const QByteArray instance = queue.section(u'/', 1).toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueName(queue).constData(),
+                                         instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest)
+        return {};
+    const QByteArray value(cupsGetOption(option, dest->num_options, dest->options));
+    cupsFreeDests(1, dest);
+    return value;
+}
+
 class LibCupsService : public CupsService
 {
 public:
@@ -52,13 +91,24 @@ public:
         ::unlink(path.constData());
         if (!ppd)
             return inputs;
-        if (const ppd_option_t* option = ppdFindOption(ppd, "InputSlot")) {
+        if (ppd_option_t* option = ppdFindOption(ppd, "InputSlot")) {
+            // A default the driver has no slot for is not one.
+            auto slotOf = [&](const QByteArray& keyword, const char* otherwise) -> QByteArray {
+                const ppd_choice_t* choice =
+                    keyword.isEmpty() ? nullptr : ppdFindChoice(option, keyword.constData());
+                return choice ? QByteArray(choice->choice) : QByteArray(otherwise);
+            };
+            const QByteArray queueSlot =
+                slotOf(queueDefaultOf(queueName(queue), "InputSlot"), option->defchoice);
+            const QByteArray userSlot =
+                slotOf(destinationOption(queue, "InputSlot"), queueSlot.constData());
             for (int i = 0; i < option->num_choices; ++i) {
                 const ppd_choice_t& choice = option->choices[i];
                 CupsInputSlot slot;
                 slot.keyword = QByteArray(choice.choice);
                 slot.text = choice.text[0] ? slotText(choice.text) : QString::fromUtf8(slot.keyword);
-                slot.queueDefault = qstrcmp(choice.choice, option->defchoice) == 0;
+                slot.queueDefault = slot.keyword == queueSlot;
+                slot.preferred = slot.keyword == userSlot;
                 inputs.append(slot);
             }
         }
@@ -165,7 +215,7 @@ QList<SlotBin> binsOfSlots(const QList<CupsInputSlot>& inputs)
     for (qsizetype i = 0; i < inputs.size(); ++i)
         if (given.at(i) != 0)
             bins.append(SlotBin{PrinterBin{given.at(i), inputs.at(i).text}, inputs.at(i).keyword,
-                                inputs.at(i).queueDefault});
+                                inputs.at(i).queueDefault, inputs.at(i).preferred});
     return bins;
 }
 

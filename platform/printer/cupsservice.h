@@ -17,7 +17,12 @@ struct CupsInputSlot
 {
     QByteArray keyword;
     QString text;
-    bool queueDefault = false;  // the slot the queue feeds from unless told
+    // The slot the queue feeds a job from that names none: the default its
+    // owner set among the queue's options, else its driver's.
+    bool queueDefault = false;
+    // The slot this user's jobs start on: their own options for the queue
+    // (lpoptions), else the queue's default.
+    bool preferred = false;
 };
 
 // A job option as the print system takes it: name and value.
@@ -32,8 +37,8 @@ class CupsService
 public:
     virtual ~CupsService() = default;
 
-    // The queue's input slots in its own order; none when it names none or
-    // cannot be asked.
+    // The queue's input slots in its own order, its default and the user's
+    // marked; none when it names none or cannot be asked.
     virtual QList<CupsInputSlot> inputSlots(const QString& queue) = 0;
 
     // Hands a finished document (a PDF file, still there until this returns)
@@ -56,6 +61,7 @@ struct SlotBin
     PrinterBin bin;
     QByteArray keyword;
     bool queueDefault = false;
+    bool preferred = false;
 };
 
 // The bins a queue's input slots stand for, in the queue's order. A slot the

@@ -3,7 +3,9 @@
 #include "platform/printer/fontsubset.h"
 #include "platform/printer/textshaper.h"
 
+#include <QGlyphRun>
 #include <QIODevice>
+#include <QPainter>
 
 #include <zlib.h>
 
@@ -23,6 +25,42 @@ constexpr qsizetype kShapedLines = 2048;
 // a harder setting costs more time than it saves bytes.
 constexpr int kPageCompression = 1;
 constexpr int kFontCompression = 6;
+
+// Glyphs that are pictures are drawn for a printer of this many dots per
+// inch, in fonts of 256 codes: one of them is an empty "m" of the width
+// readers take as a letter's at the font's size (they size such a font by
+// its "m").
+constexpr double kPictureDpi = 600;
+constexpr qsizetype kPicturesPerFont = 255;
+
+// A font whose glyphs a PDF reader can draw from an embedded program:
+// TrueType or CFF outlines. Others (colour bitmaps) are drawn as pictures.
+// The smallest table is asked first: the outlines may take megabytes.
+bool hasOutlines(const QRawFont& face)
+{
+    return !face.fontTable("loca").isEmpty() || !face.fontTable("CFF ").isEmpty();
+}
+
+// A glyph drawn as the screen draws it, in colour, on a transparent
+// picture; `box` is where the picture lies from the pen on the baseline (y
+// down, pixels). Null for a glyph that shows nothing.
+QImage glyphPicture(const QRawFont& face, quint32 glyph, QRect& box)
+{
+    box = face.boundingRect(glyph).toAlignedRect();
+    if (box.isEmpty())
+        return QImage();
+    QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(face);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(-box.x(), -box.y())});
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawGlyphRun(QPointF(), run);
+    painter.end();
+    return picture;
+}
 
 // A number as PDF writes it: at most three decimals, no trailing zeros.
 // Written by hand: a page holds thousands of them.
@@ -117,19 +155,52 @@ private:
 
 namespace {
 
-void appendHexGlyph(QByteArray& out, quint32 glyph)
+// A glyph's code as hex digits: four for a glyph number, two for a code of
+// a font of 256.
+void appendHexCode(QByteArray& out, quint32 code, int digits)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    const char text[4] = {digits[(glyph >> 12) & 15], digits[(glyph >> 8) & 15],
-                          digits[(glyph >> 4) & 15], digits[glyph & 15]};
-    out.append(text, 4);
+    static const char hex[] = "0123456789ABCDEF";
+    const char text[4] = {hex[(code >> 12) & 15], hex[(code >> 8) & 15], hex[(code >> 4) & 15],
+                          hex[code & 15]};
+    out.append(text + 4 - digits, digits);
 }
 
-QByteArray hexGlyph(quint32 glyph)
+QByteArray hexCode(quint32 code, int digits)
 {
     QByteArray out;
-    appendHexGlyph(out, glyph);
+    appendHexCode(out, code, digits);
     return out;
+}
+
+// The start of a CMap of codes of so many hex digits, up to its mappings.
+QByteArray cmapHead(const QByteArray& ordering, const QByteArray& name, int type, int digits)
+{
+    return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering
+           + ") /Supplement 0 >> def\n/CMapName /" + name + " def\n/CMapType "
+           + QByteArray::number(type) + " def\n1 begincodespacerange\n<" + hexCode(0, digits)
+           + "> <" + hexCode(0xFFFF, digits) + ">\nendcodespacerange\n";
+}
+
+constexpr char cmapTail[] =
+    "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+
+// Letters of the scripts written from the right, all of them.
+bool rightToLeftLetters(const QString& text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (QChar::direction(c) != QChar::DirR && QChar::direction(c) != QChar::DirAL)
+            return false;
+    return true;
+}
+
+// The characters in the opposite order, pairs of surrogates kept whole.
+QString reversed(const QString& text)
+{
+    QList<uint> characters = text.toUcs4();
+    std::reverse(characters.begin(), characters.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             characters.size());
 }
 
 QByteArray pdfString(const QString& text)
@@ -189,10 +260,20 @@ struct PdfDocument::Font
 {
     QByteArray resource;  // its name on the pages
     QRawFont raw;         // at 1000 pixels: the font's thousandths
-    // What each glyph used shows; empty for a glyph that shows nothing of
-    // its own (a mark drawn with its letter's cluster, the empty glyph).
+    // What a glyph shows wherever it is drawn outside a span that gives its
+    // text: set by its first use as one glyph for one character, and kept.
+    // Glyphs of clusters and ligatures are not here.
     QHash<quint32, QString> text;
     QHash<quint32, double> widths;
+    // A font of colour bitmaps and no outlines is written as pictures, in
+    // fonts of 256 codes: the codes of its glyphs here, each glyph by its
+    // code, the largest size drawn (points), and where the glyphs go that
+    // this one has no codes left for.
+    bool pictures = false;
+    QHash<quint32, quint32> codes;
+    QList<quint32> glyphsByCode;
+    double largest = 0;
+    Font* more = nullptr;
 
     double width(quint32 glyph)
     {
@@ -208,21 +289,43 @@ struct PdfDocument::Font
     }
 };
 
-// A line shaped in one font, ready to be written: per face, its glyphs
-// and, for each, where it is placed from the start of the baseline
-// (thousandths of the size).
+// A line shaped in one font, ready to be written: its glyphs left to
+// right, each where it is placed from the start of the baseline
+// (thousandths of the size), and the spans of glyphs whose text the fonts'
+// maps do not give.
 struct PdfDocument::Line
 {
-    struct Piece
+    struct Glyph
     {
         Font* font = nullptr;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        // How far each glyph stands from where the one before leaves the
-        // pen; NaN where the glyph is placed anew (off the baseline).
-        QList<double> shifts;
+        quint32 code = 0;  // the glyph's number; its code in a picture font
+        QPointF at;
+        // How far it stands from where the glyph before leaves the pen;
+        // NaN where it is placed anew (off the baseline).
+        double shift = 0;
     };
-    QList<Piece> pieces;
+    struct Span
+    {
+        qsizetype first = 0;
+        qsizetype end = 0;  // past its last glyph
+        QString text;
+    };
+    QList<Glyph> glyphs;
+    QList<Span> spans;  // in the order of the glyphs
+    bool pictures = false;  // some glyphs are drawn as pictures
+};
+
+// A glyph of a line, left to right, with the characters of its cluster.
+struct PdfDocument::Placed
+{
+    Font* font;
+    quint32 glyph;
+    quint32 code;  // as the font is written
+    QPointF at;
+    qsizetype from;
+    qsizetype to;
+    bool rightToLeft;
+    bool missing;  // a box for characters no font has
 };
 
 // The fonts a print job asks for, each with the lines shaped in it lately.
@@ -317,9 +420,33 @@ PdfDocument::Font& PdfDocument::fontOf(const QRawFont& face)
     made->raw = face;
     made->raw.setPixelSize(1000);
     made->resource = "F" + QByteArray::number(mFontOrder.size() + 1);
+    made->pictures = !hasOutlines(face);
     mFonts.insert(name, made);
     mFontOrder.append(made);
     return *made;
+}
+
+std::pair<PdfDocument::Font*, quint32> PdfDocument::pictureOf(Font& font, quint32 glyph)
+{
+    for (Font* at = &font;; at = at->more) {
+        auto known = at->codes.constFind(glyph);
+        if (known != at->codes.cend())
+            return {at, *known};
+        if (at->glyphsByCode.size() < kPicturesPerFont) {
+            const auto code = quint32(at->glyphsByCode.size());
+            at->codes.insert(glyph, code);
+            at->glyphsByCode.append(glyph);
+            return {at, code};
+        }
+        if (!at->more) {
+            auto made = std::make_shared<Font>();
+            made->raw = at->raw;
+            made->resource = "F" + QByteArray::number(mFontOrder.size() + 1);
+            made->pictures = true;
+            mFontOrder.append(made);
+            at->more = made.get();
+        }
+    }
 }
 
 PdfDocument::Style& PdfDocument::styleFor(const QFont& font)
@@ -349,42 +476,21 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
     if (known != style.lines.cend())
         return *known;
 
-    ShapedLine shaped = mShaper->shape(text, font);
+    const QList<Placed> placed = placeGlyphs(style, text, font);
     Line line;
-    bool untold = false;
-    for (ShapedRun& run : shaped) {
-        Line::Piece piece;
-        piece.font = &fontOf(run.face);
-        piece.shifts.reserve(run.glyphs.size());
-        for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
-            const double advance = piece.font->width(run.glyphs[i]);
-            untold = untold || !piece.font->text.contains(run.glyphs[i]);
-            if (i + 1 < run.glyphs.size()) {
-                const QPointF here = run.positions[i];
-                const QPointF next = run.positions[i + 1];
-                piece.shifts.append(std::abs(next.y() - here.y()) > 0.01
-                                        ? std::numeric_limits<double>::quiet_NaN()
-                                        : next.x() - here.x() - advance);
-            }
-        }
-        piece.glyphs = std::move(run.glyphs);
-        piece.positions = std::move(run.positions);
-        line.pieces.append(std::move(piece));
+    line.glyphs.reserve(placed.size());
+    double advance = 0;  // of the glyph before
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const Placed& glyph = placed[i];
+        Line::Glyph written{glyph.font, glyph.code, glyph.at,
+                            std::numeric_limits<double>::quiet_NaN()};
+        if (i > 0 && std::abs(glyph.at.y() - placed[i - 1].at.y()) <= 0.01)
+            written.shift = glyph.at.x() - placed[i - 1].at.x() - advance;
+        advance = glyph.font->width(glyph.glyph);
+        line.pictures = line.pictures || glyph.font->pictures;
+        line.glyphs.append(written);
     }
-    if (untold) {
-        // What the new glyphs show, for search and copy; a glyph that shows
-        // nothing is noted as such so that it is not asked for again.
-        for (const ShapedRun& run : mShaper->shape(text, font, true)) {
-            Font& used = fontOf(run.face);
-            for (auto it = run.texts.cbegin(); it != run.texts.cend(); ++it)
-                if (it.key() != 0 && !used.text.contains(it.key()))
-                    used.text.insert(it.key(), it.value());
-        }
-        for (const Line::Piece& piece : std::as_const(line.pieces))
-            for (const quint32 glyph : piece.glyphs)
-                if (!piece.font->text.contains(glyph))
-                    piece.font->text.insert(glyph, QString());
-    }
+    tellText(line, placed, text);
 
     if (mShapedLines >= kShapedLines) {
         for (Style& each : mStyles)
@@ -393,6 +499,134 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
     }
     ++mShapedLines;
     return *style.lines.insert(text, std::move(line));
+}
+
+QList<PdfDocument::Placed> PdfDocument::placeGlyphs(Style& style, const QString& text,
+                                                    const QFont& font)
+{
+    const ShapedLine shaped = mShaper->shape(text, font);
+    qsizetype glyphs = 0;
+    for (const ShapedRun& run : shaped)
+        glyphs += run.glyphs.size();
+    QList<Placed> placed;
+    placed.reserve(glyphs);
+    for (const ShapedRun& run : shaped) {
+        // Characters no font has show as the font's missing-glyph box, as
+        // on the screen.
+        const bool missing = !run.face.isValid();
+        Font* face = missing ? style.primary : &fontOf(run.face);
+        for (const TextCluster& cluster : run.clusters) {
+            for (qsizetype i = cluster.first; i < cluster.first + cluster.count; ++i) {
+                const quint32 glyph = missing ? 0 : run.glyphs[i];
+                Placed one{face,       glyph,           glyph,  run.positions[i], cluster.from,
+                           cluster.to, run.rightToLeft, missing};
+                if (face->pictures)
+                    std::tie(one.font, one.code) = pictureOf(*face, glyph);
+                placed.append(one);
+            }
+        }
+    }
+    return placed;
+}
+
+void PdfDocument::tellText(Line& line, const QList<Placed>& placed, const QString& text)
+{
+    // What the glyphs show, for search and copy. One glyph for one
+    // character tells it through its font's map, where that glyph always
+    // stands for that character; anything else (a ligature, a letter with
+    // its marks, a conjunct, a missing-glyph box) gets a span of its own
+    // with its characters. A cluster that comes in pieces (a mark from
+    // another font) is one.
+    struct Cluster
+    {
+        qsizetype first;
+        qsizetype end;
+        qsizetype from;
+        qsizetype to;
+        bool rightToLeft;
+        bool missing;
+        bool mapped;  // told by the font's map
+    };
+    QList<Cluster> clusters;
+    clusters.reserve(placed.size());
+    for (qsizetype first = 0; first < placed.size();) {
+        const Placed& glyph = placed[first];
+        qsizetype end = first + 1;
+        while (end < placed.size() && placed[end].from == glyph.from && placed[end].to == glyph.to)
+            ++end;
+        const qsizetype length = glyph.to - glyph.from;
+        bool mapped = end - first == 1 && glyph.glyph != 0
+                      && (length == 1 || (length == 2 && text[glyph.from].isHighSurrogate()));
+        if (mapped) {
+            auto known = glyph.font->text.constFind(glyph.code);
+            mapped = known == glyph.font->text.cend()
+                     || *known == QStringView(text).mid(glyph.from, length);
+        }
+        clusters.append({first, end, glyph.from, glyph.to, glyph.rightToLeft, glyph.missing, mapped});
+        first = end;
+    }
+    // Readers such as Poppler lay a span's characters over its glyphs from
+    // the left, except where all of them are right-to-left letters, and
+    // then turn what runs from the right back into the order of the text,
+    // from its first right-to-left letter on; and they take a gap between
+    // spans for a space, a wide one for the end of a line. Right to left a
+    // whole word therefore takes a span where some of it needs one, told as
+    // it lies on the page, after a right-to-left mark where it would begin
+    // with a mark; and boxes (narrower than the places Qt keeps for them,
+    // spaces among them) take one span for all of them.
+    for (qsizetype i = 0; i < clusters.size(); ++i) {
+        const bool rightToLeft = clusters[i].rightToLeft;
+        const bool boxes = clusters[i].missing;
+        auto inWord = [&](qsizetype at) {
+            if (at < 0 || at >= clusters.size() || clusters[at].rightToLeft != rightToLeft)
+                return false;
+            if (boxes)
+                return clusters[at].missing;
+            return !text.mid(clusters[at].from, clusters[at].to - clusters[at].from)
+                        .trimmed()
+                        .isEmpty();
+        };
+        if (clusters[i].mapped || !(rightToLeft || boxes) || !inWord(i))
+            continue;
+        qsizetype first = i;
+        while (inWord(first - 1))
+            --first;
+        qsizetype last = i;
+        while (inWord(last + 1))
+            ++last;
+        Cluster word = clusters[first];
+        for (qsizetype at = first + 1; at <= last; ++at) {
+            word.from = std::min(word.from, clusters[at].from);
+            word.to = std::max(word.to, clusters[at].to);
+        }
+        word.end = clusters[last].end;
+        word.mapped = false;
+        clusters.remove(first + 1, last - first);
+        clusters[first] = word;
+        i = first;
+    }
+    std::vector<bool> told;  // where spans begin, made for the first
+    for (const Cluster& cluster : std::as_const(clusters)) {
+        if (cluster.mapped) {
+            const Placed& glyph = placed[cluster.first];
+            if (!glyph.font->text.contains(glyph.code))
+                glyph.font->text.insert(glyph.code, text.mid(cluster.from, cluster.to - cluster.from));
+            continue;
+        }
+        // The pieces of one cluster tell it once.
+        if (told.empty())
+            told.resize(size_t(text.size()) + 1, false);
+        QString shows;
+        if (!told[size_t(cluster.from)])
+            shows = text.mid(cluster.from, cluster.to - cluster.from);
+        told[size_t(cluster.from)] = true;
+        if (cluster.rightToLeft && !rightToLeftLetters(shows)) {
+            shows = reversed(shows);
+            if (!shows.isEmpty() && !rightToLeftLetters(shows.left(1)))
+                shows.prepend(QChar(0x200F));
+        }
+        line.spans.append({cluster.first, cluster.end, shows});
+    }
 }
 
 void PdfDocument::setFill(const QColor& color)
@@ -438,41 +672,64 @@ void PdfDocument::drawText(QPointF topLeft, const QString& text, const QFont& fo
     // The baseline lies where the font's own ascent puts it, whichever
     // fonts the line falls back to.
     const double baseline = topLeft.y() + style.primary->raw.ascent() * scale;
+    if (line.pictures)
+        for (const Line::Glyph& glyph : line.glyphs)
+            if (glyph.font->pictures)
+                glyph.font->largest = std::max(glyph.font->largest, points);
 
     setFill(color);
     mContent.append("BT");
     const Font* current = nullptr;
-    for (const Line::Piece& piece : line.pieces) {
-        if (piece.glyphs.isEmpty())
-            continue;
-        if (piece.font != current) {
-            current = piece.font;
+    bool open = false;  // inside a TJ's string of glyphs
+    auto close = [this, &open] {
+        if (open)
+            mContent.append(">] TJ");
+        open = false;
+    };
+    qsizetype span = 0;
+    for (qsizetype i = 0; i < line.glyphs.size(); ++i) {
+        const Line::Glyph& glyph = line.glyphs[i];
+        if (span < line.spans.size() && line.spans[span].first == i) {
+            close();
+            mContent.append(" /Span <</ActualText ");
+            mContent.append(pdfString(line.spans[span].text));
+            mContent.append(">> BDC");
+        }
+        if (glyph.font != current) {
+            close();
+            current = glyph.font;
             mContent.append(" /");
             mContent.append(current->resource);
             mContent.append(' ');
             appendNumber(mContent, size);
             mContent.append(" Tf");
         }
-        for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
-            const double shift = i > 0 ? piece.shifts[i - 1] : 0;
-            if (i == 0 || std::isnan(shift)) {
-                if (i > 0)
-                    mContent.append(">] TJ");
-                const QPointF at = piece.positions[i];
-                mContent.append(" 1 0 0 -1 ");
-                appendNumber(mContent, topLeft.x() + at.x() * scale);
-                mContent.append(' ');
-                appendNumber(mContent, baseline + at.y() * scale);
-                mContent.append(" Tm [<");
-            } else if (std::abs(shift) > 0.01) {
-                mContent.append('>');
-                appendNumber(mContent, -shift);
-                mContent.append('<');
-            }
-            appendHexGlyph(mContent, piece.glyphs[i]);
+        if (i == 0 || std::isnan(glyph.shift)) {
+            close();
+            mContent.append(" 1 0 0 -1 ");
+            appendNumber(mContent, topLeft.x() + glyph.at.x() * scale);
+            mContent.append(' ');
+            appendNumber(mContent, baseline + glyph.at.y() * scale);
+            mContent.append(" Tm [<");
+        } else if (!open) {
+            mContent.append(" [");
+            if (std::abs(glyph.shift) > 0.01)
+                appendNumber(mContent, -glyph.shift);
+            mContent.append('<');
+        } else if (std::abs(glyph.shift) > 0.01) {
+            mContent.append('>');
+            appendNumber(mContent, -glyph.shift);
+            mContent.append('<');
         }
-        mContent.append(">] TJ");
+        open = true;
+        appendHexCode(mContent, glyph.code, current->pictures ? 2 : 4);
+        if (span < line.spans.size() && line.spans[span].end == i + 1) {
+            close();
+            mContent.append(" EMC");
+            ++span;
+        }
     }
+    close();
     mContent.append(" ET\n");
 }
 
@@ -517,33 +774,7 @@ void PdfDocument::drawPicture(const QRectF& target, const QImage& picture)
 {
     if (!mPageOpen || picture.isNull())
         return;
-    // Transparent parts show white paper.
-    QImage flat(picture.size(), QImage::Format_RGB888);
-    flat.fill(Qt::white);
-    if (picture.hasAlphaChannel()) {
-        const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < source.height(); ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-            uchar* out = flat.scanLine(y);
-            for (int x = 0; x < source.width(); ++x) {
-                const int a = qAlpha(in[x]);
-                out[3 * x] = uchar((qRed(in[x]) * a + 255 * (255 - a)) / 255);
-                out[3 * x + 1] = uchar((qGreen(in[x]) * a + 255 * (255 - a)) / 255);
-                out[3 * x + 2] = uchar((qBlue(in[x]) * a + 255 * (255 - a)) / 255);
-            }
-        }
-    } else {
-        flat = picture.convertToFormat(QImage::Format_RGB888);
-    }
-    QByteArray pixels;
-    pixels.reserve(qsizetype(flat.width()) * flat.height() * 3);
-    for (int y = 0; y < flat.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(flat.constScanLine(y)), flat.width() * 3);
-    const int object = newObject();
-    writeStream(object, mFileCompressor->squeeze(pixels),
-                " /Type /XObject /Subtype /Image /Width " + QByteArray::number(flat.width())
-                    + " /Height " + QByteArray::number(flat.height())
-                    + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode");
+    const int object = writeImage(picture, false);
     const QByteArray name = "Im" + QByteArray::number(mImages.size() + 1);
     mImages.append({name, object});
     mContent.append("q ");
@@ -557,8 +788,50 @@ void PdfDocument::drawPicture(const QRectF& target, const QImage& picture)
     mContent.append(" cm /" + name + " Do Q\n");
 }
 
+int PdfDocument::writeImage(const QImage& picture, bool transparent)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    const bool alpha = picture.hasAlphaChannel();
+    const bool masked = transparent && alpha;
+    const qsizetype count = qsizetype(source.width()) * source.height();
+    QByteArray pixels(count * 3, Qt::Uninitialized);
+    QByteArray opacity(masked ? count : 0, Qt::Uninitialized);
+    char* rgb = pixels.data();
+    char* a = opacity.data();
+    for (int y = 0; y < source.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            // Without a mask of its own, transparent parts show white paper.
+            const int shown = alpha && !masked ? qAlpha(in[x]) : 255;
+            const int paper = 255 * (255 - shown);
+            *rgb++ = char((qRed(in[x]) * shown + paper) / 255);
+            *rgb++ = char((qGreen(in[x]) * shown + paper) / 255);
+            *rgb++ = char((qBlue(in[x]) * shown + paper) / 255);
+            if (masked)
+                *a++ = char(qAlpha(in[x]));
+        }
+    }
+    const QByteArray size = " /Width " + QByteArray::number(source.width()) + " /Height "
+                            + QByteArray::number(source.height())
+                            + " /BitsPerComponent 8 /Filter /FlateDecode";
+    QByteArray mask;
+    if (masked) {
+        const int soft = newObject();
+        writeStream(soft, mFileCompressor->squeeze(opacity),
+                    " /Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size);
+        mask = " /SMask " + QByteArray::number(soft) + " 0 R";
+    }
+    const int object = newObject();
+    writeStream(object, mFileCompressor->squeeze(pixels),
+                " /Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + size + mask);
+    return object;
+}
+
 int PdfDocument::writeFont(const Font& font)
 {
+    if (font.pictures)
+        return writePictureFont(font);
+
     QByteArray baseName;
     for (const QChar c : font.raw.familyName() + font.raw.styleName())
         if (c.isLetterOrNumber() && c.unicode() < 128)
@@ -569,13 +842,11 @@ int PdfDocument::writeFont(const Font& font)
     QList<quint32> glyphs = font.widths.keys();
     std::sort(glyphs.begin(), glyphs.end());
 
-    // Only the glyphs the pages use go into the file; the whole font where
-    // it cannot be cut.
-    const QByteArray whole = fontProgram(font.raw);
-    QByteArray program = subsetProgram(whole, glyphs);
-    if (program.isEmpty())
-        program = whole;
-    else
+    // Only the glyphs the pages use go into the file, numbered anew; the
+    // whole font where it cannot be cut.
+    const FontSubset cut = subsetProgram(fontProgram(font.raw), glyphs);
+    const QByteArray& program = cut.program;
+    if (cut.cut)
         baseName = subsetTag(baseName, glyphs) + '+' + baseName;
     const bool openType = program.startsWith("OTTO");
     const int file = program.isEmpty() ? 0 : newObject();
@@ -584,6 +855,13 @@ int PdfDocument::writeFont(const Font& font)
                 (openType ? QByteArray(" /Subtype /OpenType")
                           : " /Length1 " + QByteArray::number(program.size()))
                     + " /Filter /FlateDecode");
+
+    // The pages name each glyph by its number in the whole font; the
+    // reader finds it by CID, its number in the program.
+    QList<std::pair<quint32, quint32>> cids;  // by the code on the pages
+    cids.reserve(glyphs.size());
+    for (const quint32 glyph : glyphs)
+        cids.append({glyph, cut.numbers.value(glyph)});
 
     const int descriptor = newObject();
     startObject(descriptor);
@@ -597,10 +875,15 @@ int PdfDocument::writeFont(const Font& font)
                                    : QByteArray())
                            + " >>\nendobj\n");
 
+    QList<std::pair<quint32, double>> byCid;
+    byCid.reserve(cids.size());
+    for (const auto& [glyph, cid] : std::as_const(cids))
+        byCid.append({cid, font.widths.value(glyph)});
+    std::sort(byCid.begin(), byCid.end());
     QByteArray widths("[");
-    for (const quint32 glyph : glyphs) {
-        widths.append(QByteArray::number(glyph) + " [");
-        appendNumber(widths, font.widths.value(glyph));
+    for (const auto& [cid, width] : std::as_const(byCid)) {
+        widths.append(QByteArray::number(cid) + " [");
+        appendNumber(widths, width);
         widths.append("] ");
     }
     widths.append(']');
@@ -617,10 +900,56 @@ int PdfDocument::writeFont(const Font& font)
                            + " /DW 1000 /W " + widths
                            + " >>\nendobj\n");
 
-    QByteArray cmap("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                    "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
+    const QByteArray encoding = writeCidMap(font, cids);
+    const int unicode = writeUnicodeMap(font, 4);
+
+    const int type0 = newObject();
+    startObject(type0);
+    mWritten += mOut.write("<< /Type /Font /Subtype /Type0 /BaseFont /" + baseName
+                           + " /Encoding " + encoding + " /DescendantFonts ["
+                           + QByteArray::number(descendant) + " 0 R] /ToUnicode "
+                           + QByteArray::number(unicode) + " 0 R >>\nendobj\n");
+    return type0;
+}
+
+QByteArray PdfDocument::writeCidMap(const Font& font,
+                                    const QList<std::pair<quint32, quint32>>& cids)
+{
+    if (std::all_of(cids.cbegin(), cids.cend(),
+                    [](const auto& code) { return code.first == code.second; }))
+        return "/Identity-H";
+    // Codes that follow one another with their CIDs go as one range.
+    QList<std::pair<qsizetype, qsizetype>> ranges;  // first, past the last
+    for (qsizetype i = 0; i < cids.size(); ++i) {
+        if (!ranges.isEmpty() && cids[i].first == cids[i - 1].first + 1
+            && cids[i].second == cids[i - 1].second + 1)
+            ranges.last().second = i + 1;
+        else
+            ranges.append({i, i + 1});
+    }
+    const QByteArray name = font.resource + "-Codes";
+    QByteArray cmap = cmapHead("Identity", name, 1, 4);
+    for (qsizetype start = 0; start < ranges.size(); start += 100) {
+        const qsizetype end = std::min(start + 100, ranges.size());
+        cmap.append(QByteArray::number(end - start) + " begincidrange\n");
+        for (qsizetype i = start; i < end; ++i)
+            cmap.append('<' + hexCode(cids[ranges[i].first].first, 4) + "> <"
+                        + hexCode(cids[ranges[i].second - 1].first, 4) + "> "
+                        + QByteArray::number(cids[ranges[i].first].second) + '\n');
+        cmap.append("endcidrange\n");
+    }
+    cmap.append(cmapTail);
+    const int object = newObject();
+    writeStream(object, mFileCompressor->squeeze(cmap),
+                " /Type /CMap /CMapName /" + name
+                    + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                      " /Filter /FlateDecode");
+    return QByteArray::number(object) + " 0 R";
+}
+
+int PdfDocument::writeUnicodeMap(const Font& font, int digits)
+{
+    QByteArray cmap = cmapHead("UCS", "Adobe-Identity-UCS", 2, digits);
     QList<quint32> mapped;
     for (auto it = font.text.cbegin(); it != font.text.cend(); ++it)
         if (!it.value().isEmpty())
@@ -632,21 +961,74 @@ int PdfDocument::writeFont(const Font& font)
         for (qsizetype i = start; i < end; ++i) {
             QByteArray target = pdfString(font.text.value(mapped[i])).mid(5);
             target.chop(1);
-            cmap.append('<' + hexGlyph(mapped[i]) + "> <" + target + ">\n");
+            cmap.append('<' + hexCode(mapped[i], digits) + "> <" + target + ">\n");
         }
         cmap.append("endbfchar\n");
     }
-    cmap.append("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+    cmap.append(cmapTail);
     const int unicode = newObject();
     writeStream(unicode, cmap);
+    return unicode;
+}
 
-    const int type0 = newObject();
-    startObject(type0);
-    mWritten += mOut.write("<< /Type /Font /Subtype /Type0 /BaseFont /" + baseName
-                           + " /Encoding /Identity-H /DescendantFonts ["
-                           + QByteArray::number(descendant) + " 0 R] /ToUnicode "
-                           + QByteArray::number(unicode) + " 0 R >>\nendobj\n");
-    return type0;
+// Colour bitmaps no reader draws from an embedded font: each glyph becomes
+// a picture, drawn at print resolution for the largest size the pages use,
+// in a font of its own whose glyphs paint them.
+int PdfDocument::writePictureFont(const Font& font)
+{
+    const int pixels = std::clamp(int(std::lround(font.largest / 72.0 * kPictureDpi)), 16, 1024);
+    QRawFont face = font.raw;
+    face.setPixelSize(pixels);
+    const double unit = 1000.0 / pixels;  // thousandths of the size in a pixel
+    QByteArray procedures;
+    QByteArray pictures;
+    QByteArray names;
+    QByteArray widths;
+    QRectF bounds;
+    for (qsizetype code = 0; code < font.glyphsByCode.size(); ++code) {
+        const quint32 glyph = font.glyphsByCode[code];
+        const QByteArray name = "g" + QByteArray::number(code);
+        const double width = font.raw.advancesForGlyphIndexes(QList<quint32>{glyph},
+                                                              QRawFont::UseDesignMetrics)
+                                 .value(0)
+                                 .x();
+        QByteArray procedure = number(width) + " 0 d0";
+        QRect box;
+        const QImage picture = glyphPicture(face, glyph, box);
+        if (!picture.isNull()) {
+            // The picture's box in the glyph's space: thousandths, y up.
+            const QRectF placed(box.x() * unit, -(box.y() + box.height()) * unit,
+                                box.width() * unit, box.height() * unit);
+            bounds |= placed;
+            pictures.append(" /" + name + ' ' + QByteArray::number(writeImage(picture, true))
+                            + " 0 R");
+            procedure.append(" q " + number(placed.width()) + " 0 0 " + number(placed.height())
+                             + ' ' + number(placed.x()) + ' ' + number(placed.y()) + " cm /"
+                             + name + " Do Q");
+        }
+        const int object = newObject();
+        writeStream(object, procedure);
+        procedures.append(" /" + name + ' ' + QByteArray::number(object) + " 0 R");
+        names.append(" /" + name);
+        widths.append(' ' + number(width));
+    }
+    const int letter = newObject();
+    writeStream(letter, "600 0 d0");
+    procedures.append(" /m " + QByteArray::number(letter) + " 0 R");
+    names.append(" /m");
+    widths.append(" 600");
+    const int unicode = writeUnicodeMap(font, 2);
+    const int type3 = newObject();
+    startObject(type3);
+    mWritten += mOut.write(
+        "<< /Type /Font /Subtype /Type3 /FontBBox [" + number(bounds.left()) + ' '
+        + number(bounds.top()) + ' ' + number(bounds.right()) + ' ' + number(bounds.bottom())
+        + "] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs <<" + procedures
+        + " >> /Encoding << /Type /Encoding /Differences [0" + names + "] >> /FirstChar 0 /LastChar "
+        + QByteArray::number(font.glyphsByCode.size()) + " /Widths [" + widths
+        + "] /Resources << /XObject <<" + pictures + " >> >> /ToUnicode "
+        + QByteArray::number(unicode) + " 0 R >>\nendobj\n");
+    return type3;
 }
 
 bool PdfDocument::finish()

@@ -48,6 +48,7 @@ public:
 private:
     struct Font;
     struct Line;
+    struct Placed;
     struct Style;
     class Compressor;
 
@@ -57,12 +58,29 @@ private:
     void endPage();
     // The font resource of a face, made on first use.
     Font& fontOf(const QRawFont& face);
+    // The font of pictures that holds a glyph of that face, and its code.
+    std::pair<Font*, quint32> pictureOf(Font& font, quint32 glyph);
     Style& styleFor(const QFont& font);
     // The text shaped in that font: kept for a while, since jobs repeat
     // texts.
     const Line& lineFor(Style& style, const QString& text, const QFont& font);
+    // The glyphs of the text, left to right, with the characters of each.
+    QList<Placed> placeGlyphs(Style& style, const QString& text, const QFont& font);
+    // What the glyphs show: in their fonts' maps, or in spans of the line.
+    static void tellText(Line& line, const QList<Placed>& placed, const QString& text);
     // Writes the font and its parts; the number of its font object.
     int writeFont(const Font& font);
+    int writePictureFont(const Font& font);
+    // The map from the codes of a font's glyphs to their CIDs, as the
+    // font's encoding: the map's object, or the identity where each code is
+    // its CID.
+    QByteArray writeCidMap(const Font& font, const QList<std::pair<quint32, quint32>>& cids);
+    // The map from the font's codes (of so many hex digits) back to the
+    // text; the number of its object.
+    int writeUnicodeMap(const Font& font, int digits);
+    // A picture as an image object, with a mask of its transparency or on
+    // white paper; the number of its object.
+    int writeImage(const QImage& picture, bool transparent);
     void setFill(const QColor& color);
     void setStroke(const QColor& color, double width, Qt::PenStyle style);
 

@@ -138,7 +138,7 @@ void Printer::setDevice(std::shared_ptr<PrinterDevice> device)
     mAdvance.reset();
     settingsChanged();
     if (finishing)
-        finishing->finish();
+        finishDocument(std::move(finishing));
 }
 
 PrinterDevice& Printer::usable() const
@@ -404,8 +404,10 @@ PageSetup Printer::pageSetup() const
 void Printer::beginOutput()
 {
     PrinterDevice& device = usable();
-    if (!mJob)
+    if (!mJob) {
         mJob = device.startJob(QStringLiteral("Pendrel"));
+        mDocumentRefused = false;
+    }
     if (!mPageBegun) {
         mJob->beginPage(pageSetup());
         mPageBegun = true;
@@ -543,7 +545,17 @@ void Printer::EndDoc()
         return;
     auto finishing = std::move(mJob);
     settingsChanged();
-    finishing->finish();
+    finishDocument(std::move(finishing));
+}
+
+void Printer::finishDocument(std::unique_ptr<PrintJob> job)
+{
+    try {
+        job->finish();
+    } catch (const AppError& error) {
+        mDocumentRefused = error.number() == 482;
+        throw;
+    }
 }
 
 double Printer::TwipsPerPixelX() const

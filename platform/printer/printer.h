@@ -138,6 +138,9 @@ public:
     void EndDoc();
     // Whether a document is open.
     bool printing() const { return mJob != nullptr; }
+    // Whether the printer did not take the last document that ended (it
+    // raised 482 then): nothing of it was printed. A new document clears it.
+    bool documentRefused() const { return mDocumentRefused; }
 
     double TwipsPerPixelX() const;
     double TwipsPerPixelY() const;
@@ -153,6 +156,7 @@ private:
     QSizeF uprightTwips() const;
     void setPageTwips(QSizeF upright);
     void beginOutput();
+    void finishDocument(std::unique_ptr<PrintJob> job);
     void note(const QString& call) const;
     bool noting() const { return mDevice && mDevice->notesCalls(); }
     // Forgets what was worked out from the page settings.
@@ -179,6 +183,7 @@ private:
     double mCurrentY = 0;
     std::unique_ptr<PrintJob> mJob;
     bool mPageBegun = false;
+    bool mDocumentRefused = false;
     // While a document is open its pages are asked for their set-up and
     // size at every item: the paper list (which reads the user's forms) and
     // the set-up are kept until a setting changes or the document ends.

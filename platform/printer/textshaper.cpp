@@ -81,6 +81,14 @@ hb_font_t* harfBuzzFont(const QRawFont& raw)
     return font;
 }
 
+// The face, or none where it is Qt's stand-in for characters no font has
+// (drawn as boxes): that has neither a family nor a size of its own, and
+// asking it for its family ends the program.
+QRawFont realFace(const QRawFont& face)
+{
+    return face.isValid() && face.pixelSize() > 0 ? face : QRawFont();
+}
+
 } // namespace
 
 struct TextShaper::Face
@@ -115,7 +123,7 @@ TextShaper::Face& TextShaper::faceFor(const QFont& font)
     auto known = mFaces.constFind(key);
     if (known == mFaces.cend()) {
         auto made = std::make_shared<Face>();
-        made->raw = QRawFont::fromFont(layoutFont(font));
+        made->raw = realFace(QRawFont::fromFont(layoutFont(font)));
         made->raw.setPixelSize(1000);
         made->kerning = font.kerning();
         made->plain = font.letterSpacing() == 0 && font.wordSpacing() == 0
@@ -148,11 +156,11 @@ bool TextShaper::quick(Face& face, const QString& text)
     return true;
 }
 
-ShapedLine TextShaper::shape(const QString& text, const QFont& font, bool texts)
+ShapedLine TextShaper::shape(const QString& text, const QFont& font)
 {
     Face& face = faceFor(font);
     if (text.isEmpty() || !quick(face, text))
-        return layOut(text, font, texts);
+        return layOut(text, font);
 
     // As Qt shapes one item of the Latin script (or of none, when the text
     // has no letters) in one face.
@@ -189,30 +197,83 @@ ShapedLine TextShaper::shape(const QString& text, const QFont& font, bool texts)
             QPointF(pen + places[i].x_offset / 64.0, -places[i].y_offset / 64.0));
         pen += places[i].x_advance / 64.0;
     }
-    if (texts) {
-        // Left to right, clusters only grow: each cluster's characters go to
-        // its glyphs one to one when they match in number, else all to the
-        // first glyph.
-        for (unsigned first = 0; first < count;) {
-            unsigned last = first;
-            while (last < count && infos[last].cluster == infos[first].cluster)
-                ++last;
-            const qsizetype from = infos[first].cluster;
-            const qsizetype to = last < count ? qsizetype(infos[last].cluster) : text.size();
-            const QString cluster = text.mid(from, to - from);
-            if (cluster.size() == qsizetype(last - first)) {
-                for (unsigned i = first; i < last; ++i)
-                    run.texts.insert(infos[i].codepoint, cluster.mid(i - first, 1));
-            } else {
-                run.texts.insert(infos[first].codepoint, cluster);
-            }
-            first = last;
-        }
+    // Left to right, clusters only grow: each one's characters run to where
+    // the next one's begin.
+    run.clusters.reserve(count);
+    for (unsigned first = 0; first < count;) {
+        unsigned last = first;
+        while (last < count && infos[last].cluster == infos[first].cluster)
+            ++last;
+        const qsizetype to = last < count ? qsizetype(infos[last].cluster) : text.size();
+        run.clusters.append({qsizetype(infos[first].cluster), to, first, last - first});
+        first = last;
     }
     return {run};
 }
 
-ShapedLine TextShaper::layOut(const QString& text, const QFont& font, bool texts)
+namespace {
+
+// A glyph as it lies on the line: the same glyph twice is two.
+struct PlacedGlyph
+{
+    qsizetype face;
+    quint32 glyph;
+    qint64 x;
+    qint64 y;
+
+    bool operator==(const PlacedGlyph&) const = default;
+};
+
+size_t qHash(const PlacedGlyph& placed, size_t seed = 0)
+{
+    return qHashMulti(seed, placed.face, placed.glyph, placed.x, placed.y);
+}
+
+// Graphemes joined where they share a glyph (a ligature across them, a
+// conjunct): each keeps the first of its set, the set the characters of
+// all of them.
+class GraphemeSets
+{
+public:
+    void add(qsizetype from, qsizetype to) { mSets.append({mSets.size(), from, to}); }
+    qsizetype size() const { return mSets.size(); }
+
+    qsizetype rootOf(qsizetype at)
+    {
+        while (mSets[at].parent != at)
+            at = mSets[at].parent = mSets[mSets[at].parent].parent;
+        return at;
+    }
+
+    void join(qsizetype one, qsizetype other)
+    {
+        one = rootOf(one);
+        other = rootOf(other);
+        if (one == other)
+            return;
+        if (other < one)
+            std::swap(one, other);
+        mSets[other].parent = one;
+        mSets[one].from = std::min(mSets[one].from, mSets[other].from);
+        mSets[one].to = std::max(mSets[one].to, mSets[other].to);
+    }
+
+    qsizetype from(qsizetype root) const { return mSets[root].from; }
+    qsizetype to(qsizetype root) const { return mSets[root].to; }
+
+private:
+    struct Set
+    {
+        qsizetype parent;
+        qsizetype from;
+        qsizetype to;
+    };
+    QList<Set> mSets;
+};
+
+} // namespace
+
+ShapedLine TextShaper::layOut(const QString& text, const QFont& font)
 {
     ShapedLine shaped;
     if (text.isEmpty())
@@ -231,54 +292,85 @@ ShapedLine TextShaper::layOut(const QString& text, const QFont& font, bool texts
     const double baseline = line.y() + line.ascent();
     for (const QGlyphRun& glyphRun : line.glyphRuns()) {
         ShapedRun run;
-        run.face = glyphRun.rawFont();
+        run.face = realFace(glyphRun.rawFont());
         run.glyphs = glyphRun.glyphIndexes();
         run.positions = glyphRun.positions();
-        for (QPointF& at : run.positions)
-            at.ry() -= baseline;
+        run.rightToLeft = glyphRun.isRightToLeft();
         // Right to left runs list their glyphs in the order of the text.
-        if (glyphRun.isRightToLeft()) {
+        if (run.rightToLeft) {
             std::reverse(run.glyphs.begin(), run.glyphs.end());
             std::reverse(run.positions.begin(), run.positions.end());
         }
         shaped.append(run);
     }
-    if (!texts)
-        return shaped;
 
-    // Each character cluster's glyphs, in the order of the text; clusters
-    // that share a glyph (a ligature across them) are one.
-    struct Cluster
-    {
-        qsizetype from = 0;
-        qsizetype to = 0;
-        QList<std::pair<QRawFont, quint32>> glyphs;
+    // Which graphemes each glyph shows: Qt gives the glyphs of a stretch of
+    // the text, and a glyph is known by its face, number and place.
+    QList<QRawFont> faces;
+    auto faceIndex = [&faces](const QRawFont& face) {
+        const qsizetype at = faces.indexOf(face);
+        if (at >= 0)
+            return at;
+        faces.append(face);
+        return faces.size() - 1;
     };
-    QList<Cluster> clusters;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    auto placed = [](qsizetype face, quint32 glyph, QPointF at) {
+        return PlacedGlyph{face, glyph, qRound64(at.x() * 64), qRound64(at.y() * 64)};
+    };
+    QHash<PlacedGlyph, qsizetype> owners;  // the grapheme that showed it first
+    GraphemeSets graphemes;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
     qsizetype from = 0;
-    for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
-        Cluster cluster{from, to, {}};
-        for (const QGlyphRun& part : line.glyphRuns(int(from), int(to - from)))
-            for (const quint32 glyph : part.glyphIndexes())
-                cluster.glyphs.append({part.rawFont(), glyph});
-        from = to;
-        if (!clusters.isEmpty() && !cluster.glyphs.isEmpty()) {
-            Cluster& before = clusters.last();
-            if (before.glyphs.contains(cluster.glyphs.first())) {
-                before.to = cluster.to;
-                continue;
+    for (qsizetype to = boundaries.toNextBoundary(); to > 0; to = boundaries.toNextBoundary()) {
+        const qsizetype grapheme = graphemes.size();
+        graphemes.add(from, to);
+        bool shown = false;
+        for (const QGlyphRun& part : line.glyphRuns(int(from), int(to - from))) {
+            const qsizetype face = faceIndex(realFace(part.rawFont()));
+            const QList<quint32> glyphs = part.glyphIndexes();
+            const QList<QPointF> positions = part.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const auto owner = owners.constFind(placed(face, glyphs[i], positions[i]));
+                if (owner == owners.cend())
+                    owners.insert(placed(face, glyphs[i], positions[i]), grapheme);
+                else
+                    graphemes.join(*owner, grapheme);
+                shown = true;
             }
         }
-        clusters.append(cluster);
+        // A character drawn with nothing of its own goes with the one
+        // before it.
+        if (!shown && grapheme > 0)
+            graphemes.join(grapheme - 1, grapheme);
+        from = to;
     }
-    for (const Cluster& cluster : std::as_const(clusters)) {
-        if (cluster.glyphs.isEmpty())
-            continue;
-        const auto& [face, glyph] = cluster.glyphs.first();
-        for (ShapedRun& run : shaped)
-            if (run.face == face && !run.texts.contains(glyph))
-                run.texts.insert(glyph, text.mid(cluster.from, cluster.to - cluster.from));
+    for (ShapedRun& run : shaped) {
+        const qsizetype face = faceIndex(run.face);
+        QList<qsizetype> roots(run.glyphs.size(), -1);
+        for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+            const auto owner = owners.constFind(placed(face, run.glyphs[i], run.positions[i]));
+            if (owner != owners.cend())
+                roots[i] = *owner;
+            else if (i > 0)
+                roots[i] = roots[i - 1];
+        }
+        // A glyph Qt gave for no stretch of the text goes with the one after
+        // it where none came before.
+        for (qsizetype i = run.glyphs.size() - 1; i >= 0; --i)
+            if (roots[i] < 0)
+                roots[i] = i + 1 < roots.size() ? roots[i + 1] : 0;
+        for (qsizetype& root : roots)
+            root = graphemes.rootOf(root);
+        for (qsizetype first = 0; first < roots.size();) {
+            qsizetype last = first;
+            while (last < roots.size() && roots[last] == roots[first])
+                ++last;
+            run.clusters.append(
+                {graphemes.from(roots[first]), graphemes.to(roots[first]), first, last - first});
+            first = last;
+        }
+        for (QPointF& at : run.positions)
+            at.ry() -= baseline;
     }
     return shaped;
 }

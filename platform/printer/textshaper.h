@@ -11,19 +11,29 @@
 
 namespace pendrel {
 
+// A stretch of a line's text and the glyphs of one run that show it:
+// glyphs `first` to `first + count - 1`. A cluster is as small as the
+// shaping allows: one character and its glyph, or a letter with its marks,
+// a ligature, a conjunct, shown by one glyph or several.
+struct TextCluster
+{
+    qsizetype from = 0;  // the characters from..to - 1
+    qsizetype to = 0;
+    qsizetype first = 0;
+    qsizetype count = 0;
+};
+
 // Glyphs of one face, placed as the screen places them: positions in
 // thousandths of the font's size, from the start of the line's baseline, y
-// down. Glyphs run left to right.
+// down. Glyphs run left to right; each belongs to one cluster, and the
+// clusters follow the glyphs.
 struct ShapedRun
 {
-    QRawFont face;  // at 1000 pixels
+    QRawFont face;  // at 1000 pixels; invalid where no font has the glyphs
     QList<quint32> glyphs;
     QList<QPointF> positions;
-    // What the glyphs show, for search and copy: filled only when asked
-    // for. A glyph that stands for several characters (a ligature, a letter
-    // with its marks) shows them all; the other glyphs of such a cluster
-    // show nothing.
-    QHash<quint32, QString> texts;
+    QList<TextCluster> clusters;
+    bool rightToLeft = false;  // its text reads from the right
 };
 
 using ShapedLine = QList<ShapedRun>;
@@ -44,10 +54,10 @@ public:
 
     // The face the font's text is drawn in where it needs no fallback.
     QRawFont primaryFace(const QFont& font);
-    // The line in that font; with `texts`, what each glyph shows as well.
-    ShapedLine shape(const QString& text, const QFont& font, bool texts = false);
+    // The line in that font.
+    ShapedLine shape(const QString& text, const QFont& font);
     // The line through Qt's text layout alone.
-    static ShapedLine layOut(const QString& text, const QFont& font, bool texts = false);
+    static ShapedLine layOut(const QString& text, const QFont& font);
 
 private:
     struct Face;

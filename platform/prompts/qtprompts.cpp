@@ -277,19 +277,23 @@ bool QtPrompts::printerSetup(PrinterSetupChoice& choice)
     QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, fillPapers);
     // The trays the chosen printer names; the row is left out for one that
     // names none. A bin it does not offer stays chosen until the user picks
-    // a tray, so that OK alone never moves the job to another tray.
+    // a tray, so that OK alone never moves the job to another tray; with no
+    // bin chosen yet it starts on the printer's own default.
     auto* sources = new QComboBox(&dialog);
     sources->setObjectName(QStringLiteral("paperSource"));
     form->addRow(QStringLiteral("&Source:"), sources);
     auto fillSources = [&] {
         sources->clear();
+        int shown = choice.paperSource;
         for (const auto& device : Printers()) {
             if (device->deviceName() != printers->currentText())
                 continue;
             for (const PrinterBin& bin : device->paperBins())
                 sources->addItem(bin.name, bin.number);
+            if (shown == 0)
+                shown = device->defaultBin();
         }
-        sources->setCurrentIndex(sources->findData(choice.paperSource));
+        sources->setCurrentIndex(sources->findData(shown));
         form->setRowVisible(sources, sources->count() > 0);
     };
     fillSources();

@@ -128,7 +128,11 @@ CRViewer::CRViewer(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new QHBoxLayout;
+    mBar = bar;
     bar->setContentsMargins(4, 2, 4, 2);
+    bar->setSpacing(6);
+    mBarStrut = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bar->addItem(mBarStrut);
     auto button = [&](const QString& text, auto slot) {
         auto* b = new QToolButton(this);
         b->setText(text);
@@ -154,7 +158,8 @@ CRViewer::CRViewer(QWidget* parent) : QWidget(parent)
     connect(mZoomBox, &QComboBox::activated, this,
             [this](int index) { Zoom(mZoomBox->itemData(index).toInt()); });
     bar->addWidget(mZoomBox);
-    bar->addStretch();
+    mBarStretch = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    bar->addItem(mBarStretch);
     button(QStringLiteral("Search"), &CRViewer::SearchButtonClicked)
         ->setToolTip(QStringLiteral("Search for text"));
     mSearchExpertButton = button(QStringLiteral("Search Expert"), &CRViewer::SearchExpertButtonClicked);
@@ -256,8 +261,36 @@ QString CRViewer::pageText() const
 
 void CRViewer::refreshBar()
 {
+    const int before = mPageLabel->sizeHint().width();
     mPageLabel->setText(pageText());
     emit pagesChanged();
+    if (mPageLabel->sizeHint().width() != before)
+        emit toolbarChanged();
+}
+
+CRViewer::ToolbarEnds CRViewer::toolbarEnds() const
+{
+    // The bar gives each shown control its size hint and the stretch the
+    // rest, as long as there is room for all of them; a spacing stands
+    // between two controls and on either side of the stretch.
+    const QMargins margins = mBar->contentsMargins();
+    ToolbarEnds ends;
+    ends.left = margins.left();
+    ends.right = margins.right();
+    int* end = &ends.left;
+    int tallest = mBarStrut->sizeHint().height();
+    for (int i = 0; i < mBar->count(); ++i) {
+        QLayoutItem* item = mBar->itemAt(i);
+        if (item == mBarStretch)
+            end = &ends.right;
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        *end += hint.width() + mBar->spacing();
+        tallest = std::max(tallest, hint.height());
+    }
+    ends.height = tallest + margins.top() + margins.bottom();
+    return ends;
 }
 
 double CRViewer::scale() const
@@ -360,10 +393,21 @@ void CRViewer::SearchForText()
     }
 }
 
+void CRViewer::setToolbarMinimumHeight(int pixels)
+{
+    const int strut = std::max(0, pixels - mBar->contentsMargins().top()
+                                      - mBar->contentsMargins().bottom());
+    if (mBarStrut->sizeHint().height() == strut)
+        return;
+    mBarStrut->changeSize(0, strut, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    mBar->invalidate();
+}
+
 void CRViewer::setEnableSearchExpertButton(bool enabled)
 {
     mSearchExpert = enabled;
     mSearchExpertButton->setVisible(enabled);
+    emit toolbarChanged();
 }
 
 int CRViewer::Left() const { return pixelsToTwips(x()); }

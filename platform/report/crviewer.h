@@ -6,7 +6,9 @@
 
 class QAbstractScrollArea;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 class QTimer;
 class QToolButton;
 
@@ -62,6 +64,22 @@ public:
     bool EnableSearchExpertButton() const { return mSearchExpert; }
     void setEnableSearchExpertButton(bool enabled);
 
+    // The room the tool bar's own controls take at each end of the bar, and
+    // the bar's height, in pixels: the page and zoom controls from the left
+    // edge, the search buttons from the right edge. The stretch between
+    // them is free as long as the viewer is wider than both ends: a window
+    // may stand buttons of its own over the viewer there.
+    struct ToolbarEnds
+    {
+        int left = 0;
+        int right = 0;
+        int height = 0;
+    };
+    ToolbarEnds toolbarEnds() const;
+    // The least height of the tool bar, in pixels: a window that stands a
+    // row of buttons over the bar makes it tall enough to hold them.
+    void setToolbarMinimumHeight(int pixels);
+
     // Geometry in twips.
     int Left() const;
     int Top() const;
@@ -80,6 +98,8 @@ signals:
     void SearchExpertButtonClicked();
     // The page count or the page shown changed.
     void pagesChanged();
+    // The tool bar's controls changed their sizes (see toolbarEnds).
+    void toolbarChanged();
     // Laying out the rest of the report failed with that error.
     void paginationFailed(int number, const QString& description);
 
@@ -93,6 +113,9 @@ private:
     ReportDesign* mDesign = nullptr;
     std::unique_ptr<ReportRenderer> mRenderer;
     PageView* mView = nullptr;
+    QHBoxLayout* mBar = nullptr;
+    QSpacerItem* mBarStretch = nullptr;
+    QSpacerItem* mBarStrut = nullptr;
     QTimer* mSlices = nullptr;
     QLabel* mPageLabel = nullptr;
     QComboBox* mZoomBox = nullptr;

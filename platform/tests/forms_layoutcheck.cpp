@@ -244,17 +244,74 @@ TEST(LayoutCheckInFrame, FindsControlsBelowTheFramesInside)
     EXPECT_EQ(pendrel::test::layoutFaults(window), QStringList());
 }
 
-// A report heading prints in its own font within its box; one wider than
-// the box is cut on the page.
-TEST(LayoutCheckReports, FindsHeadingsWiderThanTheirColumns)
+// A button may stand over the free stretch of a report viewer's tool bar,
+// not over a control of the bar or over the pages.
+TEST(LayoutCheckReports, FindsButtonsOverAViewersControls)
 {
-    struct Heading
+    struct Case
     {
-        int width;
-        bool cut;
+        int left;
+        int top;
+        const char16_t* fault;  // nullptr for none
     };
-    for (const Heading& c : {Heading{900, true}, Heading{2200, false}}) {
+    const Case cases[] = {
+        {400, 2, nullptr},
+        {855, 2, u"CRViewer1 overlaps cmdClose"},
+        {400, 40, u"CRViewer1 overlaps cmdClose"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left * 1000 + c.top);
+        QWidget window;
+        window.resize(1000, 300);
+        auto* viewer = new pendrel::report::CRViewer(&window);
+        viewer->setObjectName(u"CRViewer1"_s);
+        viewer->setGeometry(0, 0, 1000, 300);
+        auto* close = new QPushButton(u"Close"_s, &window);
+        close->setObjectName(u"cmdClose"_s);
+        close->setGeometry(c.left, c.top, 72, 20);
+        window.show();
+        QCoreApplication::processEvents();
+        const QStringList faults = pendrel::test::layoutFaults(&window);
+        if (c.fault) {
+            ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+            EXPECT_TRUE(faults.first().startsWith(QString::fromUtf16(c.fault)))
+                << faults.first().toStdString();
+        } else {
+            EXPECT_EQ(faults, QStringList());
+        }
+    }
+}
+
+// A report heading prints in its own font within its box, and the box
+// within the page's printable width (Letter with inch margins: 9,360 twips
+// upright, 12,960 across); a rule under the headings spans them all.
+TEST(LayoutCheckReports, FindsHeadingsCutByTheirBoxOrByThePage)
+{
+    struct Case
+    {
+        int left;
+        int width;
+        int orientation;
+        int rule;
+        QStringList faults;  // words each fault names, in order
+    };
+    const Case cases[] = {
+        {0, 900, 1, 9360, {u"heading tDayofWeek \"Day of Week\" needs"_s}},
+        {0, 2200, 1, 9360, {}},
+        {7800, 2200, 1, 9360,
+         {u"tDayofWeek runs past the printable width: it takes 7800 to 10000 twips of 9360"_s,
+          u"rule lHeading (0 to 9360 twips) stops short of heading tDayofWeek"_s}},
+        {7800, 2200, 2, 12960, {}},
+        {7800, 2200, 2, 9360, {u"rule lHeading (0 to 9360 twips) stops short of heading tDayofWeek"_s}},
+        {0, 2200, 1, 9500, {u"lHeading runs past the printable width"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left * 100000 + c.width * 10 + c.orientation);
         pendrel::report::ReportDesign design(u"Dates"_s);
+        design.setPaperSize(1);
+        design.setPaperOrientation(c.orientation);
+        design.setLeftMargin(1440);
+        design.setRightMargin(1440);
         pendrel::report::Section& header =
             design.addSection(u"sPageHeader"_s, pendrel::report::PageHeader, 400);
         pendrel::report::ReportObject& heading =
@@ -262,8 +319,13 @@ TEST(LayoutCheckReports, FindsHeadingsWiderThanTheirColumns)
         heading.setText(u"Day of Week"_s);
         heading.Font().setSize(11);
         heading.Font().setBold(true);
+        heading.setLeft(c.left);
         heading.setWidth(c.width);
         heading.setHeight(300);
+        pendrel::report::ReportObject& rule =
+            header.add(u"lHeading"_s, pendrel::report::LineObject);
+        rule.setTop(360);
+        rule.setWidth(c.rule);
 
         QWidget window;
         window.resize(400, 300);
@@ -272,13 +334,9 @@ TEST(LayoutCheckReports, FindsHeadingsWiderThanTheirColumns)
         viewer->setGeometry(0, 0, 400, 300);
         viewer->setReportSource(&design);
         const QStringList faults = pendrel::test::layoutFaults(&window);
-        if (c.cut) {
-            ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
-            EXPECT_TRUE(faults.first().contains(u"heading tDayofWeek \"Day of Week\" needs"_s))
-                << faults.first().toStdString();
-        } else {
-            EXPECT_EQ(faults, QStringList()) << c.width;
-        }
+        ASSERT_EQ(faults.size(), c.faults.size()) << faults.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < faults.size(); ++i)
+            EXPECT_TRUE(faults[i].contains(c.faults[i])) << faults[i].toStdString();
         viewer->setReportSource(nullptr);
     }
 }

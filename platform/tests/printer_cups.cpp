@@ -1,7 +1,8 @@
 // A print queue's trays: the input slots it names become the bins the
 // printer set-up offers, and a job hands the queue the slot of its bin.
-// The queues are described by a stand-in for the print system that keeps
-// what each job hands over; no print server is needed.
+// Most queues are described by a stand-in for the print system that keeps
+// what each job hands over; the last tests read back what a scheduler of
+// their own received.
 
 #include "platform/printer/cupsprinter.h"
 #include "platform/printer/cupsservice.h"
@@ -9,6 +10,7 @@
 #include "platform/prompts/qtprompts.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/printers.h"
+#include "tests/support/privatescheduler.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using pendrel::test::outputOf;
+using pendrel::test::PrivateScheduler;
 using pendrel::test::raisedBy;
 
 class FakeCups : public CupsService
@@ -69,6 +72,54 @@ public:
     QList<Job> jobs;
 };
 
+// A page of a #10 envelope in landscape from that bin.
+PageSetup envelope(int bin)
+{
+    PageSetup setup;
+    setup.pageSize = QPageSize(QPageSize::Envelope10);
+    setup.orientation = QPageLayout::Landscape;
+    setup.paperNumber = 20;
+    setup.bin = bin;
+    return setup;
+}
+
+// One page on that queue, finished.
+void printPage(CupsPrinter& queue, const PageSetup& setup)
+{
+    auto job = queue.startJob(u"Envelopes"_s);
+    job->beginPage(setup);
+    job->drawText(QPointF(1440, 1440), u"Ms. Ada Byron"_s, QFont(u"Arial"_s, 12), Qt::black);
+    job->finish();
+}
+
+struct SetupSeen
+{
+    bool shown = false;
+    QStringList trays;
+    QString current;  // the tray it started on
+};
+
+// Shows the printer set-up for that choice; picks that tray when given one.
+SetupSeen showSetup(PrinterSetupChoice& choice, const QString& pick = {})
+{
+    SetupSeen seen;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* trays = dialog->findChild<QComboBox*>(u"paperSource"_s);
+        ASSERT_NE(trays, nullptr);
+        seen.shown = trays->isVisibleTo(dialog);
+        for (int i = 0; i < trays->count(); ++i)
+            seen.trays << trays->itemText(i);
+        seen.current = trays->currentText();
+        if (!pick.isEmpty())
+            trays->setCurrentIndex(trays->findText(pick));
+        dialog->accept();
+    });
+    EXPECT_TRUE(QtPrompts().printerSetup(choice));
+    return seen;
+}
+
 QList<CupsInputSlot> slotsOf(std::initializer_list<const char*> keywords)
 {
     QList<CupsInputSlot> list;
@@ -106,19 +157,7 @@ protected:
         installCupsService(std::move(previous));
     }
 
-    // One page of an envelope on that queue from that bin, finished.
-    void printEnvelope(CupsPrinter& queue, int bin)
-    {
-        PageSetup setup;
-        setup.pageSize = QPageSize(QPageSize::Envelope10);
-        setup.orientation = QPageLayout::Landscape;
-        setup.paperNumber = 20;
-        setup.bin = bin;
-        auto job = queue.startJob(u"Envelopes"_s);
-        job->beginPage(setup);
-        job->drawText(QPointF(1440, 1440), u"Ms. Ada Byron"_s, QFont(u"Arial"_s, 12), Qt::black);
-        job->finish();
-    }
+    void printEnvelope(CupsPrinter& queue, int bin) { printPage(queue, envelope(bin)); }
 
     FakeCups* cups = nullptr;
     std::unique_ptr<CupsService> previous;
@@ -178,9 +217,10 @@ TEST_F(CupsQueueTest, TheJobHandsTheQueueTheSlotOfItsBin)
     {
         int bin;
         std::optional<QByteArray> slot;
-    } cases[] = {{4, "ManualFeed"}, {5, "EnvFeed"}, {7, "Auto"}, {1, "Tray1"},
-                 // The queue's own default: no slot named.
-                 {0, std::nullopt}, {2, std::nullopt}};
+    } cases[] = {{4, "ManualFeed"}, {5, "EnvFeed"}, {7, "Auto"},
+                 // The queue's own default slot, no bin, a bin it has not:
+                 // no slot named, so that the queue feeds as it was set up.
+                 {1, std::nullopt}, {0, std::nullopt}, {2, std::nullopt}};
     CupsPrinter queue(u"Envelope Feeder"_s);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bin);
@@ -192,7 +232,6 @@ TEST_F(CupsQueueTest, TheJobHandsTheQueueTheSlotOfItsBin)
         EXPECT_EQ(job.title, u"Envelopes");
         EXPECT_EQ(job.option("InputSlot"), c.slot);
         EXPECT_EQ(job.option("media"), QByteArray("Env10"));
-        EXPECT_EQ(job.option("landscape"), QByteArray());
         EXPECT_TRUE(job.document.startsWith("%PDF"));
     }
 }
@@ -247,14 +286,15 @@ public:
 TEST_F(CupsQueueTest, TheBinSetOnThePrinterReachesTheQueue)
 {
     installPrinters({std::make_shared<PresentQueue>(u"Envelope Feeder"_s)});
-    // Set up as its owner set the queue up; then the manual feeder; then a
-    // lower tray it has not, which leaves the queue to choose.
+    // Set up as its owner set the queue up, which names no slot; then the
+    // manual feeder; then a lower tray it has not, which leaves the queue to
+    // choose.
     EXPECT_EQ(printer().PaperBin(), 1);
     const struct
     {
         std::optional<int> bin;
         std::optional<QByteArray> slot;
-    } cases[] = {{std::nullopt, "Tray1"}, {4, "ManualFeed"}, {2, std::nullopt}};
+    } cases[] = {{std::nullopt, std::nullopt}, {4, "ManualFeed"}, {2, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bin.value_or(0));
         cups->jobs.clear();
@@ -278,31 +318,6 @@ protected:
                          std::make_shared<CupsPrinter>(u"Plain Laser"_s)});
     }
 
-    struct Seen
-    {
-        bool shown = false;
-        QStringList trays;
-    };
-
-    // Shows the set-up for that printer; picks that tray when given one.
-    Seen showSetup(PrinterSetupChoice& choice, const QString& pick = {})
-    {
-        Seen seen;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            auto* trays = dialog->findChild<QComboBox*>(u"paperSource"_s);
-            ASSERT_NE(trays, nullptr);
-            seen.shown = trays->isVisibleTo(dialog);
-            for (int i = 0; i < trays->count(); ++i)
-                seen.trays << trays->itemText(i);
-            if (!pick.isEmpty())
-                trays->setCurrentIndex(trays->findText(pick));
-            dialog->accept();
-        });
-        EXPECT_TRUE(QtPrompts().printerSetup(choice));
-        return seen;
-    }
 };
 
 TEST_F(PrinterSetupTest, TheSetUpOffersTheQueuesTraysAndHandsBackTheChosenBin)
@@ -310,7 +325,7 @@ TEST_F(PrinterSetupTest, TheSetUpOffersTheQueuesTraysAndHandsBackTheChosenBin)
     PrinterSetupChoice choice;
     choice.printerName = u"Envelope Feeder"_s;
     choice.paperSource = 7;
-    const Seen seen = showSetup(choice, u"Manual Feed"_s);
+    const SetupSeen seen = showSetup(choice, u"Manual Feed"_s);
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.trays, (QStringList{u"Automatic"_s, u"Tray 1"_s, u"Manual Feed"_s,
                                        u"Envelope Feeder"_s}));
@@ -322,7 +337,7 @@ TEST_F(PrinterSetupTest, AQueueWithoutSlotsShowsNoTrayChoiceAndKeepsTheBin)
     PrinterSetupChoice choice;
     choice.printerName = u"Plain Laser"_s;
     choice.paperSource = 7;
-    const Seen seen = showSetup(choice);
+    const SetupSeen seen = showSetup(choice);
     EXPECT_FALSE(seen.shown);
     EXPECT_TRUE(seen.trays.isEmpty());
     EXPECT_EQ(choice.printerName, u"Plain Laser");
@@ -336,6 +351,181 @@ TEST_F(PrinterSetupTest, ABinTheQueueDoesNotOfferStaysUnlessATrayIsPicked)
     choice.paperSource = 2;  // a lower tray this queue has not
     showSetup(choice);
     EXPECT_EQ(choice.paperSource, 2);
+}
+
+// Queues of a scheduler started for the test on the sample drivers, asked
+// through libcups as the program asks them; each job stays unprinted on its
+// queue, as the scheduler received it.
+class SchedulerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = installCupsService(nullptr);  // the one that asks libcups
+        ASSERT_TRUE(scheduler.failure().isEmpty()) << scheduler.failure().toStdString();
+    }
+
+    void TearDown() override
+    {
+        installPrinters({});
+        installCupsService(std::move(previous));
+    }
+
+    void addQueue(const QString& name, const QString& driver)
+    {
+        ASSERT_TRUE(scheduler.addQueue(name, driver)) << scheduler.failure().toStdString();
+    }
+
+    PrivateScheduler scheduler;
+    std::unique_ptr<CupsService> previous;
+};
+
+TEST_F(SchedulerTest, TheQueueReceivesThePaperTrayAndOrientationOfTheJob)
+{
+    addQueue(u"LaserJet"_s, u"laserjet.ppd"_s);
+    addQueue(u"PostScript"_s, u"generic.ppd"_s);
+    PageSetup letter;
+    letter.pageSize = QPageSize(QPageSize::Letter);
+    letter.paperNumber = 1;
+    letter.bin = 2;
+    PageSetup cassette = letter;
+    cassette.bin = 1;
+    const struct
+    {
+        const char* queue;
+        PageSetup setup;
+        QString media;
+        std::optional<QString> slot;
+        std::optional<QString> orientation;
+    } cases[] = {
+        {"LaserJet", envelope(5), u"Env10"_s, u"Envelope"_s, u"landscape"_s},
+        {"LaserJet", envelope(4), u"Env10"_s, u"Manual"_s, u"landscape"_s},
+        {"LaserJet", letter, u"Letter"_s, u"Tray2"_s, std::nullopt},
+        {"PostScript", envelope(4), u"Env10"_s, u"Manual"_s, u"landscape"_s},
+        {"PostScript", cassette, u"Letter"_s, u"Upper"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString queueName = QString::fromLatin1(c.queue);
+        SCOPED_TRACE(queueName.toStdString() + " bin " + std::to_string(c.setup.bin));
+        const int before = scheduler.jobCount(queueName);
+        CupsPrinter queue(queueName);
+        printPage(queue, c.setup);
+        ASSERT_EQ(scheduler.jobCount(queueName), before + 1);
+        const QHash<QString, QString> job = scheduler.lastJob(queueName);
+        EXPECT_EQ(job.value(u"media"_s), c.media);
+        EXPECT_EQ(job.contains(u"InputSlot"_s) ? std::optional(job.value(u"InputSlot"_s)) : std::nullopt,
+                  c.slot);
+        EXPECT_EQ(job.contains(u"orientation-requested"_s)
+                      ? std::optional(job.value(u"orientation-requested"_s))
+                      : std::nullopt,
+                  c.orientation);
+        // The filters would read a "landscape" of the job as its own word.
+        EXPECT_FALSE(job.contains(u"landscape"_s)) << job.value(u"landscape"_s).toStdString();
+    }
+}
+
+TEST_F(SchedulerTest, TheSetUpStartsOnTheQueuesDefaultTrayAndTheJobFeedsFromIt)
+{
+    const struct
+    {
+        const char* queue;
+        const char* owners;  // the queue's default, set by lpadmin
+        const char* users;   // the user's own, in their lpoptions
+        QString shown;
+        std::optional<QString> slot;  // what the job then feeds from
+    } cases[] = {
+        {"Owners", "Tray2", nullptr, u"Tray 2"_s, u"Tray2"_s},
+        {"Users", nullptr, "Tray3", u"Tray 3"_s, u"Tray3"_s},
+        {"Both", "Tray2", "Tray3", u"Tray 3"_s, u"Tray3"_s},
+        // The driver's own default: no slot named, the queue chooses.
+        {"Neither", nullptr, nullptr, u"Printer Default"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.queue);
+        addQueue(name, u"laserjet.ppd"_s);
+        if (c.owners) {
+            ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-p"_s, name, u"-o"_s,
+                                                       u"InputSlot-default="_s
+                                                           + QString::fromLatin1(c.owners)}))
+                << scheduler.failure().toStdString();
+        }
+        if (c.users)
+            scheduler.setUserOptions(name, u"InputSlot="_s + QString::fromLatin1(c.users));
+    }
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.queue);
+        SCOPED_TRACE(c.queue);
+        auto queue = std::make_shared<CupsPrinter>(name);
+        installPrinters({queue});
+        // The labels start from the printer's bin, a report from none.
+        const int defaultBin = printer().PaperBin();
+        for (const int bin : {defaultBin, 0}) {
+            PrinterSetupChoice choice;
+            choice.printerName = name;
+            choice.paperSource = bin;
+            EXPECT_EQ(showSetup(choice).current, c.shown) << "from bin " << bin;
+            EXPECT_EQ(choice.paperSource, defaultBin);
+            // A job from that bin, or one that sets none, feeds from it.
+            PageSetup letter;
+            letter.pageSize = QPageSize(QPageSize::Letter);
+            letter.paperNumber = 1;
+            letter.bin = bin;
+            printPage(*queue, letter);
+            const QHash<QString, QString> job = scheduler.lastJob(name);
+            ASSERT_FALSE(job.isEmpty());
+            EXPECT_EQ(job.contains(u"InputSlot"_s) ? std::optional(job.value(u"InputSlot"_s))
+                                                   : std::nullopt,
+                      c.slot)
+                << "from bin " << bin;
+        }
+    }
+}
+
+TEST_F(SchedulerTest, TheSetUpListsEachQueuesOwnTraysAndHidesTheRowWithoutThem)
+{
+    addQueue(u"LaserJet"_s, u"laserjet.ppd"_s);
+    addQueue(u"PostScript"_s, u"generic.ppd"_s);
+    addQueue(u"Zebra"_s, u"zebra.ppd"_s);
+    installPrinters({std::make_shared<CupsPrinter>(u"LaserJet"_s),
+                     std::make_shared<CupsPrinter>(u"PostScript"_s),
+                     std::make_shared<CupsPrinter>(u"Zebra"_s)});
+    const struct
+    {
+        const char* queue;
+        QStringList trays;
+    } cases[] = {
+        {"LaserJet", {u"Printer Default"_s, u"Tray 1"_s, u"Tray 2"_s, u"Tray 3"_s, u"Tray 4"_s,
+                      u"Manual Feed"_s, u"Envelope Feed"_s}},
+        {"PostScript", {u"Printer Default"_s, u"Cassette"_s, u"Manual Feed"_s}},
+        {"Zebra", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        PrinterSetupChoice choice;
+        choice.printerName = QString::fromLatin1(c.queue);
+        choice.paperSource = 7;
+        const SetupSeen seen = showSetup(choice);
+        EXPECT_EQ(seen.shown, !c.trays.isEmpty());
+        EXPECT_EQ(seen.trays, c.trays);
+    }
+}
+
+TEST_F(SchedulerTest, AJobTheQueueRefusesRaisesThePrinterErrorAndIsMarkedRefused)
+{
+    addQueue(u"Refusing"_s, u"laserjet.ppd"_s);
+    ASSERT_TRUE(scheduler.admin(u"cupsreject"_s, {u"Refusing"_s}));
+    installPrinters({std::make_shared<CupsPrinter>(u"Refusing"_s)});
+    printer().Print(u"Ms. Ada Byron"_s);
+    EXPECT_EQ(raisedBy([] { printer().EndDoc(); }), 482);
+    EXPECT_TRUE(printer().documentRefused());
+    EXPECT_EQ(scheduler.jobCount(u"Refusing"_s), 0);
+
+    // Taken again, the next document clears the mark.
+    ASSERT_TRUE(scheduler.admin(u"cupsaccept"_s, {u"Refusing"_s}));
+    printer().Print(u"Ms. Ada Byron"_s);
+    EXPECT_EQ(raisedBy([] { printer().EndDoc(); }), 0);
+    EXPECT_FALSE(printer().documentRefused());
+    EXPECT_EQ(scheduler.jobCount(u"Refusing"_s), 1);
 }
 
 } // namespace

@@ -8,17 +8,21 @@
 #include "tests/support/pdfscripts.h"
 #include "tests/support/printers.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/fontset.h"
 #include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QRawFont>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +37,8 @@ namespace {
 using pendrel::test::outputOf;
 using pendrel::test::raisedBy;
 
-
+// The same fonts on every machine, with one for CJK and a colour emoji font.
+[[maybe_unused]] const bool pinned = test::useFontSet("scripts.conf");
 
 class PdfTest : public ::testing::Test
 {
@@ -64,6 +69,18 @@ protected:
         printer().Print(QStringLiteral("Envelope"));
         printer().Line(QPointF(720, 720), QPointF(2160, 1440), LineShape::FilledBox);
         printer().NewPage();  // ejects nothing
+        printer().EndDoc();
+    }
+
+    // Texts half an inch apart from half an inch down, each in its font.
+    void printLines(const QList<std::pair<QFont, QString>>& lines)
+    {
+        for (int i = 0; i < lines.size(); ++i) {
+            printer().setFont(lines[i].first);
+            printer().setCurrentX(720);
+            printer().setCurrentY(720 * (i + 1));
+            printer().Print(lines[i].second);
+        }
         printer().EndDoc();
     }
 
@@ -154,22 +171,20 @@ TEST_F(PdfTest, TextInEveryFaceReadsBackAndPicturesAndRulesAreOnThePage)
 
 // Text in any script prints in the fonts the screen falls back to, shaped
 // and as wide as the screen lays it out, and reads back as the text it was;
-// the fonts go in as subsets of the glyphs used. CJK needs a font for it,
-// which may not be installed.
+// the fonts go in as subsets of the glyphs used.
 TEST_F(PdfTest, EveryScriptPrintsAsTheScreenShowsItInFontSubsets)
 {
     const QString target = dir.filePath(QStringLiteral("scripts.pdf"));
     device->setOutputFile(target);
     const QFont font(QStringLiteral("Liberation Sans"), 14);
     struct Line { const char* script; QString text; };
-    QList<Line> lines = {
+    const QList<Line> lines = {
         {"Latin", QStringLiteral("AVATAR Straße")},
         {"Hebrew", QStringLiteral("שלום עולם")},
         {"Arabic", QStringLiteral("مرحبا بالعالم")},
         {"emoji", QStringLiteral("Smile 😀 ☺")},
+        {"CJK", QStringLiteral("东京都中央区")},
     };
-    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
-        lines.append({"CJK", QStringLiteral("东京都中央区")});
     printer().setFont(font);
     for (int i = 0; i < lines.size(); ++i) {
         printer().setCurrentX(720);
@@ -219,6 +234,216 @@ TEST_F(PdfTest, EveryScriptPrintsAsTheScreenShowsItInFontSubsets)
     EXPECT_TRUE(faces.contains(QStringLiteral("DejaVuSansBook"))) << faces.join(u' ').toStdString();
     // The whole of Liberation Sans alone takes some 190 KB.
     EXPECT_LT(QFileInfo(target).size(), 40 * 1024);
+}
+
+// What pdftotext reads of the file is each line as printed, in the order of
+// the text: ligatures, letters with their marks, conjuncts and vowels drawn
+// before their consonants, and the same glyphs in lines of other scripts.
+TEST_F(PdfTest, TextReadsBackAsPrintedInEveryScript)
+{
+    const QString target = dir.filePath(QStringLiteral("text.pdf"));
+    device->setOutputFile(target);
+    const QFont sans(QStringLiteral("Liberation Sans"), 12);
+    const QFont dejaVu(QStringLiteral("DejaVu Sans"), 12);
+    const struct { const char* what; QFont font; QString text; } lines[] = {
+        // Glyphs first drawn beside another script read the same alone.
+        {"Latin next to Hebrew", sans, QStringLiteral("Notes: Lee דוד כהן")},
+        {"the same glyphs alone", sans, QStringLiteral("Lee Notes")},
+        {"Arabic with its marks", sans, QStringLiteral("مُحَمَّد عَلِيّ")},
+        {"Hebrew with its points", sans, QStringLiteral("שָׁלוֹם")},
+        {"Devanagari conjuncts", sans, QStringLiteral("क्षत्रिय श्रीवास्तव")},
+        {"Thai vowels", sans, QStringLiteral("สมชาย ใจดี")},
+        {"ligatures", dejaVu, QStringLiteral("office affluent")},
+        {"their letters alone", dejaVu, QStringLiteral("of fice")},
+        {"combining marks", sans, QStringLiteral("Zoe\u0308 Mu\u0308ller")},
+        {"CJK", sans, QStringLiteral("王小明 北京市")},
+    };
+    int y = 720;
+    for (const auto& line : lines) {
+        printer().setFont(line.font);
+        printer().setCurrentX(720);
+        printer().setCurrentY(y);
+        printer().Print(line.text);
+        y += 480;
+    }
+    printer().EndDoc();
+
+    const QStringList read = test::pdfReadingText(target).trimmed().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(read.size(), std::size(lines)) << read.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i], lines[i].text) << lines[i].what;
+}
+
+// The font programs a PDF file of ours embeds, as a reader unpacks them.
+QList<QByteArray> embeddedPrograms(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString pdf = QString::fromLatin1(file.readAll());
+    QList<QByteArray> programs;
+    static const QRegularExpression reference(QStringLiteral("/FontFile[23] (\\d+) 0 R"));
+    for (auto it = reference.globalMatch(pdf); it.hasNext();) {
+        const QRegularExpressionMatch stream =
+            QRegularExpression(QStringLiteral("\\n%1 0 obj\\n<<[^>]*/Length (\\d+) >>\\nstream\\n")
+                                   .arg(it.next().captured(1)))
+                .match(pdf);
+        if (!stream.hasMatch())
+            continue;
+        // Deflated data as qUncompress takes it: after a guess at its size.
+        const QByteArray packed = QByteArray("\x00\x01\x00\x00", 4)
+                                  + pdf.mid(stream.capturedEnd(), stream.captured(1).toInt()).toLatin1();
+        programs.append(qUncompress(packed));
+    }
+    return programs;
+}
+
+// The ink of a band of a picture: its dark pixels, cut to where they lie.
+QImage inkIn(const QImage& picture, const QRect& band)
+{
+    const QImage gray = picture.copy(band).convertToFormat(QImage::Format_Grayscale8);
+    QRect inked;
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x)
+            if (gray.constScanLine(y)[x] < 128)
+                inked |= QRect(x, y, 1, 1);
+    return gray.copy(inked);
+}
+
+// The share of the ink of one picture that has no ink of the other within
+// two pixels of it, each taken from the top left corner of its ink.
+double strayInk(const QImage& ink, const QImage& other)
+{
+    int dark = 0;
+    int stray = 0;
+    auto inkAt = [&other](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (other.rect().contains(x + dx, y + dy)
+                    && other.constScanLine(y + dy)[x + dx] < 128)
+                    return true;
+        return false;
+    };
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.constScanLine(y)[x] < 128) {
+                ++dark;
+                stray += inkAt(x, y) ? 0 : 1;
+            }
+    return dark ? double(stray) / dark : 1.0;
+}
+
+// A font from the test data that the font set leaves out, for as long as
+// it is kept.
+class ApplicationFont
+{
+public:
+    explicit ApplicationFont(const QString& file)
+        : mId(QFontDatabase::addApplicationFont(QStringLiteral(PENDREL_TESTDATA "/fonts/") + file))
+    {
+    }
+    ~ApplicationFont() { QFontDatabase::removeApplicationFont(mId); }
+    bool loaded() const { return mId >= 0; }
+
+private:
+    int mId;
+};
+
+// Every glyph prints as the screen draws it, whether the font comes with
+// its glyphs built of others (TrueType accents) or with CFF outlines found
+// by CID: in Poppler, which takes a CID for the glyph's number, and in
+// Ghostscript, which looks it up in the font's charset.
+TEST_F(PdfTest, GlyphsPrintAsTheScreenDrawsThemInEveryReader)
+{
+    const ApplicationFont renumbered(QStringLiteral("TestCJKCids.otf"));
+    ASSERT_TRUE(renumbered.loaded());
+    const QString target = dir.filePath(QStringLiteral("glyphs.pdf"));
+    device->setOutputFile(target);
+    const struct { const char* what; QString family; QString text; } lines[] = {
+        {"accents built of other glyphs", QStringLiteral("DejaVu Sans"),
+         QStringLiteral("Zoë Müller Žőǅ")},
+        {"CFF, CIDs the glyphs' numbers", QStringLiteral("Test CJK"), QStringLiteral("王小明 北京市")},
+        {"CFF, CIDs not the glyphs' numbers", QStringLiteral("Test CJK CIDs"),
+         QStringLiteral("王小明 北京市")},
+    };
+    // 20 points, a line each half inch: 40 and 72 pixels at 144 dots per
+    // inch.
+    QList<std::pair<QFont, QString>> printed;
+    for (const auto& line : lines)
+        printed.append({QFont(line.family, 20), line.text});
+    printLines(printed);
+
+    for (const test::PdfReader reader : {test::PdfReader::Poppler, test::PdfReader::Ghostscript}) {
+        const QImage page = test::pdfPage(target, reader);
+        ASSERT_FALSE(page.isNull());
+        for (int i = 0; i < int(std::size(lines)); ++i) {
+            SCOPED_TRACE(std::string(lines[i].what)
+                         + (reader == test::PdfReader::Poppler ? " in Poppler" : " in Ghostscript"));
+            QImage screen(page.width(), 72, QImage::Format_RGB32);
+            screen.fill(Qt::white);
+            QFont font(lines[i].family);
+            font.setPixelSize(40);
+            QPainter painter(&screen);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(72, 56), lines[i].text);
+            painter.end();
+            const QImage onPaper = inkIn(page, QRect(0, 72 * (i + 1) - 4, page.width(), 72));
+            const QImage shown = inkIn(screen, screen.rect());
+            EXPECT_LT(strayInk(onPaper, shown), 0.05);
+            EXPECT_LT(strayInk(shown, onPaper), 0.05);
+        }
+    }
+}
+
+// The fonts go in cut down to the glyphs the pages use and the empty one,
+// however high their numbers in the whole font.
+TEST_F(PdfTest, EmbeddedFontsHoldOnlyTheGlyphsUsed)
+{
+    const QString target = dir.filePath(QStringLiteral("cut.pdf"));
+    device->setOutputFile(target);
+    const struct { QString family; QString text; int glyphs; } lines[] = {
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Hello"), 4},
+        {QStringLiteral("Test CJK"), QStringLiteral("北京市"), 3},
+    };
+    QList<std::pair<QFont, QString>> printed;
+    for (const auto& line : lines)
+        printed.append({QFont(line.family, 12), line.text});
+    printLines(printed);
+
+    const QList<QByteArray> programs = embeddedPrograms(target);
+    ASSERT_EQ(programs.size(), qsizetype(std::size(lines)));
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        SCOPED_TRACE(lines[i].family.toStdString());
+        const QByteArray maxp = QRawFont(programs[i], 12).fontTable("maxp");
+        ASSERT_GE(maxp.size(), 6);
+        EXPECT_EQ(qFromBigEndian<quint16>(maxp.constData() + 4), lines[i].glyphs + 1);
+    }
+    EXPECT_EQ(test::pdfReadingText(target).trimmed(), QStringLiteral("Hello\n北京市"));
+}
+
+// A character that only a colour bitmap font has prints as its picture, in
+// colour and where the screen shows it, and reads back as itself.
+TEST_F(PdfTest, ColourEmojiPrintAsPictures)
+{
+    const QString target = dir.filePath(QStringLiteral("emoji.pdf"));
+    device->setOutputFile(target);
+    printer().setForeColor(Qt::black);
+    printer().setFont(QFont(QStringLiteral("Liberation Sans"), 24));
+    printer().setCurrentX(1440);
+    printer().setCurrentY(1440);
+    printer().Print(QStringLiteral("Pizza 🍕 👍👍"));
+    printer().EndDoc();
+
+    EXPECT_EQ(test::pdfReadingText(target).trimmed(), QStringLiteral("Pizza 🍕 👍👍"));
+    const QRectF pizza = test::pdfWordBox(target, QStringLiteral("🍕"));
+    ASSERT_FALSE(pizza.isEmpty());
+    // A slice of pizza: much of its box in colour, where the word beside it
+    // has none.
+    const test::PdfInk ink = test::pdfInkIn(target, pizza);
+    const double pixels = pizza.width() * pizza.height() * 4;
+    EXPECT_GT(ink.coloured, pixels / 5) << ink.coloured << " of " << pixels;
+    EXPECT_EQ(test::pdfInkIn(target, test::pdfWordBox(target, QStringLiteral("Pizza"))).coloured, 0);
 }
 
 TEST_F(PdfTest, AnUnwritableTargetFailsAtTheEndAndLeavesNoFile)

@@ -176,8 +176,9 @@ TEST_F(PrintFile, AnExistingFileIsReplacedOnlyAfterYes)
             EXPECT_EQ(kindsAsked(), (QList<Kind>{Kind::SaveFile, Kind::Box, Kind::SaveFile}));
             EXPECT_EQ(bytes(existing), kept);
             EXPECT_EQ(QFile::exists(other), c.thenOther);
-            if (c.thenOther)
+            if (c.thenOther) {
                 EXPECT_TRUE(pdfText(other).contains(u"Printed"_s));
+            }
         }
         EXPECT_FALSE(printer().printing());
     }

@@ -5,7 +5,7 @@
 #include "platform/printer/textshaper.h"
 
 #include <QFont>
-#include <QSet>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,10 @@ TEST(TextShaping, PlainLatinTextIsShapedAsQtsLayoutShapesIt)
     }
 }
 
-TEST(TextShaping, GlyphsTellTheTextTheyShow)
+// Every glyph belongs to one cluster and every character to one cluster's
+// text, however the glyphs are shared, reordered or placed off the
+// baseline; the same glyph twice is two clusters.
+TEST(TextShaping, ClustersHoldEveryGlyphAndEveryCharacterOnce)
 {
     const QFont sans = fontOf("Liberation Sans");
     const QFont dejaVu = fontOf("DejaVu Sans");
@@ -83,34 +86,58 @@ TEST(TextShaping, GlyphsTellTheTextTheyShow)
     {
         QFont font;
         QString text;
-        QString oneGlyph;  // a glyph showing several characters
+        QString oneGlyph;  // a cluster of one glyph showing several characters
+        bool eachAlone;    // every character a cluster of its own
     } lines[] = {
-        {dejaVu, QStringLiteral("office affluent"), QStringLiteral("ffi")},
-        {sans, QStringLiteral("Zoë Straße"), QString()},
+        {dejaVu, QStringLiteral("office affluent"), QStringLiteral("ffi"), false},
+        {sans, QStringLiteral("Zoë Straße"), QString(), true},
         // Marks no letter of the font has built in: glyphs of their own.
-        {sans, QStringLiteral("q\u0301uo x\u0308"), QString()},
-        {sans, QStringLiteral("שלום עולם"), QString()},
+        {sans, QStringLiteral("q\u0301uo x\u0308"), QString(), false},
+        {sans, QStringLiteral("שלום עולם"), QString(), true},
+        // Next to another script the line goes through Qt's layout: each
+        // "e" is one cluster, although they share a glyph.
+        {sans, QStringLiteral("Lee Notes שלום"), QString(), true},
         // Lam and alef become one glyph, in a font Qt falls back to.
-        {sans, QStringLiteral("لا سلام عليكم"), QStringLiteral("لا")},
-        {sans, QStringLiteral("Smile 😀 ☺"), QStringLiteral("😀")},
+        {sans, QStringLiteral("لا سلام عليكم"), QStringLiteral("لا"), false},
+        {sans, QStringLiteral("مُحَمَّد"), QString(), false},
+        {sans, QStringLiteral("Smile 😀 ☺"), QString(), false},
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.text.toStdString());
         TextShaper shaper;
-        QSet<QString> shown;
-        QString characters;
-        for (const ShapedRun& run : shaper.shape(line.text, line.font, true)) {
-            for (const quint32 glyph : run.glyphs) {
-                shown.insert(run.texts.value(glyph));
-                characters += run.texts.value(glyph);
+        QMap<qsizetype, qsizetype> ranges;  // from -> to
+        bool oneGlyph = false;
+        for (const ShapedRun& run : shaper.shape(line.text, line.font)) {
+            qsizetype next = 0;
+            for (const TextCluster& cluster : run.clusters) {
+                EXPECT_EQ(cluster.first, next);
+                EXPECT_GT(cluster.count, 0);
+                next = cluster.first + cluster.count;
+                EXPECT_LT(cluster.from, cluster.to);
+                // A cluster in pieces (a mark from another font) tells one
+                // stretch in each.
+                EXPECT_EQ(ranges.value(cluster.from, cluster.to), cluster.to);
+                ranges.insert(cluster.from, cluster.to);
+                oneGlyph = oneGlyph
+                           || (cluster.count == 1
+                               && line.text.mid(cluster.from, cluster.to - cluster.from)
+                                      == line.oneGlyph);
+            }
+            EXPECT_EQ(next, run.glyphs.size());
+        }
+        // The stretches follow each other through the whole text.
+        qsizetype at = 0;
+        for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
+            EXPECT_EQ(it.key(), at);
+            at = it.value();
+            if (line.eachAlone) {
+                EXPECT_EQ(it.value() - it.key(), 1) << it.key();
             }
         }
-        // Nothing is lost, and nothing told twice.
-        for (const QChar c : line.text)
-            EXPECT_TRUE(characters.contains(c)) << QString(c).toStdString();
-        EXPECT_EQ(characters.size(), line.text.size());
-        if (!line.oneGlyph.isEmpty())
-            EXPECT_TRUE(shown.contains(line.oneGlyph));
+        EXPECT_EQ(at, line.text.size());
+        if (!line.oneGlyph.isEmpty()) {
+            EXPECT_TRUE(oneGlyph);
+        }
     }
 }
 

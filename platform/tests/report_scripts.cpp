@@ -6,10 +6,10 @@
 #include "platform/report/reportrenderer.h"
 #include "platform/tests/report_fixture.h"
 #include "platform/tests/report_pdffixture.h"
+#include "tests/support/fontset.h"
 #include "tests/support/pdfscripts.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The same fonts on every machine, CJK among them.
+[[maybe_unused]] const bool pinned = test::useFontSet("scripts.conf");
+
 class ReportScripts : public test::PdfReportTest
 {
 };
 
 TEST_F(ReportScripts, NamesInEveryScriptPrintAndReadBack)
 {
-    QStringList names = {u"Zoë Müller"_s, u"דוד כהן"_s, u"محمد العلي"_s, u"Smile 😀 ☺"_s};
-    // CJK only where a font for it is installed.
-    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
-        names << u"王小明"_s;
+    const QStringList names = {u"Zoë Müller"_s, u"דוד כהן"_s, u"محمد العلي"_s, u"Smile 😀 ☺"_s,
+                               u"王小明"_s};
     const QString data = test::makeHouseholds(QDir(dir.path()), int(names.size()));
     {
         dao::Database db(data);

@@ -10,6 +10,7 @@
 #include "tests/support/scriptedprompts.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -123,6 +124,42 @@ TEST_F(ReportViewer, SearchButtonsFireTheirEvents)
     EXPECT_EQ(expert.count(), 1);
     viewer.setEnableSearchExpertButton(false);
     EXPECT_FALSE(viewer.EnableSearchExpertButton());
+}
+
+// What the viewer tells of its tool bar is where its controls stand: the
+// stretch between the two ends holds none of them, at any width and page
+// count, and a window can make the bar taller.
+TEST_F(ReportViewer, ToolbarEndsAreWhereItsControlsStand)
+{
+    auto design = test::listDesign(test::makeHouseholds(QDir(dir.path()), 3000));
+    viewer.setReportSource(design.get());
+    viewer.ViewReport();
+    waitUntilPaginated();
+    const auto check = [&] {
+        QCoreApplication::processEvents();
+        const CRViewer::ToolbarEnds ends = viewer.toolbarEnds();
+        const QWidget* pages = viewer.findChild<QAbstractScrollArea*>();
+        EXPECT_EQ(pages->y(), ends.height);
+        EXPECT_LT(ends.left + ends.right, viewer.width());
+        for (const QWidget* control : viewer.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control == pages || control->isHidden())
+                continue;
+            EXPECT_TRUE(control->geometry().right() < ends.left
+                        || control->x() >= viewer.width() - ends.right)
+                << control->metaObject()->className() << " at " << control->x();
+            EXPECT_LE(control->geometry().bottom(), ends.height);
+        }
+        return ends;
+    };
+    const int right = check().right;
+    viewer.resize(600, 400);
+    check();
+    viewer.setToolbarMinimumHeight(40);
+    EXPECT_EQ(check().height, 40);
+    QSignalSpy changed(&viewer, &CRViewer::toolbarChanged);
+    viewer.setEnableSearchExpertButton(false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_LT(check().right, right);
 }
 
 TEST_F(ReportViewer, GeometryInTwipsAndAPaintedPage)

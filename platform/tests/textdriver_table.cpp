@@ -1,3 +1,4 @@
+#include "platform/textdriver/schemaini.h"
 #include "platform/textdriver/texttable.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
@@ -60,6 +61,40 @@ TEST_F(TextTableTest, WritesTheStagingDescriptionByteForByte)
     TextTable table;
     table.open(dir.path(), u"PNDImport.txt"_s);
     EXPECT_EQ(table.columnNames(), (QStringList{u"F1"_s, u"F2"_s}));
+}
+
+TEST_F(TextTableTest, TheDescriptionNamesNoMoreColumnsThanAreRead)
+{
+    const QString schema = dir.filePath(u"Schema.ini"_s);
+    writeSchemaIni(schema, u"PNDImport.txt"_s, 400000);
+    const QByteArray text = read(u"Schema.ini"_s);
+    EXPECT_TRUE(text.endsWith("\r\nCol4096=\"Col4096\" Memo\r\n"));
+    EXPECT_EQ(text.count(" Memo\r\n"), kMaxTextColumns);
+    EXPECT_EQ(readTextFormat(schema, u"PNDImport.txt"_s).columnNames.size(), kMaxTextColumns);
+}
+
+TEST_F(TextTableTest, ReadsTheColumnLinesOfASection)
+{
+    write(u"Schema.ini"_s, "[data.txt]\r\n"
+                           "Col1=First Text\r\n"
+                           "  col3 = \"Third one\" Memo\r\n"
+                           "COL02=Second\r\n"
+                           "Col4096=Last\r\n"
+                           "Col4097=Past\r\n"
+                           "Col99999999999999999999=Huge\r\n"
+                           "Col0=None\r\n"
+                           "Colx=None\r\n"
+                           "Col 5=None\r\n"
+                           "Col6 Text\r\n"
+                           "ColNameHeader=False\r\n"
+                           "[other.txt]\r\nCol7=Elsewhere\r\n");
+    const TextFormat format = readTextFormat(dir.filePath(u"Schema.ini"_s), u"DATA.txt"_s);
+    ASSERT_EQ(format.columnNames.size(), kMaxTextColumns);
+    EXPECT_EQ(format.columnNames.mid(0, 4),
+              (QStringList{u"First"_s, u"Second"_s, u"Third one"_s, QString()}));
+    EXPECT_EQ(format.columnNames.last(), u"Last"_s);
+    EXPECT_EQ(format.columnNames.count(QString()), kMaxTextColumns - 4);
+    EXPECT_FALSE(format.colNameHeader);
 }
 
 TEST_F(TextTableTest, StagedFileReadsEveryRowPaddedToTheWidestRecord)

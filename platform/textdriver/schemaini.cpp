@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,40 @@ void applyColumn(TextFormat& format, int number, const QString& value)
     format.columnNames[number - 1] = name;
 }
 
+// A "ColN=" line: the column's number and what follows the equals sign.
+struct ColumnLine
+{
+    int number = 0;   // 0: no column line, or one past kMaxTextColumns
+    QStringView value;
+};
+
+// Reads a trimmed line as "Col", digits, blanks and "=", without regard to
+// case. A section may have hundreds of thousands of such lines, so a line is
+// looked at only as far as it takes to tell.
+ColumnLine columnLine(QStringView line)
+{
+    if (!line.startsWith(u"col", Qt::CaseInsensitive))
+        return {};
+    qsizetype i = 3;
+    qint64 number = 0;
+    while (i < line.size() && line.at(i) >= u'0' && line.at(i) <= u'9') {
+        // A number past the most a section describes only needs to be told
+        // as such.
+        number = std::min<qint64>(number * 10 + (line.at(i).unicode() - u'0'),
+                                  kMaxTextColumns + 1);
+        ++i;
+    }
+    if (i == 3)
+        return {};
+    while (i < line.size() && line.at(i).isSpace())
+        ++i;
+    if (i == line.size() || line.at(i) != u'=')
+        return {};
+    if (number < 1 || number > kMaxTextColumns)
+        return {};
+    return {int(number), line.sliced(i + 1)};
+}
+
 [[noreturn]] void raiseWriteError(int error)
 {
     switch (error) {
@@ -82,9 +117,8 @@ TextFormat readTextFormat(const QString& schemaPath, const QString& fileName)
     QFile file(schemaPath);
     if (!file.open(QIODevice::ReadOnly))
         return format;
-    const QStringList lines = decodeWhole(file.readAll()).split(QRegularExpression(u"\r\n|\r|\n"_s));
-    static const QRegularExpression column(u"^\\s*col(\\d+)\\s*=(.*)$"_s,
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lineEnd(u"\r\n|\r|\n"_s);
+    const QStringList lines = decodeWhole(file.readAll()).split(lineEnd);
     bool inSection = false;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -98,10 +132,8 @@ TextFormat readTextFormat(const QString& schemaPath, const QString& fileName)
             format.colNameHeader = v.compare(u"True"_s, Qt::CaseInsensitive) == 0;
         } else if (const QString f = valueOf(line, u"Format"_s); !f.isNull()) {
             applyFormat(format, f);
-        } else if (const auto match = column.match(line); match.hasMatch()) {
-            const int number = match.captured(1).toInt();
-            if (number >= 1 && number <= kMaxTextColumns)
-                applyColumn(format, number, match.captured(2).trimmed());
+        } else if (const ColumnLine column = columnLine(line); column.number > 0) {
+            applyColumn(format, column.number, column.value.trimmed().toString());
         }
     }
     return format;
@@ -123,7 +155,8 @@ void writeSchemaIni(const QString& schemaPath, const QString& fileName, int colu
                       "ColNameHeader=False\r\n"
                       "Format=CSVDelimited\r\n"
                       "MaxScanRows=1\r\n";
-    for (int i = 1; i <= columns; ++i) {
+    // Columns past the most a section describes are never read.
+    for (int i = 1; i <= std::min(columns, kMaxTextColumns); ++i) {
         const QByteArray n = QByteArray::number(i);
         text += "Col" + n + "=\"Col" + n + "\" Memo\r\n";
     }

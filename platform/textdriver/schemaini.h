@@ -31,10 +31,10 @@ TextFormat readTextFormat(const QString& schemaPath, const QString& fileName);
 
 // Writes `schemaPath` (created or replaced) describing `fileName` as
 // comma-separated without a header row, with `columns` long-text columns
-// Col1 to ColN. Lines end with CR LF. The first line, a comment, is
-// kStagingMark: the file describes a staged copy and goes with it (see
-// staging.h). Raises AppError 70 when the folder may not be written, 61
-// when the disk is full, 75 otherwise.
+// Col1 to ColN, no more than kMaxTextColumns. Lines end with CR LF. The
+// first line, a comment, is kStagingMark: the file describes a staged copy
+// and goes with it (see staging.h). Raises AppError 70 when the folder may
+// not be written, 61 when the disk is full, 75 otherwise.
 void writeSchemaIni(const QString& schemaPath, const QString& fileName, int columns);
 
 // The comment that opens every Schema.ini that writeSchemaIni makes, and
@@ -42,7 +42,8 @@ void writeSchemaIni(const QString& schemaPath, const QString& fileName, int colu
 inline constexpr char kStagingMark[] =
     "; Pendrel staging 6f1d2c84: written with a staged copy, removed with it";
 
-// Whether the Schema.ini at `schemaPath` opens with kStagingMark.
+// Whether the file at `schemaPath` (a Schema.ini, or a staged copy's mark)
+// opens with kStagingMark.
 bool isStagingSchema(const QString& schemaPath);
 
 } // namespace pendrel

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +30,54 @@ bool lockWhole(int fd)
 [[noreturn]] void raiseWriteFailure(int error)
 {
     raiseError(error == ENOSPC ? 61 : 75);
+}
+
+// Writes all of `bytes` to `fd`; false with errno set when it cannot.
+bool writeAll(int fd, const char* next, size_t left)
+{
+    while (left > 0) {
+        errno = 0;
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += written;
+        left -= size_t(written);
+    }
+    return true;
+}
+
+// The file beside a staged copy that tells it is ours, whatever the folder's
+// Schema.ini holds (a user's own may describe the copy).
+QString markPathOf(const QString& copyPath)
+{
+    return copyPath + QLatin1StringView(kCopyMarkSuffix);
+}
+
+// Writes the mark of the staged copy at `copyPath`. Raises 61 on a full
+// disk, 75 otherwise.
+void writeCopyMark(const QString& copyPath)
+{
+    const QByteArray mark = QByteArray(kStagingMark) + "\r\n";
+    errno = 0;
+    const int fd = ::open(QFile::encodeName(markPathOf(copyPath)).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        raiseWriteFailure(errno);
+    const bool written = writeAll(fd, mark.constData(), size_t(mark.size()));
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(QFile::encodeName(markPathOf(copyPath)).constData());
+        raiseWriteFailure(error);
+    }
+}
+
+void removeCopyMark(const QString& copyPath)
+{
+    ::unlink(QFile::encodeName(markPathOf(copyPath)).constData());
 }
 
 // The files a Schema.ini's sections describe, each a plain name in its
@@ -65,14 +114,21 @@ QString entryOf(const QDir& dir, const QString& name)
 
 StagedCopy::StagedCopy(const QString& path) : mPath(path)
 {
+    // The mark comes first, so that the copy is never in the folder
+    // without it.
+    writeCopyMark(path);
     errno = 0;
     mFd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (mFd < 0)
-        raiseWriteFailure(errno);
+    if (mFd < 0) {
+        const int error = errno;
+        removeCopyMark(path);
+        raiseWriteFailure(error);
+    }
     if (!lockWhole(mFd)) {
         const int error = errno;
         ::close(mFd);
         mFd = -1;
+        // The mark is the other load's as well.
         if (error == EAGAIN || error == EACCES)
             raiseError(70);   // another load's copy
         raiseError(75);
@@ -83,6 +139,7 @@ StagedCopy::StagedCopy(const QString& path) : mPath(path)
         ::unlink(QFile::encodeName(path).constData());
         ::close(mFd);
         mFd = -1;
+        removeCopyMark(path);
         raiseWriteFailure(error);
     }
 }
@@ -91,26 +148,17 @@ StagedCopy::~StagedCopy()
 {
     if (mFd < 0)
         return;
-    // Removed while still held, so that no clean-up meets it unheld.
+    // Removed while still held, so that no clean-up meets it unheld; the
+    // mark goes last.
     ::unlink(QFile::encodeName(mPath).constData());
     ::close(mFd);
+    removeCopyMark(mPath);
 }
 
 void StagedCopy::write(const QByteArray& bytes)
 {
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        errno = 0;
-        const ssize_t written = ::write(mFd, next, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseWriteFailure(errno);
-        }
-        next += written;
-        left -= written;
-    }
+    if (!writeAll(mFd, bytes.constData(), size_t(bytes.size())))
+        raiseWriteFailure(errno);
 }
 
 bool isStagedCopyInUse(const QString& path)
@@ -129,24 +177,42 @@ bool isStagedCopyInUse(const QString& path)
 QStringList removeAbandonedStaging(const QString& folder)
 {
     const QDir dir(folder);
-    const QString schema = entryOf(dir, u"Schema.ini"_s);
-    if (schema.isEmpty() || !isStagingSchema(schema))
-        return {};
+    QString schema = entryOf(dir, u"Schema.ini"_s);
+    if (!schema.isEmpty() && !isStagingSchema(schema))
+        schema.clear();   // the user's own
     QStringList copies;
-    for (const QString& name : describedFiles(schema)) {
+    const auto addCopy = [&](const QString& name) {
         const QString copy = entryOf(dir, name);
-        if (copy.isEmpty())
+        if (!copy.isEmpty() && !copies.contains(copy))
+            copies.append(copy);
+    };
+    if (!schema.isEmpty())
+        for (const QString& name : describedFiles(schema))
+            addCopy(name);
+    const QLatin1StringView suffix(kCopyMarkSuffix);
+    QStringList marks;   // names of the copies whose marks lie here
+    for (const QString& entry :
+         dir.entryList({u"*"_s + suffix}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isStagingSchema(dir.filePath(entry)))
             continue;
+        marks.append(entry.chopped(suffix.size()));
+        addCopy(marks.constLast());
+    }
+    for (const QString& copy : copies)
         if (isStagedCopyInUse(copy))
             return {};   // a load is running
-        copies.append(copy);
-    }
+
     QStringList removed;
     for (const QString& path : copies)
         if (QFile::remove(path))
             removed.append(path);
-    // The mark goes last: a copy that stayed keeps it for the next time.
-    if (removed.size() == copies.size() && QFile::remove(schema))
+    // The marks go last: a copy that stayed keeps them for the next time.
+    for (const QString& name : marks)
+        if (entryOf(dir, name).isEmpty() && QFile::remove(dir.filePath(name + suffix)))
+            removed.append(dir.filePath(name + suffix));
+    const bool copiesGone = std::all_of(copies.begin(), copies.end(),
+                                        [&](const QString& copy) { return removed.contains(copy); });
+    if (!schema.isEmpty() && copiesGone && QFile::remove(schema))
         removed.append(schema);
     return removed;
 }

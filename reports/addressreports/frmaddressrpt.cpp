@@ -10,6 +10,7 @@
 #include "platform/runtime/twips.h"
 #include "reports/addressreports/reportprintersetup.h"
 #include "reports/reportwindows.h"
+#include "reports/viewerbuttonrow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -63,6 +64,9 @@ frmAddressRpt::frmAddressRpt() : Form(u"frmAddressRpt"_s)
     cmdPreferences = button(client, u"cmdPreferences"_s, u"&Preferences"_s, u"Preferences"_s, 5520);
     cmdSelect = button(client, u"cmdSelect"_s, u"&Select"_s, u"Select From Database"_s, 6720);
     cmdClose = button(client, u"cmdClose"_s, u"&Close"_s, QString(), 7920);
+    mButtonRow = std::make_unique<ViewerButtonRow>(
+        this, CRViewer1, QList<QPushButton*>{cmdPreferences, cmdSelect, cmdClose}, 0);
+    connect(CRViewer1, &report::CRViewer::toolbarChanged, this, [this] { Form_Resize(); });
     setGeometryTwips(this, 1950, 615, 12330, 7860);
 
     connect(cmdPreferences, &QPushButton::clicked, this, [this] { cmdPreferences_Click(); });
@@ -73,6 +77,8 @@ frmAddressRpt::frmAddressRpt() : Form(u"frmAddressRpt"_s)
     connect(CRViewer1, &report::CRViewer::SearchExpertButtonClicked, this,
             [this] { CRViewer1_SearchExpertButtonClicked(); });
 }
+
+frmAddressRpt::~frmAddressRpt() = default;
 
 frmAddressRpt* frmAddressRpt::instance()
 {
@@ -112,12 +118,7 @@ void frmAddressRpt::resizeEvent(QResizeEvent* event)
 void frmAddressRpt::Form_Resize()
 {
     runProcedure(u"Form_Resize", kModule, [&](Steps& step) {
-        step(10, [&] {
-            const QSize client = centralWidget()->size();
-            CRViewer1->setGeometry(0, 0, client.width(), client.height());
-            for (QPushButton* b : {cmdPreferences, cmdSelect, cmdClose})
-                b->raise();
-        });
+        step(10, [&] { mButtonRow->place(); });
     });
 }
 

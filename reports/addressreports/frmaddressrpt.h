@@ -3,9 +3,13 @@
 #include "platform/forms/form.h"
 #include "reports/addressreports/addressreportbuild.h"
 
+#include <memory>
+
 class QPushButton;
 
 namespace pendrel {
+
+class ViewerButtonRow;
 
 namespace report {
 class CRViewer;
@@ -22,6 +26,7 @@ class frmAddressRpt : public Form, private AddressReportView
 
 public:
     frmAddressRpt();
+    ~frmAddressRpt() override;
 
     // The loaded window, loading it first when it is not.
     static frmAddressRpt* instance();
@@ -72,6 +77,7 @@ private:
     void makeVisible() override;
 
     int mHelpTopic = 0;
+    std::unique_ptr<ViewerButtonRow> mButtonRow;
 };
 
 } // namespace pendrel

@@ -25,6 +25,7 @@
 #include "reports/reportdialogs.h"
 #include "reports/reportfonts.h"
 #include "reports/reportoptions.h"
+#include "reports/viewerbuttonrow.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -90,6 +91,12 @@ frmBDayRpt::frmBDayRpt() : Form(u"frmBDayRpt"_s)
     connect(cmdLabels, &QPushButton::clicked, this, [this] { cmdLabels_Click(); });
     connect(cmdEnvelopes, &QPushButton::clicked, this, [this] { cmdEnvelopes_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+
+    mButtonRow = std::make_unique<ViewerButtonRow>(
+        this, CRViewer1,
+        QList<QPushButton*>{CommandPreferences, cmdSelect, cmdLabels, cmdEnvelopes, cmdClose},
+        twipsToPixels(120));
+    connect(CRViewer1, &report::CRViewer::toolbarChanged, this, [this] { mButtonRow->place(); });
 
     move(twipsToPixels(60), twipsToPixels(450));
     resize(twipsToPixels(11910), twipsToPixels(8010));
@@ -185,49 +192,12 @@ void frmBDayRpt::SelectAll(int16_t& kind)
 
 void frmBDayRpt::placeColumns()
 {
-    report::ReportDesign& design = *mReport;
-    const QVariantMap globals = design.globals();
-    report::RenderContext context;
-    context.design = &design;
-    context.globals = &globals;
-    // A heading prints whole: in a font too wide for its column ("Day of
-    // Week" in bold) its box grows past the column's width, and the columns
-    // after it move along. Returns the width the column then takes.
-    const auto fitHeading = [&](report::ReportObject& heading, const report::ReportObject& field) {
-        const double need = report::textWidth(heading, heading.valueIn(context));
-        heading.setWidth(std::max(field.Width(), int(std::ceil(need))));
-        return heading.Width();
-    };
-    fitHeading(design.object(u"tMonth"_s), design.object(u"fMonth"_s));
-    const report::ReportObject& day = design.object(u"fDay"_s);
-    int x = day.Left() + std::max(day.Width(), fitHeading(design.object(u"tDay"_s), day)) + 150;
-    struct Column
-    {
-        const char16_t* field;
-        const char16_t* heading;
-        bool shown;
-        const char16_t* advance;
-    };
-    const Column columns[] = {
-        {u"fDayofWeek", u"tDayofWeek", optionIs(142, 1), u"fDayofWeek"},
-        {u"fType", u"tType", optionIs(145, 2), u"fType"},
-        {u"fName", u"tName", true, u"fName"},
-        {u"fYear", u"tYear", optionIs(143, 1), u"fYear"},
-        {u"fAge", u"fAgeTitle", optionIs(144, 1), u"fAgeTitle"},
-    };
-    for (const Column& column : columns) {
-        report::ReportObject& field = design.object(QString::fromUtf16(column.field));
-        report::ReportObject& heading = design.object(QString::fromUtf16(column.heading));
-        if (column.shown) {
-            field.setLeft(x);
-            heading.setLeft(x);
-            const int advance = design.object(QString::fromUtf16(column.advance)).Width();
-            x += std::max(advance, fitHeading(heading, field)) + 150;
-        } else {
-            field.setSuppress(true);
-            heading.setSuppress(true);
-        }
-    }
+    DateReportColumns shown;
+    shown.dayOfWeek = optionIs(142, 1);
+    shown.type = optionIs(145, 2);
+    shown.year = optionIs(143, 1);
+    shown.age = optionIs(144, 1);
+    placeDateReportColumns(*mReport, shown);
 }
 
 void frmBDayRpt::RefreshReport()
@@ -440,15 +410,8 @@ void frmBDayRpt::Form_Unload(bool& /*cancel*/)
 void frmBDayRpt::resizeEvent(QResizeEvent* event)
 {
     Form::resizeEvent(event);
-    if (!CRViewer1 || !centralWidget())
-        return;
-    const int inner = centralWidget()->height();
-    const int top = twipsToPixels(120);
-    if (inner - top < 0)
-        return;
-    CRViewer1->setGeometry(0, top, centralWidget()->width(), inner - top);
-    for (QPushButton* b : {CommandPreferences, cmdSelect, cmdLabels, cmdEnvelopes, cmdClose})
-        b->raise();
+    if (mButtonRow)
+        mButtonRow->place();
 }
 
 void frmBDayRpt::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace pendrel {
 
+class ViewerButtonRow;
+
 namespace report {
 class CRViewer;
 class ReportDesign;
@@ -79,6 +81,7 @@ private:
     void placeColumns();
 
     std::unique_ptr<report::ReportDesign> mReport;
+    std::unique_ptr<ViewerButtonRow> mButtonRow;
 };
 
 // Opens the date report of a code ("B" or "R"): loads the window when it is

@@ -1,10 +1,17 @@
 #include "reports/designs/datereportdesign.h"
 
+#include "platform/errors/apperror.h"
 #include "platform/report/designregistry.h"
 #include "platform/report/rendercontext.h"
 #include "platform/report/reportdesign.h"
+#include "platform/report/reportrenderer.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +106,77 @@ const Column kColumns[] = {
     {u"tYear", u"Year", u"fYear", 700},
     {u"fAgeTitle", u"", u"fAge", 1100},
 };
+
+// The design's column of a field.
+const Column& columnOf(QStringView field)
+{
+    for (const Column& column : kColumns)
+        if (field == column.field)
+            return column;
+    raiseError(5);
+}
+
+// Between two columns after the day.
+constexpr double kColumnGap = 150;
+// The name column gives way first, but keeps an inch while the other
+// columns can still give.
+constexpr double kNameLeast = 1440;
+
+// A shown column after the day as the page fits it.
+struct PlacedColumn
+{
+    ReportObject* field = nullptr;
+    ReportObject* heading = nullptr;
+    bool name = false;
+    double least = 0;  // what its heading needs
+    double width = 0;
+};
+
+// Narrows the columns toward their floors, each in proportion to what it
+// can give, by `excess` twips or as far as the floors allow; returns what
+// is still too much.
+double giveWay(std::vector<PlacedColumn>& columns,
+               const std::function<double(const PlacedColumn&)>& floor, double excess)
+{
+    double slack = 0;
+    for (const PlacedColumn& column : columns)
+        slack += std::max(0.0, column.width - floor(column));
+    if (excess <= 0 || slack <= 0)
+        return std::max(0.0, excess);
+    const double share = std::min(1.0, excess / slack);
+    for (PlacedColumn& column : columns)
+        column.width -= std::max(0.0, column.width - floor(column)) * share;
+    return std::max(0.0, excess - slack);
+}
+
+// Fits the columns and the gaps between them into `room` twips: the name
+// column gives way first, down to an inch, then every column down to what
+// its heading needs; on a page too narrow even for the headings, columns
+// and gaps narrow alike. Returns the gap to leave after each column.
+double fitColumns(std::vector<PlacedColumn>& columns, double room)
+{
+    room = std::max(0.0, room);
+    const double gaps = kColumnGap * double(std::max<std::size_t>(columns.size(), 1) - 1);
+    double excess = gaps - room;
+    for (const PlacedColumn& column : columns)
+        excess += column.width;
+    excess = giveWay(columns, [](const PlacedColumn& c) {
+        return c.name ? std::max(c.least, kNameLeast) : c.width;
+    }, excess);
+    excess = giveWay(columns, [](const PlacedColumn& c) { return c.least; }, excess);
+    double gap = kColumnGap;
+    if (excess > 0) {
+        const double scale = room / (room + excess);
+        for (PlacedColumn& column : columns)
+            column.width *= scale;
+        gap *= scale;
+    }
+    // Whole twips, rounded down so that the last column still ends on the
+    // page.
+    for (PlacedColumn& column : columns)
+        column.width = std::floor(column.width);
+    return std::floor(gap);
+}
 
 report::ValueFunction columnValue(QStringView field)
 {
@@ -221,6 +299,61 @@ void fitDateReportWidth(ReportDesign& design)
     const int width = int(report::printableWidth(design));
     for (const auto& section : design.Sections())
         section->setWidth(width);
+    // The rule under the headings spans every column the page can hold.
+    design.object(u"lHeading"_s).setWidth(width);
+}
+
+void placeDateReportColumns(ReportDesign& design, const DateReportColumns& shown)
+{
+    const QVariantMap globals = design.globals();
+    RenderContext context;
+    context.design = &design;
+    context.globals = &globals;
+    // What a heading needs to print whole in its font.
+    const auto need = [&](const ReportObject& heading) {
+        return std::ceil(report::textWidth(heading, heading.valueIn(context)));
+    };
+    // Month and day keep their places; a heading too wide for its column
+    // (in a large bold font) grows past it, and the columns after the day
+    // start after it.
+    for (const char16_t* name : {u"Month", u"Day"}) {
+        ReportObject& heading = design.object(u't' + QString::fromUtf16(name));
+        const ReportObject& field = design.object(u'f' + QString::fromUtf16(name));
+        heading.setWidth(std::max(double(field.Width()), need(heading)));
+    }
+    const ReportObject& day = design.object(u"fDay"_s);
+    const double start =
+        day.Left() + std::max(day.Width(), design.object(u"tDay"_s).Width()) + kColumnGap;
+
+    const std::pair<const char16_t*, bool> optional[] = {
+        {u"fDayofWeek", shown.dayOfWeek}, {u"fType", shown.type}, {u"fName", true},
+        {u"fYear", shown.year},           {u"fAge", shown.age},
+    };
+    std::vector<PlacedColumn> columns;
+    for (const auto& [fieldName, isShown] : optional) {
+        const Column& designed = columnOf(fieldName);
+        ReportObject& field = design.object(QString::fromUtf16(designed.field));
+        ReportObject& heading = design.object(QString::fromUtf16(designed.heading));
+        field.setSuppress(!isShown);
+        heading.setSuppress(!isShown);
+        if (!isShown)
+            continue;
+        PlacedColumn column{&field, &heading};
+        column.least = need(heading);
+        column.width = std::max(double(designed.width), column.least);
+        column.name = QStringView(designed.field) == u"fName";
+        columns.push_back(column);
+    }
+    const double gap = fitColumns(columns, report::printableWidth(design) - start);
+
+    double x = start;
+    for (const PlacedColumn& column : columns) {
+        for (ReportObject* object : {column.field, column.heading}) {
+            object->setLeft(x);
+            object->setWidth(column.width);
+        }
+        x += column.width + gap;
+    }
 }
 
 } // namespace pendrel

@@ -36,7 +36,25 @@ void selectDateReportRows(report::ReportDesign& design);
 // `month` is 1 to 12.
 QString dateReportRowsSql(const QString& columns, int month);
 
-// Makes the page sections as wide as the paper between the margins.
+// Makes the page sections and the rule under the headings as wide as the
+// paper between the margins.
 void fitDateReportWidth(report::ReportDesign& design);
+
+// The optional columns a rebuild shows; the name column always shows.
+struct DateReportColumns
+{
+    bool dayOfWeek = false;
+    bool type = false;
+    bool year = false;
+    bool age = false;
+};
+
+// Lays the shown columns out after the day, in the order day of week, type,
+// name, year, age, and hides the others. Each heading prints whole in its
+// font: a column takes the design's width or its heading's, where wider,
+// and the headings of month and day grow past their columns as they need.
+// Where the columns would run past the printable width, the name column
+// gives way first, then every column down to its heading.
+void placeDateReportColumns(report::ReportDesign& design, const DateReportColumns& shown);
 
 } // namespace pendrel

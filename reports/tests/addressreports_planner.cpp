@@ -227,8 +227,9 @@ TEST_F(HomePlanner, HomeEditionHidesOfficeObjectsInEveryKind)
             EXPECT_TRUE(shown(u"fldPersonWorkPhone"_s));
             EXPECT_TRUE(shown(u"fldPersonWork"_s));
         }
-        if (kind == u"D")
+        if (kind == u"D") {
             EXPECT_TRUE(shown(u"fPersonCustom1"_s));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/runtime/twips.h"
 #include "reports/addressreports/frmaddressrpt.h"
 #include "reports/reportwindows.h"
+#include "reports/tests/reportbuttonrow.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -72,15 +73,33 @@ TEST_F(AddressReportWindow, ReportHelpShownWhileLoaded)
     EXPECT_EQ(mainWindow.calls, QStringList{u"setMenuItemVisible mnuReportHelp 0"_s});
 }
 
-TEST_F(AddressReportWindow, ViewerFillsTheClientAreaAfterEveryResize)
+// The viewer fills the client area where the buttons fit over the free
+// stretch of its tool bar, and starts below them where the window is too
+// narrow for that: down to the window's smallest size nothing of the tool
+// bar is covered, and the buttons keep their places.
+TEST_F(AddressReportWindow, ViewerFillsTheClientAreaAndButtonsNeverCoverItsToolbar)
 {
+    window->show();
+    window->setWindowState(Qt::WindowNoState);
+    const QList<QPushButton*> buttons{window->cmdPreferences, window->cmdSelect, window->cmdClose};
     const QRect close = window->cmdClose->geometry();
-    for (const QSize size : {QSize(900, 600), QSize(640, 480), QSize(1200, 300)}) {
-        window->resize(size);
+    struct Size
+    {
+        QSize size;
+        bool fills;
+    };
+    const Size sizes[] = {{{900, 600}, true}, {{640, 480}, false}, {{1200, 300}, true}, {{1, 1}, false}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.size.width());
+        window->resize(s.size);
         QApplication::processEvents();
-        EXPECT_EQ(window->CRViewer1->geometry(), QRect(QPoint(0, 0), window->centralWidget()->size()));
+        const QSize client = window->centralWidget()->size();
+        const int top = s.fills ? 0 : 31;
+        EXPECT_EQ(window->CRViewer1->geometry(), QRect(0, top, client.width(), client.height() - top));
+        EXPECT_EQ(coveredByButtonRow(window->CRViewer1, buttons), QStringList());
         EXPECT_EQ(window->cmdClose->geometry(), close);
     }
+    EXPECT_EQ(window->size(), window->minimumSize());
 }
 
 TEST_F(AddressReportWindow, ButtonsKeepTheirPlacesAndTakeTheScreensHeight)

@@ -8,6 +8,7 @@
 #include "reports/datereports/datereportwindows.h"
 #include "reports/datereports/frmpagesetup.h"
 #include "reports/tests/datereportfixture.h"
+#include "reports/tests/reportbuttonrow.h"
 #include "tests/support/layoutcheck.h"
 
 #include <QImage>
@@ -161,31 +162,53 @@ TEST_F(DateReportLabels, RunLeftThroughTheErrorHandlerRestoresThePointers)
     EXPECT_TRUE(preview.calls.isEmpty());
 }
 
-TEST_F(DateReportLabels, WindowDrawsItsButtonsOverTheViewer)
+// The buttons stand over the free stretch of the viewer's tool bar where
+// the window is wide enough, and above the viewer where it is not: at every
+// size, down to the window's smallest (and at the un-maximised size the
+// window comes back in from the envelope preview), nothing of the tool bar
+// is covered.
+TEST_F(DateReportLabels, ButtonsNeverCoverTheViewersToolbar)
 {
     frmBDayRpt* window = open();
     window->show();
-    window->resize(900, 600);
-    QCoreApplication::processEvents();
-    const QImage shot = window->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
-    for (QPushButton* button : {window->CommandPreferences, window->cmdSelect, window->cmdLabels,
-                                window->cmdEnvelopes, window->cmdClose}) {
-        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
-        EXPECT_EQ(button->height(), 25);
-        // Stacked above the viewer: the button is what sits at its centre.
-        const QPoint centre = button->mapTo(window->centralWidget(), button->rect().center());
-        EXPECT_EQ(window->centralWidget()->childAt(centre), button)
-            << button->objectName().toStdString();
+    // As it comes back from the preview: no longer maximised.
+    window->setWindowState(Qt::WindowNoState);
+    const QList<QPushButton*> buttons{window->CommandPreferences, window->cmdSelect,
+                                      window->cmdLabels, window->cmdEnvelopes, window->cmdClose};
+    struct Size
+    {
+        QSize size;
+        bool overBar;  // the viewer starts under the buttons' top edge
+    };
+    const Size sizes[] = {{{1, 1}, false}, {{760, 510}, false}, {{900, 600}, false},
+                          {{1400, 800}, true}};
+    QList<QRect> places;
+    for (QPushButton* button : buttons)
+        places << button->geometry();
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.size.width());
+        window->resize(s.size);
+        QCoreApplication::processEvents();
+        if (s.size.width() == 1) {
+            EXPECT_EQ(window->size(), window->minimumSize());
+        }
+        EXPECT_EQ(coveredByButtonRow(window->CRViewer1, buttons), QStringList());
+        EXPECT_EQ(layoutFaults(window), QStringList());
+        EXPECT_EQ(window->CRViewer1->y(), s.overBar ? 8 : 33);
+        EXPECT_EQ(window->CRViewer1->width(), window->centralWidget()->width());
+        const QImage shot = window->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
+        for (QPushButton* button : buttons) {
+            EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+            EXPECT_EQ(button->geometry(), places[buttons.indexOf(button)]);
+            EXPECT_EQ(button->height(), 25);
+            // Stacked above the viewer: the button is what sits at its centre.
+            const QPoint centre = button->mapTo(window->centralWidget(), button->rect().center());
+            EXPECT_EQ(window->centralWidget()->childAt(centre), button)
+                << button->objectName().toStdString();
+        }
     }
-    EXPECT_EQ(window->CRViewer1->y(), 8);
-    EXPECT_EQ(window->CRViewer1->width(), window->centralWidget()->width());
-    // The buttons lie over the viewer's top edge by design; nothing else
-    // runs into anything.
-    QStringList faults = layoutFaults(window);
-    faults.removeIf([](const QString& fault) { return fault.contains(u"CRViewer1"_s); });
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 
     auto* setup = Forms::create<frmPageSetup>();
     setup->show();

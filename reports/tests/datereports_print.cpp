@@ -8,6 +8,7 @@
 #include "platform/report/rendercontext.h"
 #include "platform/report/reportrenderer.h"
 #include "reports/tests/datereportfixture.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/outcomes.h"
 
 #include <QRegularExpression>
@@ -63,7 +64,8 @@ TEST_F(DateReportPrint, PdfShowsNamesDatesAndTheChosenColumns)
     for (const QString& expected :
          {u"Anniversary and Birthday Report"_s, u"Ann Able"_s, u"Bob Baker"_s, u"Eve Dale"_s,
           u"March"_s, u"July"_s, u"December"_s, u"Birthday"_s, u"Anniversary"_s, u"1971"_s,
-          u"55"_s /* Ann's age in 2026 */, u"Tuesday"_s /* 10 March 2026 */, u"Page 1 of 1"_s})
+          u"55"_s /* Ann's age in 2026 */, u"Tuesday"_s /* 10 March 2026 */, u"Page 1 of 1"_s,
+          u"Age/ Years"_s /* the last heading, whole on the page */})
         EXPECT_TRUE(all.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(all.contains(u"3964"_s));
     EXPECT_FALSE(all.contains(u"2000"_s));
@@ -122,6 +124,65 @@ TEST_F(DateReportPrint, HeadingsPrintWholeAndTheColumnsAfterThemMoveAlong)
         }
         const QString pdf = u"headings-%1.pdf"_s.arg(size);
         EXPECT_TRUE(text(printToPdf(window, pdf)).contains(u"Day of Week"_s));
+        Forms::unload(window);
+    }
+}
+
+// Whatever columns are shown, on Letter and A4 either way round and in the
+// smallest and largest report font, every column and its heading stay on
+// the page, each heading whole in its box and above the rule.
+TEST_F(DateReportPrint, ColumnsAndHeadingsStayOnEveryPaper)
+{
+    struct Paper
+    {
+        int code;
+        int orientation;
+    };
+    const Paper papers[] = {{1, 1}, {1, 2}, {9, 1}, {9, 2}};
+    const auto reportFaults = [](frmBDayRpt* window) {
+        QStringList faults = layoutFaults(window);
+        faults.removeIf([](const QString& f) { return !f.contains(u": report BDayRpt"_s); });
+        return faults.join(u'\n').toStdString();
+    };
+    for (const double size : {10.0, 72.0}) {
+        FontRecord font;
+        font.setName(u"Arial"_s);
+        font.setSize(size);
+        SaveFont(7, font);
+        frmBDayRpt* window = open();
+        report::ReportDesign& design = *window->Report();
+        for (const Paper& paper : papers) {
+            design.setPaperSize(paper.code);
+            design.setPaperOrientation(paper.orientation);
+            // Every choice of columns on the narrowest page, every column
+            // on the others.
+            const bool narrowest = paper.code == 9 && paper.orientation == 1;
+            for (int choice = narrowest ? 0 : 23; choice < 24; ++choice) {
+                SCOPED_TRACE(u"%1 pt, paper %2/%3, columns %4"_s.arg(size)
+                                 .arg(paper.code)
+                                 .arg(paper.orientation)
+                                 .arg(choice)
+                                 .toStdString());
+                SetNOption(142, choice & 1);
+                SetNOption(143, (choice >> 1) & 1);
+                SetNOption(144, (choice >> 2) & 1);
+                SetNOption(145, choice >> 3);
+                window->RefreshReport();
+                EXPECT_EQ(reportFaults(window), std::string());
+            }
+        }
+        // Margins of three inches each leave no room for the headings on
+        // Letter: they are cut, but nothing runs off the page.
+        design.setPaperSize(1);
+        design.setPaperOrientation(1);
+        SetNOption(202, 3000);
+        SetNOption(203, 3000);
+        window->RefreshReport();
+        const std::string cramped = reportFaults(window);
+        EXPECT_EQ(cramped.find("runs past"), std::string::npos) << cramped;
+        EXPECT_EQ(cramped.find("stops short"), std::string::npos) << cramped;
+        SetNOption(202, 1000);
+        SetNOption(203, 1000);
         Forms::unload(window);
     }
 }

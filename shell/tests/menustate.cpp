@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QLayout>
 #include <QMdiArea>
 #include <QListWidget>
 #include <QMap>
@@ -123,6 +125,29 @@ protected:
         main->SetMenuOptions(QString::fromLatin1(column.mode));
     }
 
+    // The toolbar laid out afresh, as showing or resizing the main window
+    // does: the alignment and grid buttons stay out of sight, and every
+    // button in sight has its caption.
+    void expectNoBlankButtons() const
+    {
+        // Wide enough for every button to have its place on the row.
+        main->show();
+        main->resize(main->width() == 1600 ? 1601 : 1600, main->height());
+        main->PNOToolbar->layout()->invalidate();
+        main->PNOToolbar->layout()->activate();
+        QCoreApplication::processEvents();
+        for (const char* name : {"Left", "Center", "Right", "Grid"}) {
+            const QWidget* widget =
+                main->PNOToolbar->widgetForAction(main->button(QString::fromLatin1(name)));
+            EXPECT_TRUE(widget == nullptr || widget->isHidden()) << name;
+        }
+        for (const QToolButton* shown : main->PNOToolbar->findChildren<QToolButton*>()) {
+            if (!shown->isHidden() && !shown->objectName().startsWith(u"qt_"_s)) {
+                EXPECT_FALSE(shown->text().isEmpty()) << shown->toolTip().toStdString();
+            }
+        }
+    }
+
     frmMDI* main = nullptr;
 };
 
@@ -149,6 +174,7 @@ TEST_F(MenuState, EveryModeAndActivityGivesTheTableState)
                 expected = QLatin1String(row.name) == QLatin1String("Bold") ? 1 : 0;
             EXPECT_EQ(action(row)->isChecked(), expected == 1) << row.name;
         }
+        expectNoBlankButtons();
         const bool report = c < 8;
         EXPECT_EQ(main->cmbFontSize->isEnabled(), report);
         EXPECT_EQ(main->cmbFonts->isEnabled(), report);

@@ -1,9 +1,10 @@
 // Every window of both editions, found through the forms catalog, in each of
-// its views: at the shipped fonts and 96 dpi no two visible controls run
-// into each other, none reaches out of its parent, over its frame's line or
-// beyond what the window's frame in the main window shows, no caption is cut
-// and no report heading is cut in its column; the same at the smallest size
-// the window allows.
+// its views and with each tab of its tab widgets in front: at the shipped
+// fonts and 96 dpi no two visible controls run into each other, none reaches
+// out of its parent, over its frame's line or beyond what the window's frame
+// in the main window shows, no caption is cut or stands against the window's
+// edge and no report heading is cut in its column; the same at the smallest
+// size the window allows.
 
 #include "shell/tests/shellfixture.h"
 
@@ -86,7 +87,8 @@ protected:
     {
         if (sized->minimumSize() != sized->maximumSize())
             return;
-        QTest::qWaitFor([sized] { return sized->size() == sized->minimumSize(); }, 2000);
+        // A window manager that never applies it leaves the check to say so.
+        (void)QTest::qWaitFor([sized] { return sized->size() == sized->minimumSize(); }, 2000);
     }
 
     // The widget whose size is the window's: its frame inside the main
@@ -109,9 +111,9 @@ protected:
 
     // What the check finds that is passed over here, all meant by the
     // design: the preview's label control runs below the window's inside,
-    // its bottom edge not meant to show; the date report's buttons stand
-    // over the viewer's top edge; the comma-delimited import shows its
-    // source file's path whole only when the user's folders make it short.
+    // its bottom edge not meant to show; the comma-delimited import shows its
+    // source file's path whole, and clear of the window's edge, only when
+    // the user's folders make it short.
     static QString faultsOf(const FormKind& kind, Form* window)
     {
         struct Passed
@@ -121,13 +123,13 @@ protected:
         };
         static const Passed passed[] = {
             {u"frmEnvix", u"QWidget/vuLabel1 reaches outside its parent"},
-            {u"frmBDayRpt", u"QWidget/CRViewer1 overlaps"},
             {u"frmCommaDelimitedImport", u"QWidget/LabelSourceFile is cut"},
+            {u"frmCommaDelimitedImport", u"QWidget/LabelSourceFile stands against"},
         };
-        QStringList faults = layoutFaults(window);
+        QStringList faults = layoutFaultsInEveryTab(window);
         faults.removeIf([&](const QString& fault) {
             return std::any_of(std::begin(passed), std::end(passed), [&](const Passed& p) {
-                return kind.name == QStringView(p.window) && fault.startsWith(QStringView(p.fault));
+                return kind.name == QStringView(p.window) && fault.contains(QStringView(p.fault));
             });
         });
         return faults.join(u'\n');

@@ -1,11 +1,13 @@
 #include "tests/support/layoutcheck.h"
 
 #include "platform/report/crviewer.h"
+#include "platform/report/designregistry.h"
 #include "platform/report/rendercontext.h"
 #include "platform/report/reportdesign.h"
 #include "platform/report/reportrenderer.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -73,6 +76,16 @@ bool isOpaque(const QWidget* w)
            || w->testAttribute(Qt::WA_NoSystemBackground);
 }
 
+// Qt's own parts of a control are not looked into, except the tab bar and
+// the page stack of a tab widget, which hold the design's tabs and pages.
+bool isQtPart(const QWidget* w, const QWidget* parent)
+{
+    if (!w->objectName().startsWith(u"qt_"_s))
+        return false;
+    return !(qobject_cast<const QTabWidget*>(parent)
+             && (qobject_cast<const QTabBar*>(w) || qobject_cast<const QStackedWidget*>(w)));
+}
+
 // The controls directly inside a container that can be seen: shown, not
 // Qt's own parts, and not wholly covered by an opaque sibling above them.
 QList<QWidget*> visibleChildren(QWidget* parent)
@@ -80,7 +93,7 @@ QList<QWidget*> visibleChildren(QWidget* parent)
     QList<QWidget*> shown;
     for (QObject* object : parent->children()) {
         auto* w = qobject_cast<QWidget*>(object);
-        if (!w || w->isWindow() || w->isHidden() || w->objectName().startsWith(u"qt_"_s))
+        if (!w || w->isWindow() || w->isHidden() || isQtPart(w, parent))
             continue;
         // A control wholly outside its parent is clipped away.
         if (!parent->rect().intersects(w->geometry()))
@@ -164,6 +177,62 @@ QRect frameInside(QGroupBox* group)
     return QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1));
 }
 
+// Where a label draws its text, in its own coordinates: the text's size in
+// the label's font placed by its alignment inside its margins. Empty for a
+// label that shows no text.
+QRect labelTextRect(QLabel* label)
+{
+    if (label->text().isEmpty() || !label->pixmap().isNull())
+        return {};
+    label->ensurePolished();
+    const int indent = std::max(label->indent(), 0);
+    QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                  -label->margin(), -label->margin());
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(),
+                                                        label->alignment());
+    if (align & Qt::AlignLeft)
+        inside.setLeft(inside.left() + indent);
+    if (align & Qt::AlignRight)
+        inside.setRight(inside.right() - indent);
+    QSize text;
+    if (label->wordWrap()) {
+        text = QSize(inside.width(),
+                     label->fontMetrics()
+                         .boundingRect(QRect(0, 0, inside.width(), QWIDGETSIZE_MAX),
+                                       Qt::TextWordWrap, label->text())
+                         .height());
+    } else {
+        const QString shown = label->textFormat() == Qt::RichText
+                                  ? label->text()
+                                  : withoutMnemonic(label->text());
+        text = label->fontMetrics().size(0, shown);
+    }
+    return QStyle::alignedRect(label->layoutDirection(), align, text, inside);
+}
+
+// What of a control can be seen over what lies beneath it, in its parent's
+// coordinates: a label only shows its text; any other control its whole
+// place.
+QRect drawnPart(QWidget* w)
+{
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || label->autoFillBackground() || label->frameWidth() > 0)
+        return w->geometry();
+    return labelTextRect(label).translated(w->pos());
+}
+
+// The inside of the line a plain frame draws around what it holds; empty
+// for a frame that draws none.
+QRect frameLineInside(QWidget* w)
+{
+    if (w->metaObject() != &QFrame::staticMetaObject)
+        return {};
+    auto* frame = static_cast<QFrame*>(w);
+    if (frame->frameShape() == QFrame::NoFrame || frame->frameWidth() <= 0)
+        return {};
+    return frame->contentsRect();
+}
+
 // What a caption needs beyond what its control gives it; empty when it fits.
 QString cutCaption(QWidget* w)
 {
@@ -244,6 +313,15 @@ QString cutCaption(QWidget* w)
 // controls of a frame (a control may lie over a frame's empty part).
 QList<QRect> solidParts(QWidget* w)
 {
+    // A report viewer's tool bar is free between its controls: a window may
+    // stand buttons over the viewer there, but not over a control of the
+    // bar or over the pages.
+    if (auto* viewer = qobject_cast<report::CRViewer*>(w)) {
+        QList<QRect> parts;
+        for (QWidget* child : visibleChildren(viewer))
+            parts.append(child->geometry().translated(w->pos()).intersected(w->geometry()));
+        return parts;
+    }
     if (!isContainer(w) || w->metaObject() == &QFrame::staticMetaObject)
         return {w->geometry()};
     QList<QRect> parts;
@@ -278,14 +356,18 @@ QRect withEdge(const QRect& r)
     return r.adjusted(-EdgePixels, -EdgePixels, EdgePixels, EdgePixels);
 }
 
-// The column headings of the report a viewer shows: each heading's text, in
-// the font it prints in, must fit the box it prints in, or the printed page
-// and the screen show it cut.
+// What of the report a viewer shows would not print whole:
+//  - a column heading whose text, in the font it prints in, is wider than
+//    its box;
+//  - any object whose box runs past the page's printable width (in a
+//    section of several columns, past its column), where the page cuts it;
+//  - a rule of the page header that stops short of a heading above it.
 void checkReportHeadings(report::CRViewer* viewer, const QWidget* window, QStringList& faults)
 {
     report::ReportDesign* design = viewer->ReportSource();
     if (!design)
         return;
+    const QString where = pathOf(viewer, window) + u": report "_s + design->name();
     const QVariantMap globals = design->globals();
     report::RenderContext context;
     context.design = design;
@@ -294,29 +376,61 @@ void checkReportHeadings(report::CRViewer* viewer, const QWidget* window, QStrin
     context.pageCount = 1;
     context.pagesSoFar = 1;
     context.printDate = design->printDate();
+    const double page = report::printableWidth(*design);
     for (const auto& section : design->Sections()) {
-        if (section->Kind() != report::PageHeader || section->Suppress())
+        if (section->Suppress())
             continue;
+        const double across = page / section->columns();
+        const bool header = section->Kind() == report::PageHeader;
+        QList<const report::ReportObject*> headings;
+        QList<const report::ReportObject*> rules;
         for (const auto& object : section->ReportObjects()) {
+            if (object->Suppress())
+                continue;
+            if (object->Left() < 0 || object->Right() > across)
+                faults << u"%1, %2 runs past the printable width: it takes %3 to %4 twips of %5"_s
+                              .arg(where, object->Name())
+                              .arg(object->Left())
+                              .arg(object->Right())
+                              .arg(std::floor(across));
             const bool text = object->Kind() == report::TextObject
                               || object->Kind() == report::FieldObject;
-            if (!text || object->Suppress() || object->Width() <= 0)
+            if (header && object->Kind() == report::LineObject && object->Height() == 0)
+                rules << object.get();
+            if (!header || !text || object->Width() <= 0)
                 continue;
+            headings << object.get();
             for (const QString& line : object->valueIn(context).split(u'\n')) {
                 const double need = report::textWidth(*object, line);
                 if (need > object->Width())
-                    faults << u"%1: report %2, heading %3 \"%4\" needs %5 twips width, has %6"_s
-                                  .arg(pathOf(viewer, window), design->name(), object->Name(), line)
+                    faults << u"%1, heading %2 \"%3\" needs %4 twips width, has %5"_s
+                                  .arg(where, object->Name(), line)
                                   .arg(std::ceil(need))
                                   .arg(object->Width());
             }
         }
+        for (const report::ReportObject* rule : rules)
+            for (const report::ReportObject* heading : headings)
+                if (heading->Bottom() <= rule->Top()
+                    && (heading->Left() < rule->Left() || heading->Right() > rule->Right()))
+                    faults << u"%1, rule %2 (%3 to %4 twips) stops short of heading %5 (%6 to %7)"_s
+                                  .arg(where, rule->Name())
+                                  .arg(rule->Left())
+                                  .arg(rule->Right())
+                                  .arg(heading->Name())
+                                  .arg(heading->Left())
+                                  .arg(heading->Right());
     }
 }
 
+// A caption's text keeps this much room from the window's edge: text that
+// begins or ends nearer than that stands against the edge.
+constexpr int EdgeRoomTwips = 45;
+
 // `shown`, when valid, is the part of the parent that the window's frame
 // lets be seen; controls are checked against it as well as the parent.
-void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults,
+// `top` is the window's inside, whose edge no caption stands against.
+void checkContainer(QWidget* parent, const QWidget* window, QWidget* top, QStringList& faults,
                     const QRect& shown = QRect())
 {
     const QList<QWidget*> controls = visibleChildren(parent);
@@ -324,6 +438,9 @@ void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults,
     auto* group = qobject_cast<QGroupBox*>(parent);
     const QRect caption = group ? captionArea(group) : QRect();
     const QRect framed = group ? frameInside(group) : QRect();
+    const QRect lined = frameLineInside(parent);
+    const int edgeRoom = qRound(EdgeRoomTwips * top->logicalDpiX() / 1440.0);
+    const QRect awayFromEdge = top->rect().adjusted(edgeRoom, edgeRoom, -edgeRoom, -edgeRoom);
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QWidget* w = controls[i];
         const QRect place = w->geometry();
@@ -337,6 +454,20 @@ void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults,
         else if (shown.isValid() && !withEdge(shown).contains(place))
             faults << u"%1 reaches outside the window's client area (%2; the frame shows %3)"_s
                           .arg(pathOf(w, window), placeText(place), placeText(shown));
+        // What a plain frame holds stays inside its line: a control may
+        // start on the line by the pixel scaling costs, a caption's text
+        // not at all.
+        const QRect drawn = drawnPart(w);
+        if (lined.isValid() && drawn.isValid()
+            && !(drawn == place ? withEdge(lined) : lined).contains(drawn))
+            faults << u"%1 runs over the line of %2 (%3; inside the line %4)"_s.arg(
+                pathOf(w, window), nameOf(parent), placeText(drawn), placeText(lined));
+        if (auto* label = qobject_cast<QLabel*>(w); label && drawn.isValid() && drawn != place) {
+            const QRect inTop(parent->mapTo(top, drawn.topLeft()), drawn.size());
+            if (top->rect().intersects(inTop) && !awayFromEdge.contains(inTop))
+                faults << u"%1 stands against the window's edge (text %2; the window %3)"_s.arg(
+                    pathOf(w, window), placeText(inTop), sizeText(top->rect()));
+        }
         if (auto* viewer = qobject_cast<report::CRViewer*>(w))
             checkReportHeadings(viewer, window, faults);
         if (caption.isValid() && place.intersects(caption))
@@ -351,7 +482,7 @@ void checkContainer(QWidget* parent, const QWidget* window, QStringList& faults,
         if (!cut.isEmpty())
             faults << u"%1 is cut: %2"_s.arg(pathOf(w, window), cut);
         if (isContainer(w))
-            checkContainer(w, window, faults);
+            checkContainer(w, window, top, faults);
     }
 }
 
@@ -373,8 +504,54 @@ QStringList layoutFaults(QWidget* window)
         shown.translate(-top->mapTo(window, QPoint(0, 0)));
         shown &= top->rect();
     }
-    if (isContainer(top))
-        checkContainer(top, window, faults, shown);
+    // The window itself holds the design's controls whatever its class (a
+    // dialog of its own kind); a central widget does when it is a plain one.
+    if (top == window || isContainer(top))
+        checkContainer(top, window, top, faults, shown);
+    return faults;
+}
+
+namespace {
+
+// Checks the window with each tab of the tab widgets from `next` on in
+// front in turn, tabs inside a tab's page included.
+void checkEveryTab(QWidget* window, const QList<QTabWidget*>& tabWidgets, qsizetype next,
+                   const QString& where, QStringList& faults, QSet<QString>& seen)
+{
+    // The next tab widget the user can see with the tabs chosen so far.
+    while (next < tabWidgets.size() && !tabWidgets[next]->isVisibleTo(window))
+        ++next;
+    if (next == tabWidgets.size()) {
+        for (const QString& fault : layoutFaults(window)) {
+            if (!seen.contains(fault))
+                faults << (where.isEmpty() ? fault : where + u": "_s + fault);
+            seen.insert(fault);
+        }
+        return;
+    }
+    QTabWidget* tabs = tabWidgets[next];
+    const int front = tabs->currentIndex();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabVisible(tab))
+            continue;
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QString name =
+            u"%1 tab \"%2\""_s.arg(nameOf(tabs), withoutMnemonic(tabs->tabText(tab)));
+        checkEveryTab(window, tabWidgets, next + 1, where.isEmpty() ? name : where + u", "_s + name,
+                      faults, seen);
+    }
+    tabs->setCurrentIndex(front);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+QStringList layoutFaultsInEveryTab(QWidget* window)
+{
+    QStringList faults;
+    QSet<QString> seen;
+    checkEveryTab(window, window->findChildren<QTabWidget*>(), 0, QString(), faults, seen);
     return faults;
 }
 

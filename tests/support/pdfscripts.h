@@ -5,9 +5,14 @@
 
 #include "tests/support/outcomes.h"
 
+#include <QDir>
+#include <QImage>
 #include <QList>
+#include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace pendrel::test {
 
@@ -44,6 +49,73 @@ inline QList<PdfFont> pdfFonts(const QString& path)
                       match.captured(3) == u"yes", match.captured(5) == u"yes"});
     }
     return fonts;
+}
+
+// Where pdftotext finds a word on its page, in points from the top left
+// corner; empty where it finds none.
+inline QRectF pdfWordBox(const QString& path, const QString& word)
+{
+    const QString boxes = outputOf(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path,
+                                                                 QStringLiteral("-")});
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                          "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">%1<")
+                               .arg(QRegularExpression::escape(word)))
+            .match(boxes);
+    if (!match.hasMatch())
+        return QRectF();
+    return QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                  QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
+}
+
+// The first page as a reader draws it at 144 dots per inch: Poppler's
+// pdftoppm, or Ghostscript, which finds a CID-keyed CFF font's glyphs
+// through the font's charset.
+enum class PdfReader { Poppler, Ghostscript };
+
+inline QImage pdfPage(const QString& path, PdfReader reader = PdfReader::Poppler)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.png"));
+    QProcess render;
+    if (reader == PdfReader::Poppler)
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+                      QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                      path, dir.filePath(QStringLiteral("page"))});
+    else
+        render.start(QStringLiteral("gs"),
+                     {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                      QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"),
+                      QStringLiteral("-r144"), QStringLiteral("-dTextAlphaBits=4"),
+                      QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                      QStringLiteral("-sOutputFile=") + page, path});
+    render.waitForFinished(60000);
+    return QImage(page);
+}
+
+// What the first page shows inside a box (points), drawn at 144 dots per
+// inch: the pixels that are not white paper, and those of them in colour.
+struct PdfInk
+{
+    int dark = 0;
+    int coloured = 0;
+};
+
+inline PdfInk pdfInkIn(const QString& path, const QRectF& box)
+{
+    const QImage page = pdfPage(path);
+    PdfInk ink;
+    const QRect pixels = QRectF(box.topLeft() * 2, box.size() * 2).toAlignedRect() & page.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.lightness() < 224)
+                ++ink.dark;
+            if (c.hsvSaturation() > 96 && c.value() > 64)
+                ++ink.coloured;
+        }
+    return ink;
 }
 
 } // namespace pendrel::test

@@ -1,0 +1,66 @@
+// A household named in a script no installed font covers prints in the
+// address and detail reports of both editions as the screen shows it: the
+// font's missing-glyph boxes where the name stands, read back as the name.
+
+#include "reports/tests/addressreportfixture.h"
+
+#include "platform/printer/pdfprinter.h"
+#include "tests/support/fontset.h"
+#include "tests/support/pdfscripts.h"
+
+namespace pendrel::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The fonts `make deps` installs: none has Devanagari.
+[[maybe_unused]] const bool pinned = useFontSet("installed.conf");
+
+template <typename Edition>
+class UnfontedReport : public Edition
+{
+protected:
+    void SetUp() override
+    {
+        Edition::SetUp();
+        pdf = std::make_shared<PdfPrinter>();
+        installPrinters({pdf, this->device});
+        Edition::addRoof(1, {{u"sortName"_s, Edition::text("Kshatriya")},
+                             {u"RoofName"_s, Edition::text("क्षत्रिय श्रीवास्तव")},
+                             {u"Address1"_s, Edition::text("12 Elm Street")}});
+        OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (1)"_s);
+    }
+
+    QString printToPdf(const QString& kind)
+    {
+        this->build(kind);
+        const QString path = this->mFolder.filePath(kind + u".pdf"_s);
+        pdf->setOutputFile(path);
+        this->Report->SelectPrinter(QString(), pdf->deviceName(), QString());
+        this->Report->PrintOut(false);
+        return path;
+    }
+
+    std::shared_ptr<PdfPrinter> pdf;
+};
+
+using Editions = ::testing::Types<OfficeReport, HomeReport>;
+TYPED_TEST_SUITE(UnfontedReport, Editions);
+
+TYPED_TEST(UnfontedReport, TheAddressAndDetailReportsPrintBoxesForTheName)
+{
+    for (const QString& kind : {u"A"_s, u"D"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString path = this->printToPdf(kind);
+        const QString text = pdfReadingText(path);
+        EXPECT_TRUE(text.contains(u"क्षत्रिय श्रीवास्तव"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"12 Elm Street"_s)) << text.toStdString();
+        // Boxes on the paper where the name is.
+        const QRectF name = pdfWordBox(path, u"क्षत्रिय श्रीवास्तव"_s);
+        ASSERT_FALSE(name.isEmpty());
+        EXPECT_GT(pdfInkIn(path, name).dark, 100);
+    }
+}
+
+} // namespace
+} // namespace pendrel::test
