@@ -5,8 +5,9 @@
 //   pendrel_mutation KIND COUNT [SEED] [WORKERS] [OUTPUT FOLDER]
 //
 // KIND is one of
-//   jet    a legacy Jet sample, converted (convertJetDatabase) and imported
-//          (ImportPND), both through the helper process;
+//   jet    a legacy Jet sample, checked as the start checks it (checkJetFile),
+//          converted (convertJetDatabase) and imported (ImportPND), each
+//          through the helper process;
 //   csv    a comma-delimited file staged and read as the import window
 //          loads it (stageCsvFile), with a Schema.ini of the user's beside
 //          it one time in three;
@@ -41,6 +42,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -214,16 +216,26 @@ private:
         const QString source = path(u"input.mdb"_s);
         const QString converted = path(u"main/converted.mdb"_s);
         writeFile(source, bytes);
-        Outcome outcome;
-        QString conversion = u"converted"_s;
-        try {
-            convertJetDatabase(source, converted);
-        } catch (const AppError& error) {
-            conversion = QString::number(error.number());
-        }
-        outcome.helper = helperEndName(lastJetHelperEnd());
+        // The start's check, the conversion and the import each run the helper.
+        QStringList ends;
+        const auto attempt = [&](const std::function<void()>& step) {
+            QString result = u"ok"_s;
+            try {
+                step();
+            } catch (const AppError& error) {
+                result = QString::number(error.number());
+            }
+            ends.append(helperEndName(lastJetHelperEnd()));
+            return result;
+        };
+        const QString check = attempt([&] { checkJetFile(source); });
+        const QString conversion = attempt([&] { convertJetDatabase(source, converted); });
         removeDatabase(converted);
-        outcome.text = u"convert %1, import %2"_s.arg(conversion, importOwn(source, answers));
+        const QString import = importOwn(source, answers);
+        ends.append(helperEndName(lastJetHelperEnd()));
+        Outcome outcome;
+        outcome.helper = ends.join(u',');
+        outcome.text = u"check %1, convert %2, import %3"_s.arg(check, conversion, import);
         return outcome;
     }
 
@@ -401,7 +413,8 @@ void superviseRange(const QString& self, const QString& kind, quint64 seed, qint
                     figures.slowest = current;
                 }
                 if (words.at(3) != "-")
-                    ++figures.helperEnds[QString::fromUtf8(words.at(3))];
+                    for (const QByteArray& end : words.at(3).split(','))
+                        ++figures.helperEnds[QString::fromUtf8(end)];
                 figures.litter += words.at(4).toInt() > 0 ? 1 : 0;
                 ++figures.outcomes[QString::fromUtf8(line.mid(tab + 1))];
                 next = current + 1;
@@ -512,7 +525,7 @@ int runSupervisor(int argc, char** argv)
     std::printf("slowest input: %lld (%lld ms)\n", static_cast<long long>(figures.slowest),
                 static_cast<long long>(figures.slowestMs));
     if (!figures.helperEnds.isEmpty()) {
-        std::printf("helper runs of the conversion, by how they ended:\n");
+        std::printf("helper runs, by how they ended:\n");
         for (auto it = figures.helperEnds.cbegin(); it != figures.helperEnds.cend(); ++it)
             std::printf("  %6lld %s\n", static_cast<long long>(it.value()), qPrintable(it.key()));
     }
