@@ -30,9 +30,12 @@ namespace {
 const QString kHelperName = u"pendrel-jetconvert"_s;
 
 // How long the helper may go without a sign of progress while it reads (it
-// gives one several times a second), and how long it may take in all: a
-// minute and a few seconds for every MiB of the file.
+// gives one several times a second), how long it may take to give its
+// first (loading the program on a busy machine may be slow, and nothing of
+// the file is read before it), and how long it may take in all: a minute
+// and a few seconds for every MiB of the file.
 constexpr qint64 kStallMs = 3000;
+constexpr qint64 kFirstSignMs = 15'000;
 constexpr qint64 kBaseMs = 60'000;
 constexpr qint64 kMsPerMiB = 4'000;
 // Diagnostics beyond this are a library printing in a loop.
@@ -180,7 +183,7 @@ std::optional<JetHelperEnd> watchHelper(Pipe& results, Pipe& diagnostics, qint64
     QElapsedTimer clock;
     clock.start();
     const qint64 allowed = kBaseMs + kMsPerMiB * (sourceSize >> 20);
-    qint64 lastSign = 0;
+    qint64 quietUntil = kFirstSignMs;   // the time by which a sign is due
     bool patient = false;   // the helper works on the target: no progress to see
     qint64 diagnosed = 0;
     char buffer[4096];
@@ -188,9 +191,9 @@ std::optional<JetHelperEnd> watchHelper(Pipe& results, Pipe& diagnostics, qint64
         const qint64 now = clock.elapsed();
         if (now >= allowed)
             return JetHelperEnd::TimedOut;
-        if (!patient && now >= lastSign + kStallMs)
+        if (!patient && now >= quietUntil)
             return JetHelperEnd::Stalled;
-        const qint64 wait = patient ? allowed - now : std::min(allowed, lastSign + kStallMs) - now;
+        const qint64 wait = patient ? allowed - now : std::min(allowed, quietUntil) - now;
         pollfd watched[2] = {{results.read, POLLIN, 0}, {diagnostics.read, POLLIN, 0}};
         const int ready = ::poll(watched, 2, int(std::min<qint64>(wait, 1000)));
         if (ready < 0 && errno != EINTR)
@@ -203,7 +206,7 @@ std::optional<JetHelperEnd> watchHelper(Pipe& results, Pipe& diagnostics, qint64
                 results.closeRead();
             for (ssize_t i = 0; i < n; ++i) {
                 if (buffer[i] == '.' || buffer[i] == '+') {
-                    lastSign = clock.elapsed();
+                    quietUntil = clock.elapsed() + kStallMs;
                     patient = buffer[i] == '+';
                 } else {
                     result.append(buffer[i]);
