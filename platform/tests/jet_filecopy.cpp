@@ -10,6 +10,7 @@
 #include "tests/support/sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ JetHelperEnd expectedEnd(test::LibraryFailure failure)
     case test::LibraryFailure::Crash: return JetHelperEnd::Crashed;
     case test::LibraryFailure::Flood: return JetHelperEnd::Flooded;
     case test::LibraryFailure::SilentLoop: return JetHelperEnd::Stalled;
+    case test::LibraryFailure::DependsOnMemory: break;
     }
     return JetHelperEnd::Answered;
 }
@@ -62,6 +64,49 @@ TEST_P(DamagedJetCopy, IsADamagedFileAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Copies, DamagedJetCopy, ::testing::ValuesIn(test::damagedJetCopies()),
                          [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where the library reads on beyond a record, what it does depends on the
+// memory there: glibc fills new blocks with zeros under MALLOC_PERTURB_=255
+// (the library loops, printing) and with 0xfe under 1 (it reads through);
+// other allocators choose for themselves, and the last run takes what the
+// test's own environment gives. Either way the answer is one of
+// the two sound ones: the damaged file and nothing written, or the file's
+// tables whole.
+TEST(JetFileCopy, DamageReadOnIntoMemoryGivesASoundAnswerEitherWay)
+{
+    QTemporaryDir dir(test::sandboxRoot() + u"/damaged-XXXXXX"_s);
+    const QString source = dir.filePath(u"damaged.mdb"_s);
+    const QString target = dir.filePath(u"copy.mdb"_s);
+    const QString whole = dir.filePath(u"whole.mdb"_s);
+    test::writeDamagedJetCopy(test::memoryDependentJetCopy(), source);
+    copyJetFile(kJet4File, whole, JetCopyPurpose::Conversion);
+    const std::string before = test::folderListing(dir.path());
+
+    for (const char* fill : {"255", "1", ""}) {
+        SCOPED_TRACE(fill);
+        if (*fill)
+            qputenv("MALLOC_PERTURB_", fill);
+        else
+            qunsetenv("MALLOC_PERTURB_");
+        const int error = test::raisedBy([&] {
+            checkJetFile(source);
+            copyJetFile(source, target, JetCopyPurpose::Conversion);
+        });
+        if (error == 0) {
+            EXPECT_EQ(contents(target), contents(whole));
+            QFile::remove(target);
+        } else {
+            EXPECT_EQ(error, 3049);
+        }
+        EXPECT_EQ(test::folderListing(dir.path()), before);
+    }
+}
 
 TEST(JetFileCopy, SamplesAreReadWhole)
 {

@@ -46,10 +46,6 @@ const QList<DamagedJetCopy>& damagedJetCopies()
         {"Jet 4: the catalogue's definition points its map of pages at no row "
          "(the library follows a null map)",
          kJet4, 2 * kJet4Page + 55, '\xff', -1, LibraryFailure::Crash},
-        // A record that claims more bytes than its row holds (byte 2003 made
-        // 0x80) has the library read what lies in memory beyond it: it loops
-        // printing "unsupported data type 0" or reads through, by what the
-        // memory holds, so it is no case to test by.
         {"Jet 4: a property record of a catalogue row claims 1 byte (the library loops, "
          "printing 'Unknown record type')",
          kJet4, 17 * kJet4Page + 2002, '\x01', -1, LibraryFailure::Flood},
@@ -62,6 +58,15 @@ const QList<DamagedJetCopy>& damagedJetCopies()
          kJet4, -1, 0, 3 * kJet4Page, LibraryFailure::None},
     };
     return copies;
+}
+
+const DamagedJetCopy& memoryDependentJetCopy()
+{
+    static const DamagedJetCopy copy = {
+        "Jet 4: a property record of a catalogue row claims more bytes than the row holds "
+        "(the library loops printing 'unsupported data type 0', or reads through)",
+        kJet4, 17 * kJet4Page + 2003, '\x80', -1, LibraryFailure::DependsOnMemory};
+    return copy;
 }
 
 void PrintTo(const DamagedJetCopy& copy, std::ostream* out)

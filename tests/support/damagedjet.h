@@ -14,6 +14,9 @@ enum class LibraryFailure {
     Crash,        // follows a null pointer
     Flood,        // loops for ever, printing
     SilentLoop,   // loops for ever without a word
+    // reads on beyond a record into what memory holds: loops printing, or
+    // reads the file through, by what it finds there
+    DependsOnMemory,
 };
 
 // A copy of one of the legacy Jet samples in tests/data/jet with one kind of
@@ -33,6 +36,12 @@ struct DamagedJetCopy
 // or lost rows unseen, before legacy files were read in a process of their
 // own.
 const QList<DamagedJetCopy>& damagedJetCopies();
+
+// A copy whose outcome in the library depends on what memory holds beyond
+// a record, so no table of expected answers can hold it: the damage lies in
+// a property of a catalogue row, which the program never reads, so reading
+// it through gives the sample's tables whole.
+const DamagedJetCopy& memoryDependentJetCopy();
 
 // Shows a copy by its damage in test output.
 void PrintTo(const DamagedJetCopy& copy, std::ostream* out);
