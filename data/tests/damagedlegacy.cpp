@@ -5,6 +5,7 @@
 #include "data/tests/setupfixture.h"
 #include "data/startup/setup.h"
 #include "tests/support/damagedjet.h"
+#include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@ namespace pendrel {
 namespace {
 
 using test::scriptedPrompts;
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class DamagedLegacyFileAtStart : public SetupTest,
                                  public ::testing::WithParamInterface<test::DamagedJetCopy>
@@ -44,7 +39,7 @@ protected:
         QDir().mkpath(dataFolder() + u"Backup"_s);
         const QString path = dataFolder() + name;
         test::writeDamagedJetCopy(GetParam(), path);
-        const QByteArray damaged = contents(path);
+        const QByteArray damaged = test::fileBytes(path);
 
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
@@ -58,7 +53,7 @@ protected:
             EXPECT_EQ(titlesAsked(), QStringList{title});
             EXPECT_EQ(mShutDowns, 1);
             EXPECT_FALSE(MainDatabase.isOpen());
-            EXPECT_EQ(contents(path), damaged) << "the file is left as it was";
+            EXPECT_EQ(test::fileBytes(path), damaged) << "the file is left as it was";
             EXPECT_EQ(dataFiles(), files);
             EXPECT_TRUE(QDir(dataFolder() + u"Backup"_s).isEmpty());
             MainDatabase.close();

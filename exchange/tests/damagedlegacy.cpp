@@ -7,10 +7,10 @@
 #include "exchange/tests/backupfixture.h"
 #include "exchange/tests/dbimportfixture.h"
 #include "tests/support/damagedjet.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,6 @@ namespace pendrel {
 namespace {
 
 using test::scriptedPrompts;
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What lies in the temporary folder, where the readers copy a legacy file.
 QStringList temporaryFiles()
@@ -43,7 +37,7 @@ TEST_P(DamagedLegacyImport, EachReaderReportsTheDamagedFile)
     addRoof(1, {{u"RoofName"_s, text("Kept")}});
     const QString path = mFolder.filePath(u"legacy.mdb"_s);
     test::writeDamagedJetCopy(GetParam(), path);
-    const QByteArray damaged = contents(path);
+    const QByteArray damaged = test::fileBytes(path);
     const QStringList temporary = temporaryFiles();
     const QStringList folder = QDir(mFolder.path()).entryList(QDir::Files);
     test::ReaderSeams seams;
@@ -65,7 +59,7 @@ TEST_P(DamagedLegacyImport, EachReaderReportsTheDamagedFile)
     }
 
     EXPECT_EQ(test::mainCount(u"Roof"_s), 1);
-    EXPECT_EQ(contents(path), damaged);
+    EXPECT_EQ(test::fileBytes(path), damaged);
     EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::Files), folder);
     EXPECT_EQ(temporaryFiles(), temporary);
 }
@@ -83,7 +77,7 @@ TEST_P(DamagedLegacyRestore, IsNoValidBackupAndChangesNothing)
     const QString path = at(u"backups/legacy.pnd"_s);
     QDir().mkpath(at(u"backups"_s));
     test::writeDamagedJetCopy(GetParam(), path);
-    const QByteArray damaged = contents(path);
+    const QByteArray damaged = test::fileBytes(path);
     const QStringList temporary = temporaryFiles();
     EXPECT_FALSE(VerifyDatabase(path, u"Roof"_s));
 
@@ -95,7 +89,7 @@ TEST_P(DamagedLegacyRestore, IsNoValidBackupAndChangesNothing)
               u"The file you are trying to restore is not a valid Korvex Pendrel backup file."_s);
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(households(MainDatabase), 2);
-    EXPECT_EQ(contents(path), damaged);
+    EXPECT_EQ(test::fileBytes(path), damaged);
     EXPECT_EQ(QDir(at(u"backups"_s)).entryList(QDir::Files), QStringList{u"legacy.pnd"_s});
     EXPECT_EQ(temporaryFiles(), temporary);
 }

@@ -65,12 +65,6 @@ TEST_P(DamagedJetCopy, IsADamagedFileAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(Copies, DamagedJetCopy, ::testing::ValuesIn(test::damagedJetCopies()),
                          [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Where the library reads on beyond a record, what it does depends on the
 // memory there: glibc fills new blocks with zeros under MALLOC_PERTURB_=255
 // (the library loops, printing) and with 0xfe under 1 (it reads through);
@@ -99,7 +93,7 @@ TEST(JetFileCopy, DamageReadOnIntoMemoryGivesASoundAnswerEitherWay)
             copyJetFile(source, target, JetCopyPurpose::Conversion);
         });
         if (error == 0) {
-            EXPECT_EQ(contents(target), contents(whole));
+            EXPECT_EQ(test::fileBytes(target), test::fileBytes(whole));
             QFile::remove(target);
         } else {
             EXPECT_EQ(error, 3049);
