@@ -21,6 +21,8 @@ function(pendrel_room_tests name)
         target_link_libraries(${_target} PRIVATE testsupport ${ARGN})
         target_compile_definitions(${_target} PRIVATE
             PENDREL_TESTDATA="${CMAKE_SOURCE_DIR}/tests/data")
+        # Legacy Jet files are read by the helper program, beside the library.
+        add_dependencies(${_target} pendrel-jetconvert)
         gtest_discover_tests(${_target}
             DISCOVERY_MODE PRE_TEST
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -5,7 +5,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/schemaeditor.h"
 #include "platform/errors/apperror.h"
-#include "platform/jet/jetreader.h"
+#include "platform/jet/jetfilecopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +82,10 @@ FileExamination examineDatabaseFile(const QString& path, const QStringList& expe
         return {FileState::FolderNotWritable, kPermissionDenied};
 
     if (isJetDatabaseFile(path)) {
+        // All of it is read (by a process of its own), so that a damaged
+        // file is told apart here and never half converted.
         try {
-            const JetReader reader(path);
+            checkJetFile(path);
             return {FileState::Legacy, 0};
         } catch (const AppError& error) {
             return {FileState::Damaged, error.number()};

@@ -17,10 +17,12 @@
 #include "foundation/files/folders.h"
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
+#include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/forms.h"
+#include "platform/jet/jetfilecopy.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
 #include "platform/shellfolders/pathnames.h"
@@ -196,8 +198,18 @@ constexpr int kOptionsAttempts = 10;
 // database, or a damaged one, is left as it is.
 dao::Database openOptionsDatabase(const QString& path, const std::function<void()>& reportMissing)
 {
-    if (isJetDatabaseFile(path))
-        convertLegacyOptionsDatabase(path);
+    if (isJetDatabaseFile(path)) {
+        try {
+            convertLegacyOptionsDatabase(path);
+        } catch (const AppError& error) {
+            // A legacy file that cannot be read is left as it was, as a
+            // damaged file of our own is.
+            if (error.number() != kDamagedJetFile && error.number() != dao::UnrecognizedFormat)
+                throw;
+            reportInvalidOptionsDatabase(path);
+            return {};
+        }
+    }
     for (int attempt = 1; attempt <= kOptionsAttempts; ++attempt) {
         const FileExamination found = examineDatabaseFile(path, kOptionsTables, false);
         switch (found.state) {

@@ -3,6 +3,7 @@
 #include "data/compaction/compaction.h"
 #include "data/datastate.h"
 #include "data/legacy/jetconversion.h"
+#include "data/legacy/jetreadingcopy.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/setup.h"
 #include "exchange/backup/frmshowdata.h"
@@ -16,7 +17,6 @@
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
-#include "platform/jet/jetreader.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 
@@ -44,22 +44,16 @@ bool isCdTarget(const QString& path)
     return cdTarget().isCdTarget && cdTarget().isCdTarget(path);
 }
 
-// Every row of a table of a legacy Jet file, read and counted; the file is
-// never written.
-bool verifyJetTable(const QString& path, const QString& table, int32_t& counter)
-{
-    const JetReader reader(path);
-    int32_t rows = 0;
-    reader.readRows(table, [&](const QVariantList&) { ++rows; });
-    counter += rows;
-    return true;
-}
-
 bool verifyTable(const QString& given, const QString& table, int32_t& counter)
 {
     const QString path = resolvePathCase(given);
-    if (isJetDatabaseFile(path))
-        return verifyJetTable(path, table, counter);
+    // A legacy file is checked on a copy in the program's format, made by a
+    // process of its own, which reads all of the file: a damaged one fails
+    // here and never crashes or hangs the program. The file is never written.
+    if (isJetDatabaseFile(path)) {
+        const JetReadingCopy copy(path);
+        return verifyTable(copy.path(), table, counter);
+    }
     dao::OpenOptions options;
     options.readOnly = true;
     options.keepJournalMode = true;

@@ -1,19 +1,16 @@
 #include "exchange/import/sourcedatabase.h"
 
 #include "data/legacy/jetconversion.h"
+#include "data/legacy/jetreadingcopy.h"
 #include "foundation/dates/dates.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
 #include "platform/dao/fielddef.h"
 #include "platform/dao/statement.h"
-#include "platform/jet/jetreader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QUuid>
-
-#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -141,128 +138,13 @@ QString sourceText(const dao::Value& value)
 
 namespace {
 
-// Ends a Jet table's reading early.
-struct StopReading
-{
-};
-
-dao::Value fromVariant(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return dao::Value();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return dao::Value(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::Char:
-        return dao::Value(value.toLongLong());
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return dao::Value(value.toDouble());
-    case QMetaType::QDateTime:
-        return dao::Value(value.toDateTime());
-    case QMetaType::QByteArray:
-        return dao::Value(value.toByteArray());
-    case QMetaType::QUuid:
-        return dao::Value(value.toUuid().toString());
-    default:
-        break;
-    }
-    if (value.canConvert<JetCurrency>() && value.userType() == qMetaTypeId<JetCurrency>())
-        return dao::Value(value.value<JetCurrency>().toDouble());
-    return dao::Value(value.toString());
-}
-
-class JetSource : public SourceDatabase
-{
-public:
-    explicit JetSource(const QString& path) : mReader(path) {}
-
-    bool hasTable(const QString& table) const override
-    {
-        for (const QString& name : mReader.tables())
-            if (name.compare(table, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
-
-    qint64 rowCount(const QString& table) const override
-    {
-        qint64 count = 0;
-        mReader.readRows(table, [&](const QVariantList&) { ++count; });
-        return count;
-    }
-
-    void readRows(const QString& table,
-                  const std::function<bool(const SourceRow&)>& visit) const override
-    {
-        const auto columns = columnsOf(table);
-        try {
-            mReader.readRows(table, [&](const QVariantList& row) {
-                if (!visit(SourceRow(columns, values(row))))
-                    throw StopReading();
-            });
-        } catch (const StopReading&) {
-        }
-    }
-
-    QList<SourceRow> rowsWhere(const QString& table, const QString& column,
-                               qint64 key) const override
-    {
-        // The table is read once into groups by the key column, so a run
-        // that asks for every household's rows reads it only once.
-        const QString id = table.toLower() + u'\n' + column.toLower();
-        auto found = mGroups.find(id);
-        if (found == mGroups.end()) {
-            const auto columns = columnsOf(table);
-            const int keyColumn = columns->indexOf(column);
-            if (keyColumn < 0)
-                dao::raiseDao(dao::ItemNotFound, column);
-            std::map<qint64, QList<SourceRow>> groups;
-            mReader.readRows(table, [&](const QVariantList& row) {
-                const dao::Value value = fromVariant(row.value(keyColumn));
-                if (!value.isNumber())
-                    return;
-                groups[value.toLongLong()].append(SourceRow(columns, values(row)));
-            });
-            found = mGroups.emplace(id, std::move(groups)).first;
-        }
-        const auto rows = found->second.find(key);
-        return rows == found->second.end() ? QList<SourceRow>() : rows->second;
-    }
-
-private:
-    std::shared_ptr<const SourceColumns> columnsOf(const QString& table) const
-    {
-        QStringList names;
-        for (const JetColumn& column : mReader.columns(table))
-            names.append(column.name);
-        return std::make_shared<const SourceColumns>(names);
-    }
-
-    static QList<dao::Value> values(const QVariantList& row)
-    {
-        QList<dao::Value> result;
-        result.reserve(row.size());
-        for (const QVariant& value : row)
-            result.append(fromVariant(value));
-        return result;
-    }
-
-    JetReader mReader;
-    mutable std::map<QString, std::map<qint64, QList<SourceRow>>> mGroups;
-};
-
 class SqliteSource : public SourceDatabase
 {
 public:
-    explicit SqliteSource(const QString& path)
+    // `copy`: the reading copy of a legacy file that the path names, kept
+    // as long as the source.
+    explicit SqliteSource(const QString& path, std::unique_ptr<JetReadingCopy> copy = {})
+        : mCopy(std::move(copy))
     {
         dao::OpenOptions options;
         options.readOnly = true;
@@ -427,6 +309,7 @@ private:
         QString table, column, sql;
     };
 
+    std::unique_ptr<JetReadingCopy> mCopy;   // goes after the database is closed
     dao::Database mDb;
     mutable QHash<QString, QString> mLookups;
     mutable QList<Lookup> mKnownLookups;   // as asked
@@ -447,8 +330,14 @@ std::unique_ptr<SourceDatabase> SourceDatabase::open(const QString& path)
     file.close();
     if (start == QByteArrayView("SQLite format 3\0", 16))
         return std::make_unique<SqliteSource>(path);
-    if (isJetDatabaseFile(path))
-        return std::make_unique<JetSource>(path);
+    if (isJetDatabaseFile(path)) {
+        // A legacy file is read from a copy in the program's format, made by
+        // a process of its own: a damaged file raises 3049 here, and never
+        // crashes or hangs the import.
+        auto copy = std::make_unique<JetReadingCopy>(path);
+        const QString copyPath = copy->path();
+        return std::make_unique<SqliteSource>(copyPath, std::move(copy));
+    }
     dao::raiseDao(dao::UnrecognizedFormat, path);
 }
 

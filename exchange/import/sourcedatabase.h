@@ -66,7 +66,7 @@ class SourceDatabase
 public:
     // Opens the file read-only; its first bytes decide how it is read. A
     // missing file raises 3024, one that cannot be read 3051, one that is no
-    // database of either kind 3343.
+    // database of either kind 3343, a damaged legacy file 3049.
     static std::unique_ptr<SourceDatabase> open(const QString& path);
 
     virtual ~SourceDatabase() = default;

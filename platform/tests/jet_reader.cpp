@@ -3,7 +3,8 @@
 // refusal of files it cannot read.
 
 #include "platform/errors/apperror.h"
-#include "platform/jet/jetreader.h"
+#include "platform/jet/reader/jetreader.h"
+#include "tests/support/damagedjet.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -308,6 +309,30 @@ TEST(JetReader, RefusesWhatItCannotRead)
     EXPECT_EQ(errorOf([&] { reader.columns(QStringLiteral("Roof")); }), 3078);
     EXPECT_EQ(errorOf([&] { reader.rows(QStringLiteral("Roof")); }), 3078);
     EXPECT_EQ(errorOf([&] { reader.indexes(QString()); }), 3078);
+}
+
+// Damage that the library reports by what it hands back (a list missing or
+// short, no map of pages, fewer rows than the table counts) is found by the
+// reader: 3049, never a crash or rows lost unseen.
+TEST(JetReader, DamageTheLibraryHandsBackIsADamagedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
+    for (const test::DamagedJetCopy& copy : test::damagedJetCopies()) {
+        if (copy.failure != test::LibraryFailure::None)
+            continue;
+        SCOPED_TRACE(copy.damage);
+        test::writeDamagedJetCopy(copy, path);
+        EXPECT_EQ(errorOf([&] {
+                      JetReader reader(path);
+                      for (const QString& table : reader.tables()) {
+                          reader.columns(table);
+                          reader.indexes(table);
+                          reader.rows(table);
+                      }
+                  }),
+                  3049);
+    }
 }
 
 } // namespace

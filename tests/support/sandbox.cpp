@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -56,6 +57,12 @@ std::string folderListing(const QString& folder)
         paths.append(QDir(folder).relativeFilePath(it.next()));
     paths.sort();
     return paths.join(u'\n').toStdString();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace pendrel::test

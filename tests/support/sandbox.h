@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -18,5 +19,8 @@ void enterSandbox();
 // order: files (side files such as "-wal" and "-shm" included) and folders.
 // Two listings are equal when nothing was made or removed in between.
 std::string folderListing(const QString& folder);
+
+// The bytes of the file, empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
 
 } // namespace pendrel::test

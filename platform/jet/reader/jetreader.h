@@ -71,7 +71,10 @@ struct JetCurrency
 
 // Read-only access to a legacy Jet 3 or Jet 4 database file (".mdb"): its user
 // tables, their columns and indexes, and their rows with typed values. The
-// file is never written.
+// file is never written. Whatever of a damaged file cannot be read raises
+// 3049. libmdb, which it reads through, has no checks of its own against
+// some damage (it may crash or loop): the program uses this class only in a
+// process of its own (see jetfilecopy.h).
 //
 // A row is a list of values in column order; a Null value is an invalid
 // QVariant (distinct from an empty text). Table names are matched without
@@ -81,8 +84,9 @@ class JetReader
 public:
     enum class Version { Jet3, Jet4 };
 
-    // Opens the file. Raises 3024 when it does not exist, 3051 when it cannot
-    // be read and 3343 when it is not a Jet 3 or Jet 4 database.
+    // Opens the file and reads its catalogue. Raises 3024 when it does not
+    // exist, 3051 when it cannot be opened, 3343 when it is not a Jet 3 or
+    // Jet 4 database and 3049 when it is one that is damaged.
     explicit JetReader(const QString& path);
     ~JetReader();
 

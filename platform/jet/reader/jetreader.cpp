@@ -1,6 +1,7 @@
-#include "platform/jet/jetreader.h"
+#include "platform/jet/reader/jetreader.h"
 
 #include "platform/errors/apperror.h"
+#include "platform/jet/jetfilecopy.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -25,7 +26,6 @@ namespace pendrel {
 namespace {
 
 constexpr int kFileNotFound = 3024;
-constexpr int kDamaged = 3049;
 constexpr int kCannotOpen = 3051;
 constexpr int kTableNotFound = 3078;
 constexpr int kUnrecognizedFormat = 3343;
@@ -38,15 +38,10 @@ constexpr int kLongValueHeader = 12;
     raiseError(kUnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 }
 
-[[noreturn]] void raiseDamaged(const QString& path)
-{
-    raiseError(kDamaged, QStringLiteral("Could not read the database '%1'; the file may be "
-                                        "damaged.").arg(path));
-}
-
 // The version of a Jet file from its first page, or nothing for any other
 // file: page 0 starts with 00 01 00 00, the format's signature, and at 0x14
-// the version (0 Jet 3, 1 Jet 4; later versions are a newer format).
+// the version (0 Jet 3, 1 Jet 4; later versions are a newer format). A Jet
+// file is made of whole pages: one cut short is damaged.
 std::optional<JetReader::Version> sniffVersion(const QString& path)
 {
     QFile file(path);
@@ -60,6 +55,8 @@ std::optional<JetReader::Version> sniffVersion(const QString& path)
     const qint64 pageSize = version == 0 ? 2048 : 4096;
     if ((version != 0 && version != 1) || file.size() < 2 * pageSize)
         return std::nullopt;
+    if (file.size() % pageSize != 0)
+        raiseDamagedJetFile(path);
     return version == 0 ? JetReader::Version::Jet3 : JetReader::Version::Jet4;
 }
 
@@ -171,9 +168,21 @@ struct TableDefDeleter
 };
 using TableDef = std::unique_ptr<MdbTableDef, TableDefDeleter>;
 
-MdbColumn* columnAt(MdbTableDef* table, unsigned int index)
+// Raises 3049 unless the list libmdb read holds as many entries as the
+// definition counts (a damaged definition leaves it short or missing).
+void requireEntries(const GPtrArray* list, unsigned int count, const QString& path)
 {
-    return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
+    if (count > 0 && (!list || list->len < count))
+        raiseDamagedJetFile(path);
+}
+
+template <class T>
+T* entryAt(GPtrArray* list, unsigned int index, const QString& path)
+{
+    auto* entry = static_cast<T*>(g_ptr_array_index(list, index));
+    if (!entry)
+        raiseDamagedJetFile(path);
+    return entry;
 }
 
 void registerCurrencyConversions()
@@ -260,7 +269,7 @@ struct JetReader::Private
     MdbCatalogEntry* entry(const QString& table) const
     {
         for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
-            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+            auto* entry = catalogEntry(i);
             if (entry->object_type == MDB_TABLE
                 && name(entry->object_name).compare(table, Qt::CaseInsensitive) == 0)
                 return entry;
@@ -268,14 +277,28 @@ struct JetReader::Private
         raiseError(kTableNotFound, QStringLiteral("Could not find the table '%1'.").arg(table));
     }
 
-    // The table's definition with its columns (and its indexes when asked).
+    MdbCatalogEntry* catalogEntry(unsigned int index) const
+    {
+        return entryAt<MdbCatalogEntry>(mdb->catalog, index, path);
+    }
+
+    MdbColumn* column(MdbTableDef* table, unsigned int index) const
+    {
+        return entryAt<MdbColumn>(table->columns, index, path);
+    }
+
+    // The table's definition with its columns (and its indexes when asked),
+    // each list as long as the definition counts.
     TableDef read(const QString& table, bool withIndexes = false) const
     {
         TableDef def(mdb_read_table(entry(table)));
         if (!def || !mdb_read_columns(def.get()))
-            raiseDamaged(path);
-        if (withIndexes)
-            mdb_read_indices(def.get()); // its result tells nothing
+            raiseDamagedJetFile(path);
+        requireEntries(def->columns, def->num_cols, path);
+        if (withIndexes) {
+            mdb_read_indices(def.get()); // its result tells nothing: the list does
+            requireEntries(def->indices, def->num_idxs, path);
+        }
         return def;
     }
 
@@ -306,14 +329,15 @@ struct JetReader::Private
         qint32 pageRow = qFromLittleEndian<qint32>(head + 4);
         const bool singlePage = header & 0x40000000u;
         if (!singlePage && (header & 0xFF000000u))
-            raiseDamaged(path);
+            raiseDamagedJetFile(path);
         QByteArray bytes;
         while (pageRow != 0) {
             void* buffer = nullptr;
             int offset = 0;
             size_t rowSize = 0;
-            if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowSize) != 0)
-                raiseDamaged(path);
+            if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowSize) != 0 || !buffer
+                || offset < 0 || qint64(offset) + qint64(rowSize) > mdb->fmt->pg_size)
+                raiseDamagedJetFile(path);
             const auto* row = static_cast<const uchar*>(buffer) + offset;
             if (singlePage) {
                 bytes.append(reinterpret_cast<const char*>(row), qsizetype(rowSize));
@@ -340,10 +364,10 @@ struct JetReader::Private
         if (field.is_null)
             return QVariant();
         if (field.start < 0 || field.siz < 0 || field.start + field.siz > mdb->fmt->pg_size)
-            raiseDamaged(path);
+            raiseDamagedJetFile(path);
         const uchar* data = mdb->pg_buf + field.start;
         if (fixedSize(type) > field.siz)
-            raiseDamaged(path);
+            raiseDamagedJetFile(path);
         switch (type) {
         case JetType::YesNo: break;
         case JetType::Byte: return QVariant(int(data[0]));
@@ -383,9 +407,22 @@ JetReader::JetReader(const QString& path) : mPath(path), d(std::make_unique<Priv
         raiseUnrecognized(path);
     d->version = *version;
 
+    // From here on the file is a Jet file by its header: whatever cannot be
+    // read in it is damage. Every Jet file lists its own system tables, so a
+    // catalogue without them was not read whole.
     d->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    if (!d->mdb || !mdb_read_catalog(d->mdb, MDB_TABLE))
-        raiseUnrecognized(path);
+    if (!d->mdb || !d->mdb->f || !mdb_read_catalog(d->mdb, MDB_TABLE))
+        raiseDamagedJetFile(path);
+    requireEntries(d->mdb->catalog, d->mdb->num_catalog, path);
+    bool listsItself = false;
+    for (unsigned int i = 0; i < d->mdb->num_catalog; ++i) {
+        const MdbCatalogEntry* entry = d->catalogEntry(i);
+        listsItself = listsItself
+                      || (entry->object_type == MDB_TABLE
+                          && std::strcmp(entry->object_name, "MSysObjects") == 0);
+    }
+    if (!listsItself)
+        raiseDamagedJetFile(path);
 
     if (d->version == Version::Jet3) {
         const int codePage = d->mdb->f->code_page ? d->mdb->f->code_page : 1252;
@@ -407,7 +444,7 @@ QStringList JetReader::tables() const
 {
     QStringList names;
     for (unsigned int i = 0; i < d->mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(d->mdb->catalog, i));
+        MdbCatalogEntry* entry = d->catalogEntry(i);
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
             names.append(Private::name(entry->object_name));
     }
@@ -419,7 +456,7 @@ QList<JetColumn> JetReader::columns(const QString& table) const
     const TableDef def = d->read(table);
     QList<JetColumn> columns;
     for (unsigned int i = 0; i < def->num_cols; ++i) {
-        const MdbColumn* column = columnAt(def.get(), i);
+        const MdbColumn* column = d->column(def.get(), i);
         JetColumn out;
         out.name = Private::name(column->name);
         out.type = typeOf(column);
@@ -444,7 +481,7 @@ QList<JetIndex> JetReader::indexes(const QString& table) const
     const TableDef def = d->read(table, true);
     QList<JetIndex> indexes;
     for (unsigned int i = 0; i < def->num_idxs; ++i) {
-        const auto* index = static_cast<const MdbIndex*>(g_ptr_array_index(def->indices, i));
+        const auto* index = entryAt<MdbIndex>(def->indices, i, d->path);
         if (index->index_type == 2) // the far side of a relationship
             continue;
         JetIndex out;
@@ -454,8 +491,8 @@ QList<JetIndex> JetReader::indexes(const QString& table) const
         for (unsigned int k = 0; k < index->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
             const int column = index->key_col_num[k] - 1;
             if (column < 0 || unsigned(column) >= def->num_cols)
-                raiseDamaged(d->path);
-            out.columns.append(Private::name(columnAt(def.get(), unsigned(column))->name));
+                raiseDamagedJetFile(d->path);
+            out.columns.append(Private::name(d->column(def.get(), unsigned(column))->name));
         }
         indexes.append(out);
     }
@@ -467,24 +504,35 @@ void JetReader::readRows(const QString& table,
 {
     const TableDef def = d->read(table);
     MdbHandle* mdb = d->mdb;
+    // Without its map of pages the table's rows cannot be found.
+    if (!def->usage_map)
+        raiseDamagedJetFile(d->path);
     std::vector<MdbField> fields(std::max(def->num_cols, 1u));
     mdb_rewind_table(def.get());
     // mdb_fetch_row finds the next live row and leaves its page in pg_buf;
     // the row is cracked again here to tell Null fields from empty ones.
+    // The definition counts the table's live rows: a damaged map of its
+    // pages shows as rows missing or over, never passed on as the table.
+    unsigned int rows = 0;
     while (mdb_fetch_row(def.get())) {
+        if (++rows > def->num_rows)
+            raiseDamagedJetFile(d->path);
         int start = 0;
         size_t size = 0;
         if (mdb_find_row(mdb, int(def->cur_row) - 1, &start, &size) != 0)
-            raiseDamaged(d->path);
+            raiseDamagedJetFile(d->path);
         start &= 0x1FFF; // the offset without the row's flags
-        if (mdb_crack_row(def.get(), start, size, fields.data()) < 0)
-            raiseDamaged(d->path);
+        if (qint64(start) + qint64(size) > mdb->fmt->pg_size
+            || mdb_crack_row(def.get(), start, size, fields.data()) < 0)
+            raiseDamagedJetFile(d->path);
         QVariantList row;
         row.reserve(def->num_cols);
         for (unsigned int i = 0; i < def->num_cols; ++i)
-            row.append(d->value(columnAt(def.get(), i), fields[i]));
+            row.append(d->value(d->column(def.get(), i), fields[i]));
         visit(row);
     }
+    if (rows != def->num_rows)
+        raiseDamagedJetFile(d->path);
 }
 
 QList<QVariantList> JetReader::rows(const QString& table) const
