@@ -53,9 +53,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QToolBar>
+
+#include <memory>
 
 namespace pendrel {
 
@@ -377,6 +380,12 @@ void frmMDI::setChildVisible(Form* child, bool visible)
     if (child == nullptr)
         return;
     auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    // The area shows one window maximised at a time: a window that comes up
+    // maximised restores the maximised one below it (the envelope preview
+    // over a report), which is maximised again once the one above goes.
+    QPointer<QMdiSubWindow> maximizedBelow = mMdiArea->activeSubWindow();
+    if (!visible || maximizedBelow == sub || (maximizedBelow && !maximizedBelow->isMaximized()))
+        maximizedBelow = nullptr;
     if (sub == nullptr && visible) {
         // The place and size the window gave itself become its frame's: the
         // place where its own frame would stand (pos(), not the inside of a
@@ -406,12 +415,27 @@ void frmMDI::setChildVisible(Form* child, bool visible)
             if (child->minimumSize() == child->maximumSize())
                 sub->setFixedSize(child->size().grownBy(sub->contentsMargins()));
             mMdiArea->setActiveSubWindow(sub);
+            if (maximizedBelow && sub->isMaximized() && !maximizedBelow->isMaximized())
+                maximizeAgainWhenGone(child, maximizedBelow);
         }
     } else {
         child->hide();
         if (sub != nullptr)
             sub->hide();
     }
+}
+
+void frmMDI::maximizeAgainWhenGone(Form* above, QMdiSubWindow* below)
+{
+    auto once = std::make_shared<QList<QMetaObject::Connection>>();
+    auto gone = [once, below = QPointer<QMdiSubWindow>(below)] {
+        for (const QMetaObject::Connection& connection : *once)
+            QObject::disconnect(connection);
+        if (below && below->isVisible() && !below->isMaximized())
+            below->showMaximized();
+    };
+    once->append(connect(above, &Form::hidden, this, gone));
+    once->append(connect(above, &QObject::destroyed, this, gone));
 }
 
 bool frmMDI::eventFilter(QObject* watched, QEvent* event)

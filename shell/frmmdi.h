@@ -13,6 +13,7 @@
 class QAction;
 class QComboBox;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
@@ -147,6 +148,8 @@ protected:
     void Form_Unload(bool& cancel) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Maximises the window below again once the window above it goes.
+    void maximizeAgainWhenGone(Form* above, QMdiSubWindow* below);
 
 private:
     void buildMenus();

@@ -456,5 +456,43 @@ TEST_F(OutputCommands, DoubleClickRestoresAMaximisedAddressBookOntoTheScreen)
     EXPECT_EQ(frame->size(), QSize(300, 200));
 }
 
+// A window that comes up maximised over a maximised one (the envelope
+// preview over a report) restores the one below while it shows; once it goes,
+// the one below is maximised again, as it was, whether the window above is
+// hidden or unloaded.
+TEST_F(OutputCommands, AWindowBelowAMaximisedOneIsMaximisedAgainWhenThatGoes)
+{
+    for (const bool unload : {false, true}) {
+        SCOPED_TRACE(unload ? "unloaded" : "hidden");
+        auto* below = new Form(u"frmBelow"_s);
+        Forms::load(below);
+        below->resize(400, 300);
+        below->setWindowState(Qt::WindowMaximized);
+        main->setChildVisible(below, true);
+        auto* belowFrame = qobject_cast<QMdiSubWindow*>(below->parentWidget());
+        ASSERT_NE(belowFrame, nullptr);
+        ASSERT_TRUE(belowFrame->isMaximized());
+
+        auto* above = new Form(u"frmAbove"_s);
+        Forms::load(above);
+        above->resize(400, 300);
+        above->setWindowState(Qt::WindowMaximized);
+        main->setChildVisible(above, true);
+        auto* aboveFrame = qobject_cast<QMdiSubWindow*>(above->parentWidget());
+        ASSERT_NE(aboveFrame, nullptr);
+        EXPECT_TRUE(aboveFrame->isMaximized());
+
+        if (unload)
+            Forms::unload(above);
+        else
+            above->hide();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(belowFrame->isMaximized());
+        Forms::unload(above);
+        Forms::unload(below);
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 } // namespace pendrel::test
