@@ -1,6 +1,7 @@
 // Filling a label control with 100,000 addresses and reading them all back
-// in order, as printing them does. The pieces live in a file: memory stays
-// flat (peak_MiB reports how far the process's peak resident memory rose).
+// in order, as printing them does. The labels' texts live in a file: memory
+// stays flat (peak_MiB reports how far the process's peak resident memory
+// rose).
 
 #include "labelctl/control/piecedatafile.h"
 

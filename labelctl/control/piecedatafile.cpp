@@ -81,7 +81,7 @@ void PieceDataFile::writeOrUndo(const QByteArray& bytes)
         mFileSize += bytes.size();
         return;
     }
-    // Cut off whatever of the record reached the file, so that the pieces
+    // Cut off whatever of the record reached the file, so that the labels
     // before it and any later ones still read in step.
     const int error = errno;
     mFile.resize(mFileSize);
@@ -181,7 +181,7 @@ void PieceDataFile::OpenPieceDataForReading()
     mOpenForRead = header[0] == u"Substitute" && header[1] == u"BarCode"
                    && header[2] == u"CarrierRoute";
     if (!mOpenForRead) {
-        // Not our file any more: it holds no pieces we can read.
+        // Not our file any more: it holds no labels we can read.
         ClosePieceDataFile();
         return;
     }

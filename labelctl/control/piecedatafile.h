@@ -8,17 +8,18 @@
 
 namespace vulbl {
 
-// The temporary text file in which a label control keeps its pieces, so that
-// memory does not grow with them: a header line, then one record per piece
-// ("substitution list","bar code","carrier route", CR LF; a record spans
-// lines when its list holds line breaks). Pieces are read back by number,
-// moving forward; going back starts again from the header. One handle is
-// open at a time. The file lives and dies with its owner.
+// The temporary text file in which a label control keeps the texts of its
+// labels or envelopes, so that memory does not grow with them: a header
+// line, then one record per label ("substitution list","bar code","carrier
+// route", CR LF; a record spans lines when its list holds line breaks).
+// Records are read back by number, moving forward; going back starts again
+// from the header. One handle is open at a time. The file lives and dies
+// with its owner.
 class PieceDataFile
 {
 public:
     // Takes a new temporary name ("qmr...tmp"); the file is empty until the
-    // first piece.
+    // first label is added.
     PieceDataFile();
     ~PieceDataFile();
     PieceDataFile(const PieceDataFile&) = delete;
@@ -27,17 +28,17 @@ public:
     const QString& DataFileName() const { return mDataFileName; }
     int32_t PieceCount() const { return mPieceCount; }
 
-    // Appends a piece. A double quote would end its field early, so it is
+    // Appends a label. A double quote would end its field early, so it is
     // written as an apostrophe. A failing write raises 61 (disk full) or 75
-    // and leaves the file with the earlier pieces, still counted.
+    // and leaves the file with the earlier labels, still counted.
     void AddPiece(const QString& substitution, const QString& barCode,
                   const QString& carrierRoute = QString());
 
-    // Piece n's three fields; false, with empty fields, when there is no
-    // such piece. A record cut short raises 62.
+    // Label n's three fields; false, with empty fields, when there is no
+    // such label. A record cut short raises 62.
     bool ReadPieceData(int32_t n, QString& substitution, QString& barCode, QString& carrierRoute);
 
-    // Deletes the file and takes a new name: no pieces.
+    // Deletes the file and takes a new name: no labels.
     void DeleteAllData();
 
     void ClosePieceDataFile();

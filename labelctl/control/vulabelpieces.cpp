@@ -1,4 +1,4 @@
-// The label control's pieces and sheets, its live records, and its paper
+// The label control's labels and sheets, its live records, and its paper
 // members.
 
 #include "labelctl/control/sheetarithmetic.h"
@@ -56,7 +56,7 @@ int32_t vuLabel::NumberOfSheets()
     return mPieces.PieceCount() == 0 ? 0 : mSheetCount;
 }
 
-// The sheet queries leave the current piece as it was, place it once more
+// The sheet queries leave the current label as it was, place it once more
 // and forget the print range last seen, so that the next read of the sheet
 // record redraws for a range that is set.
 int32_t vuLabel::FirstPieceOnSheet(const QVariant& sheetNumber)

@@ -275,8 +275,8 @@ void PieceDetail::FillSizeLabels()
 // room. The row of the stock's name is as tall as its tallest control
 // needs. Each frame holds its texts in columns as wide as their widest
 // text, below its caption and inside its line, and is as large as they make
-// it; the frames stand side by side below the name's row, where the design
-// puts them or lower, the buttons below them, and the page grows when they
+// it; the frames stand side by side below the name's row, where they were
+// drawn or lower, the buttons below them, and the page grows when they
 // need more room than it was drawn with.
 void PieceDetail::placeSizeFrames()
 {
