@@ -462,25 +462,26 @@ TEST_F(OutputCommands, DoubleClickRestoresAMaximisedAddressBookOntoTheScreen)
 // hidden or unloaded.
 TEST_F(OutputCommands, AWindowBelowAMaximisedOneIsMaximisedAgainWhenThatGoes)
 {
+    // A working window of the main window's, shown maximised; its frame.
+    auto showMaximised = [this](const QString& name) {
+        auto* window = new Form(name);
+        Forms::load(window);
+        window->resize(400, 300);
+        window->setWindowState(Qt::WindowMaximized);
+        main->setChildVisible(window, true);
+        return window;
+    };
+    auto frameOf = [](Form* window) { return qobject_cast<QMdiSubWindow*>(window->parentWidget()); };
     for (const bool unload : {false, true}) {
         SCOPED_TRACE(unload ? "unloaded" : "hidden");
-        auto* below = new Form(u"frmBelow"_s);
-        Forms::load(below);
-        below->resize(400, 300);
-        below->setWindowState(Qt::WindowMaximized);
-        main->setChildVisible(below, true);
-        auto* belowFrame = qobject_cast<QMdiSubWindow*>(below->parentWidget());
+        Form* below = showMaximised(u"frmBelow"_s);
+        QMdiSubWindow* belowFrame = frameOf(below);
         ASSERT_NE(belowFrame, nullptr);
         ASSERT_TRUE(belowFrame->isMaximized());
 
-        auto* above = new Form(u"frmAbove"_s);
-        Forms::load(above);
-        above->resize(400, 300);
-        above->setWindowState(Qt::WindowMaximized);
-        main->setChildVisible(above, true);
-        auto* aboveFrame = qobject_cast<QMdiSubWindow*>(above->parentWidget());
-        ASSERT_NE(aboveFrame, nullptr);
-        EXPECT_TRUE(aboveFrame->isMaximized());
+        Form* above = showMaximised(u"frmAbove"_s);
+        ASSERT_NE(frameOf(above), nullptr);
+        EXPECT_TRUE(frameOf(above)->isMaximized());
 
         if (unload)
             Forms::unload(above);
