@@ -34,19 +34,25 @@ using namespace Qt::StringLiterals;
 namespace pendrel::test {
 namespace {
 
+// One recording printer with letter paper, for the reports to lay out on.
+void installLetterPrinter()
+{
+    auto device = std::make_shared<RecordingPrinter>();
+    PrinterPaper letter;
+    letter.number = 1;
+    letter.name = u"Letter"_s;
+    letter.tenthsMm = QSize(2159, 2794);
+    device->paperList = {letter};
+    installPrinters({device});
+}
+
 class ReportDispatch : public ShellTest
 {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        auto device = std::make_shared<RecordingPrinter>();
-        PrinterPaper letter;
-        letter.number = 1;
-        letter.name = u"Letter"_s;
-        letter.tenthsMm = QSize(2159, 2794);
-        device->paperList = {letter};
-        installPrinters({device});
+        installLetterPrinter();
         setDateReportOpener([this](const QString& code) {
             opened.append(code + u" after "_s + CurrentActivity);
         });
@@ -279,13 +285,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        auto device = std::make_shared<RecordingPrinter>();
-        PrinterPaper letter;
-        letter.number = 1;
-        letter.name = u"Letter"_s;
-        letter.tenthsMm = QSize(2159, 2794);
-        device->paperList = {letter};
-        installPrinters({device});
+        installLetterPrinter();
         registerDateReports();
         registerPreviewWindows();
         frmEnvix::setControlFactory([](QWidget* parent) { return new FakeLabel(parent); });
