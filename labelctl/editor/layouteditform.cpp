@@ -657,11 +657,17 @@ void PieceLayoutEditForm::positionKeyUp(QLineEdit* box)
     // selection: the release of Shift+Home or Ctrl+A keeps what it selected
     // for the next key to replace.
     auto validate = [box](double maximum) {
-        const QString text = ValidateBox(box->text(), 0, maximum);
-        if (text == box->text())
+        const QString typed = box->text();
+        const QString text = ValidateBox(typed, 0, maximum);
+        if (text == typed)
             return;
+        const int caret = box->cursorPosition();
         box->setText(text);
-        box->setCursorPosition(text.size());
+        // A whole number gets its point with the caret left before it, so
+        // that the next digit still joins the whole part ("1" then "2" makes
+        // "12.", not "1.2") and a backspace takes the digit, not the point.
+        // Any other change puts the caret at the end.
+        box->setCursorPosition(text == typed + u'.' ? caret : int(text.size()));
     };
     BoxGeometry g = selected()->geometryTwips();
     if (box == top_txt) {
@@ -838,6 +844,15 @@ bool PieceLayoutEditForm::eventFilter(QObject* watched, QEvent* event)
             Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & commands))
             break;
+        // A point typed with the caret just before the text's point steps
+        // over it: the box puts a point after a whole number as it is typed,
+        // and the "." of "2.5" then goes over the one "2." already shows.
+        const int caret = box->cursorPosition();
+        if (text == u"." && !box->hasSelectedText() && caret < box->text().size()
+            && box->text().at(caret) == u'.') {
+            box->setCursorPosition(caret + 1);
+            return true;
+        }
         QString kept = box->text();
         if (box->hasSelectedText())
             kept.remove(box->selectionStart(), box->selectedText().size());

@@ -152,16 +152,16 @@ QString ValidateBox(const QString& text, double minimum, double maximum)
         return FormatInches(minimum);
     if (value > maximum)
         return FormatInches(maximum);
-    // A number being typed keeps its form while it holds two decimals at
-    // most: reformatting after every key would take away the point, or the
-    // zero, that the next digit is typed after ("2." on the way to "2.5",
-    // "0.0" on the way to "0.05").
-    static const QRegularExpression typing(QStringLiteral(R"(^(0|[1-9]\d*)?(\.\d{0,2})?$)"));
+    // A number being typed with its point keeps its form while it holds two
+    // decimals at most: reformatting after every key would take away the
+    // zero that the next digit is typed after ("0.0" on the way to "0.05").
+    static const QRegularExpression typing(QStringLiteral(R"(^((0|[1-9]\d*)?\.\d{0,2})?$)"));
     if (typing.match(text).hasMatch())
         return text;
-    // Anything else shows the number it stands for: a text that is no number
-    // (pasted, say) would otherwise stay in the box while the item keeps its
-    // old place.
+    // Anything else shows the number it stands for, in the form every box
+    // shows a number in: a whole number gets its point ("2" gives "2."), and
+    // a text that is no number (pasted, say) does not stay in the box while
+    // the item keeps its old place.
     bool ok = false;
     const double number = ReadInches(text, &ok);
     return FormatInches(ok ? number : double(value));

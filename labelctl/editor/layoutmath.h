@@ -49,10 +49,11 @@ bool PositionBoxTakes(QChar key, const QString& textKept);
 
 // What a key release makes of a position box's text: the number the text
 // scans to is held to [minimum, maximum] (the bound's text replacing the text
-// when it is outside). Within the bounds a number being typed, with two
-// decimals at most ("", ".", "2.", "0.0", "1.25"), stays as typed; any other
-// text is shown as the number it reads as, or else scans to ("1.567" gives
-// "1.57", "007" gives "7.", "1.2.3" gives "1.23").
+// when it is outside). Within the bounds a number being typed with its point,
+// two decimals at most ("", ".", "2.", "0.0", "1.25"), stays as typed; any
+// other text is shown through FormatInches as the number it reads as, or else
+// scans to ("2" gives "2.", "1.567" gives "1.57", "007" gives "7.", "1.2.3"
+// gives "1.23").
 QString ValidateBox(const QString& text, double minimum, double maximum);
 
 // The value ValidateBox scans out of a text: digits, one "." or "," starting

@@ -264,9 +264,53 @@ TEST(LayoutEditorWindow, PositionBoxesFilterClampAndReformat)
     // A height reaching past the bottom moves the box up.
     form.height_txt->clear();
     QTest::keyClicks(form.height_txt, u"1"_s);
-    EXPECT_EQ(form.height_txt->text(), u"1"_s);
+    EXPECT_EQ(form.height_txt->text(), u"1."_s);
     EXPECT_FLOAT_EQ(box->geometryTwips().top, 1440);
     EXPECT_EQ(form.top_txt->text(), u"1."_s);
+}
+
+// A whole number typed into any of the four position boxes shows with its
+// point as soon as its key is released, as every number the boxes show does;
+// the digits and the point typed after it still make the number meant, and
+// a backspace takes a digit, not the point.
+TEST(LayoutEditorWindow, EveryPositionBoxShowsATypedWholeNumberWithItsPoint)
+{
+    struct Case
+    {
+        const char* box;
+        const char* typed;
+        const char* shown;
+        float inches;  // what the box's side or place becomes
+    };
+    const Case cases[] = {
+        {"width", "2", "2.", 2},       {"height", "1", "1.", 1},     {"top", "1", "1.", 1},
+        {"left", "1", "1.", 1},        {"width", "11", "11.", 11},   {"left", "10", "10.", 10},
+        {"width", "2.5", "2.5", 2.5f}, {"height", "0.05", "0.05", 0.05f},
+        {"top", "2.", "2.", 2},        {"width", "12\b", "1.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        Records records;
+        OpenEditor editor(records, 12, 3);
+        PieceLayoutEditForm& form = editor.form;
+        const QString name = QString::fromLatin1(c.box);
+        QLineEdit* box = name == u"width"_s    ? form.width_txt
+                         : name == u"height"_s ? form.height_txt
+                         : name == u"top"_s    ? form.top_txt
+                                               : form.left_txt;
+        box->setFocus();
+        box->clear();
+        const int beeps = form.beeps;
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(form.beeps, beeps);
+        const BoxGeometry g = form.item[1]->geometryTwips();
+        const double applied = name == u"width"_s    ? g.width
+                               : name == u"height"_s ? g.height
+                               : name == u"top"_s    ? g.top
+                                                     : g.left;
+        EXPECT_FLOAT_EQ(float(applied), InchesToTwips(c.inches, 1));
+    }
 }
 
 // Whatever width is typed, once its keys are released the box lies on the
@@ -284,7 +328,7 @@ TEST(LayoutEditorWindow, TypedWidthsNeverPutTheBoxOffTheLabel)
     const Case cases[] = {
         {2.625f, 1, "3.75.5", "2.62"},  {2.625f, 1, "2.625", "2.62"}, {2.625f, 1, "2.63", "2.62"},
         {2.625f, 1, "99", "2.62"},       {2.625f, 1, "2.62", "2.62"},  {2.625f, 1, "2.6", "2.6"},
-        {2.625f, 1, "2.", "2."},         {2.625f, 1, ".", "."},        {2.625f, 1, "0", "0"},
+        {2.625f, 1, "2.", "2."},         {2.625f, 1, ".", "."},        {2.625f, 1, "0", "0."},
         {2.6f, 1, "2.59.9", "2.6"},      {3.333f, 1, "4", "3.33"},     {4, 1, "4.", "4."},
         {2.625f, 0.62f, "3.75.5", "2.62"}, {3.333f, 0.62f, "9", "3.33"},
         {2.625f, 0.17f, "2.625", "2.62"},

@@ -103,9 +103,10 @@ TEST(PositionBox, KeyReleaseClampsAndReformats)
         {"1.2.3", 0, 5, "1.23"},     // not a number: shown as what it scans to
         {"3.7.5", 0, 5, "3.75"},
         {"9.9.9", 0, 2, "2."},       // scans as 9.99: clamped
-        {"2", 0, 2, "2"},            // a number being typed keeps its form
-        {"1.", 0, 2, "1."},          // so that its point can follow
-        {"0.0", 0, 2, "0.0"},        // and a zero before the next digit
+        {"2", 0, 2, "2."},           // a whole number shows with its point
+        {"0", 0, 2, "0."},
+        {"1.", 0, 2, "1."},          // a number being typed with its point
+        {"0.0", 0, 2, "0.0"},        // keeps its form, a zero before the next digit too
         {".", 0, 2, "."},
         {".25", 0, 2, ".25"},
         {"1.50", 0, 2, "1.50"},

@@ -699,6 +699,13 @@ void frmEnvix::CommandSelect_Click()
             });
             step(30, [&] { Forms::unload(this); });
             step(40, [&] { mainwindow::setMenuItemVisible(u"mnuReportHelp"_s, true); });
+            // The report in front again gets the main window as it had it
+            // when it opened: its own font in the font boxes, its own menus
+            // and buttons, not those of the preview.
+            step(45, [&] {
+                LoadFont(fontSlotForActivity(CurrentActivity), PictureFont);
+                mainwindow::SetMenuOptions(u"Report"_s);
+            });
             return;
         }
         step(50, [&] {

@@ -190,7 +190,10 @@ PageDisplay pageDisplay(vulbl::vuLabelControl& label)
 {
     const int32_t sheet = label.SheetContainingPiece(label.CurrentPiece());
     const int32_t sheets = label.NumberOfSheets();
-    return {u"Page %1 of %2"_s.arg(sheet).arg(sheets), sheet != 1, sheet != sheets};
+    // A run without pieces has no page to go to in either direction.
+    const bool pages = sheets > 0;
+    return {u"Page %1 of %2"_s.arg(sheet).arg(sheets), pages && sheet != 1,
+            pages && sheet != sheets};
 }
 
 QList<PrintOffset> printOffsetEntries()

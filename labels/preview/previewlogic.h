@@ -59,7 +59,7 @@ void loadLabelImage(vulbl::vuLabelControl& label, int32_t imageNumber);
 void placeImageBesideAddress(vulbl::vuLabelControl& label);
 
 // The page display: "Page n of m", and whether the buttons back ("|<", "<")
-// and forward (">", ">|") are enabled.
+// and forward (">", ">|") are enabled; none is for a run without pieces.
 struct PageDisplay
 {
     QString caption;

@@ -247,6 +247,31 @@ TEST_F(PreviewLibrary, RunsReachAPrintQueueWithTheirPaperAndTrayOrAreToldRefused
     EXPECT_EQ(scheduler.jobCount(u"LaserJet"_s), before);
 }
 
+// An envelope run without a single envelope (an empty birthday report's)
+// has no page to go to: every page button is off. A later fill with pieces
+// gives them back as its first page wants them.
+TEST_F(PreviewLibrary, AnEmptyRunHasNoPageToGoTo)
+{
+    frmEnvix* preview = open(0, u"Envelopes"_s);
+    auto pageButtons = [preview] {
+        return QList<bool>{preview->CommandFirstPage->isEnabled(),
+                           preview->CommandPreviousPage->isEnabled(),
+                           preview->CommandNextPage->isEnabled(),
+                           preview->CommandLastPage->isEnabled()};
+    };
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 0 of 0");
+    EXPECT_EQ(pageButtons(), (QList<bool>{false, false, false, false}));
+
+    setLabels(3);
+    preview->LoadEnvix();
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 1 of 3");
+    EXPECT_EQ(pageButtons(), (QList<bool>{false, false, true, true}));
+    preview->CommandLastPage->click();
+    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 3 of 3");
+    EXPECT_EQ(pageButtons(), (QList<bool>{true, true, false, false}));
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
 TEST_F(PreviewLibrary, TheWindowDrawsOffscreen)
 {
     SetSOption(1, u"5160 - Address"_s);

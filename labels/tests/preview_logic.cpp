@@ -200,7 +200,7 @@ TEST_F(PreviewLogic, PageDisplayAndItsButtons)
     };
     const Case cases[] = {
         {30, 1, "Page 1 of 1", false, false},
-        {0, 0, "Page 0 of 0", true, false},
+        {0, 0, "Page 0 of 0", false, false},
         {75, 1, "Page 1 of 3", false, true},
         {75, 31, "Page 2 of 3", true, true},
         {75, 75, "Page 3 of 3", true, false},

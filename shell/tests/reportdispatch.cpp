@@ -5,17 +5,28 @@
 #include "shell/tests/shellfixture.h"
 
 #include "data/upgrade/tempdatereporttable.h"
+#include "foundation/fonts/fonts.h"
 #include "foundation/options/options.h"
 #include "labels/labeltexts/frmlabels.h"
+#include "labels/labeltexts/labelwindowlinks.h"
+#include "labels/preview/frmenvix.h"
+#include "labels/preview/previewwindows.h"
+#include "labels/tests/previewfake.h"
+#include "platform/forms/formcatalog.h"
 #include "platform/printer/printer.h"
 #include "platform/printer/recordingprinter.h"
 #include "reports/addressreports/frmaddressrpt.h"
+#include "reports/datereports/datereportwindows.h"
+#include "reports/datereports/frmbdayrpt.h"
 #include "reports/designs/designinstances.h"
 #include "reports/reportwindows.h"
 #include "shell/reminderalert.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -23,19 +34,25 @@ using namespace Qt::StringLiterals;
 namespace pendrel::test {
 namespace {
 
+// One recording printer with letter paper, for the reports to lay out on.
+void installLetterPrinter()
+{
+    auto device = std::make_shared<RecordingPrinter>();
+    PrinterPaper letter;
+    letter.number = 1;
+    letter.name = u"Letter"_s;
+    letter.tenthsMm = QSize(2159, 2794);
+    device->paperList = {letter};
+    installPrinters({device});
+}
+
 class ReportDispatch : public ShellTest
 {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        auto device = std::make_shared<RecordingPrinter>();
-        PrinterPaper letter;
-        letter.number = 1;
-        letter.name = u"Letter"_s;
-        letter.tenthsMm = QSize(2159, 2794);
-        device->paperList = {letter};
-        installPrinters({device});
+        installLetterPrinter();
         setDateReportOpener([this](const QString& code) {
             opened.append(code + u" after "_s + CurrentActivity);
         });
@@ -258,6 +275,96 @@ TEST_F(ReportDispatch, ReportChosenDuringAMinimisedStartOpensAfterTheAddressBook
     EXPECT_EQ(CurrentActivity, u"R"_s);
     main->openPendingReminderReport();
     EXPECT_EQ(opened.size(), 1) << "once";
+}
+
+// The birthday report and its envelope preview as the program has them (the
+// preview over a recording label control), behind the started main window.
+class DateReportAndPreview : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installLetterPrinter();
+        registerDateReports();
+        registerPreviewWindows();
+        frmEnvix::setControlFactory([](QWidget* parent) { return new FakeLabel(parent); });
+        main = start();
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override
+    {
+        shutDown();
+        frmEnvix::setControlFactory({});
+        FormCatalog::clear();
+        setLabelPreviewLink(nullptr);
+        setDateReportEnvixCommand({});
+        setDateReportOpener({});
+        setDateReportBuilder({});
+        installPrinters({});
+        forgetDesignInstances();
+        ShellTest::TearDown();
+    }
+
+    // What the main window's menus, toolbar and font boxes show: each item
+    // and button enabled or not, pressed or not, in sight or not.
+    QStringList shown() const
+    {
+        QStringList state;
+        for (const QAction* action : main->findChildren<QAction*>()) {
+            if (!action->objectName().isEmpty())
+                state << u"%1 %2%3%4"_s.arg(action->objectName())
+                             .arg(action->isEnabled() ? u"enabled"_s : u"disabled"_s)
+                             .arg(action->isChecked() ? u" pressed"_s : QString())
+                             .arg(action->isVisible() ? QString() : u" hidden"_s);
+        }
+        state.sort();
+        state << u"cmbFonts "_s + main->cmbFonts->currentText()
+              << u"cmbFontSize "_s + main->cmbFontSize->currentText();
+        return state;
+    }
+
+    frmMDI* main = nullptr;
+};
+
+// Back from its envelope preview the birthday report has the main window as
+// it had it when it opened: its own toolbar button and Font Color off, and
+// its own font in the font boxes, not the envelopes'.
+TEST_F(DateReportAndPreview, TheReportComesBackFromItsEnvelopesWithItsOwnToolbar)
+{
+    FontRecord reportFont;
+    reportFont.setSize(11);
+    SaveFont(7, reportFont);
+    FontRecord envelopeFont;
+    envelopeFont.setSize(16);
+    envelopeFont.setBold(true);
+    SaveFont(2, envelopeFont);
+
+    main->PNOToolbar_ButtonClick(u"Birthdays"_s);
+    frmBDayRpt* report = frmBDayRpt::loaded();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->isVisible());
+    const QStringList opened = shown();
+    EXPECT_FALSE(main->button(u"Birthdays"_s)->isEnabled());
+    EXPECT_FALSE(main->button(u"Colors"_s)->isEnabled());
+    EXPECT_EQ(main->cmbFontSize->currentText(), u"11"_s);
+
+    report->cmdEnvelopes->click();
+    frmEnvix* preview = frmEnvix::loadedInstance();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(main->button(u"Colors"_s)->isEnabled()) << "the envelopes have a font colour";
+    EXPECT_EQ(main->cmbFontSize->currentText(), u"16"_s);
+
+    preview->CommandSelect->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmEnvix::loadedInstance(), nullptr);
+    EXPECT_EQ(CurrentActivity, u"B"_s);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(shown(), opened);
+    EXPECT_FALSE(main->button(u"Birthdays"_s)->isEnabled());
+    EXPECT_FALSE(main->button(u"Colors"_s)->isEnabled());
+    EXPECT_EQ(main->cmbFontSize->currentText(), u"11"_s);
+    EXPECT_FALSE(UpdatingControls) << "the font boxes act on the report again";
 }
 
 } // namespace
