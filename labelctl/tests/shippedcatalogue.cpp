@@ -1,5 +1,6 @@
 // The catalogue the program ships: every entry well formed, every list
-// complete, every stock fitting its page, envelopes kept apart from labels.
+// complete, every stock fitting its page, every default layout on its
+// labels, envelopes kept apart from labels.
 
 #include "labelctl/records/vubarcodecls.h"
 #include "labelctl/records/vuitemcls.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -72,6 +74,22 @@ bool pairOf(const QString& field, double& first, double& second)
     second = match.captured(2).toDouble();
     return true;
 }
+
+// A stock loaded as the control loads it: its sheet and its default layout.
+struct Loaded
+{
+    vuSheetCls sheet;
+    std::array<ItemRef, 7> items;
+    vuBarCodeCls barCode;
+
+    explicit Loaded(const QString& name)
+    {
+        sheet.setPieceName(name);
+        for (ItemRef& item : items)
+            item = std::make_shared<vuItemCls>();
+        LoadPieceLayout(sheet, items, barCode);
+    }
+};
 
 class ShippedCatalogue : public ::testing::Test
 {
@@ -191,16 +209,7 @@ TEST_F(ShippedCatalogue, EveryListIsCompleteAndEveryStockListed)
 
 TEST_F(ShippedCatalogue, TheStocksTheSystemNamesAreThere)
 {
-    auto layout = [](const QString& name) {
-        vuSheetCls sheet;
-        sheet.setPieceName(name);
-        std::array<ItemRef, 7> items;
-        for (ItemRef& item : items)
-            item = std::make_shared<vuItemCls>();
-        vuBarCodeCls barCode;
-        LoadPieceLayout(sheet, items, barCode);
-        return sheet;
-    };
+    auto layout = [](const QString& name) { return Loaded(name).sheet; };
     const vuSheetCls shipping = layout(u"5264 - Shipping"_s);
     EXPECT_EQ(shipping.PieceName(), u"5264 - Shipping"_s);
     EXPECT_FLOAT_EQ(shipping.PieceWidth(), 4);
@@ -222,6 +231,27 @@ TEST_F(ShippedCatalogue, TheStocksTheSystemNamesAreThere)
     for (auto it = details.cbegin(); it != details.cend(); ++it)
         EXPECT_EQ(layout(it.key()).PieceName(), it.key());
     EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+}
+
+// Every box of every stock's default layout, shown or hidden, lies on its
+// label: text aligned to a box's edge prints on the label.
+TEST_F(ShippedCatalogue, EveryDefaultLayoutKeepsItsBoxesOnTheLabel)
+{
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Loaded stock(it.key());
+        const QRectF piece(0, 0, stock.sheet.PieceWidth(), stock.sheet.PieceHeight());
+        auto expectOnPiece = [&](const auto& box, const std::string& what) {
+            const QRectF place(box.Left1(), box.Top(), box.Width(), box.Height());
+            EXPECT_TRUE(piece.contains(place))
+                << what << (box.Visible() ? " (shown)" : " (hidden)") << " at " << place.left()
+                << ", " << place.top() << " ending at " << place.right() << ", " << place.bottom()
+                << " on a piece of " << piece.width() << " x " << piece.height();
+        };
+        for (int i = 0; i < 7; ++i)
+            expectOnPiece(*stock.items[size_t(i)], "item " + std::to_string(i + 1));
+        expectOnPiece(stock.barCode, "bar code");
+    }
 }
 
 // The build stages the catalogue into the program folder, where the
