@@ -1,6 +1,6 @@
 // The catalogue the program ships: every entry well formed, every list
-// complete, every stock fitting its page, every default layout on its
-// labels, envelopes kept apart from labels.
+// complete, every stock fitting its page and laid out as its maker's sheet,
+// every default layout on its labels, envelopes kept apart from labels.
 
 #include "labelctl/records/vubarcodecls.h"
 #include "labelctl/records/vuitemcls.h"
@@ -10,6 +10,7 @@
 #include "labelctl/support/inilib.h"
 #include "labelctl/support/qmrdir.h"
 #include "labelctl/support/strlib.h"
+#include "labelctl/tests/publishedsheets.h"
 #include "platform/shellfolders/shellfolders.h"
 #include "platform/stock/stockcatalog.h"
 #include "tests/support/printers.h"
@@ -88,6 +89,14 @@ struct Loaded
         for (ItemRef& item : items)
             item = std::make_shared<vuItemCls>();
         LoadPieceLayout(sheet, items, barCode);
+    }
+
+    // Where the sheet record puts a label (row and column from 1).
+    QRectF label(int row, int column) const
+    {
+        return QRectF(sheet.Marginleft() + (column - 1) * double(sheet.PiecePitchAcross()),
+                      sheet.MarginTop() + (row - 1) * double(sheet.PiecePitchDown()),
+                      sheet.PieceWidth(), sheet.PieceHeight());
     }
 };
 
@@ -213,7 +222,7 @@ TEST_F(ShippedCatalogue, TheStocksTheSystemNamesAreThere)
     const vuSheetCls shipping = layout(u"5264 - Shipping"_s);
     EXPECT_EQ(shipping.PieceName(), u"5264 - Shipping"_s);
     EXPECT_FLOAT_EQ(shipping.PieceWidth(), 4);
-    EXPECT_FLOAT_EQ(shipping.PieceHeight(), 3.33f);
+    EXPECT_FLOAT_EQ(shipping.PieceHeight(), 10.0f / 3);
     EXPECT_FLOAT_EQ(shipping.Width(), 8.5f);
     EXPECT_FLOAT_EQ(shipping.Height(), 11);
 
@@ -230,7 +239,71 @@ TEST_F(ShippedCatalogue, TheStocksTheSystemNamesAreThere)
     // Every stock loads as itself.
     for (auto it = details.cbegin(); it != details.cend(); ++it)
         EXPECT_EQ(layout(it.key()).PieceName(), it.key());
-    EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+    EXPECT_TRUE(pendrel::test::scriptedPrompts().asked.isEmpty());
+}
+
+// Half a twip, the finest step a printed label moves by.
+constexpr double kHalfTwip = 0.5 / 1440;
+
+TEST_F(ShippedCatalogue, EveryLabelLiesOnItsPageApartFromTheOthers)
+{
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Loaded stock(it.key());
+        const QRectF page(0, 0, stock.sheet.Width(), stock.sheet.Height());
+        QList<QRectF> labels;
+        for (int row = 1; row <= stock.sheet.NumDown(); ++row)
+            for (int column = 1; column <= stock.sheet.NumAcross(); ++column)
+                labels.append(stock.label(row, column));
+        ASSERT_FALSE(labels.isEmpty());
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const QRectF& a = labels[i];
+            EXPECT_TRUE(a.left() >= 0 && a.top() >= 0 && a.right() <= page.right() + 1e-6
+                        && a.bottom() <= page.bottom() + 1e-6)
+                << "label " << i + 1 << " off the page";
+            // Labels may touch, never overlap.
+            for (qsizetype j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(a.adjusted(1e-6, 1e-6, -1e-6, -1e-6).intersects(labels[j]))
+                    << "labels " << i + 1 << " and " << j + 1;
+        }
+    }
+}
+
+// The last row and column end where the maker's sheet has them: a size or
+// a step rounded in the catalogue adds up down the sheet. Every product
+// number of a sheet is there, as the user finds it on the package.
+TEST_F(ShippedCatalogue, EverySheetEndsWhereItsPublishedSheetEnds)
+{
+    for (const vulbl::test::PublishedSheet& published : vulbl::test::publishedSheets())
+        EXPECT_TRUE(details.contains(QString::fromUtf8(published.stock)))
+            << "missing: " << published.stock;
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        const QString& name = it.key();
+        // A continuous stock has no sheet; the custom envelope is the user's.
+        if (it.value().endsWith(u",CONT") || name == QStringView(CustomEnvelopeName))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const vulbl::test::PublishedSheet* published = vulbl::test::publishedSheet(name);
+        ASSERT_NE(published, nullptr) << "no published sheet to check against";
+        const Loaded stock(name);
+        const vuSheetCls& sheet = stock.sheet;
+        ASSERT_EQ(sheet.NumAcross(), published->numAcross);
+        ASSERT_EQ(sheet.NumDown(), published->numDown);
+        EXPECT_NEAR(sheet.Width(), published->pageWidth, kHalfTwip);
+        EXPECT_NEAR(sheet.Height(), published->pageHeight, kHalfTwip);
+        const QRectF first = stock.label(1, 1);
+        const QRectF last = stock.label(sheet.NumDown(), sheet.NumAcross());
+        EXPECT_NEAR(first.left(), published->left, kHalfTwip);
+        EXPECT_NEAR(first.top(), published->top, kHalfTwip);
+        EXPECT_NEAR(first.width(), published->width, kHalfTwip);
+        EXPECT_NEAR(first.height(), published->height, kHalfTwip);
+        EXPECT_NEAR(last.left(), published->labelLeft(published->numAcross), kHalfTwip);
+        EXPECT_NEAR(last.top(), published->labelTop(published->numDown), kHalfTwip);
+        EXPECT_NEAR(last.right(), published->labelLeft(published->numAcross) + published->width,
+                    kHalfTwip);
+        EXPECT_NEAR(last.bottom(), published->labelTop(published->numDown) + published->height,
+                    kHalfTwip);
+    }
 }
 
 // Every box of every stock's default layout, shown or hidden, lies on its
