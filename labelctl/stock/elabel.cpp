@@ -4,6 +4,7 @@
 #include "platform/errors/apperror.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vulbl {
 
@@ -21,6 +22,18 @@ void requireItems(const std::array<ItemRef, 7>& items)
 float single(double value)
 {
     return float(value);
+}
+
+// Shortens a box's length so that, as a single, it ends on the piece's edge
+// at the latest; never below the floor of 0.01.
+void endWithin(float start, float& length, double extent)
+{
+    if (double(start) + length <= extent)
+        return;
+    float fitted = single(extent - start);
+    while (fitted > 0.01f && double(start) + fitted > extent)
+        fitted = std::nextafter(fitted, 0.0f);
+    length = std::max(fitted, 0.01f);
 }
 
 } // namespace
@@ -117,6 +130,22 @@ void DefaultItemLayout(_vuSheetCls& sheet, std::array<ItemRef, 7>& items, _vuBar
     barCode.setLeft1(floor(barCode.Left1()));
     barCode.setWidth(floor(barCode.Width()));
     barCode.setHeight(floor(barCode.Height()));
+
+    // Every box ends on its piece: the floor moves the address of a short
+    // piece 0.01 in down, and at the piece's full height it would end below
+    // the label, where bottom-aligned text prints over the label's edge;
+    // on narrow pieces the bar code's fixed width reaches past the edge.
+    auto keepOnPiece = [&](auto& box) {
+        float width = box.Width();
+        float height = box.Height();
+        endWithin(box.Left1(), width, pw);
+        endWithin(box.Top(), height, ph);
+        box.setWidth(width);
+        box.setHeight(height);
+    };
+    for (const ItemRef& item : items)
+        keepOnPiece(*item);
+    keepOnPiece(barCode);
 }
 
 } // namespace vulbl

@@ -26,7 +26,8 @@ void SetSheetOrientation(_vuSheetCls& sheet);
 // The default places and sizes of the seven items and the bar code for the
 // sheet's piece size: smaller pieces hide the lower items, shipping labels
 // and pieces under 1.95 inches high keep the address alone, filling the
-// piece; nothing is smaller than 0.01 inch.
+// piece; nothing is smaller than 0.01 inch, and no box reaches past the
+// piece's right or lower edge (unless the piece is too small to hold one).
 void DefaultItemLayout(_vuSheetCls& sheet, std::array<ItemRef, 7>& items, _vuBarCodeCls& barCode);
 
 } // namespace vulbl

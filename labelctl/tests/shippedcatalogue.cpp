@@ -1,5 +1,6 @@
 // The catalogue the program ships: every entry well formed, every list
-// complete, every stock fitting its page, envelopes kept apart from labels.
+// complete, every stock fitting its page and laid out as its maker's sheet,
+// every default layout on its labels, envelopes kept apart from labels.
 
 #include "labelctl/records/vubarcodecls.h"
 #include "labelctl/records/vuitemcls.h"
@@ -9,6 +10,7 @@
 #include "labelctl/support/inilib.h"
 #include "labelctl/support/qmrdir.h"
 #include "labelctl/support/strlib.h"
+#include "labelctl/tests/publishedsheets.h"
 #include "platform/shellfolders/shellfolders.h"
 #include "platform/stock/stockcatalog.h"
 #include "tests/support/printers.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -72,6 +75,30 @@ bool pairOf(const QString& field, double& first, double& second)
     second = match.captured(2).toDouble();
     return true;
 }
+
+// A stock loaded as the control loads it: its sheet and its default layout.
+struct Loaded
+{
+    vuSheetCls sheet;
+    std::array<ItemRef, 7> items;
+    vuBarCodeCls barCode;
+
+    explicit Loaded(const QString& name)
+    {
+        sheet.setPieceName(name);
+        for (ItemRef& item : items)
+            item = std::make_shared<vuItemCls>();
+        LoadPieceLayout(sheet, items, barCode);
+    }
+
+    // Where the sheet record puts a label (row and column from 1).
+    QRectF label(int row, int column) const
+    {
+        return QRectF(sheet.Marginleft() + (column - 1) * double(sheet.PiecePitchAcross()),
+                      sheet.MarginTop() + (row - 1) * double(sheet.PiecePitchDown()),
+                      sheet.PieceWidth(), sheet.PieceHeight());
+    }
+};
 
 class ShippedCatalogue : public ::testing::Test
 {
@@ -191,20 +218,11 @@ TEST_F(ShippedCatalogue, EveryListIsCompleteAndEveryStockListed)
 
 TEST_F(ShippedCatalogue, TheStocksTheSystemNamesAreThere)
 {
-    auto layout = [](const QString& name) {
-        vuSheetCls sheet;
-        sheet.setPieceName(name);
-        std::array<ItemRef, 7> items;
-        for (ItemRef& item : items)
-            item = std::make_shared<vuItemCls>();
-        vuBarCodeCls barCode;
-        LoadPieceLayout(sheet, items, barCode);
-        return sheet;
-    };
+    auto layout = [](const QString& name) { return Loaded(name).sheet; };
     const vuSheetCls shipping = layout(u"5264 - Shipping"_s);
     EXPECT_EQ(shipping.PieceName(), u"5264 - Shipping"_s);
     EXPECT_FLOAT_EQ(shipping.PieceWidth(), 4);
-    EXPECT_FLOAT_EQ(shipping.PieceHeight(), 3.33f);
+    EXPECT_FLOAT_EQ(shipping.PieceHeight(), 10.0f / 3);
     EXPECT_FLOAT_EQ(shipping.Width(), 8.5f);
     EXPECT_FLOAT_EQ(shipping.Height(), 11);
 
@@ -221,7 +239,92 @@ TEST_F(ShippedCatalogue, TheStocksTheSystemNamesAreThere)
     // Every stock loads as itself.
     for (auto it = details.cbegin(); it != details.cend(); ++it)
         EXPECT_EQ(layout(it.key()).PieceName(), it.key());
-    EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+    EXPECT_TRUE(pendrel::test::scriptedPrompts().asked.isEmpty());
+}
+
+// Half a twip, the finest step a printed label moves by.
+constexpr double kHalfTwip = 0.5 / 1440;
+
+TEST_F(ShippedCatalogue, EveryLabelLiesOnItsPageApartFromTheOthers)
+{
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Loaded stock(it.key());
+        const QRectF page(0, 0, stock.sheet.Width(), stock.sheet.Height());
+        QList<QRectF> labels;
+        for (int row = 1; row <= stock.sheet.NumDown(); ++row)
+            for (int column = 1; column <= stock.sheet.NumAcross(); ++column)
+                labels.append(stock.label(row, column));
+        ASSERT_FALSE(labels.isEmpty());
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const QRectF& a = labels[i];
+            EXPECT_TRUE(a.left() >= 0 && a.top() >= 0 && a.right() <= page.right() + 1e-6
+                        && a.bottom() <= page.bottom() + 1e-6)
+                << "label " << i + 1 << " off the page";
+            // Labels may touch, never overlap.
+            for (qsizetype j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(a.adjusted(1e-6, 1e-6, -1e-6, -1e-6).intersects(labels[j]))
+                    << "labels " << i + 1 << " and " << j + 1;
+        }
+    }
+}
+
+// The last row and column end where the maker's sheet has them: a size or
+// a step rounded in the catalogue adds up down the sheet. Every product
+// number of a sheet is there, as the user finds it on the package.
+TEST_F(ShippedCatalogue, EverySheetEndsWhereItsPublishedSheetEnds)
+{
+    for (const vulbl::test::PublishedSheet& published : vulbl::test::publishedSheets())
+        EXPECT_TRUE(details.contains(QString::fromUtf8(published.stock)))
+            << "missing: " << published.stock;
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        const QString& name = it.key();
+        // A continuous stock has no sheet; the custom envelope is the user's.
+        if (it.value().endsWith(u",CONT") || name == QStringView(CustomEnvelopeName))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const vulbl::test::PublishedSheet* published = vulbl::test::publishedSheet(name);
+        ASSERT_NE(published, nullptr) << "no published sheet to check against";
+        const Loaded stock(name);
+        const vuSheetCls& sheet = stock.sheet;
+        ASSERT_EQ(sheet.NumAcross(), published->numAcross);
+        ASSERT_EQ(sheet.NumDown(), published->numDown);
+        EXPECT_NEAR(sheet.Width(), published->pageWidth, kHalfTwip);
+        EXPECT_NEAR(sheet.Height(), published->pageHeight, kHalfTwip);
+        const QRectF first = stock.label(1, 1);
+        const QRectF last = stock.label(sheet.NumDown(), sheet.NumAcross());
+        EXPECT_NEAR(first.left(), published->left, kHalfTwip);
+        EXPECT_NEAR(first.top(), published->top, kHalfTwip);
+        EXPECT_NEAR(first.width(), published->width, kHalfTwip);
+        EXPECT_NEAR(first.height(), published->height, kHalfTwip);
+        EXPECT_NEAR(last.left(), published->labelLeft(published->numAcross), kHalfTwip);
+        EXPECT_NEAR(last.top(), published->labelTop(published->numDown), kHalfTwip);
+        EXPECT_NEAR(last.right(), published->labelLeft(published->numAcross) + published->width,
+                    kHalfTwip);
+        EXPECT_NEAR(last.bottom(), published->labelTop(published->numDown) + published->height,
+                    kHalfTwip);
+    }
+}
+
+// Every box of every stock's default layout, shown or hidden, lies on its
+// label: text aligned to a box's edge prints on the label.
+TEST_F(ShippedCatalogue, EveryDefaultLayoutKeepsItsBoxesOnTheLabel)
+{
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const Loaded stock(it.key());
+        const QRectF piece(0, 0, stock.sheet.PieceWidth(), stock.sheet.PieceHeight());
+        auto expectOnPiece = [&](const auto& box, const std::string& what) {
+            const QRectF place(box.Left1(), box.Top(), box.Width(), box.Height());
+            EXPECT_TRUE(piece.contains(place))
+                << what << (box.Visible() ? " (shown)" : " (hidden)") << " at " << place.left()
+                << ", " << place.top() << " ending at " << place.right() << ", " << place.bottom()
+                << " on a piece of " << piece.width() << " x " << piece.height();
+        };
+        for (int i = 0; i < 7; ++i)
+            expectOnPiece(*stock.items[size_t(i)], "item " + std::to_string(i + 1));
+        expectOnPiece(stock.barCode, "bar code");
+    }
 }
 
 // The build stages the catalogue into the program folder, where the

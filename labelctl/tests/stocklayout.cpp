@@ -109,7 +109,8 @@ TEST(StockLayout, SmallerPiecesKeepFewerItems)
     EXPECT_TRUE(three.barCode.Visible());
 
     // Shipping labels (any case) and short pieces: the address fills the
-    // piece from its top, nothing below 0.01, the stamp at least 0.1 high.
+    // piece, from 0.01 below its top (nothing below 0.01) down to its lower
+    // edge and not past it; the stamp at least 0.1 high.
     const struct { const char* name; float width, height; } alone[] = {
         {"5264 - Shipping", 4, 3.33f},
         {"Big SHIPPING label", 4, 2.5f},  // medium and shipping: shipping wins
@@ -118,7 +119,7 @@ TEST(StockLayout, SmallerPiecesKeepFewerItems)
     };
     for (const auto& a : alone) {
         const Records r = laidOut(QString::fromUtf8(a.name), a.width, a.height);
-        expectPlaces(r, {{1, 0.01f, 0.25f, a.width - 0.25f, a.height, true}}, a.name);
+        expectPlaces(r, {{1, 0.01f, 0.25f, a.width - 0.25f, a.height - 0.01f, true}}, a.name);
         for (int i = 1; i < 7; ++i)
             EXPECT_FALSE(r.items[size_t(i)]->Visible()) << a.name << " item " << i + 1;
         EXPECT_FALSE(r.barCode.Visible()) << a.name;
@@ -179,7 +180,7 @@ TEST_F(StockLoading, AStockFillsTheRecordsInPlace)
     EXPECT_EQ(r.sheet.PrintFrom(), 3);
     EXPECT_EQ(r.items[0].get(), first);
     EXPECT_EQ(r.items[0]->TextSubstitute(), u"<<thedata>>"_s);
-    expectPlaces(r, {{1, 0.01f, 0.25f, 3.75f, 3.33f, true}}, "shipping");
+    expectPlaces(r, {{1, 0.01f, 0.25f, 3.75f, 3.32f, true}}, "shipping");
     EXPECT_TRUE(prompts().asked.isEmpty());
 }
 

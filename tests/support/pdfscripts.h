@@ -51,21 +51,50 @@ inline QList<PdfFont> pdfFonts(const QString& path)
     return fonts;
 }
 
-// Where pdftotext finds a word on its page, in points from the top left
-// corner; empty where it finds none.
-inline QRectF pdfWordBox(const QString& path, const QString& word)
+// A word as pdftotext finds it: its text, its page (from 1) and its box in
+// points from the page's top left corner.
+struct PdfWord
+{
+    QString text;
+    int page = 0;
+    QRectF box;
+};
+
+// Every word of the file, page by page in pdftotext's order.
+inline QList<PdfWord> pdfWords(const QString& path)
 {
     const QString boxes = outputOf(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path,
                                                                  QStringLiteral("-")});
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-                                          "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">%1<")
-                               .arg(QRegularExpression::escape(word)))
-            .match(boxes);
-    if (!match.hasMatch())
-        return QRectF();
-    return QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
-                  QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" "
+                       "xMax=\"(-?[0-9.]+)\" yMax=\"(-?[0-9.]+)\">([^<]*)<"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (const QRegularExpressionMatch& match : item.globalMatch(boxes)) {
+        if (match.captured(1).isEmpty()) {
+            ++page;
+            continue;
+        }
+        const QString text = match.captured(5)
+                                 .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                                 .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                                 .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                                 .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words.append({text, page, QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
+// Where pdftotext first finds a word, in points from the top left corner of
+// its page; empty where it finds none.
+inline QRectF pdfWordBox(const QString& path, const QString& word)
+{
+    for (const PdfWord& found : pdfWords(path))
+        if (found.text == word)
+            return found.box;
+    return QRectF();
 }
 
 // The first page as a reader draws it at 144 dots per inch: Poppler's
