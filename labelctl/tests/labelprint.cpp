@@ -100,6 +100,12 @@ TEST_F(LabelPrint, AddressesInEveryScriptPrintAndReadBack)
     EXPECT_LT(QFileInfo(file).size(), 40 * 1024);
 }
 
+// Every line of the table of scripts reads back from its label as printed.
+TEST_F(LabelPrint, LabelsInEveryScriptReadBackAsPrinted)
+{
+    expectTheScriptLinesReadBack();
+}
+
 TEST_F(LabelPrint, AThreeSheetJobPrintsThreePagesInOrder)
 {
     addAddresses(20);

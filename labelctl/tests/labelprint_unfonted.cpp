@@ -41,4 +41,11 @@ TEST_F(UnfontedLabels, AddressesPrintTheirBoxes)
     }
 }
 
+// With the fonts of only some scripts, every line of the table of scripts
+// still reads back from its label as printed: boxes and all.
+TEST_F(UnfontedLabels, LabelsInEveryScriptReadBackAsPrinted)
+{
+    expectTheScriptLinesReadBack();
+}
+
 } // namespace

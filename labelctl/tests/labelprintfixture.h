@@ -8,6 +8,7 @@
 #include "labelctl/control/vulabel.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "tests/support/pdfscripts.h"
 #include "tests/support/printers.h"
 #include "tests/support/sandbox.h"
 
@@ -82,6 +83,29 @@ protected:
             label->AddPiece();
         }
         label->setRefreshOn(true);
+    }
+
+    // A label for each line of the table of scripts, in the item's font
+    // at a size at which the widest (boxes, where no font has its script)
+    // keeps to one line: the sheets read back as the lines, whatever the
+    // fonts draw them with.
+    void expectTheScriptLinesReadBack()
+    {
+        const QList<pendrel::test::ScriptLine> lines = pendrel::test::scriptLines();
+        label->ItemProperties(1)->Font()->setSize(9);
+        label->setRefreshOn(false);
+        for (const pendrel::test::ScriptLine& line : lines) {
+            label->setSubstituteText(u"thedata^"_qs + line.text);
+            label->AddPiece();
+        }
+        label->setRefreshOn(true);
+        label->PrintRange(1, 0);
+
+        const QString text = pendrel::test::pdfReadingText(dir.filePath(u"labels.pdf"_qs))
+                                 .normalized(QString::NormalizationForm_C);
+        for (const pendrel::test::ScriptLine& line : lines)
+            EXPECT_TRUE(text.contains(line.text.normalized(QString::NormalizationForm_C)))
+                << line.what << "\n" << text.toStdString();
     }
 
     QTemporaryDir dir{pendrel::test::sandboxRoot() + u"/labels-XXXXXX"_qs};

@@ -194,6 +194,50 @@ bool rightToLeftLetters(const QString& text)
     return true;
 }
 
+// How a reader such as Poppler takes a character when it puts a line in
+// reading order: a run from the right starts at a right-to-left letter (or
+// mark) and goes on over anything but letters and digits read from the
+// left; marks, spaces and other neutrals take the run they stand in.
+enum class Reading : quint8 { Neutral, LeftToRight, RightToLeft };
+
+Reading readingOf(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+        return Reading::RightToLeft;
+    case QChar::DirL:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirEN:
+    case QChar::DirAN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+        return Reading::LeftToRight;
+    default:
+        return Reading::Neutral;
+    }
+}
+
+// The letters of a text read from the left less those read from the right:
+// a reader takes a page whose sum is below nought for one read from the
+// right.
+int readingWeight(const QString& text)
+{
+    int weight = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Direction direction = QChar::direction(c);
+        if (direction == QChar::DirL)
+            ++weight;
+        else if (direction == QChar::DirR || direction == QChar::DirAL)
+            --weight;
+    }
+    return weight;
+}
+
 // The characters in the opposite order, pairs of surrogates kept whole.
 QString reversed(const QString& text)
 {
@@ -303,16 +347,24 @@ struct PdfDocument::Line
         // How far it stands from where the glyph before leaves the pen;
         // NaN where it is placed anew (off the baseline).
         double shift = 0;
+        // How much further than its width it moves the pen, through
+        // character spacing: the last glyph of a span reaches where the
+        // span's drawing ends.
+        double stretch = 0;
     };
     struct Span
     {
         qsizetype first = 0;
         qsizetype end = 0;  // past its last glyph
         QString text;
+        // A right-to-left mark goes first where the page is read from the
+        // left: see tellText.
+        bool mark = false;
     };
     QList<Glyph> glyphs;
     QList<Span> spans;  // in the order of the glyphs
     bool pictures = false;  // some glyphs are drawn as pictures
+    int weight = 0;  // see readingWeight
 };
 
 // A glyph of a line, left to right, with the characters of its cluster.
@@ -395,6 +447,21 @@ void PdfDocument::endPage()
     if (!mPageOpen)
         return;
     mPageOpen = false;
+    // A page read from the right reads its words from the right without
+    // the marks that tell a page read from the left where they begin.
+    if (mPageWeight < 0 && !mPageMarks.isEmpty()) {
+        QByteArray kept;
+        kept.reserve(mContent.size());
+        qsizetype from = 0;
+        for (const qsizetype mark : std::as_const(mPageMarks)) {
+            kept.append(mContent.constData() + from, mark - from);
+            from = mark + 4;
+        }
+        kept.append(mContent.constData() + from, mContent.size() - from);
+        mContent = kept;
+    }
+    mPageMarks.clear();
+    mPageWeight = 0;
     const int content = newObject();
     writeStream(content, mPageCompressor->squeeze(mContent), " /Filter /FlateDecode");
     const int page = newObject();
@@ -491,6 +558,25 @@ const PdfDocument::Line& PdfDocument::lineFor(Style& style, const QString& text,
         line.glyphs.append(written);
     }
     tellText(line, placed, text);
+    line.weight = readingWeight(text);
+    // Readers take a span's text to run from where its first glyph stands
+    // to where its last one leaves the pen, and a gap after it for a space
+    // between words. A cluster's last glyph is often a mark of no width, a
+    // box narrower than the place Qt keeps for it: its span is stretched to
+    // the end of the widest of its glyphs, or on to the glyph after it,
+    // and that glyph stands as far back.
+    for (const Line::Span& span : std::as_const(line.spans)) {
+        double end = -std::numeric_limits<double>::infinity();
+        for (qsizetype i = span.first; i < span.end; ++i)
+            end = std::max(end, placed[i].at.x() + placed[i].font->width(placed[i].glyph));
+        if (span.end < placed.size())
+            end = std::max(end, placed[span.end].at.x());
+        const Placed& last = placed[span.end - 1];
+        const double stretch = end - last.at.x() - last.font->width(last.glyph);
+        line.glyphs[span.end - 1].stretch = stretch;
+        if (span.end < line.glyphs.size())
+            line.glyphs[span.end].shift -= stretch;
+    }
 
     if (mShapedLines >= kShapedLines) {
         for (Style& each : mStyles)
@@ -567,13 +653,11 @@ void PdfDocument::tellText(Line& line, const QList<Placed>& placed, const QStrin
     }
     // Readers such as Poppler lay a span's characters over its glyphs from
     // the left, except where all of them are right-to-left letters, and
-    // then turn what runs from the right back into the order of the text,
-    // from its first right-to-left letter on; and they take a gap between
-    // spans for a space, a wide one for the end of a line. Right to left a
-    // whole word therefore takes a span where some of it needs one, told as
-    // it lies on the page, after a right-to-left mark where it would begin
-    // with a mark; and boxes (narrower than the places Qt keeps for them,
-    // spaces among them) take one span for all of them.
+    // then turn what runs from the right back into the order of the text
+    // (see readingOf); and they take a gap between spans for a space, a
+    // wide one for the end of a line. Right to left a whole word therefore
+    // takes a span where some of it needs one, told as it lies on the page;
+    // and boxes (spaces among them) take one span for all of them.
     for (qsizetype i = 0; i < clusters.size(); ++i) {
         const bool rightToLeft = clusters[i].rightToLeft;
         const bool boxes = clusters[i].missing;
@@ -605,12 +689,25 @@ void PdfDocument::tellText(Line& line, const QList<Placed>& placed, const QStrin
         clusters[first] = word;
         i = first;
     }
+    // A word told from the right that begins on the page with a mark (the
+    // last character of its text) would have it read before the run: on a
+    // page read from the left, a run from the right starts only at a
+    // right-to-left letter, so where none stands before the word on the
+    // line the span starts with a right-to-left mark. A page read from the
+    // right needs none (endPage takes them out again).
+    Reading before = Reading::Neutral;  // the last strong character so far
+    auto readOver = [&before](QStringView shown) {
+        for (const char32_t c : shown.toUcs4())
+            if (const Reading reading = readingOf(c); reading != Reading::Neutral)
+                before = reading;
+    };
     std::vector<bool> told;  // where spans begin, made for the first
     for (const Cluster& cluster : std::as_const(clusters)) {
         if (cluster.mapped) {
             const Placed& glyph = placed[cluster.first];
             if (!glyph.font->text.contains(glyph.code))
                 glyph.font->text.insert(glyph.code, text.mid(cluster.from, cluster.to - cluster.from));
+            readOver(QStringView(text).mid(cluster.from, cluster.to - cluster.from));
             continue;
         }
         // The pieces of one cluster tell it once.
@@ -620,12 +717,16 @@ void PdfDocument::tellText(Line& line, const QList<Placed>& placed, const QStrin
         if (!told[size_t(cluster.from)])
             shows = text.mid(cluster.from, cluster.to - cluster.from);
         told[size_t(cluster.from)] = true;
+        bool mark = false;
         if (cluster.rightToLeft && !rightToLeftLetters(shows)) {
             shows = reversed(shows);
-            if (!shows.isEmpty() && !rightToLeftLetters(shows.left(1)))
-                shows.prepend(QChar(0x200F));
+            mark = !shows.isEmpty() && readingOf(shows.toUcs4().constFirst()) != Reading::RightToLeft
+                   && before != Reading::RightToLeft;
         }
-        line.spans.append({cluster.first, cluster.end, shows});
+        if (mark)
+            before = Reading::RightToLeft;
+        readOver(shows);
+        line.spans.append({cluster.first, cluster.end, shows, mark});
     }
 }
 
@@ -666,6 +767,7 @@ void PdfDocument::drawText(QPointF topLeft, const QString& text, const QFont& fo
     if (!style.primary)
         return;
     const Line& line = lineFor(style, text, font);
+    mPageWeight += line.weight;
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
     const double size = points * 20.0;  // in twips
     const double scale = size / 1000.0;
@@ -692,8 +794,20 @@ void PdfDocument::drawText(QPointF topLeft, const QString& text, const QFont& fo
         if (span < line.spans.size() && line.spans[span].first == i) {
             close();
             mContent.append(" /Span <</ActualText ");
-            mContent.append(pdfString(line.spans[span].text));
+            QByteArray told = pdfString(line.spans[span].text);
+            if (line.spans[span].mark) {
+                told.insert(5, "200f");  // after "<FEFF"
+                mPageMarks.append(mContent.size() + 5);
+            }
+            mContent.append(told);
             mContent.append(">> BDC");
+        }
+        const bool stretched = std::abs(glyph.stretch * scale) > 0.01;
+        if (stretched) {
+            close();
+            mContent.append(' ');
+            appendNumber(mContent, glyph.stretch * scale);
+            mContent.append(" Tc");
         }
         if (glyph.font != current) {
             close();
@@ -723,6 +837,13 @@ void PdfDocument::drawText(QPointF topLeft, const QString& text, const QFont& fo
         }
         open = true;
         appendHexCode(mContent, glyph.code, current->pictures ? 2 : 4);
+        // Character spacing stays with the text state past this text:
+        // back to none before the span ends, where a reader takes it off
+        // the span's width.
+        if (stretched) {
+            close();
+            mContent.append(" 0 Tc");
+        }
         if (span < line.spans.size() && line.spans[span].end == i + 1) {
             close();
             mContent.append(" EMC");

@@ -97,6 +97,11 @@ private:
     bool mPageOpen = false;
     QSizeF mPageSize;
     QByteArray mContent;
+    // Where the page's spans begin with a right-to-left mark (the offset
+    // of its four hex digits), and the page's letters read from the left
+    // less those read from the right.
+    QList<qsizetype> mPageMarks;
+    int mPageWeight = 0;
     // The state the page's content has set so far.
     std::optional<QRgb> mFill;
     std::optional<QRgb> mStroke;

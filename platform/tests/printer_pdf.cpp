@@ -2,14 +2,12 @@
 // printed, and a file that is whole or not there at all.
 
 #include "platform/errors/apperror.h"
-#include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "platform/tests/printer_pdffixture.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/pdfscripts.h"
-#include "tests/support/printers.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/fontset.h"
-#include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,53 +38,7 @@ using pendrel::test::raisedBy;
 // The same fonts on every machine, with one for CJK and a colour emoji font.
 [[maybe_unused]] const bool pinned = test::useFontSet("scripts.conf");
 
-class PdfTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        device = std::make_shared<PdfPrinter>();
-        installPrinters({device});
-    }
-    void TearDown() override { installPrinters({}); }
-
-    // Two pages: Letter upright with a text an inch in and two inches down,
-    // then an envelope #10 turned, with a text and a box.
-    void printTwoPages()
-    {
-        printer().setPaperSize(1);
-        printer().setOrientation(1);
-        printer().setFont(QFont(QStringLiteral("Liberation Sans"), 12));
-        printer().setCurrentX(1440);
-        printer().setCurrentY(2880);
-        printer().Print(QStringLiteral("Hello"));
-        printer().NewPage();
-        printer().setPaperSize(20);
-        printer().setOrientation(2);
-        printer().setCurrentX(7200);
-        printer().setCurrentY(2880);
-        printer().Print(QStringLiteral("Envelope"));
-        printer().Line(QPointF(720, 720), QPointF(2160, 1440), LineShape::FilledBox);
-        printer().NewPage();  // ejects nothing
-        printer().EndDoc();
-    }
-
-    // Texts half an inch apart from half an inch down, each in its font.
-    void printLines(const QList<std::pair<QFont, QString>>& lines)
-    {
-        for (int i = 0; i < lines.size(); ++i) {
-            printer().setFont(lines[i].first);
-            printer().setCurrentX(720);
-            printer().setCurrentY(720 * (i + 1));
-            printer().Print(lines[i].second);
-        }
-        printer().EndDoc();
-    }
-
-    QTemporaryDir dir{test::sandboxRoot() + QStringLiteral("/pdf-XXXXXX")};
-    std::shared_ptr<PdfPrinter> device;
-};
+using test::PdfTest;
 
 TEST_F(PdfTest, PagesHaveTheirSizesAndTextsLieWherePrinted)
 {
@@ -237,41 +189,44 @@ TEST_F(PdfTest, EveryScriptPrintsAsTheScreenShowsItInFontSubsets)
 }
 
 // What pdftotext reads of the file is each line as printed, in the order of
-// the text: ligatures, letters with their marks, conjuncts and vowels drawn
-// before their consonants, and the same glyphs in lines of other scripts.
+// the text and nothing more: ligatures, letters with their marks,
+// conjuncts, vowels drawn before their consonants, boxes, and the same
+// glyphs in lines of other scripts. Each line has a page of its own, as a
+// name on an envelope: a reader reads a page from the right where most of
+// its letters run that way.
 TEST_F(PdfTest, TextReadsBackAsPrintedInEveryScript)
 {
-    const QString target = dir.filePath(QStringLiteral("text.pdf"));
+    expectEachPageReadsBackAsItsLine();
+}
+
+// On a page read from the left a reader starts a run from the right only at
+// a right-to-left letter: a run that ends with a mark (and so begins with it
+// on the page) with nothing from the right before it takes a right-to-left
+// mark first, which reads back after it; a word that has such a letter
+// before it on the line takes none.
+TEST_F(PdfTest, RunsFromTheRightKeepTheirMarksOnAPageReadFromTheLeft)
+{
+    const QString target = dir.filePath(QStringLiteral("runs.pdf"));
     device->setOutputFile(target);
     const QFont sans(QStringLiteral("Liberation Sans"), 12);
-    const QFont dejaVu(QStringLiteral("DejaVu Sans"), 12);
-    const struct { const char* what; QFont font; QString text; } lines[] = {
-        // Glyphs first drawn beside another script read the same alone.
-        {"Latin next to Hebrew", sans, QStringLiteral("Notes: Lee דוד כהן")},
-        {"the same glyphs alone", sans, QStringLiteral("Lee Notes")},
-        {"Arabic with its marks", sans, QStringLiteral("مُحَمَّد عَلِيّ")},
-        {"Hebrew with its points", sans, QStringLiteral("שָׁלוֹם")},
-        {"Devanagari conjuncts", sans, QStringLiteral("क्षत्रिय श्रीवास्तव")},
-        {"Thai vowels", sans, QStringLiteral("สมชาย ใจดี")},
-        {"ligatures", dejaVu, QStringLiteral("office affluent")},
-        {"their letters alone", dejaVu, QStringLiteral("of fice")},
-        {"combining marks", sans, QStringLiteral("Zoe\u0308 Mu\u0308ller")},
-        {"CJK", sans, QStringLiteral("王小明 北京市")},
+    const struct { const char* what; QString text; QString read; } lines[] = {
+        {"Latin", QStringLiteral("Notes on the household of Mr and Mrs Smith"),
+         QStringLiteral("Notes on the household of Mr and Mrs Smith")},
+        {"a word ending with a mark after another", QStringLiteral("عَلِيّ مُحَمَّد"),
+         QStringLiteral("عَلِيّ مُحَمَّد")},
+        {"a line ending with a mark", QStringLiteral("مُحَمَّد عَلِيّ"),
+         QStringLiteral("مُحَمَّد عَلِيّ\u200F")},
+        {"after Latin", QStringLiteral("Ali عَلِيّ"), QStringLiteral("Ali عَلِيّ\u200F")},
     };
-    int y = 720;
-    for (const auto& line : lines) {
-        printer().setFont(line.font);
-        printer().setCurrentX(720);
-        printer().setCurrentY(y);
-        printer().Print(line.text);
-        y += 480;
-    }
-    printer().EndDoc();
+    QList<std::pair<QFont, QString>> printed;
+    for (const auto& line : lines)
+        printed.append({sans, line.text});
+    printLines(printed);
 
-    const QStringList read = test::pdfReadingText(target).trimmed().split(u'\n', Qt::SkipEmptyParts);
+    const QStringList read = test::pdfPageTexts(target).value(0).split(u'\n');
     ASSERT_EQ(read.size(), std::size(lines)) << read.join(u'\n').toStdString();
     for (qsizetype i = 0; i < read.size(); ++i)
-        EXPECT_EQ(read[i], lines[i].text) << lines[i].what;
+        EXPECT_EQ(read[i], lines[i].read.normalized(QString::NormalizationForm_C)) << lines[i].what;
 }
 
 // The font programs a PDF file of ours embeds, as a reader unpacks them.

@@ -55,4 +55,24 @@ TEST_F(ReportScripts, NamesInEveryScriptPrintAndReadBack)
     EXPECT_LT(QFileInfo(path).size(), 40 * 1024);
 }
 
+// Every line of the table of scripts, as the name of a household, reads
+// back from the report as printed.
+TEST_F(ReportScripts, NamesReadBackAsPrinted)
+{
+    const QList<test::ScriptLine> lines = test::scriptLines();
+    const QString data = test::makeHouseholds(QDir(dir.path()), int(lines.size()));
+    {
+        dao::Database db(data);
+        for (int i = 0; i < lines.size(); ++i)
+            db.execute(u"update Roof set RoofName = ? where RoofNumber = ?"_s, {lines[i].text, i + 1});
+    }
+    auto design = test::listDesign(data);
+    const QString path = writePdf(*design);
+
+    const QString text = test::pdfReadingText(path).normalized(QString::NormalizationForm_C);
+    for (const test::ScriptLine& line : lines)
+        EXPECT_TRUE(text.contains(line.text.normalized(QString::NormalizationForm_C)))
+            << line.what << "\n" << text.toStdString();
+}
+
 } // namespace

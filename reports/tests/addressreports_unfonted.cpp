@@ -62,5 +62,25 @@ TYPED_TEST(UnfontedReport, TheAddressAndDetailReportsPrintBoxesForTheName)
     }
 }
 
+// Every line of the table of scripts, as the name of a household, reads
+// back from the address report as printed: boxes where no font has its
+// script, glyphs where one has.
+TYPED_TEST(UnfontedReport, NamesInEveryScriptReadBackAsPrinted)
+{
+    const QList<ScriptLine> lines = scriptLines();
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QString sortName = u"Name %1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        this->addRoof(i + 2, {{u"sortName"_s, dao::Value(sortName)},
+                              {u"RoofName"_s, dao::Value(lines[i].text)}});
+        OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (?)"_s,
+                                {dao::Value(i + 2)});
+    }
+    const QString text =
+        pdfReadingText(this->printToPdf(u"A"_s)).normalized(QString::NormalizationForm_C);
+    for (const ScriptLine& line : lines)
+        EXPECT_TRUE(text.contains(line.text.normalized(QString::NormalizationForm_C)))
+            << line.what << "\n" << text.toStdString();
+}
+
 } // namespace
 } // namespace pendrel::test

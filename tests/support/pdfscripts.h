@@ -16,14 +16,68 @@
 
 namespace pendrel::test {
 
-// The text in reading order, without the marks pdftotext sets around runs
-// that go the other way.
+// The text in reading order, without the embeddings pdftotext sets around
+// runs that go the other way (any other mark is the file's own).
 inline QString pdfReadingText(const QString& path)
 {
     QString text = outputOf(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    static const QRegularExpression marks(
-        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    return text.remove(marks);
+    static const QRegularExpression embeddings(QStringLiteral("[\\x{202A}-\\x{202C}]"));
+    return text.remove(embeddings);
+}
+
+// The text of each page in reading order, its lines trimmed and composed
+// (NFC): what a reader gets whichever way the file composes characters.
+inline QStringList pdfPageTexts(const QString& path)
+{
+    QStringList pages = pdfReadingText(path).split(u'\f');
+    pages.removeLast();  // after the last page's form feed
+    for (QString& page : pages) {
+        QStringList lines = page.split(u'\n', Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line = line.trimmed().normalized(QString::NormalizationForm_C);
+        page = lines.join(u'\n');
+    }
+    return pages;
+}
+
+// Lines in the scripts we print, each in its font: shaped into clusters,
+// ligatures, letters with marks (some decomposed), conjuncts, vowels drawn
+// before their consonants or on both sides, right to left, and in a script
+// no font of the test font sets has (boxes). Where a font set lacks a
+// script's font, its lines print as boxes too.
+struct ScriptLine
+{
+    const char* what;
+    QString family;
+    QString text;
+};
+
+inline QList<ScriptLine> scriptLines()
+{
+    const QString sans = QStringLiteral("Liberation Sans");
+    const QString dejaVu = QStringLiteral("DejaVu Sans");
+    return {
+        // Glyphs first drawn beside another script read the same alone.
+        {"Latin next to Hebrew", sans, QStringLiteral("Notes: Lee דוד כהן")},
+        {"the same glyphs alone", sans, QStringLiteral("Lee Notes")},
+        {"Arabic with its marks", sans, QStringLiteral("مُحَمَّد عَلِيّ")},
+        {"Hebrew with its points", sans, QStringLiteral("שָׁלוֹם")},
+        {"Devanagari conjuncts", sans, QStringLiteral("क्षत्रिय श्रीवास्तव")},
+        {"Devanagari, then Latin", sans, QStringLiteral("श्रीवास्तव Pune")},
+        {"Thai vowels", sans, QStringLiteral("สมชาย ใจดี")},
+        {"Bengali vowels below", sans, QStringLiteral("রবীন্দ্রনাথ ঠাকুর")},
+        {"Bengali vowels before", sans, QStringLiteral("শ্রেয়া বিশ্বাস")},
+        {"Tamil vowels on both sides", sans, QStringLiteral("கொழும்பு தமிழ்ச்செல்வி")},
+        {"Khmer subscripts", sans, QStringLiteral("ស្រីពៅ ភ្នំពេញ")},
+        {"Lao marks", sans, QStringLiteral("ສົມຊາຍ ວຽງຈັນ")},
+        {"Sinhala with a joiner", sans, QStringLiteral("කොළඹ ශ්\u200Dරී ලංකා")},
+        {"ligatures", dejaVu, QStringLiteral("office affluent")},
+        {"their letters alone", dejaVu, QStringLiteral("of fice")},
+        {"combining marks", sans, QStringLiteral("Zoe\u0308 Mu\u0308ller")},
+        {"a decomposed accent", sans, QStringLiteral("Rene\u0301e Jose\u0301")},
+        {"CJK", sans, QStringLiteral("王小明 北京市")},
+        {"a script no font has, then Latin", sans, QStringLiteral("አበበ በቀለ Addis Ababa")},
+    };
 }
 
 // One font of the file as pdffonts lists it; `name` without a subset's tag.
