@@ -75,19 +75,19 @@ void quietly(Statement&& statement)
 }
 
 // The window that the preview goes back to (activity "L" the label selection,
-// else the date report) gets the main window as it had it when that window
-// opened, not as the preview left it: the label selection the address book's
-// menus with the font boxes empty and off, the report its own menus, buttons
-// and font. The preview's unload left UpdatingControls set, which would keep
-// the font boxes from acting from now on.
+// else the date report) gets the main window's menus, toolbar buttons and
+// font boxes as they were when that window opened, not as the preview left
+// them: the label selection the address book's, with the font boxes empty and
+// off, the report its own, with its own font. The windows stay as they are:
+// the label selection opened without the address book behind it. The
+// preview's unload left UpdatingControls set, which would keep the font boxes
+// from acting from now on.
 void giveTheMainWindowBack(const QString& activity)
 {
-    if (activity == u"L") {
-        mainwindow::SetMenuOptions(u"Select"_s);
-    } else {
+    const bool labels = activity == u"L";
+    if (!labels)
         LoadFont(fontSlotForActivity(activity), PictureFont);
-        mainwindow::SetMenuOptions(u"Report"_s);
-    }
+    mainwindow::setMenuState(labels ? u"Select"_s : u"Report"_s);
     UpdatingControls = false;
 }
 

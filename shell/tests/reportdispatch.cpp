@@ -20,6 +20,7 @@
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/designs/designinstances.h"
 #include "reports/reportwindows.h"
+#include "shell/addressbookhost.h"
 #include "shell/reminderalert.h"
 
 #include <QAction>
@@ -291,12 +292,15 @@ protected:
         registerDateReports();
         registerPreviewWindows();
         frmEnvix::setControlFactory([](QWidget* parent) { return new FakeLabel(parent); });
+        registerAddressBook(false, {[] { return new FakeBook(u"AddressBook"_s); }, {}, {},
+                                    [](Form* f) -> QWidget* { return static_cast<FakeBook*>(f)->list; }});
         main = start();
         ASSERT_NE(main, nullptr);
     }
     void TearDown() override
     {
         shutDown();
+        registerAddressBook(false, {});
         frmEnvix::setControlFactory({});
         FormCatalog::clear();
         setLabelPreviewLink(nullptr);
@@ -309,7 +313,8 @@ protected:
     }
 
     // What the main window's menus, toolbar and font boxes show: each item
-    // and button enabled or not, pressed or not, in sight or not.
+    // and button enabled or not, pressed or not, in sight or not; and the
+    // windows in sight inside it, from the back to the front.
     QStringList shown() const
     {
         QStringList state;
@@ -326,6 +331,11 @@ protected:
                          .arg(box->isEnabled() ? u"enabled"_s : u"disabled"_s)
                          .arg(box->count())
                          .arg(box->currentText());
+        QStringList windows;
+        for (const QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::StackingOrder))
+            if (sub->isVisible() && sub->widget())
+                windows << sub->widget()->objectName();
+        state << u"windows "_s + windows.join(u", "_s);
         return state;
     }
 
@@ -383,8 +393,9 @@ class LabelSelectionAndPreview : public PreviewOverTheMainWindow
 // Back from its preview, opened by either print button, the label selection
 // has the main window as it had it when the selection opened: the address
 // book's menus without Labels and Search, the font boxes empty and off, not
-// the preview's font and colour commands; and the flag that the preview's
-// unload raised is down again, so the font boxes act once they are filled.
+// the preview's font and colour commands, and no address book brought up
+// behind it; and the flag that the preview's unload raised is down again, so
+// the font boxes act once they are filled.
 TEST_F(LabelSelectionAndPreview, TheSelectionComesBackFromItsPreviewWithItsOwnToolbar)
 {
     FontRecord deliveryFont;
@@ -400,6 +411,7 @@ TEST_F(LabelSelectionAndPreview, TheSelectionComesBackFromItsPreviewWithItsOwnTo
     ASSERT_NE(labels, nullptr);
     ASSERT_TRUE(labels->isVisible());
     const QStringList opened = shown();
+    EXPECT_EQ(opened.back(), u"windows frmLabels"_s) << "the address book is unloaded";
     EXPECT_FALSE(main->button(u"Labels"_s)->isEnabled());
     EXPECT_FALSE(main->button(u"Colors"_s)->isEnabled());
     EXPECT_FALSE(main->cmbFontSize->isEnabled());
@@ -422,8 +434,7 @@ TEST_F(LabelSelectionAndPreview, TheSelectionComesBackFromItsPreviewWithItsOwnTo
         EXPECT_EQ(CurrentActivity, u"L"_s);
         EXPECT_TRUE(labels->isVisible());
         ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
-        EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), labels)
-            << "in front of the address book";
+        EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), labels);
         EXPECT_EQ(shown(), opened);
         EXPECT_FALSE(UpdatingControls) << "the font boxes act again";
     }
