@@ -166,8 +166,8 @@ private:
     void placeAtStartUp();
     void saveGeometryOptions(bool maximized, bool minimized);
     void installReportDispatch();
-    void applyMenuOptions(const QString& mode, bool placeWindows);
     void removeReportDispatch();
+    void applyMenuOptions(const QString& mode, bool placeWindows);
 
     QMdiArea* mMdiArea = nullptr;
     QHash<QString, QAction*> mItems;
