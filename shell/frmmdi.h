@@ -56,6 +56,10 @@ public:
     // The menu and toolbar state of a screen mode: "Report" for report mode,
     // anything else for the address book.
     void SetMenuOptions(const QString& mode);
+    // The same menus, toolbar buttons and font boxes, without hiding the
+    // working windows or bringing up the address book: for a window that
+    // comes back into view over what is shown already.
+    void SetMenuState(const QString& mode);
 
     // Commands of the menus and the toolbar.
     void mnuExitProgram_Click();
@@ -163,6 +167,7 @@ private:
     void saveGeometryOptions(bool maximized, bool minimized);
     void installReportDispatch();
     void removeReportDispatch();
+    void applyMenuOptions(const QString& mode, bool placeWindows);
 
     QMdiArea* mMdiArea = nullptr;
     QHash<QString, QAction*> mItems;

@@ -58,6 +58,16 @@ void SetMenuOptions(const QString& mode)
 
 void frmMDI::SetMenuOptions(const QString& mode)
 {
+    applyMenuOptions(mode, true);
+}
+
+void frmMDI::SetMenuState(const QString& mode)
+{
+    applyMenuOptions(mode, false);
+}
+
+void frmMDI::applyMenuOptions(const QString& mode, bool placeWindows)
+{
     const bool report = mode == u"Report";
     const QString activity = CurrentActivity;
     auto item = [this](const char* name) { return menuItem(QString::fromLatin1(name)); };
@@ -65,7 +75,7 @@ void frmMDI::SetMenuOptions(const QString& mode)
     auto enable = [](QAction* action, bool on) { action->setEnabled(on); };
 
     runProcedure(u"SetMenuOptions", u"MISC", [&](Steps& step) {
-        if (!report)
+        if (!report && placeWindows)
             step(0, [&] { HideForms(); });
 
         // The shared menu block.
@@ -178,7 +188,8 @@ void frmMDI::SetMenuOptions(const QString& mode)
                 cmbFonts->clear();
                 cmbFonts->setEnabled(false);
             });
-            step(0, [&] { showAddressBook(); });
+            if (placeWindows)
+                step(0, [&] { showAddressBook(); });
         }
     });
 }

@@ -24,6 +24,12 @@ void SetMenuOptions(const QString& mode)
         gServices->SetMenuOptions(mode);
 }
 
+void setMenuState(const QString& mode)
+{
+    if (gServices)
+        gServices->setMenuState(mode);
+}
+
 void UnloadForms(Form* keep)
 {
     if (gServices)

@@ -17,6 +17,9 @@ public:
     // The menu and toolbar state of a screen mode ("Report" for the report
     // and label windows, anything else for the address book).
     virtual void SetMenuOptions(const QString& mode) = 0;
+    // The same menus and buttons, leaving the windows as they are (the
+    // address book neither shown nor loaded).
+    virtual void setMenuState(const QString& mode) = 0;
     // Unloads every working window but `keep`; clears ReturnActivity.
     virtual void UnloadForms(Form* keep) = 0;
     // Hides the loaded working windows.
@@ -50,6 +53,7 @@ MainWindowServices* mainWindowServices();
 // The services' calls, each doing nothing while none is installed.
 namespace mainwindow {
 void SetMenuOptions(const QString& mode);
+void setMenuState(const QString& mode);
 void UnloadForms(Form* keep);
 void HideForms();
 void setChildVisible(Form* child, bool visible);

@@ -74,6 +74,23 @@ void quietly(Statement&& statement)
     }
 }
 
+// The window that the preview goes back to (activity "L" the label selection,
+// else the date report) gets the main window's menus, toolbar buttons and
+// font boxes as they were when that window opened, not as the preview left
+// them: the label selection the address book's, with the font boxes empty and
+// off, the report its own, with its own font. The windows stay as they are:
+// the label selection opened without the address book behind it. The
+// preview's unload left UpdatingControls set, which would keep the font boxes
+// from acting from now on.
+void giveTheMainWindowBack(const QString& activity)
+{
+    const bool labels = activity == u"L";
+    if (!labels)
+        LoadFont(fontSlotForActivity(activity), PictureFont);
+    mainwindow::setMenuState(labels ? u"Select"_s : u"Report"_s);
+    UpdatingControls = false;
+}
+
 // The preview as the label selection window and the preference dialogs reach
 // it.
 class PreviewLink : public LabelPreviewLink
@@ -699,13 +716,7 @@ void frmEnvix::CommandSelect_Click()
             });
             step(30, [&] { Forms::unload(this); });
             step(40, [&] { mainwindow::setMenuItemVisible(u"mnuReportHelp"_s, true); });
-            // The report in front again gets the main window as it had it
-            // when it opened: its own font in the font boxes, its own menus
-            // and buttons, not those of the preview.
-            step(45, [&] {
-                LoadFont(fontSlotForActivity(CurrentActivity), PictureFont);
-                mainwindow::SetMenuOptions(u"Report"_s);
-            });
+            step(45, [&] { giveTheMainWindowBack(CurrentActivity); });
             return;
         }
         step(50, [&] {
@@ -713,6 +724,7 @@ void frmEnvix::CommandSelect_Click()
             ReturnToAddressBook = false;
         });
         step(60, [&] { Forms::unload(this); });
+        step(65, [&] { giveTheMainWindowBack(CurrentActivity); });
         step(70, [&] {
             frmLabels* labels = frmLabels::instance();
             if (mainWindowServices())

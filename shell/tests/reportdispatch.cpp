@@ -20,11 +20,14 @@
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/designs/designinstances.h"
 #include "reports/reportwindows.h"
+#include "shell/addressbookhost.h"
 #include "shell/reminderalert.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
@@ -277,9 +280,9 @@ TEST_F(ReportDispatch, ReportChosenDuringAMinimisedStartOpensAfterTheAddressBook
     EXPECT_EQ(opened.size(), 1) << "once";
 }
 
-// The birthday report and its envelope preview as the program has them (the
-// preview over a recording label control), behind the started main window.
-class DateReportAndPreview : public ShellTest
+// The label preview as the program has it (over a recording label control),
+// with the windows it goes back to, behind the started main window.
+class PreviewOverTheMainWindow : public ShellTest
 {
 protected:
     void SetUp() override
@@ -289,12 +292,15 @@ protected:
         registerDateReports();
         registerPreviewWindows();
         frmEnvix::setControlFactory([](QWidget* parent) { return new FakeLabel(parent); });
+        registerAddressBook(false, {[] { return new FakeBook(u"AddressBook"_s); }, {}, {},
+                                    [](Form* f) -> QWidget* { return static_cast<FakeBook*>(f)->list; }});
         main = start();
         ASSERT_NE(main, nullptr);
     }
     void TearDown() override
     {
         shutDown();
+        registerAddressBook(false, {});
         frmEnvix::setControlFactory({});
         FormCatalog::clear();
         setLabelPreviewLink(nullptr);
@@ -307,7 +313,8 @@ protected:
     }
 
     // What the main window's menus, toolbar and font boxes show: each item
-    // and button enabled or not, pressed or not, in sight or not.
+    // and button enabled or not, pressed or not, in sight or not; and the
+    // windows in sight inside it, from the back to the front.
     QStringList shown() const
     {
         QStringList state;
@@ -319,12 +326,24 @@ protected:
                              .arg(action->isVisible() ? QString() : u" hidden"_s);
         }
         state.sort();
-        state << u"cmbFonts "_s + main->cmbFonts->currentText()
-              << u"cmbFontSize "_s + main->cmbFontSize->currentText();
+        for (const QComboBox* box : {main->cmbFonts, main->cmbFontSize})
+            state << u"%1 %2 %3 entries, %4"_s.arg(box->objectName())
+                         .arg(box->isEnabled() ? u"enabled"_s : u"disabled"_s)
+                         .arg(box->count())
+                         .arg(box->currentText());
+        QStringList windows;
+        for (const QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::StackingOrder))
+            if (sub->isVisible() && sub->widget())
+                windows << sub->widget()->objectName();
+        state << u"windows "_s + windows.join(u", "_s);
         return state;
     }
 
     frmMDI* main = nullptr;
+};
+
+class DateReportAndPreview : public PreviewOverTheMainWindow
+{
 };
 
 // Back from its envelope preview the birthday report has the main window as
@@ -365,6 +384,60 @@ TEST_F(DateReportAndPreview, TheReportComesBackFromItsEnvelopesWithItsOwnToolbar
     EXPECT_FALSE(main->button(u"Colors"_s)->isEnabled());
     EXPECT_EQ(main->cmbFontSize->currentText(), u"11"_s);
     EXPECT_FALSE(UpdatingControls) << "the font boxes act on the report again";
+}
+
+class LabelSelectionAndPreview : public PreviewOverTheMainWindow
+{
+};
+
+// Back from its preview, opened by either print button, the label selection
+// has the main window as it had it when the selection opened: the address
+// book's menus without Labels and Search, the font boxes empty and off, not
+// the preview's font and colour commands, and no address book brought up
+// behind it; and the flag that the preview's unload raised is down again, so
+// the font boxes act once they are filled.
+TEST_F(LabelSelectionAndPreview, TheSelectionComesBackFromItsPreviewWithItsOwnToolbar)
+{
+    FontRecord deliveryFont;
+    deliveryFont.setSize(16);
+    deliveryFont.setBold(true);
+    SaveFont(2, deliveryFont);
+    for (const int option : {906, 907, 908})
+        SetNOption(option, 0);   // no hints
+
+    main->PNOToolbar_ButtonClick(u"Labels"_s);
+    QApplication::processEvents();
+    auto* labels = qobject_cast<frmLabels*>(Forms::find(u"frmLabels"_s));
+    ASSERT_NE(labels, nullptr);
+    ASSERT_TRUE(labels->isVisible());
+    const QStringList opened = shown();
+    EXPECT_EQ(opened.back(), u"windows frmLabels"_s) << "the address book is unloaded";
+    EXPECT_FALSE(main->button(u"Labels"_s)->isEnabled());
+    EXPECT_FALSE(main->button(u"Colors"_s)->isEnabled());
+    EXPECT_FALSE(main->cmbFontSize->isEnabled());
+    EXPECT_FALSE(UpdatingControls);
+    labels->cmdLabelsSelect->click();   // the starting database's household
+    ASSERT_GT(labels->labelRows->count(), 0);
+
+    for (QPushButton* print : {labels->cmdPrintLabels, labels->cmdPrintEnvelopes}) {
+        SCOPED_TRACE(print->objectName().toStdString());
+        print->click();
+        frmEnvix* preview = frmEnvix::loadedInstance();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_FALSE(labels->isVisible());
+        EXPECT_TRUE(main->button(u"Colors"_s)->isEnabled()) << "the preview has a font colour";
+        EXPECT_EQ(main->cmbFontSize->currentText(), u"16"_s);
+
+        preview->CommandSelect->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmEnvix::loadedInstance(), nullptr);
+        EXPECT_EQ(CurrentActivity, u"L"_s);
+        EXPECT_TRUE(labels->isVisible());
+        ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
+        EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), labels);
+        EXPECT_EQ(shown(), opened);
+        EXPECT_FALSE(UpdatingControls) << "the font boxes act again";
+    }
 }
 
 } // namespace

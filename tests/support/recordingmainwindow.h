@@ -20,10 +20,11 @@ public:
             setMainWindowServices(nullptr);
     }
 
-    // Each call as text: "SetMenuOptions Report", "UnloadForms frmLabels",
-    // "HideForms", "setChildVisible frmLabels 1", "setMenuItemVisible
-    // mnuReportHelp 0", "setToolbarEnabled 0", "setBusyPointer 1", "showAddressBook",
-    // "closeAddressBook", "addressBookLoadListings", "addressBookInitializePage".
+    // Each call as text: "SetMenuOptions Report", "setMenuState Select",
+    // "UnloadForms frmLabels", "HideForms", "setChildVisible frmLabels 1",
+    // "setMenuItemVisible mnuReportHelp 0", "setToolbarEnabled 0",
+    // "setBusyPointer 1", "showAddressBook", "closeAddressBook",
+    // "addressBookLoadListings", "addressBookInitializePage".
     QStringList calls;
     bool toolbarEnabled = true;
     bool busy = false;
@@ -31,6 +32,10 @@ public:
     void SetMenuOptions(const QString& mode) override
     {
         calls.append(QStringLiteral("SetMenuOptions ") + mode);
+    }
+    void setMenuState(const QString& mode) override
+    {
+        calls.append(QStringLiteral("setMenuState ") + mode);
     }
     void UnloadForms(Form* keep) override
     {
