@@ -2,6 +2,7 @@
 
 #include "data/compaction/compaction.h"
 #include "data/datastate.h"
+#include "data/folders/databasefolders.h"
 #include "data/legacy/jetconversion.h"
 #include "data/opening/fileexamination.h"
 #include "data/opening/mainopenoptions.h"
@@ -317,6 +318,11 @@ void OpenMainDB()
                         guarded(150, [&] { UpgradeChain(DatabaseVersion); });
                         if (lastError == 0 && MainDatabase.isOpen())
                             bringSpeedAidsUpToDate();
+                        // What a repair, a conversion or a restore put in
+                        // place, and what earlier runs made, serves every
+                        // account that shares the folder.
+                        if (MainDatabase.isOpen())
+                            shareMainDatabaseFolder();
                         return;
                     }
                     giveUp();

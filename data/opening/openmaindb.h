@@ -23,6 +23,8 @@ namespace pendrel {
 // version cannot be told; a damaged file that another user holds asks to
 // retry or to end the program. Only a damaged file is ever written before
 // it is recognised. While start-up runs, the splash window shows its progress.
+// Once the file is open, what the program keeps in its folder gets the rights
+// that folder gives the accounts that share it (shareMainDatabaseFolder).
 void OpenMainDB();
 
 // Closes MainDatabase. Closing when it is not open is reported through
