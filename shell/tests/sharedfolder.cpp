@@ -260,5 +260,46 @@ TEST_F(SharedFolder, TwoAccountsOfOneGroupShareOneDatabase)
     EXPECT_FALSE(QFileInfo::exists(journal));
 }
 
+// A shared database an earlier version left that only its maker may change
+// (as the umask made it): another account that chooses the folder is told
+// so, and goes on with its own database to the main window, at once and at
+// every later start, instead of ending every start for good.
+TEST_F(SharedFolder, AccountRefusedTheSharedDatabaseGoesOnWithItsOwn)
+{
+    ASSERT_EQ(session(kAlice, [&] { chooseSharedFolder(); }), 0);
+    const QByteArray file = QFile::encodeName(database());
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    const QByteArray before = fileBytes(database());
+
+    ASSERT_EQ(session(kBob,
+                      [&] {
+                          const QString own = MainDatabasePath;
+                          scriptedPrompts().answer(vbOK);
+                          scriptedPrompts().answer(u"My Data Folder"_s);
+                          chooseSharedFolder();
+                          const auto& asked = scriptedPrompts().asked;
+                          ASSERT_EQ(asked.size(), 2);
+                          // Choosing the folder tells why it cannot be used; keeping
+                          // it with OK, as every later start would, offers a way on.
+                          EXPECT_FALSE(asked[0].isMsgBox2);
+                          EXPECT_EQ(asked[0].title, u"Permission Needed"_s);
+                          EXPECT_TRUE(asked[1].isMsgBox2);
+                          EXPECT_EQ(asked[1].title, u"Permission Needed"_s);
+                          EXPECT_EQ(asked[1].buttons, u"Another Folder,My Data Folder,Exit"_s);
+                          EXPECT_EQ(MainDatabasePath, own);
+                          EXPECT_TRUE(MainDatabase.isOpen());
+                          EXPECT_TRUE(frmMDI::instance()->isVisible());
+                          scriptedPrompts().asked.clear();
+                      }),
+              0);
+    ASSERT_EQ(session(kBob,
+                      [&] {
+                          EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+                          EXPECT_TRUE(MainDatabasePath.startsWith(homeOf(kBob)));
+                      }),
+              0);
+    EXPECT_EQ(fileBytes(database()), before) << "the shared database is left as it was";
+}
+
 } // namespace
 } // namespace pendrel::test
