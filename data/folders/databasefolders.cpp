@@ -1,6 +1,8 @@
 #include "data/folders/databasefolders.h"
 
+#include "data/compaction/compaction.h"
 #include "data/datastate.h"
+#include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
@@ -8,9 +10,13 @@
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "platform/forms/forms.h"
+#include "platform/locks/rowlocks.h"
+#include "platform/locks/sharedfolder.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 #include "platform/shellfolders/shellfolders.h"
+
+#include <QDir>
 
 namespace pendrel {
 
@@ -70,7 +76,34 @@ QString GetImagesDatabase()
         }
     }
     CopyFile(source, path);
+    shareLikeItsFolder(resolvePathCase(path));
     return resolvePathCase(path);
+}
+
+QString automaticBackupPath(int generation)
+{
+    return GetSpecialFolder(nullptr, CSIDL_APPDATA) + AppSubFolder + QStringLiteral("/Backups/Backup")
+           + QString::number(generation) + u'.'
+           + (IsThisOfficeEdition() ? QStringLiteral("pno") : QStringLiteral("pnd"));
+}
+
+void shareMainDatabaseFolder()
+{
+    if (MainDatabasePath.isEmpty())
+        return;
+    const QString database = resolvePathCase(MainDatabasePath);
+    const QString folder = ParseDir(database, QStringLiteral("dir"));
+    shareLikeItsFolder(database);
+    const BackupCopyNames copies = backupCopyNames(database);
+    shareLikeItsFolder(resolvePathCase(copies.backup));
+    shareLikeItsFolder(resolvePathCase(copies.previous));
+    shareLikeItsFolder(RowLocks::lockFilePath(database));
+    shareLikeItsFolder(resolvePathCase(folder + kImagesDatabaseName));
+    const QString backups = resolvePathCase(folder + kBackupFolderName);
+    shareLikeItsFolder(backups);
+    const QDir inside(backups);
+    for (const QString& name : inside.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        shareLikeItsFolder(inside.filePath(name));
 }
 
 } // namespace pendrel

@@ -49,4 +49,18 @@ QString GetOfficeEditionDatabaseLocation();
 // ends. Failures reach the caller's error trap.
 QString GetImagesDatabase();
 
+// One generation of the automatic backup's copies of the main database, 1
+// the newest to 5 the oldest: "Backup<n>." and the edition's code ("pnd",
+// "pno") in the per-user Backups folder.
+QString automaticBackupPath(int generation);
+
+// Gives what the program keeps in the main database's folder (the database,
+// its backup copies and lock file, the image database, the "Backup" folder
+// and what it holds)
+// the group and rights that folder gives the accounts that share it
+// (shareLikeItsFolder): whoever may write the folder may read and change
+// them, whatever the umask of the account that made them. Entries of other
+// accounts are left as they are.
+void shareMainDatabaseFolder();
+
 } // namespace pendrel

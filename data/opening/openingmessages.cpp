@@ -21,25 +21,29 @@ QString folderOf(const QString& path)
 
 } // namespace
 
+QString permissionProblem(FileState state, const QString& path, const QString& what)
+{
+    if (state == FileState::NotReadable)
+        return u"Korvex Pendrel cannot read the %1:"_s.arg(what) + kBreak + path + kBreak
+               + u"Your account does not have permission to read this file."_s;
+    if (state == FileState::NotWritable)
+        return u"Korvex Pendrel cannot save changes to the %1:"_s.arg(what) + kBreak + path
+               + kBreak + u"Your account does not have permission to change this file."_s;
+    return u"Korvex Pendrel cannot save changes to the %1:"_s.arg(what) + kBreak + path + kBreak
+           + u"Your account does not have permission to create files in its folder:"_s + kBreak
+           + folderOf(path);
+}
+
+QString permissionAdvice()
+{
+    return u"Ask the person who manages this computer to give you permission to read and "
+           "change the file and its folder, then start Korvex Pendrel again."_s;
+}
+
 void reportNoPermission(FileState state, const QString& path, const QString& what)
 {
-    QString text;
-    if (state == FileState::NotReadable) {
-        text = u"Korvex Pendrel cannot read the %1:"_s.arg(what) + kBreak + path + kBreak
-               + u"Your account does not have permission to read this file."_s;
-    } else if (state == FileState::NotWritable) {
-        text = u"Korvex Pendrel cannot save changes to the %1:"_s.arg(what) + kBreak + path
-               + kBreak + u"Your account does not have permission to change this file."_s;
-    } else {
-        text = u"Korvex Pendrel cannot save changes to the %1:"_s.arg(what) + kBreak + path
-               + kBreak
-               + u"Your account does not have permission to create files in its folder:"_s
-               + kBreak + folderOf(path);
-    }
-    text += kBreak
-            + u"Ask the person who manages this computer to give you permission to read and "
-              "change the file and its folder, then start Korvex Pendrel again."_s;
-    MsgBox(text, vbCritical | vbOKOnly, u"Permission Needed"_s);
+    MsgBox(permissionProblem(state, path, what) + kBreak + permissionAdvice(),
+           vbCritical | vbOKOnly, u"Permission Needed"_s);
 }
 
 void reportUnknownVersion(const QString& path)

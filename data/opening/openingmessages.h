@@ -16,6 +16,11 @@ namespace pendrel {
 // "options database").
 void reportNoPermission(FileState state, const QString& path, const QString& what);
 
+// The two parts of that message: what the user may not do with which file,
+// and whom to ask.
+QString permissionProblem(FileState state, const QString& path, const QString& what);
+QString permissionAdvice();
+
 // A main database whose stored version cannot be read and whose tables are
 // not those of the current version: it is left as it is.
 void reportUnknownVersion(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "data/compaction/compaction.h"
 #include "data/datastate.h"
+#include "data/folders/databasefolders.h"
 #include "data/legacy/jetconversion.h"
 #include "data/opening/fileexamination.h"
 #include "data/opening/mainopenoptions.h"
@@ -100,6 +101,8 @@ void bringSpeedAidsUpToDate()
     dao::installBusyWait(connection, connection.busyTimeoutMs);
 }
 
+} // namespace
+
 // What the file at the path is, by a check whose cost does not grow with the
 // address book. That holds after a run that ended without closing the file
 // too: opening it plays back the journal or log that run left, which leaves
@@ -110,12 +113,26 @@ FileExamination examineMainDatabase(const QString& path)
     return examineDatabaseFile(resolvePathCase(path), kMainTables, false);
 }
 
+namespace {
+
 // Whether the stored version of the file can be told, the file only read.
 bool versionCanBeToldAt(const QString& path)
 {
     dao::Database db(resolvePathCase(path), examinationOptions());
     return versionCanBeTold(db);
 }
+
+// Tells the user that the main database is no database the program can use,
+// and forgets its path.
+void reportInvalidDatabase()
+{
+    MsgBox(u"The database you are trying to open: \r\n\r\n"_s + MainDatabasePath
+               + u"\r\n\r\nis invalid.  Please try a different file"_s,
+           vbCritical | vbOKOnly, u"Invalid Database"_s);
+    MainDatabasePath.clear();
+}
+
+void openMainDatabase(MainDatabaseRefusal* refusal);
 
 } // namespace
 
@@ -135,6 +152,29 @@ int32_t GetDatabaseVersion(const QString& path)
 }
 
 void OpenMainDB()
+{
+    openMainDatabase(nullptr);
+}
+
+void OpenMainDB(MainDatabaseRefusal& refusal)
+{
+    refusal = {};
+    openMainDatabase(&refusal);
+}
+
+void reportMainDatabaseRefusal(const MainDatabaseRefusal& refusal)
+{
+    if (refusal.reason == MainDatabaseRefusal::Reason::NoPermission)
+        reportNoPermission(refusal.state, refusal.path, u"database"_s);
+    else if (refusal.reason == MainDatabaseRefusal::Reason::Invalid)
+        reportInvalidDatabase();
+}
+
+namespace {
+
+// OpenMainDB, telling the user why the file is refused unless `refusal` is
+// given.
+void openMainDatabase(MainDatabaseRefusal* refusal)
 {
     runProcedure(u"OpenMainDB", u"MISC", [&](Steps& step) {
         int lastError = 0;
@@ -182,6 +222,12 @@ void OpenMainDB()
         // Ends the call with the main database closed, so that nothing goes
         // on against a file that was not opened.
         auto giveUp = [&] { MainDatabase.close(); };
+        // Whether the caller tells the user why the file is refused.
+        auto leftToCaller = [&](MainDatabaseRefusal::Reason reason, FileState state) {
+            if (refusal)
+                *refusal = {reason, state, MainDatabasePath};
+            return refusal != nullptr;
+        };
 
         for (attempt = 1; attempt <= kAttempts; ++attempt) {
             bool attemptEnded = false;
@@ -198,7 +244,8 @@ void OpenMainDB()
             case FileState::FolderNotWritable:
                 // Waiting will not give the user the right; repairing would
                 // replace a sound file.
-                reportNoPermission(found.state, MainDatabasePath, u"database"_s);
+                if (!leftToCaller(MainDatabaseRefusal::Reason::NoPermission, found.state))
+                    reportNoPermission(found.state, MainDatabasePath, u"database"_s);
                 giveUp();
                 return;
             case FileState::Busy:
@@ -217,10 +264,8 @@ void OpenMainDB()
             case FileState::Foreign:
                 // Nothing the repair could rebuild: a sound database of
                 // another program is left as it is.
-                MsgBox(u"The database you are trying to open: \r\n\r\n"_s + MainDatabasePath
-                           + u"\r\n\r\nis invalid.  Please try a different file"_s,
-                       vbCritical | vbOKOnly, u"Invalid Database"_s);
-                MainDatabasePath.clear();
+                if (!leftToCaller(MainDatabaseRefusal::Reason::Invalid, found.state))
+                    reportInvalidDatabase();
                 giveUp();
                 return;
             case FileState::Legacy:
@@ -268,13 +313,10 @@ void OpenMainDB()
                 } else if (isLockError(lastError)) {
                     attemptEnded = true;   // busy while it was read: tried again
                 } else {
-                    guarded(120, [&] {
-                        MsgBox(u"The database you are trying to open: \r\n\r\n"_s
-                                   + MainDatabasePath
-                                   + u"\r\n\r\nis invalid.  Please try a different file"_s,
-                               vbCritical | vbOKOnly, u"Invalid Database"_s);
-                    });
-                    MainDatabasePath.clear();
+                    if (!leftToCaller(MainDatabaseRefusal::Reason::Invalid, found.state)) {
+                        guarded(120, [&] { reportInvalidDatabase(); });
+                        MainDatabasePath.clear();
+                    }
                     giveUp();
                     return;
                 }
@@ -317,6 +359,11 @@ void OpenMainDB()
                         guarded(150, [&] { UpgradeChain(DatabaseVersion); });
                         if (lastError == 0 && MainDatabase.isOpen())
                             bringSpeedAidsUpToDate();
+                        // What a repair, a conversion or a restore put in
+                        // place, and what earlier runs made, serves every
+                        // account that shares the folder.
+                        if (MainDatabase.isOpen())
+                            shareMainDatabaseFolder();
                         return;
                     }
                     giveUp();
@@ -335,6 +382,8 @@ void OpenMainDB()
             reportDatabaseInUse(MainDatabasePath);
     });
 }
+
+} // namespace
 
 void CloseMainDB()
 {

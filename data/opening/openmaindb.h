@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/opening/fileexamination.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -23,7 +25,35 @@ namespace pendrel {
 // version cannot be told; a damaged file that another user holds asks to
 // retry or to end the program. Only a damaged file is ever written before
 // it is recognised. While start-up runs, the splash window shows its progress.
+// Once the file is open, what the program keeps in its folder gets the rights
+// that folder gives the accounts that share it (shareMainDatabaseFolder).
 void OpenMainDB();
+
+// Why OpenMainDB left the main database closed, where it leaves telling the
+// user to its caller.
+struct MainDatabaseRefusal
+{
+    enum class Reason {
+        None,           // opened, or refused for another reason (already told)
+        NoPermission,   // the user may not read or change the file or its folder
+        Invalid,        // missing, no database of the program, or beyond repair
+    };
+    Reason reason = Reason::None;
+    FileState state = FileState::Usable;   // what the file was found to be
+    QString path;                          // the file refused
+};
+
+// As OpenMainDB(), except that a main database refused for a reason that will
+// not pass by itself (one of the reasons above) is not reported: `refusal`
+// says why and MainDatabasePath stays as it was, for a caller that offers the
+// user a way on. reportMainDatabaseRefusal shows what OpenMainDB() would have
+// (and empties MainDatabasePath for an invalid file, as that does).
+void OpenMainDB(MainDatabaseRefusal& refusal);
+void reportMainDatabaseRefusal(const MainDatabaseRefusal& refusal);
+
+// What the file at the path is as a main database of the program (the tables
+// it must hold, a check whose cost does not grow with the address book).
+FileExamination examineMainDatabase(const QString& path);
 
 // Closes MainDatabase. Closing when it is not open is reported through
 // ErrorProc.

@@ -8,6 +8,7 @@
 #include "data/opening/openingmessages.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/messagestyles.h"
+#include "data/startup/refuseddatabase.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/heldfiles.h"
@@ -28,6 +29,7 @@
 #include "platform/shellfolders/pathnames.h"
 #include "platform/shellfolders/shellfolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -90,8 +92,7 @@ QStringList mainDatabaseSources()
 {
     QWidget* owner = mainWindow();
     return {
-        GetSpecialFolder(owner, CSIDL_APPDATA) + AppSubFolder + QStringLiteral("/Backups/Backup1.")
-            + (IsThisOfficeEdition() ? QStringLiteral("pno") : QStringLiteral("pnd")),
+        automaticBackupPath(1),
         GetSpecialFolder(owner, CSIDL_COMMON_DOCUMENTS) + kVendorFolder + AppSubFolder
             + QStringLiteral("/Data/qlnpnd.mdb"),
         GetSpecialFolder(owner, CSIDL_COMMON_APPDATA) + kVendorFolder + AppSubFolder
@@ -109,6 +110,16 @@ QString firstExisting(const QStringList& paths)
             return path;
     }
     return QString();
+}
+
+// Whether both name one folder (the same folder through a link, too).
+bool sameFolder(const QString& first, const QString& second)
+{
+    const QString a = QFileInfo(first).canonicalFilePath();
+    const QString b = QFileInfo(second).canonicalFilePath();
+    if (!a.isEmpty() || !b.isEmpty())
+        return a == b;
+    return QDir::cleanPath(first) == QDir::cleanPath(second);
 }
 
 // The main database path in the Office edition: the stored location, with the
@@ -362,76 +373,129 @@ void Setup()
         if (!OptionsDatabase.isOpen())
             endWithoutDatabase();
 
-        // Where the main database lies.
+        // Where the main database lies, and the database opened there. A
+        // database refused for a reason that will not pass by itself leaves
+        // the user a way on where there is one: the newest sound automatic
+        // backup, another folder, the user's own data folder; each taken is
+        // tried in turn.
         const bool office = IsThisOfficeEdition();
-        if (office) {
-            setupStep(step, 130, [&] {
-                MainDatabasePath = resolvePathCase(officeDatabasePath(GetOfficeEditionDatabaseLocation()));
-            });
-            setupStep(step, 140, [&] { DataFolder = ParseDir(MainDatabasePath, QStringLiteral("dir")); });
-            if (DataFolder.isEmpty()) {
-                MsgBox(QStringLiteral("Invalid database location."), StyleWarning,
-                       QStringLiteral("Invalid Database Location"));
-                endProgram();
-            }
-        } else {
-            setupStep(step, 150, [&] {
-                MainDatabasePath = resolvePathCase(GetSpecialFolder(owner, CSIDL_PERSONAL) + AppSubFolder
-                                                   + u'/' + kDataFolderName + u'/' + kMainDatabaseName);
-            });
-        }
-
-        // The main database's folder and its "Backup" folder, made before a
-        // starting database is copied into them.
-        QString folder;
-        setupStep(step, 200, [&] {
-            folder = ParseDir(MainDatabasePath, QStringLiteral("dir"));
-            if (folder.endsWith(u'/'))
-                folder.chop(1);
-        });
-        setupStep(step, 210, [&] {
-            if (!DirExists(folder))
-                MkDir(folder);
-        });
-        setupStep(step, 220, [&] {
-            if (!DirExists(folder + u'/' + kBackupFolderName))
-                MkDir(folder + u'/' + kBackupFolderName);
-        });
-
-        // The main database, put in place when missing.
-        if (step.test(160, [&] { return !FileExists(MainDatabasePath); })) {
-            QString source;
-            setupStep(step, 170, [&] { source = firstExisting(mainDatabaseSources()); });
-            if (source.isEmpty()) {
-                setupStep(step, 180, [&] {
-                    MsgBox(QStringLiteral("Neither the main database or shell database was found:")
-                               + kCrLf + kCrLf + MainDatabasePath + kCrLf + ProgramFolder
-                               + QStringLiteral("data/pnd10db.shell") + kCrLf + kCrLf
-                               + QStringLiteral("Reinstall Korvex or restore from backup!"),
-                           vbOKOnly | vbCritical, QStringLiteral("Database not found"));
-                    ShutDown();
-                });
-                step.leave();
-            }
-            setupStep(step, 190, [&] { CopyFile(source, MainDatabasePath); });
-        }
-
-        // The older database that may replace an untouched first-run one.
+        const QString ownDataFolder = DataFolder;
         QString candidate;
-        if (office) {
-            setupStep(step, 230, [&] { candidate = officeFirstRunCandidate(); });
-        } else {
-            setupStep(step, 240, [&] { MainDatabasePath = resolvePathCase(DataFolder + kMainDatabaseName); });
-        }
+        for (;;) {
+            if (office) {
+                // A location left empty names the user's own data folder.
+                DataFolder = ownDataFolder;
+                setupStep(step, 130, [&] {
+                    MainDatabasePath = resolvePathCase(officeDatabasePath(GetOfficeEditionDatabaseLocation()));
+                });
+                setupStep(step, 140, [&] { DataFolder = ParseDir(MainDatabasePath, QStringLiteral("dir")); });
+                if (DataFolder.isEmpty()) {
+                    MsgBox(QStringLiteral("Invalid database location."), StyleWarning,
+                           QStringLiteral("Invalid Database Location"));
+                    endProgram();
+                }
+            } else {
+                setupStep(step, 150, [&] {
+                    MainDatabasePath = resolvePathCase(GetSpecialFolder(owner, CSIDL_PERSONAL) + AppSubFolder
+                                                       + u'/' + kDataFolderName + u'/' + kMainDatabaseName);
+                });
+            }
+            const bool atOwnFolder = !office || sameFolder(DataFolder, ownDataFolder);
 
-        setupStep(step, 245, [&] { removeInterruptedLeftovers(MainDatabasePath); });
-        setupStep(step, 250, [&] {
-            DoEvents();
-            message(QStringLiteral("Calling Open Database"));
-        });
-        setupStep(step, 260, [&] { OpenMainDB(); });
-        if (!MainDatabase.isOpen())
-            endWithoutMainDatabase();
+            // A folder the user chose is never made anew: not there, it is a
+            // network drive not connected or a folder renamed, and a database
+            // made in its place would hide the shared one. One that holds no
+            // database (as a drive not connected may look) gets one only when
+            // the user wants it.
+            if (!atOwnFolder) {
+                if (step.test(152, [&] { return !DirExists(DataFolder); })) {
+                    reportDatabaseUnavailable();
+                    MainDatabasePath.clear();
+                    step.leave();
+                }
+                if (step.test(154, [&] { return !FileExists(MainDatabasePath); })) {
+                    bool wanted = false;
+                    setupStep(step, 156, [&] { wanted = askNewDatabaseInFolder(DataFolder); });
+                    if (!wanted)
+                        endWithoutMainDatabase();
+                }
+            }
+
+            // The main database's folder and its "Backup" folder, made before a
+            // starting database is copied into them.
+            QString folder;
+            setupStep(step, 200, [&] {
+                folder = ParseDir(MainDatabasePath, QStringLiteral("dir"));
+                if (folder.endsWith(u'/'))
+                    folder.chop(1);
+            });
+            setupStep(step, 210, [&] {
+                if (!DirExists(folder))
+                    MkDir(folder);
+            });
+            setupStep(step, 220, [&] {
+                if (!DirExists(folder + u'/' + kBackupFolderName))
+                    MkDir(folder + u'/' + kBackupFolderName);
+            });
+
+            // The main database, put in place when missing.
+            if (step.test(160, [&] { return !FileExists(MainDatabasePath); })) {
+                QString source;
+                setupStep(step, 170, [&] { source = firstExisting(mainDatabaseSources()); });
+                if (source.isEmpty()) {
+                    setupStep(step, 180, [&] {
+                        MsgBox(QStringLiteral("Neither the main database or shell database was found:")
+                                   + kCrLf + kCrLf + MainDatabasePath + kCrLf + ProgramFolder
+                                   + QStringLiteral("data/pnd10db.shell") + kCrLf + kCrLf
+                                   + QStringLiteral("Reinstall Korvex or restore from backup!"),
+                               vbOKOnly | vbCritical, QStringLiteral("Database not found"));
+                        ShutDown();
+                    });
+                    step.leave();
+                }
+                setupStep(step, 190, [&] { CopyFile(source, MainDatabasePath); });
+            }
+
+            // The older database that may replace an untouched first-run one.
+            if (office) {
+                setupStep(step, 230, [&] { candidate = officeFirstRunCandidate(); });
+            } else {
+                setupStep(step, 240, [&] { MainDatabasePath = resolvePathCase(DataFolder + kMainDatabaseName); });
+            }
+
+            setupStep(step, 245, [&] { removeInterruptedLeftovers(MainDatabasePath); });
+            setupStep(step, 250, [&] {
+                DoEvents();
+                message(QStringLiteral("Calling Open Database"));
+            });
+            MainDatabaseRefusal refusal;
+            setupStep(step, 260, [&] { OpenMainDB(refusal); });
+            if (MainDatabase.isOpen())
+                break;
+            if (refusal.reason == MainDatabaseRefusal::Reason::None)
+                endWithoutMainDatabase();
+
+            WaysOn ways;
+            WayOn way = WayOn::Exit;
+            QString chosenFolder;
+            setupStep(step, 262, [&] {
+                ways = waysOnFrom(refusal, office, atOwnFolder);
+                way = chooseWayOn(refusal, ways, chosenFolder);
+            });
+            switch (way) {
+            case WayOn::UseBackup:
+                setupStep(step, 264, [&] { startFromBackup(MainDatabasePath, ways); });
+                break;
+            case WayOn::AnotherFolder:
+                setupStep(step, 266, [&] { SetSOption(kDatabaseLocationOption, chosenFolder); });
+                break;
+            case WayOn::OwnFolder:
+                setupStep(step, 268, [&] { SetSOption(kDatabaseLocationOption, QString()); });
+                break;
+            case WayOn::Exit:
+                endWithoutMainDatabase();
+            }
+        }
         setupStep(step, 270, [&] { message(QStringLiteral("After Open Database")); });
 
         // The first-run replacement.

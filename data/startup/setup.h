@@ -22,7 +22,11 @@ namespace pendrel {
 //
 // Neither database is closed first: the new opens replace the handles held.
 // When a database cannot be found, or its folder is no longer reachable, the
-// user is told why and the program ends.
+// user is told why and the program ends; a folder the user chose is never
+// made anew, and one that holds no database gets one only when the user
+// wants it. A main database refused for a reason that will not pass by
+// itself (no permission, invalid beyond repair) offers the ways on that
+// exist (refuseddatabase.h) before the program ends.
 void Setup();
 
 } // namespace pendrel

@@ -18,6 +18,7 @@
 #include "platform/errors/programend.h"
 #include "platform/shellfolders/shellfolders.h"
 #include "tests/support/printers.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QDir>
@@ -262,9 +263,16 @@ TEST_F(SetupTest, OfficeDatabaseLocationFollowsOption12)
         if (c.present)
             placeMain(u"server/office/qlnpnd.mdb"_s, {}, u"on the server"_s);
         placeUserOptions(QString(c.stored).replace(u'@', root));
+        // A folder chosen for the database that holds none is asked about
+        // first; the user's own data folder is not.
+        const bool own = c.stored.isEmpty();
+        scriptedPrompts().asked.clear();
+        if (!c.present && !own)
+            scriptedPrompts().answer(u"New Database"_s);
 
         pendrel::Setup();
 
+        EXPECT_EQ(titlesAsked(), !c.present && !own ? QStringList{u"No Database Found"_s} : QStringList{});
         EXPECT_EQ(MainDatabasePath, QString(c.path).replace(u'@', root));
         EXPECT_EQ(DataFolder, QString(c.dataFolder).replace(u'@', root));
         ASSERT_TRUE(MainDatabase.isOpen());
@@ -274,29 +282,103 @@ TEST_F(SetupTest, OfficeDatabaseLocationFollowsOption12)
         EXPECT_EQ(QFileInfo(OptionsDatabase.path()).absolutePath() + u'/', dataFolder());
     }
     EXPECT_EQ(mShutDowns, 0);
-    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
-// The first start into a folder that option 12 names but that does not exist
-// yet: the folder is made before the starting database is copied into it.
-TEST_F(SetupTest, OfficeFirstStartMakesTheNewFolderBeforeCopyingIntoIt)
+// A folder chosen for the database that is not there (a network drive not
+// connected, a folder renamed) is never made anew with a database of its
+// own: the user is told and nothing is made, the folder above it included.
+TEST_F(SetupTest, OfficeChosenFolderThatIsGoneIsNeverMadeAnew)
 {
     useEdition(true);
     shipStartingFiles();
+    // The folder above it is there: the folder was renamed.
     QDir().mkpath(at(u"server"_s));
+    QFile(at(u"server/notes.txt"_s)).open(QIODevice::WriteOnly);
     placeUserOptions(at(u"server/office/"_s));
-    ASSERT_FALSE(QFileInfo::exists(at(u"server/office"_s)));
+    const std::string before = test::folderListing(at(u"server"_s));
+    scriptedPrompts().answer(vbOK);
 
     pendrel::Setup();
 
-    EXPECT_TRUE(scriptedPrompts().asked.isEmpty()) << qPrintable(titlesAsked().join(u", "_s));
-    EXPECT_EQ(mShutDowns, 0);
-    EXPECT_EQ(MainDatabasePath, at(u"server/office/qlnpnd.mdb"_s));
-    ASSERT_TRUE(MainDatabase.isOpen());
-    EXPECT_TRUE(QFileInfo(at(u"server/office/Backup"_s)).isDir());
-    dao::Recordset rs = MainDatabase.openRecordset(u"select count(*) as n from Roof"_s,
-                                                   dao::RecordsetType::Snapshot);
-    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 1) << "the starting database's sample household";
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    const auto& box = scriptedPrompts().asked.first();
+    EXPECT_EQ(box.title, QString());
+    EXPECT_EQ(box.style, vbOKOnly);
+    EXPECT_EQ(box.text,
+              u"It appears your database is no longer available.  This is usually because your "
+              "data was stored on  a network drive which is no longer available.\r\n\r\n"
+              "Attempting to open database in the folder: "_s
+                  + at(u"server/office/qlnpnd.mdb"_s)
+                  + u"\r\n\r\nReconnect to the network drive and restart Korvex Pendrel."_s);
+    EXPECT_EQ(mShutDowns, 1);
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_TRUE(MainDatabasePath.isEmpty()) << "nothing to back up at the end of the run";
+    EXPECT_EQ(test::folderListing(at(u"server"_s)), before);
+}
+
+// A folder chosen for the database that holds none (an empty mount point
+// looks like that) gets a database only when the user wants it; the user's
+// own data folder, chosen or by default, gets its starting database without
+// a question.
+TEST_F(SetupTest, OfficeChosenFolderWithoutADatabaseAsksFirst)
+{
+    useEdition(true);
+    shipStartingFiles();
+    const struct
+    {
+        const char* name;
+        QString location;
+        QString answer;   // "" when nothing is to be asked
+        bool made;
+    } cases[] = {
+        {"new database", at(u"server/office/"_s), u"New Database"_s, true},
+        {"exit", at(u"server/office/"_s), u"Exit"_s, false},
+        {"own folder by default", QString(), QString(), true},
+        {"own folder chosen", dataFolder(), QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDatabase.close();
+        OptionsDatabase.close();
+        QDir(at(u"server"_s)).removeRecursively();
+        QDir().mkpath(at(u"server/office"_s));
+        QFile::remove(dataFolder() + u"qlnpnd.mdb"_s);
+        placeUserOptions(c.location);
+        const QString folder = c.location.isEmpty() ? dataFolder() : c.location;
+        const std::string before = test::folderListing(at(u"server"_s));
+        scriptedPrompts().asked.clear();
+        if (!c.answer.isEmpty())
+            scriptedPrompts().answer(c.answer);
+        mShutDowns = 0;
+
+        pendrel::Setup();
+
+        if (c.answer.isEmpty()) {
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty()) << qPrintable(titlesAsked().join(u", "_s));
+        } else {
+            ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+            const auto& box = scriptedPrompts().asked.first();
+            EXPECT_TRUE(box.isMsgBox2);
+            EXPECT_EQ(box.title, u"No Database Found"_s);
+            EXPECT_EQ(box.buttons, u"New Database,Exit"_s);
+            EXPECT_EQ(box.text,
+                      u"There is no Korvex Pendrel database in the folder chosen for it:\r\n\r\n"_s
+                          + folder
+                          + u"\r\n\r\nIf your database is kept on a network drive, the drive may "
+                            "not be connected: choose Exit, reconnect to the network drive and "
+                            "start Korvex Pendrel again.\r\n\r\nNew Database makes a new "
+                            "database in this folder."_s);
+        }
+        EXPECT_EQ(MainDatabase.isOpen(), c.made);
+        EXPECT_EQ(mShutDowns, c.made ? 0 : 1);
+        if (c.made) {
+            EXPECT_EQ(MainDatabasePath, folder + u"qlnpnd.mdb"_s);
+            EXPECT_TRUE(QFileInfo(folder + u"Backup"_s).isDir());
+        } else {
+            EXPECT_TRUE(MainDatabasePath.isEmpty());
+            EXPECT_EQ(test::folderListing(at(u"server"_s)), before);
+        }
+    }
 }
 
 // Each edition recovers a missing main database from its own automatic
@@ -313,8 +395,11 @@ TEST_F(SetupTest, MissingMainDatabaseComesFromTheEditionsOwnAutomaticBackup)
         const QString backups = u"appdata/"_s + AppSubFolder + u"/Backups/"_s;
         place(StartingFiles::get().main(), backups + u"Backup1.pnd"_s, u"home backup"_s);
         place(StartingFiles::get().main(), backups + u"Backup1.pno"_s, u"office backup"_s);
-        if (office)
+        if (office) {
+            QDir().mkpath(at(u"server"_s));
             placeUserOptions(at(u"server/"_s));
+            scriptedPrompts().answer(u"New Database"_s);
+        }
 
         pendrel::Setup();
 

@@ -5,13 +5,18 @@
 // version row mended. Cases that need an ordinary user's rights run in a
 // child process that gives up the superuser's.
 
+#include "data/folders/databasefolders.h"
 #include "data/startup/setup.h"
 #include "data/tests/setupfixture.h"
+#include "foundation/files/folders.h"
+#include "foundation/options/options.h"
+#include "platform/runtime/clock.h"
 #include "platform/dao/recordset.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -70,6 +75,9 @@ struct TroubleCase
     bool goesOn;
     bool sameBytes;
     bool ordinaryUser = false;
+    // The options database, in the same folder, is refused before the main
+    // database is reached.
+    bool optionsRefusedFirst = false;
 };
 
 class SetupTrouble : public SetupTest, public ::testing::WithParamInterface<bool>
@@ -97,11 +105,41 @@ protected:
     // Runs the set-up again, answering each message with OK.
     void runSetupAgain(int messages)
     {
-        for (int i = 0; i < messages; ++i)
-            scriptedPrompts().answer(vbOK);
+        runSetupAgain(QStringList(messages, QString()));
+    }
+
+    // Runs the set-up again with these answers: "" for OK in the system's
+    // box, else a caption of the program's own box.
+    void runSetupAgain(const QStringList& answers)
+    {
+        queue(answers);
         mShutDowns = 0;
         ShuttingDown = false;
         pendrel::Setup();
+    }
+
+    static void queue(const QStringList& answers)
+    {
+        for (const QString& answer : answers) {
+            if (answer.isEmpty())
+                scriptedPrompts().answer(vbOK);
+            else
+                scriptedPrompts().answer(answer);
+        }
+    }
+
+    // How the user ends the start at each message of the case: a refused
+    // main database of the Office edition asks which way to go on (there is
+    // always another folder to choose), which Exit answers.
+    QStringList endingAnswers(const TroubleCase& c) const
+    {
+        QStringList answers;
+        for (const QString& title : c.titles) {
+            const bool wayOn = GetParam() && c.which == Which::Main && !c.optionsRefusedFirst
+                               && (title == u"Invalid Database"_s || title == u"Permission Needed"_s);
+            answers << (wayOn ? u"Exit"_s : QString());
+        }
+        return answers;
     }
 
     bool wentOn() const
@@ -114,12 +152,11 @@ protected:
     // child is a fork of this process, not a new program: it needs no right
     // to the folders the test program lies in, and no time limit that a
     // loaded machine might not meet.
-    void runSetupAsOrdinaryUser(const QStringList& titles, bool goesOn)
+    void runSetupAsOrdinaryUser(const QStringList& titles, bool goesOn, const QStringList& answers)
     {
         const int result = test::runAsOrdinaryUser(mRootPath, [&] {
             qputenv("TMPDIR", "/tmp");
-            for (qsizetype i = 0; i < titles.size(); ++i)
-                scriptedPrompts().answer(vbOK);
+            queue(answers);
             mShutDowns = 0;
             ShuttingDown = false;
             pendrel::Setup();
@@ -225,7 +262,7 @@ TEST_P(SetupTrouble, BadFilesGetOneClearMessageAndStayAsTheyWere)
          [](const QString& path) {
              QFile::setPermissions(QFileInfo(path).absolutePath(), kReadOnlyFolder);
          },
-         {kPermission}, false, true, true},
+         {kPermission}, false, true, true, true},
         {"read-only options folder", Which::Options,
          [](const QString& path) {
              QFile::setPermissions(QFileInfo(path).absolutePath(), kReadOnlyFolder);
@@ -246,10 +283,10 @@ TEST_P(SetupTrouble, BadFilesGetOneClearMessageAndStayAsTheyWere)
         const QByteArray spoilt = contents(path);
 
         if (c.ordinaryUser) {
-            runSetupAsOrdinaryUser(c.titles, c.goesOn);
+            runSetupAsOrdinaryUser(c.titles, c.goesOn, endingAnswers(c));
             test::openToEveryone(mRootPath);
         } else {
-            runSetupAgain(int(c.titles.size()));
+            runSetupAgain(endingAnswers(c));
             EXPECT_EQ(titlesAsked(), c.titles);
             EXPECT_EQ(wentOn(), c.goesOn);
             if (c.goesOn) {
@@ -310,10 +347,10 @@ TEST_P(SetupTrouble, RefusedFilesLeaveTheFoldersAsTheyWere)
         const std::string before = test::folderListing(mRootPath);
 
         if (c.ordinaryUser) {
-            runSetupAsOrdinaryUser(c.titles, c.goesOn);
+            runSetupAsOrdinaryUser(c.titles, c.goesOn, endingAnswers(c));
             test::openToEveryone(mRootPath);
         } else {
-            runSetupAgain(int(c.titles.size()));
+            runSetupAgain(endingAnswers(c));
             EXPECT_EQ(titlesAsked(), c.titles);
             EXPECT_FALSE(wentOn());
             closeBoth();
@@ -336,6 +373,159 @@ TEST_P(SetupTrouble, FileLockedByAnotherUsersWriteIsWaitedFor)
         EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
         EXPECT_TRUE(wentOn());
         closeBoth();
+    }
+}
+
+// A main database damaged beyond repair: the start offers the newest
+// automatic backup that is sound (the newest copy may be the damaged file's,
+// taken at the last exit) and goes on from it, the damaged file kept beside
+// it under a name that no earlier kept file has.
+TEST_P(SetupTrouble, InvalidMainDatabaseStartsFromTheNewestSoundBackup)
+{
+    const bool office = GetParam();
+    setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+    const auto freeClock = qScopeGuard([] { setFixedNow(std::nullopt); });
+    const QString newest = automaticBackupPath(1);
+    const QString second = automaticBackupPath(2);
+    QDir().mkpath(QFileInfo(newest).absolutePath());
+    writeFile(newest, pseudoRandomBytes(65536));
+    placeMain(second,
+              {u"insert into Roof (RoofNumber, RoofName, sortName) values (77, 'The Backup Family', "
+               "'Backup Family')"_s},
+              u"second generation"_s);
+    {
+        QFile file(second);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 4, 28), QTime(17, 5), Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+    }
+    const QString folder = QFileInfo(mMain).absolutePath() + u'/';
+    const QString keptNames[] = {u"qlnpnd damaged 2024-05-01.mdb"_s,
+                                 u"qlnpnd damaged 2024-05-01 (2).mdb"_s};
+    QByteArray keptBefore;
+    for (const QString& kept : keptNames) {
+        SCOPED_TRACE(kept.toStdString());
+        keepFirstPage(mMain);
+        const QByteArray spoilt = contents(mMain);
+        scriptedPrompts().asked.clear();
+
+        runSetupAgain(QStringList{u"Use Backup"_s});
+
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        const auto& box = scriptedPrompts().asked.first();
+        EXPECT_TRUE(box.isMsgBox2);
+        EXPECT_EQ(box.title, u"Invalid Database"_s);
+        EXPECT_EQ(box.buttons, office ? u"Use Backup,Another Folder,Exit"_s : u"Use Backup,Exit"_s);
+        EXPECT_EQ(box.text,
+                  u"The database you are trying to open: \r\n\r\n"_s + mMain
+                      + u"\r\n\r\nis invalid: it is damaged and cannot be repaired.  You can go "
+                        "on:\r\n\r\nUse Backup starts again from your newest automatic backup, "
+                        "of 4/28/2024 5:05:00 PM.  The invalid file is kept beside it as \""_s
+                      + kept + u"\".\r\n"_s
+                      + (office ? u"Another Folder opens the database in a folder you choose.\r\n"_s
+                                : QString())
+                      + u"Exit ends Korvex Pendrel."_s);
+        ASSERT_TRUE(wentOn());
+        EXPECT_EQ(MainDatabasePath, mMain);
+        EXPECT_EQ(markerOf(MainDatabase), u"second generation"_s);
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select RoofName from Roof where RoofNumber = 77"_s, dao::RecordsetType::Snapshot);
+        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"The Backup Family"_s);
+        rs.close();
+        closeBoth();
+        EXPECT_EQ(contents(folder + kept), spoilt) << "the damaged file is kept as it was";
+        if (!keptBefore.isEmpty()) {
+            EXPECT_EQ(contents(folder + keptNames[0]), keptBefore) << "an earlier kept file stays";
+        }
+        keptBefore = spoilt;
+    }
+}
+
+// A main database the user may not change: the Office edition offers the
+// database of another folder and the user's own, and goes on with the one
+// chosen, which the next start opens too; the Home edition has no other
+// database to offer and keeps its message. Run with an ordinary user's rights.
+TEST_P(SetupTrouble, MainDatabaseRefusedForPermissionOffersOtherFolders)
+{
+    const bool office = GetParam();
+    const QString shared = at(u"server/office/"_s);
+    const QString elsewhere = at(u"elsewhere/"_s);
+    placeMain(shared + u"qlnpnd.mdb"_s, {}, u"shared"_s);
+    placeMain(elsewhere + u"qlnpnd.mdb"_s, {}, u"elsewhere"_s);
+    const QString refused = office ? shared + u"qlnpnd.mdb"_s : mMain;
+    const QByteArray refusedBytes = contents(refused);
+
+    const struct
+    {
+        const char* name;
+        QStringList answers;   // to the question, asked again after a cancelled chooser
+        QStringList folders;   // what the folder chooser answers, in turn
+        QString marker;        // of the database the start goes on with
+        QString location;      // option 12 afterwards
+    } cases[] = {
+        {"my data folder", {u"My Data Folder"_s}, {}, QString(), QString()},
+        {"another folder", {u"Another Folder"_s, u"Another Folder"_s}, {QString(), elsewhere},
+         u"elsewhere"_s, elsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!office && !c.folders.isEmpty())
+            continue;
+        if (office) {
+            OptionsDatabase = dao::Database(mOptions);
+            SetSOption(kDatabaseLocationOption, shared);
+            OptionsDatabase.close();
+        }
+        test::openToEveryone(mRootPath);
+        QFile::setPermissions(refused, kReadOnlyFile);
+        const int result = test::runAsOrdinaryUser(mRootPath, [&] {
+            qputenv("TMPDIR", "/tmp");
+            QStringList folders = c.folders;
+            setFolderChooser([&](QWidget*) { return folders.isEmpty() ? QString() : folders.takeFirst(); });
+            scriptedPrompts().asked.clear();
+            if (office)
+                queue(c.answers);
+            else
+                scriptedPrompts().answer(vbOK);
+            mShutDowns = 0;
+            pendrel::Setup();
+            const auto& asked = scriptedPrompts().asked;
+            if (!office) {
+                // No way on: the message as it always was, and the end.
+                EXPECT_EQ(titlesAsked(), QStringList{kPermission});
+                EXPECT_FALSE(asked.value(0).isMsgBox2);
+                EXPECT_FALSE(wentOn());
+                closeBoth();
+                return ::testing::Test::HasFailure() ? 1 : 0;
+            }
+            EXPECT_EQ(titlesAsked(), QStringList(c.answers.size(), kPermission));
+            EXPECT_EQ(asked.value(0).buttons, u"Another Folder,My Data Folder,Exit"_s);
+            EXPECT_EQ(asked.value(0).text,
+                      u"Korvex Pendrel cannot save changes to the database:\r\n\r\n"_s + refused
+                          + u"\r\n\r\nYour account does not have permission to change this "
+                            "file.\r\n\r\nAsk the person who manages this computer to give you "
+                            "permission to read and change the file and its folder, then start "
+                            "Korvex Pendrel again.  Or go on now:\r\n\r\nAnother Folder opens "
+                            "the database in a folder you choose.\r\nMy Data Folder goes back to "
+                            "the database in your own data folder.\r\nExit ends Korvex "
+                            "Pendrel."_s);
+            EXPECT_TRUE(folders.isEmpty());
+            EXPECT_TRUE(wentOn());
+            EXPECT_EQ(markerOf(MainDatabase), c.marker);
+            EXPECT_EQ(GetSOption(kDatabaseLocationOption), c.location);
+            closeBoth();
+            // The next start goes to the same database without a word.
+            scriptedPrompts().asked.clear();
+            pendrel::Setup();
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            EXPECT_TRUE(wentOn());
+            EXPECT_EQ(markerOf(MainDatabase), c.marker);
+            closeBoth();
+            setFolderChooser({});
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(result, 0) << "see the child's report above";
+        EXPECT_EQ(contents(refused), refusedBytes);
     }
 }
 

@@ -38,8 +38,13 @@ protected:
         OptionsDatabase.close();
         useEdition(office);
         shipStartingFiles();
-        if (office)
+        if (office) {
             placeUserOptions(at(u"server/"_s));
+            // The shared folder holds its database already: the start makes
+            // none in a folder the user chose without asking.
+            if (!QFileInfo::exists(at(u"server/qlnpnd.mdb"_s)))
+                place(StartingFiles::get().main(), u"server/qlnpnd.mdb"_s);
+        }
         pendrel::Setup();
         ASSERT_TRUE(MainDatabase.isOpen());
         MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, SortName) values (2, ?, ?)"_s,

@@ -4,6 +4,7 @@
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
 #include "platform/forms/forms.h"
+#include "platform/prompts/asking.h"
 #include "platform/shellfolders/pathnames.h"
 #include "platform/shellfolders/shellfolders.h"
 
@@ -102,6 +103,9 @@ QString BrowseForFolder(QWidget* owner)
     runProcedure(u"BrowseForFolder", kModule, [&](Steps& step) {
         step(10, [&] { DoEvents(); });
         step(20, [&] {
+            // A window that stays above the others (the start-up's splash)
+            // gets out of the chooser's way.
+            const Asking asking;
             const FolderChooser& chooser = installedChooser();
             result = chooser ? chooser(owner) : systemFolderChooser(owner);
         });

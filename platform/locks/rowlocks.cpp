@@ -1,6 +1,7 @@
 #include "platform/locks/rowlocks.h"
 
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,10 +52,13 @@ RowLocks::RowLocks(const QString& databasePath) : mPath(lockFilePath(databasePat
         raiseNotOpen(mPath);
 
     // Whoever may write the database must be able to lock its rows: a new
-    // lock file takes the read and write permissions of the database.
+    // lock file takes the read and write permissions of the database, and
+    // what its folder gives the accounts that share it.
     struct stat database = {};
     if (created && ::stat(QFile::encodeName(databasePath).constData(), &database) == 0)
         ::fchmod(mFd, database.st_mode & 0666);
+    if (created)
+        shareLikeItsFolder(mPath);
 }
 
 RowLocks::~RowLocks()

@@ -17,7 +17,8 @@ enum class LockPurpose { Edit, Update };
 // Beside the database lies a lock file, "<database path>.locks" (for
 // "qlnpnd.mdb" that is "qlnpnd.mdb.locks"; links to the database are
 // resolved first), created on first use with the read and write permissions
-// of the database, and never removed: a program that removed it could leave
+// of the database and the group and rights its folder gives those who share
+// it (sharedfolder.h), and never removed: a program that removed it could leave
 // two others locking bytes of two different files. The file stays empty;
 // only byte-range locks are taken on it. Each (table, key) pair owns one byte: the table name, without regard
 // to case, hashed to 30 bits, gives the high bits of the offset, the 32-bit

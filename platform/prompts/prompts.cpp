@@ -1,5 +1,6 @@
 #include "platform/prompts/prompts.h"
 
+#include "platform/prompts/asking.h"
 #include "platform/prompts/qtprompts.h"
 
 namespace pendrel {
@@ -17,28 +18,6 @@ AskingHook& askingHook()
     static AskingHook hook;
     return hook;
 }
-
-// Runs the asking hook around one question; a question asked while another
-// shows (an error report over a box) is inside the first.
-class Asking
-{
-public:
-    Asking()
-    {
-        if (sDepth++ == 0 && askingHook())
-            askingHook()(true);
-    }
-    ~Asking()
-    {
-        if (--sDepth == 0 && askingHook())
-            askingHook()(false);
-    }
-    Asking(const Asking&) = delete;
-    Asking& operator=(const Asking&) = delete;
-
-private:
-    static inline int sDepth = 0;
-};
 
 // Hands every question to the installed service inside an Asking.
 class AskingGate final : public Prompts
@@ -101,6 +80,18 @@ public:
 };
 
 } // namespace
+
+Asking::Asking()
+{
+    if (sDepth++ == 0 && askingHook())
+        askingHook()(true);
+}
+
+Asking::~Asking()
+{
+    if (--sDepth == 0 && askingHook())
+        askingHook()(false);
+}
 
 Prompts& prompts()
 {

@@ -3,12 +3,14 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "data/folders/databasefolders.h"
 #include "data/schema/schema.h"
 #include "exchange/backup/autobackup.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/errors/steps.h"
 #include "foundation/msgbox/msgbox2.h"
 #include "platform/errors/apperror.h"
+#include "platform/runtime/clock.h"
 #include "shell/formunloading.h"
 #include "shell/shellhooks.h"
 #include "foundation/options/options.h"
@@ -62,6 +64,17 @@ protected:
         ShuttingDown = false;
         StartupInProgress = false;
         Forms::clear();
+    }
+
+    // Answers the message that ends the start: OK, or Exit where the Office
+    // edition asks how to go on from a main database it refused (it can
+    // always offer another folder).
+    static void answerEnding(const QString& title)
+    {
+        if (GetParam() && (title == u"Invalid Database"_s || title == u"Permission Needed"_s))
+            scriptedPrompts().answer(u"Exit"_s);
+        else
+            scriptedPrompts().answer(vbOK);
     }
 
     // A first run of the edition, which puts both databases in place and
@@ -181,7 +194,7 @@ TEST_P(StartUp, DatabaseThatCannotBeOpenedEndsTheStartWithOneMessage)
         file.write("Name,Address\r\nSmith,Main Street\r\n");
         file.close();
         scriptedPrompts().asked.clear();
-        scriptedPrompts().answer(vbOK);
+        answerEnding(QString::fromLatin1(c.title));
 
         EXPECT_TRUE(startEnds());
         ASSERT_EQ(scriptedPrompts().asked.size(), 1);
@@ -295,7 +308,7 @@ TEST_P(StartUp, RefusedMainDatabaseLeavesItsFolderAsItWas)
 
         const auto run = [&] {
             scriptedPrompts().asked.clear();
-            scriptedPrompts().answer(vbOK);
+            answerEnding(QString::fromLatin1(c.title));
             const bool ended = startEnds();
             const bool told = scriptedPrompts().asked.size() == 1
                               && scriptedPrompts().asked[0].title == QString::fromLatin1(c.title);
@@ -328,6 +341,48 @@ protected:
         return false;
     }
 };
+
+// A start that cannot open the main database for good is not the end: a
+// database damaged beyond repair goes on from the newest automatic backup to
+// the main window, the damaged file kept beside it. (A shared database the
+// user may not change: sharedfolder.cpp.)
+TEST_P(StartUp, DamagedMainDatabaseGoesOnFromTheBackupToTheMainWindow)
+{
+    const auto [mainPath, optionsPath] = firstRun();
+    setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+    const auto freeClock = qScopeGuard([] { setFixedNow(std::nullopt); });
+
+    // The newest automatic backup holds a household the database lost.
+    const QString backup = automaticBackupPath(1);
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    ASSERT_TRUE(QFile::copy(mainPath, backup));
+    {
+        dao::Database db(backup);
+        db.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (77, "
+                   "'The Backup Family', 'Backup Family')"_s);
+    }
+    QFile(mainPath).resize(QFileInfo(mainPath).size() / 2);
+    const QByteArray damaged = fileBytes(mainPath);
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(u"Use Backup"_s);
+
+    frmMDI* main = start();
+
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Invalid Database"_s);
+    ASSERT_TRUE(main->isFormLoaded());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(MainDatabase.path(), mainPath);
+    dao::Recordset rs = MainDatabase.openRecordset(
+        u"select count(*) as n from Roof where RoofName = 'The Backup Family'"_s,
+        dao::RecordsetType::Snapshot);
+    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 1);
+    rs.close();
+    EXPECT_EQ(fileBytes(QFileInfo(mainPath).absolutePath() + u"/qlnpnd damaged 2024-05-01.mdb"_s),
+              damaged);
+    EXPECT_TRUE(shutDown());
+    clearEndedRun();
+}
 
 // The start shows the main window and never hides it again, maximised or
 // in its stored place: a window hidden and shown again at once can be left
@@ -399,7 +454,7 @@ TEST_P(StartUp, EveryStartUpBoxShowsWithTheSplashOutOfItsWay)
         bool mainVisible = true;
         QString caption;
         scriptedPrompts().asked.clear();
-        scriptedPrompts().answer(vbOK);
+        answerEnding(QString::fromLatin1(c.title));
         scriptedPrompts().onAsk = [&] {
             auto* splash = qobject_cast<frmInit*>(Forms::find(u"frmInit"_s));
             splashLoaded = splash != nullptr;

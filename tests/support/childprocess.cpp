@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <csignal>
+#include <cstdio>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,33 +22,67 @@ namespace {
 
 constexpr uid_t kOrdinaryUser = 65534;  // nobody
 
-} // namespace
-
-int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body)
+// Lets every user pass through the folders above the folder, up to the
+// sandbox; false when one cannot be changed.
+bool openWayDown(const QString& folder)
 {
-    // The user may pass through the folders above, up to the sandbox.
     for (QDir above(folder); above.absolutePath().startsWith(sandboxRoot()); above.cdUp()) {
         struct stat info = {};
         const QByteArray name = QFile::encodeName(above.absolutePath());
         if (::stat(name.constData(), &info) != 0
             || ::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH) != 0)
-            return -1;
+            return false;
         if (above.isRoot())
             break;
     }
+    return true;
+}
+
+// Runs `become` and then the body in a child process working in the folder;
+// the body's result, or -1 when the child could not be set up (`become`
+// false).
+int runInChild(const QString& folder, const std::function<bool()>& become,
+               const std::function<int()>& body)
+{
+    if (!openWayDown(folder))
+        return -1;
     const pid_t child = ::fork();
     if (child < 0)
         return -1;
     if (child == 0) {
-        if (::chdir(QFile::encodeName(folder).constData()) != 0 || ::setgid(kOrdinaryUser) != 0
-            || ::setuid(kOrdinaryUser) != 0)
+        if (::chdir(QFile::encodeName(folder).constData()) != 0 || !become())
             ::_exit(255);
-        ::_exit(body() & 0xFF);
+        const int result = body();
+        // What the body reported reaches the test's output.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(result & 0xFF);
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+} // namespace
+
+int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body)
+{
+    return runInChild(
+        folder,
+        [] { return ::setgid(kOrdinaryUser) == 0 && ::setuid(kOrdinaryUser) == 0; }, body);
+}
+
+int runAsAccount(const QString& folder, const Account& account, const std::function<int()>& body)
+{
+    return runInChild(
+        folder,
+        [&] {
+            ::umask(022);
+            return ::setgroups(account.groups.size(), account.groups.data()) == 0
+                   && ::setgid(account.group) == 0 && ::setuid(account.user) == 0;
+        },
+        body);
 }
 
 void openToEveryone(const QString& folder)

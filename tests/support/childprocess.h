@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -14,6 +15,21 @@ namespace pendrel::test {
 // Gives the body's result (0..254) as the child's exit code, or -1 when the
 // child could not be set up.
 int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body);
+
+// An account of its own, as a person logged in: the user, the user's own
+// group and the further groups the user belongs to.
+struct Account
+{
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups;
+};
+
+// Runs a body in a child process as that account, with the umask most
+// accounts have (022), with `folder` as its working folder and made reachable
+// through the sandbox folders above it. Gives the body's result (0..254) as
+// the child's exit code, or -1 when the child could not be set up.
+int runAsAccount(const QString& folder, const Account& account, const std::function<int()>& body);
 
 // Lets every user read, change and pass through everything below the folder
 // and the folder itself, so that such a child can work there.

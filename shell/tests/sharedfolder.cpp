@@ -1,0 +1,305 @@
+// Office users who log in with accounts of their own share one database
+// through a folder of their group, set up as the README says (a group, a
+// set-group-ID folder the group may write), each account with the umask most
+// accounts have. Every session is a child process with that account's rights;
+// each has its own documents and application-data folders.
+
+#include "shell/tests/shellfixture.h"
+
+#include "addressbook/office/addressbookoe.h"
+#include "addressbook/office/officerecords.h"
+#include "exchange/backup/backuprestore.h"
+#include "foundation/files/folders.h"
+#include "platform/dao/recordset.h"
+#include "platform/locks/rowlocks.h"
+#include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
+#include "shell/frmoptions.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/sandbox.h"
+
+#include <QPushButton>
+
+#include <sqlite3.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+// The group the accounts share, and the two accounts, each with a group of
+// its own as well.
+constexpr gid_t kStaff = 61000;
+const Account kAlice{61001, 61001, {61001, kStaff}};
+const Account kBob{61002, 61002, {61002, kStaff}};
+
+// Becomes the account in a process of its own (HoldingChild's).
+bool become(const Account& account)
+{
+    ::umask(022);
+    return ::setgroups(account.groups.size(), account.groups.data()) == 0
+           && ::setgid(account.group) == 0 && ::setuid(account.user) == 0;
+}
+
+class SharedFolder : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        registerAddressBookRoom();
+        useEdition(true);
+        openToEveryone(at(u"program"_s));
+        // As the README has it: chgrp staff DIR && chmod 2775 DIR.
+        QDir().mkpath(shared());
+        ASSERT_EQ(::chown(QFile::encodeName(shared()).constData(), 0, kStaff), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared()).constData(), 02775), 0);
+        for (const Account& account : {kAlice, kBob}) {
+            const QByteArray home = QFile::encodeName(homeOf(account));
+            QDir().mkpath(homeOf(account));
+            ASSERT_EQ(::chown(home.constData(), account.user, account.group), 0);
+        }
+    }
+
+    void TearDown() override
+    {
+        setFolderChooser({});
+        ShellTest::TearDown();
+    }
+
+    QString shared() const { return at(u"shared"_s); }
+    QString database() const { return shared() + u"/qlnpnd.mdb"_s; }
+    QString homeOf(const Account& account) const
+    {
+        return at(account.user == kAlice.user ? u"alice"_s : u"bob"_s);
+    }
+
+    // Runs one session of the program as the account: started with its own
+    // folders, `work` done in the running program, then ended. 0 when
+    // everything the session checked held.
+    int session(const Account& account, const std::function<void()>& work)
+    {
+        return runAsAccount(homeOf(account), account, [&] {
+            qputenv("TMPDIR", "/tmp");
+            pointShellFoldersAt(homeOf(account));
+            setFolderChooser([this](QWidget*) { return shared(); });
+            frmMDI* main = start();
+            EXPECT_TRUE(main->isFormLoaded() && main->isVisible());
+            if (main->isFormLoaded())
+                work();
+            EXPECT_TRUE(shutDown());
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+    }
+
+    // Chooses the shared folder in the options dialog and keeps it with OK.
+    static void chooseSharedFolder()
+    {
+        auto* dialog = Forms::create<frmOptions>();
+        dialog->show();
+        dialog->btnBrowse_Click();
+        dialog->cmdOK_Click();
+    }
+
+    // Adds a household through the address book.
+    static void addHousehold(const QString& first, const QString& last)
+    {
+        auto* book = dynamic_cast<AddressBookOE*>(addressBook());
+        ASSERT_NE(book, nullptr);
+        static_cast<QPushButton*>(book->control(u"cmdAdd(1)"_s))->click();
+        book->setTextOf(u"txtName"_s, first);
+        book->setTextOf(u"txtLast"_s, last);
+        static_cast<QPushButton*>(book->control(u"cmdOK(0)"_s))->click();
+        EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    }
+
+    // The names of the households in the open database.
+    static QStringList households()
+    {
+        QStringList names;
+        dao::Recordset rs = MainDatabase.openRecordset(u"select RoofName from Roof order by RoofName"_s,
+                                                       dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            names << rs.field(u"RoofName"_s).toString();
+        return names;
+    }
+
+    // The key of the household of that name in the shared database.
+    int keyOf(const QString& name) const
+    {
+        dao::OpenOptions reading;
+        reading.readOnly = true;   // and so in the journal mode the folder gave it
+        dao::Database db(database(), reading);
+        dao::Recordset rs = db.openRecordset(u"select RoofNumber from Roof where RoofName = ?"_s,
+                                             dao::RecordsetType::Snapshot, {name});
+        return rs.eof() ? 0 : rs.field(u"RoofNumber"_s).toLongLong();
+    }
+
+    // Backs the database up into the shared folder's Backup folder.
+    static void backUp(const QString& target)
+    {
+        scriptedPrompts().answer(vbNo);
+        QString path = target;
+        BackupDatabase(path);
+        ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
+        EXPECT_EQ(scriptedPrompts().asked.last().title, u"Back Up Complete"_s);
+        scriptedPrompts().asked.clear();
+    }
+};
+
+// What every account of the group may do with an entry of the shared folder:
+// it has the group, which may read and change it (and pass through a folder,
+// which passes the group on).
+void expectSharedWithTheGroup(const QString& path)
+{
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    EXPECT_EQ(info.st_gid, kStaff) << path.toStdString();
+    const mode_t wanted = S_ISDIR(info.st_mode) ? S_IRWXG | S_ISGID : S_IRGRP | S_IWGRP;
+    EXPECT_EQ(info.st_mode & wanted, wanted)
+        << path.toStdString() << " has mode " << std::oct << (info.st_mode & 07777);
+}
+
+TEST_F(SharedFolder, TwoAccountsOfOneGroupShareOneDatabase)
+{
+    const QString backup = shared() + u"/Backup/Backup.pnd"_s;
+
+    // The first user chooses the folder: the database goes there.
+    ASSERT_EQ(session(kAlice,
+                      [&] {
+                          chooseSharedFolder();
+                          EXPECT_EQ(MainDatabasePath, database());
+                          addHousehold(u"Alice"_s, u"Ash"_s);
+                          backUp(backup);
+                      }),
+              0);
+    for (const QString& made : {database(), shared() + u"/Images.mdb"_s, shared() + u"/Backup"_s,
+                                backup, shared() + u"/qlnpnd.bak"_s})
+        expectSharedWithTheGroup(made);
+
+    // The second chooses the folder the first made and finds the database.
+    ASSERT_EQ(session(kBob,
+                      [&] {
+                          chooseSharedFolder();
+                          EXPECT_EQ(MainDatabasePath, database());
+                          EXPECT_TRUE(households().contains(u"Alice Ash"_s));
+                          addHousehold(u"Bob"_s, u"Birch"_s);
+                          EXPECT_TRUE(households().contains(u"Bob Birch"_s));
+                          backUp(backup);
+                      }),
+              0);
+
+    // A row the one holds locked is refused to the other through the lock
+    // file they share.
+    const int alices = keyOf(u"Alice Ash"_s);
+    const int bobs = keyOf(u"Bob Birch"_s);
+    ASSERT_NE(alices, 0);
+    ASSERT_NE(bobs, 0);
+    {
+        const QString path = database();
+        HoldingChild bobHolds([&] {
+            static std::unique_ptr<RowLocks> locks;
+            if (!become(kBob))
+                return false;
+            locks = std::make_unique<RowLocks>(path);
+            return locks->tryLock(RoofTable, alices);
+        });
+        ASSERT_TRUE(bobHolds.holding());
+        expectSharedWithTheGroup(RowLocks::lockFilePath(path));
+        EXPECT_EQ(runAsAccount(homeOf(kAlice), kAlice,
+                               [&] {
+                                   RowLocks locks(path);
+                                   EXPECT_FALSE(locks.tryLock(RoofTable, alices));
+                                   EXPECT_TRUE(locks.tryLock(RoofTable, bobs));
+                                   return ::testing::Test::HasFailure() ? 1 : 0;
+                               }),
+                  0);
+    }
+
+    // The second user's program ends in the middle of a write that had
+    // already reached the file: the journal it leaves is played back by the
+    // first user's next start.
+    EXPECT_EQ(runAsAccount(homeOf(kBob), kBob,
+                           [&] {
+                               sqlite3* db = nullptr;
+                               sqlite3_open(QFile::encodeName(database()).constData(), &db);
+                               const int rc = sqlite3_exec(
+                                   db,
+                                   "PRAGMA cache_size = 5; BEGIN IMMEDIATE;"
+                                   "CREATE TABLE unfinished (x);"
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                   "WHERE i < 300) INSERT INTO unfinished SELECT randomblob(2000) "
+                                   "FROM n;",
+                                   nullptr, nullptr, nullptr);
+                               return rc == SQLITE_OK ? 0 : 1;   // and no commit
+                           }),
+              0);
+    const QString journal = database() + u"-journal"_s;
+    ASSERT_TRUE(QFileInfo::exists(journal)) << folderListing(shared());
+    expectSharedWithTheGroup(journal);
+
+    // The first user's next start opens the shared database, as it was
+    // before the write that was cut short, with both households.
+    ASSERT_EQ(session(kAlice,
+                      [&] {
+                          EXPECT_EQ(MainDatabasePath, database());
+                          const QStringList names = households();
+                          EXPECT_TRUE(names.contains(u"Alice Ash"_s)) << names.join(u", "_s).toStdString();
+                          EXPECT_TRUE(names.contains(u"Bob Birch"_s));
+                          dao::Recordset rs = MainDatabase.openRecordset(
+                              u"select count(*) as n from sqlite_master where name = 'unfinished'"_s,
+                              dao::RecordsetType::Snapshot);
+                          EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 0);
+                      }),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// A shared database an earlier version left that only its maker may change
+// (as the umask made it): another account that chooses the folder is told
+// so, and goes on with its own database to the main window, at once and at
+// every later start, instead of ending every start for good.
+TEST_F(SharedFolder, AccountRefusedTheSharedDatabaseGoesOnWithItsOwn)
+{
+    ASSERT_EQ(session(kAlice, [&] { chooseSharedFolder(); }), 0);
+    const QByteArray file = QFile::encodeName(database());
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    const QByteArray before = fileBytes(database());
+
+    ASSERT_EQ(session(kBob,
+                      [&] {
+                          const QString own = MainDatabasePath;
+                          scriptedPrompts().answer(vbOK);
+                          scriptedPrompts().answer(u"My Data Folder"_s);
+                          chooseSharedFolder();
+                          const auto& asked = scriptedPrompts().asked;
+                          ASSERT_EQ(asked.size(), 2);
+                          // Choosing the folder tells why it cannot be used; keeping
+                          // it with OK, as every later start would, offers a way on.
+                          EXPECT_FALSE(asked[0].isMsgBox2);
+                          EXPECT_EQ(asked[0].title, u"Permission Needed"_s);
+                          EXPECT_TRUE(asked[1].isMsgBox2);
+                          EXPECT_EQ(asked[1].title, u"Permission Needed"_s);
+                          EXPECT_EQ(asked[1].buttons, u"Another Folder,My Data Folder,Exit"_s);
+                          EXPECT_EQ(MainDatabasePath, own);
+                          EXPECT_TRUE(MainDatabase.isOpen());
+                          EXPECT_TRUE(frmMDI::instance()->isVisible());
+                          scriptedPrompts().asked.clear();
+                      }),
+              0);
+    ASSERT_EQ(session(kBob,
+                      [&] {
+                          EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+                          EXPECT_TRUE(MainDatabasePath.startsWith(homeOf(kBob)));
+                      }),
+              0);
+    EXPECT_EQ(fileBytes(database()), before) << "the shared database is left as it was";
+}
+
+} // namespace
+} // namespace pendrel::test
