@@ -212,6 +212,16 @@ int PrivateScheduler::jobCount(const QString& queue) const
     return int(jobs(queue).size());
 }
 
+QString PrivateScheduler::lastDocument(const QString& queue) const
+{
+    const QHash<QString, QString> job = lastJob(queue);
+    if (job.isEmpty())
+        return QString();
+    // The scheduler spools a job's first document as "d<job number>-001".
+    return mFolder.filePath(u"spool/d%1-001"_qs.arg(job.value(u"job-id"_qs).toInt(), 5, 10,
+                                                   QLatin1Char('0')));
+}
+
 void PrivateScheduler::setUserOptions(const QString& queue, const QString& options)
 {
     const QDir home(QDir::homePath());

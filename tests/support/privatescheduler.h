@@ -38,6 +38,9 @@ public:
     QHash<QString, QString> lastJob(const QString& queue) const;
     // How many jobs the queue holds.
     int jobCount(const QString& queue) const;
+    // The document of the last job the queue received, as the scheduler
+    // keeps it in its spool; empty when the queue has no job.
+    QString lastDocument(const QString& queue) const;
 
     // Adds this user's own options for a queue to their lpoptions file, as
     // "InputSlot=Tray3"; the file goes again when the scheduler stops.
