@@ -1,7 +1,7 @@
 #include "platform/printer/cupsprinter.h"
 
 #include "platform/errors/apperror.h"
-#include "platform/printer/painterjob.h"
+#include "platform/printer/pdfjob.h"
 #include "platform/runtime/numbers.h"
 
 #include <QDir>
@@ -19,9 +19,9 @@ QSizeF twipsOf(const QPageSize& size)
     return size.size(QPageSize::Inch) * 1440.0;
 }
 
-// The queue's page layout for a page: its own least margins, so that the
-// painter's origin is the corner of the printable area. The bin is no part
-// of it: a queue takes its input slot per job (CupsJob).
+// The queue's page layout for a page: its own least margins, so that its
+// paint rectangle is the printable area. The bin is no part of it: a queue
+// takes its input slot per job (CupsJob).
 void applySetup(QPrinter& printer, const PageSetup& setup)
 {
     printer.setFullPage(false);
@@ -30,64 +30,89 @@ void applySetup(QPrinter& printer, const PageSetup& setup)
     printer.setPageMargins(printer.pageLayout().minimumMargins());
 }
 
-// Qt paints the document for the queue into a file of our own; the job then
-// hands it to the queue with the options Qt would have given it (the paper,
-// landscape) and the input slot of the bin, which Qt has no word for.
-class CupsJob : public PainterJob
+// Where a page lies on the queue's paper: its size in points as it lies,
+// the corner of its printable area in twips from the paper's, and the
+// queue's name for the paper.
+struct QueuePage
+{
+    QSizeF points;
+    QPointF origin;
+    QByteArray media;
+};
+
+// The document for the queue is drawn by our own PDF writer, as "Print to
+// PDF" draws it, into a file of our own; each page is the queue's paper with
+// the drawing at the corner of its printable area, where the queue's own
+// engine would put it. Qt's printer only describes the queue's papers. The
+// job then hands the file to the queue with the options Qt would have given
+// it (the paper, landscape) and the input slot of the bin, which Qt has no
+// word for.
+class CupsJob : public PdfWriterJob
 {
 public:
-    CupsJob(const QString& queue, const QString& title, QList<SlotBin> bins)
-        : mQueue(queue), mTitle(title), mBins(std::move(bins)), mPrinter(QPrinter::HighResolution),
-          mFile(QDir(QDir::tempPath()).filePath(QStringLiteral("pendrel-job-XXXXXX.prn")))
+    CupsJob(const QString& queue, const QString& title, QList<SlotBin> bins, int resolution)
+        : PdfWriterJob(resolution), mQueue(queue), mTitle(title), mBins(std::move(bins)),
+          mFile(QDir(QDir::tempPath()).filePath(QStringLiteral("pendrel-job-XXXXXX.pdf")))
     {
-        mPrinter.setPrinterName(queue);
-        mPrinter.setDocName(title);
     }
 
-    ~CupsJob() override
+    ~CupsJob() override { dropDocument(); }
+
+    void beginPage(const PageSetup& setup) override
     {
-        if (mPainter.isActive()) {
-            mPrinter.abort();
-            mPainter.end();
+        const bool first = !mStarted;
+        mStarted = true;
+        if (first) {
+            mPrinter.emplace(QPrinter::HighResolution);
+            mPrinter->setPrinterName(mQueue);
+            mPrinter->setDocName(mTitle);
+            if (!mPrinter->isValid() || !mFile.open())
+                return;
+            beginDocument(mFile, mTitle);
         }
+        if (!documentBegun())
+            return;  // the job already failed to begin
+        const QueuePage& page = pageOf(setup);
+        if (first)
+            mOptions = jobOptions(setup, page);
+        beginDocumentPage(page.points, page.origin);
     }
 
     void finish() override
     {
-        if (!endPainting() || mPrinter.printerState() == QPrinter::Error)
+        // A write that fails in the buffer shows only when it is flushed.
+        if (!finishDocument() || !mFile.flush() || mFile.error() != QFileDevice::NoError)
             raiseError(482);
         if (!cupsService().submit(mQueue, mTitle, mOptions, mFile.fileName()))
             raiseError(482);
     }
 
-protected:
-    QPagedPaintDevice* prepare(const PageSetup& setup, bool firstPage) override
+private:
+    // The page for that set-up, as the queue lays it out; asked again only
+    // when the paper or its orientation changes.
+    const QueuePage& pageOf(const PageSetup& setup)
     {
-        if (!mPrinter.isValid())
-            return nullptr;
-        if (firstPage) {
-            // A name that is not ".pdf" keeps the queue's own engine, which
-            // lays the pages out as the queue takes them.
-            if (!mFile.open())
-                return nullptr;
-            mFile.close();
-            mPrinter.setOutputFileName(mFile.fileName());
+        const QString key = setup.pageSize.key() + u'/' + QString::number(setup.orientation);
+        if (key != mPageKey) {
+            applySetup(*mPrinter, setup);
+            const QPageLayout layout = mPrinter->pageLayout();
+            const int dpi = mPrinter->resolution();
+            mPage.points = layout.fullRect(QPageLayout::Point).size();
+            mPage.origin = QPointF(layout.paintRectPixels(dpi).topLeft()) * 1440.0 / dpi;
+            mPage.media = layout.pageSize().key().toUtf8();
+            mPageKey = key;
         }
-        applySetup(mPrinter, setup);
-        if (firstPage)
-            mOptions = jobOptions(setup);
-        return &mPrinter;
+        return mPage;
     }
 
-private:
     // The job's options, from its first page: a queue takes them per job.
     // No bin set is the slot this user's jobs start on; the bin of the
     // queue's own default slot names none, so that the queue feeds as its
     // owner set it up.
-    QList<CupsOption> jobOptions(const PageSetup& setup) const
+    QList<CupsOption> jobOptions(const PageSetup& setup, const QueuePage& page) const
     {
         QList<CupsOption> options;
-        options.append({"media", mPrinter.pageLayout().pageSize().key().toUtf8()});
+        options.append({"media", page.media});
         if (setup.orientation == QPageLayout::Landscape)
             options.append(CupsOption("orientation-requested", "4"));
         for (const SlotBin& bin : mBins)
@@ -102,8 +127,12 @@ private:
     QString mQueue;
     QString mTitle;
     QList<SlotBin> mBins;
-    QPrinter mPrinter;
+    // Made when the first page begins: nothing reaches the queue before.
+    std::optional<QPrinter> mPrinter;
     QTemporaryFile mFile;
+    bool mStarted = false;
+    QString mPageKey;
+    QueuePage mPage;
     QList<CupsOption> mOptions;
 };
 
@@ -234,7 +263,7 @@ int CupsPrinter::defaultBin() const
 
 std::unique_ptr<PrintJob> CupsPrinter::startJob(const QString& documentName)
 {
-    return std::make_unique<CupsJob>(mName, documentName, slotBins());
+    return std::make_unique<CupsJob>(mName, documentName, slotBins(), resolution());
 }
 
 QList<std::shared_ptr<PrinterDevice>> systemPrinters()

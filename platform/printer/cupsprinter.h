@@ -9,10 +9,11 @@
 
 namespace pendrel {
 
-// A print queue of the system (CUPS). Qt's print support describes it and
-// paints its documents; the queue's input slots and the hand-over of each
-// document go through the installed CupsService, so that a job can name the
-// slot its bin stands for.
+// A print queue of the system (CUPS). Qt's print support describes it (its
+// papers, margins and resolution); its documents are drawn by our own PDF
+// writer, as "Print to PDF" draws them. The queue's input slots and the
+// hand-over of each document go through the installed CupsService, so that a
+// job can name the slot its bin stands for.
 class CupsPrinter : public PrinterDevice
 {
 public:
