@@ -30,15 +30,67 @@ void applySetup(QPrinter& printer, const PageSetup& setup)
     printer.setPageMargins(printer.pageLayout().minimumMargins());
 }
 
+} // namespace
+
 // Where a page lies on the queue's paper: its size in points as it lies,
-// the corner of its printable area in twips from the paper's, and the
-// queue's name for the paper.
+// the corner of its printable area from the paper's (in device pixels and
+// in twips) and the queue's name for the paper.
 struct QueuePage
 {
     QSizeF points;
+    QPoint offset;
     QPointF origin;
     QByteArray media;
 };
+
+// What Qt's printer for the queue says of its pages. Making that printer
+// fetches the queue's driver, so one is made, on first use, for the queue
+// and its documents, and the page of the paper asked last is kept: margins
+// are read for every drawing.
+class QueueLayout
+{
+public:
+    explicit QueueLayout(const QPrinterInfo& info) : mInfo(info) {}
+
+    // Whether Qt can describe the queue at all.
+    bool isValid() { return printer().isValid(); }
+    int resolution() { return printer().resolution(); }
+
+    const QueuePage& pageOf(const PageSetup& setup)
+    {
+        if (!mKnown || !(setup.pageSize == mPageSize) || setup.orientation != mOrientation) {
+            QPrinter& queue = printer();
+            applySetup(queue, setup);
+            const QPageLayout layout = queue.pageLayout();
+            const int dpi = queue.resolution();
+            mPage.points = layout.fullRect(QPageLayout::Point).size();
+            mPage.offset = layout.paintRectPixels(dpi).topLeft();
+            mPage.origin = QPointF(mPage.offset) * 1440.0 / dpi;
+            mPage.media = layout.pageSize().key().toUtf8();
+            mPageSize = setup.pageSize;
+            mOrientation = setup.orientation;
+            mKnown = true;
+        }
+        return mPage;
+    }
+
+private:
+    QPrinter& printer()
+    {
+        if (!mPrinter)
+            mPrinter.emplace(mInfo, QPrinter::HighResolution);
+        return *mPrinter;
+    }
+
+    QPrinterInfo mInfo;
+    std::optional<QPrinter> mPrinter;
+    bool mKnown = false;
+    QPageSize mPageSize;
+    QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
+    QueuePage mPage;
+};
+
+namespace {
 
 // The document for the queue is drawn by our own PDF writer, as "Print to
 // PDF" draws it, into a file of our own; each page is the queue's paper with
@@ -50,8 +102,10 @@ struct QueuePage
 class CupsJob : public PdfWriterJob
 {
 public:
-    CupsJob(const QString& queue, const QString& title, QList<SlotBin> bins, int resolution)
-        : PdfWriterJob(resolution), mQueue(queue), mTitle(title), mBins(std::move(bins)),
+    CupsJob(const QString& queue, const QString& title, QList<SlotBin> bins,
+            std::shared_ptr<QueueLayout> layout, std::shared_ptr<const char> open)
+        : PdfWriterJob(layout->resolution()), mQueue(queue), mTitle(title),
+          mBins(std::move(bins)), mLayout(std::move(layout)), mOpen(std::move(open)),
           mFile(QDir(QDir::tempPath()).filePath(QStringLiteral("pendrel-job-XXXXXX.pdf")))
     {
     }
@@ -63,16 +117,13 @@ public:
         const bool first = !mStarted;
         mStarted = true;
         if (first) {
-            mPrinter.emplace(QPrinter::HighResolution);
-            mPrinter->setPrinterName(mQueue);
-            mPrinter->setDocName(mTitle);
-            if (!mPrinter->isValid() || !mFile.open())
+            if (!mLayout->isValid() || !mFile.open())
                 return;
             beginDocument(mFile, mTitle);
         }
         if (!documentBegun())
             return;  // the job already failed to begin
-        const QueuePage& page = pageOf(setup);
+        const QueuePage& page = mLayout->pageOf(setup);
         if (first)
             mOptions = jobOptions(setup, page);
         beginDocumentPage(page.points, page.origin);
@@ -88,23 +139,6 @@ public:
     }
 
 private:
-    // The page for that set-up, as the queue lays it out; asked again only
-    // when the paper or its orientation changes.
-    const QueuePage& pageOf(const PageSetup& setup)
-    {
-        const QString key = setup.pageSize.key() + u'/' + QString::number(setup.orientation);
-        if (key != mPageKey) {
-            applySetup(*mPrinter, setup);
-            const QPageLayout layout = mPrinter->pageLayout();
-            const int dpi = mPrinter->resolution();
-            mPage.points = layout.fullRect(QPageLayout::Point).size();
-            mPage.origin = QPointF(layout.paintRectPixels(dpi).topLeft()) * 1440.0 / dpi;
-            mPage.media = layout.pageSize().key().toUtf8();
-            mPageKey = key;
-        }
-        return mPage;
-    }
-
     // The job's options, from its first page: a queue takes them per job.
     // No bin set is the slot this user's jobs start on; the bin of the
     // queue's own default slot names none, so that the queue feeds as its
@@ -127,18 +161,18 @@ private:
     QString mQueue;
     QString mTitle;
     QList<SlotBin> mBins;
-    // Made when the first page begins: nothing reaches the queue before.
-    std::optional<QPrinter> mPrinter;
+    std::shared_ptr<QueueLayout> mLayout;
+    // Held while the job is open (CupsPrinter::isUsable).
+    std::shared_ptr<const char> mOpen;
     QTemporaryFile mFile;
     bool mStarted = false;
-    QString mPageKey;
-    QueuePage mPage;
     QList<CupsOption> mOptions;
 };
 
 } // namespace
 
-CupsPrinter::CupsPrinter(const QPrinterInfo& info) : mInfo(info), mName(info.printerName())
+CupsPrinter::CupsPrinter(const QPrinterInfo& info)
+    : mInfo(info), mName(info.printerName()), mLayout(std::make_shared<QueueLayout>(info))
 {
     mPapers = numberPapers(mInfo.supportedPageSizes());
 }
@@ -165,8 +199,13 @@ QString CupsPrinter::port() const
 
 bool CupsPrinter::isUsable() const
 {
-    // Asked before nearly every printer call: the list of queue names is one
-    // short request, where describing the queue fetches its whole driver.
+    // Asked before nearly every printer call. While a document of ours is
+    // open the queue is taken as there: the document reaches it only when it
+    // ends, and a queue gone by then refuses it. Otherwise the list of queue
+    // names is one short request, where describing the queue fetches its
+    // whole driver.
+    if (mOpenDocuments.use_count() > 1)
+        return true;
     return QPrinterInfo::availablePrinterNames().contains(mName);
 }
 
@@ -212,23 +251,12 @@ QSizeF CupsPrinter::maximumCustomSize() const
 
 int CupsPrinter::resolution() const
 {
-    if (mResolution == 0) {
-        QPrinter printer(mInfo, QPrinter::HighResolution);
-        mResolution = printer.resolution();
-    }
-    return mResolution;
+    return mLayout->resolution();
 }
 
 QPoint CupsPrinter::physicalOffset(const PageSetup& setup) const
 {
-    const QString key = setup.pageSize.key() + u'/' + QString::number(setup.orientation);
-    if (key != mOffsetKey) {
-        QPrinter printer(mInfo, QPrinter::HighResolution);
-        applySetup(printer, setup);
-        mOffset = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
-        mOffsetKey = key;
-    }
-    return mOffset;
+    return mLayout->pageOf(setup).offset;
 }
 
 const QList<SlotBin>& CupsPrinter::slotBins() const
@@ -263,7 +291,7 @@ int CupsPrinter::defaultBin() const
 
 std::unique_ptr<PrintJob> CupsPrinter::startJob(const QString& documentName)
 {
-    return std::make_unique<CupsJob>(mName, documentName, slotBins(), resolution());
+    return std::make_unique<CupsJob>(mName, documentName, slotBins(), mLayout, mOpenDocuments);
 }
 
 QList<std::shared_ptr<PrinterDevice>> systemPrinters()

@@ -5,9 +5,12 @@
 
 #include <QPrinterInfo>
 
+#include <memory>
 #include <optional>
 
 namespace pendrel {
+
+class QueueLayout;
 
 // A print queue of the system (CUPS). Qt's print support describes it (its
 // papers, margins and resolution); its documents are drawn by our own PDF
@@ -52,10 +55,10 @@ private:
     // Asked once: reading a queue's driver description takes a while.
     mutable std::optional<QList<SlotBin>> mSlotBins;
     QList<PrinterPaper> mPapers;
-    // Asking the queue is slow, and margins are read for every drawing.
-    mutable int mResolution = 0;
-    mutable QString mOffsetKey;
-    mutable QPoint mOffset;
+    // What Qt says of the queue's pages, shared with its documents.
+    std::shared_ptr<QueueLayout> mLayout;
+    // Shared with each document of the queue while it is open.
+    std::shared_ptr<const char> mOpenDocuments = std::make_shared<const char>();
 };
 
 // The system's print queues, the default one first.

@@ -528,4 +528,20 @@ TEST_F(SchedulerTest, AJobTheQueueRefusesRaisesThePrinterErrorAndIsMarkedRefused
     EXPECT_EQ(scheduler.jobCount(u"Refusing"_s), 1);
 }
 
+// The queue is asked whether it is still there before a document begins,
+// not at every drawing of one: a document whose queue went away meanwhile
+// is drawn to its end and refused once, when it is handed over.
+TEST_F(SchedulerTest, AQueueThatGoesAwayDuringADocumentRefusesItOnceAtTheEnd)
+{
+    addQueue(u"Leaving"_s, u"laserjet.ppd"_s);
+    installPrinters({std::make_shared<CupsPrinter>(u"Leaving"_s)});
+    printer().Print(u"Ms. Ada Byron"_s);
+    ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-x"_s, u"Leaving"_s}));
+    EXPECT_EQ(raisedBy([] { printer().Print(u"12 Oak Street"_s); }), 0);
+    EXPECT_EQ(raisedBy([] { printer().EndDoc(); }), 482);
+    EXPECT_TRUE(printer().documentRefused());
+    // With no document open the queue is asked again, and is not there.
+    EXPECT_EQ(raisedBy([] { printer().Print(u"Ms. Ada Byron"_s); }), 482);
+}
+
 } // namespace
