@@ -257,13 +257,12 @@ Outcome runJob(Job job, int count)
     makeBook(count);
     auto pdf = std::make_shared<PdfPrinter>();
     std::shared_ptr<PrinterDevice> device = pdf;
-    const QString queue = u"LaserJet"_s;
-    std::optional<test::PrivateScheduler> scheduler;
+    std::optional<test::SchedulerQueue> queue;
     if (job == Job::AddressOnQueue) {
-        scheduler.emplace();
-        if (!scheduler->failure().isEmpty() || !scheduler->addQueue(queue, u"laserjet.ppd"_s))
+        queue.emplace();
+        if (!queue->failure().isEmpty())
             return outcome;
-        device = std::make_shared<CupsPrinter>(queue);
+        device = queue->device();
     }
     installPrinters({device});
     const QString output = QDir(cacheFolder()).filePath(u"report%1.pdf"_s.arg(count));
@@ -354,7 +353,8 @@ Outcome runJob(Job job, int count)
     outcome.wall = double(clock.nsecsElapsed()) / 1e9;
     outcome.cpu = cpuSeconds() - cpu;
     outcome.peakKiB = statusKiB("VmHWM");
-    outcome.pdfBytes = QFileInfo(scheduler ? scheduler->lastDocument(queue) : output).size();
+    outcome.pdfBytes =
+        QFileInfo(queue ? queue->scheduler().lastDocument(queue->name()) : output).size();
     QFile::remove(output);
     Forms::clear();
     MainDatabase.close();

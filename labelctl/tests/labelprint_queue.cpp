@@ -5,7 +5,6 @@
 #include "labelprintfixture.h"
 
 #include "platform/printer/cupsprinter.h"
-#include "platform/printer/cupsservice.h"
 #include "tests/support/fontset.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/pagematch.h"
@@ -22,8 +21,6 @@ namespace {
 // The same fonts on every machine: Devanagari, Thai, CJK and a colour emoji
 // font among them, nothing for Tamil.
 [[maybe_unused]] const bool pinned = test::useFontSet("scripts.conf");
-
-const QString kQueue = u"LaserJet"_qs;
 
 // One line of text as pdftotext finds it, in points from the page's top
 // left corner.
@@ -59,28 +56,17 @@ protected:
     void SetUp() override
     {
         LabelPrintTest::SetUp();
-        previous = installCupsService(nullptr);  // the one that asks libcups
-        ASSERT_TRUE(scheduler.failure().isEmpty()) << scheduler.failure().toStdString();
-        ASSERT_TRUE(scheduler.addQueue(kQueue, u"laserjet.ppd"_qs))
-            << scheduler.failure().toStdString();
-        queue = std::make_shared<CupsPrinter>(kQueue);
-        installPrinters({queue, pdf});
-    }
-
-    void TearDown() override
-    {
-        LabelPrintTest::TearDown();
-        installCupsService(std::move(previous));
+        ASSERT_TRUE(queue.failure().isEmpty()) << queue.failure().toStdString();
+        installPrinters({queue.device(), pdf});
     }
 
     // The pieces printed on the queue: the document it received.
     QString printOnQueue()
     {
-        printer().setDevice(queue);
-        const int before = scheduler.jobCount(kQueue);
-        label->PrintRange(1, 0);
-        EXPECT_EQ(scheduler.jobCount(kQueue), before + 1);
-        return scheduler.lastDocument(kQueue);
+        printer().setDevice(queue.device());
+        const QString document = queue.receive([this] { label->PrintRange(1, 0); });
+        EXPECT_FALSE(document.isEmpty());
+        return document;
     }
 
     // The pieces printed to "Print to PDF": its file.
@@ -91,9 +77,7 @@ protected:
         return dir.filePath(u"labels.pdf"_qs);
     }
 
-    test::PrivateScheduler scheduler;
-    std::unique_ptr<CupsService> previous;
-    std::shared_ptr<CupsPrinter> queue;
+    test::SchedulerQueue queue;
 };
 
 // The 5160 sheet's labels, in points from the page's top left corner:

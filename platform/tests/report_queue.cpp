@@ -4,7 +4,6 @@
 
 #include "platform/dao/database.h"
 #include "platform/printer/cupsprinter.h"
-#include "platform/printer/cupsservice.h"
 #include "platform/report/reportrenderer.h"
 #include "platform/tests/report_fixture.h"
 #include "platform/tests/report_pdffixture.h"
@@ -23,39 +22,26 @@ namespace {
 // font among them, nothing for Tamil.
 [[maybe_unused]] const bool pinned = test::useFontSet("scripts.conf");
 
-const QString kQueue = u"LaserJet"_s;
-
 class QueueReport : public test::PdfReportTest
 {
 protected:
     void SetUp() override
     {
         PdfReportTest::SetUp();
-        previous = installCupsService(nullptr);  // the one that asks libcups
-        ASSERT_TRUE(scheduler.failure().isEmpty()) << scheduler.failure().toStdString();
-        ASSERT_TRUE(scheduler.addQueue(kQueue, u"laserjet.ppd"_s))
-            << scheduler.failure().toStdString();
-        installPrinters({pdf, recorder, std::make_shared<CupsPrinter>(kQueue)});
-    }
-
-    void TearDown() override
-    {
-        PdfReportTest::TearDown();
-        installCupsService(std::move(previous));
+        ASSERT_TRUE(queue.failure().isEmpty()) << queue.failure().toStdString();
+        installPrinters({pdf, recorder, queue.device()});
     }
 
     // The design printed on the queue: the document it received.
     QString printOnQueue(report::ReportDesign& design)
     {
-        const int before = scheduler.jobCount(kQueue);
-        design.SelectPrinter(QString(), kQueue, QString());
-        design.PrintOut(false);
-        EXPECT_EQ(scheduler.jobCount(kQueue), before + 1);
-        return scheduler.lastDocument(kQueue);
+        design.SelectPrinter(QString(), queue.name(), QString());
+        const QString document = queue.receive([&design] { design.PrintOut(false); });
+        EXPECT_FALSE(document.isEmpty());
+        return document;
     }
 
-    test::PrivateScheduler scheduler;
-    std::unique_ptr<CupsService> previous;
+    test::SchedulerQueue queue;
 };
 
 TEST_F(QueueReport, EveryScriptPrintsOnPaperAsInThePdf)

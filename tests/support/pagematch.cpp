@@ -23,6 +23,20 @@ bool isColour(QRgb pixel)
     return c.hsvSaturation() > 96 && c.value() > 64;
 }
 
+// Marks grown by `reach` pixels along one way: `step` apart, `count` of
+// them in each of `lines` lines that start `lineStep` apart.
+std::vector<char> spread(const std::vector<char>& marked, int lines, int count, int lineStep,
+                         int step, int reach)
+{
+    std::vector<char> grown(marked.size(), 0);
+    for (int line = 0; line < lines; ++line)
+        for (int i = 0; i < count; ++i)
+            if (marked[std::size_t(line) * lineStep + std::size_t(i) * step])
+                for (int to = std::max(0, i - reach); to <= std::min(count - 1, i + reach); ++to)
+                    grown[std::size_t(line) * lineStep + std::size_t(to) * step] = 1;
+    return grown;
+}
+
 // The pixels of a page that are of a kind, each grown by `reach` pixels
 // every way.
 std::vector<char> grown(const QImage& page, bool (*kind)(QRgb), int reach)
@@ -35,19 +49,8 @@ std::vector<char> grown(const QImage& page, bool (*kind)(QRgb), int reach)
         for (int x = 0; x < width; ++x)
             marked[std::size_t(y) * width + x] = kind(line[x]);
     }
-    std::vector<char> across(marked.size(), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (marked[std::size_t(y) * width + x])
-                for (int dx = std::max(0, x - reach); dx <= std::min(width - 1, x + reach); ++dx)
-                    across[std::size_t(y) * width + dx] = 1;
-    std::vector<char> both(marked.size(), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (across[std::size_t(y) * width + x])
-                for (int dy = std::max(0, y - reach); dy <= std::min(height - 1, y + reach); ++dy)
-                    both[std::size_t(dy) * width + x] = 1;
-    return both;
+    const std::vector<char> across = spread(marked, height, width, width, 1, reach);
+    return spread(across, width, height, 1, width, reach);
 }
 
 // Counts the pixels of a kind in a page, and those of them outside the

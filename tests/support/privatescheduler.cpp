@@ -1,5 +1,8 @@
 #include "tests/support/privatescheduler.h"
 
+#include "platform/printer/cupsprinter.h"
+#include "platform/printer/cupsservice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -230,6 +233,26 @@ void PrivateScheduler::setUserOptions(const QString& queue, const QString& optio
     QFile file(mUserOptions);
     if (file.open(QIODevice::Append))
         file.write((u"Dest "_qs + queue + u" "_qs + options + u"\n"_qs).toUtf8());
+}
+
+SchedulerQueue::SchedulerQueue(const QString& name)
+    : mPrevious(installCupsService(nullptr)), mName(name)
+{
+    if (mScheduler.addQueue(name, u"laserjet.ppd"_qs))
+        mDevice = std::make_shared<CupsPrinter>(name);
+}
+
+SchedulerQueue::~SchedulerQueue()
+{
+    mDevice.reset();
+    installCupsService(std::move(mPrevious));
+}
+
+QString SchedulerQueue::receive(const std::function<void()>& job)
+{
+    const int before = mScheduler.jobCount(mName);
+    job();
+    return mScheduler.jobCount(mName) == before + 1 ? mScheduler.lastDocument(mName) : QString();
 }
 
 } // namespace pendrel::test
