@@ -3,10 +3,19 @@
 // pages_per_s is by wall clock; peak_MiB reports how far the process's peak
 // resident memory rose and pdf_KiB the size of the file; the page count is
 // checked with pdfinfo after the timing.
+//
+// The same job printed on a print queue: drawn by our PDF writer and handed
+// to a queue of a CUPS scheduler started for the benchmark, which keeps the
+// job as it received it (the queue takes jobs but prints none). Goal:
+// pages_per_s at least 600 by wall clock, from the first page until the
+// queue has taken the document; pdf_KiB is then the size of the document the
+// queue received.
 
 #include "labeljob.h"
+#include "platform/printer/cupsprinter.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "tests/support/privatescheduler.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -40,14 +51,11 @@ double peakMiB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-void printThousandPages(benchmark::State& state)
+// Prints the pieces of one job on the current printer and reports on the
+// document `file` that it made.
+void printPieces(benchmark::State& state, const std::function<QString()>& file)
 {
     const int pages = int(state.range(0));
-    QTemporaryDir dir;
-    auto pdf = std::make_shared<pendrel::PdfPrinter>();
-    const QString file = dir.filePath(QStringLiteral("labels.pdf"));
-    pdf->setOutputFile(file);
-    pendrel::installPrinters({pdf});
     auto label = bench::thirtyUpLabels(pages * 30);
     const double before = peakMiB();
     for (auto _ : state)
@@ -56,13 +64,41 @@ void printThousandPages(benchmark::State& state)
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MiB"] = peakMiB() - before;
-    state.counters["pdf_KiB"] = double(QFileInfo(file).size()) / 1024.0;
-    if (const int printed = pdfPages(file); printed != pages)
+    const QString document = file();
+    state.counters["pdf_KiB"] = double(QFileInfo(document).size()) / 1024.0;
+    if (const int printed = pdfPages(document); printed != pages)
         state.SkipWithError(QStringLiteral("pdfinfo counts %1 pages").arg(printed).toStdString().c_str());
     label.reset();
     pendrel::installPrinters({});
 }
+
+void printThousandPages(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto pdf = std::make_shared<pendrel::PdfPrinter>();
+    const QString file = dir.filePath(QStringLiteral("labels.pdf"));
+    pdf->setOutputFile(file);
+    pendrel::installPrinters({pdf});
+    printPieces(state, [&file] { return file; });
+}
 BENCHMARK(printThousandPages)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void printThousandPagesOnAQueue(benchmark::State& state)
+{
+    pendrel::test::SchedulerQueue queue;
+    if (!queue.failure().isEmpty()) {
+        state.SkipWithError(queue.failure().toStdString().c_str());
+        return;
+    }
+    pendrel::installPrinters({queue.device()});
+    printPieces(state, [&queue] { return queue.scheduler().lastDocument(queue.name()); });
+}
+BENCHMARK(printThousandPagesOnAQueue)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)

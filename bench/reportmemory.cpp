@@ -1,17 +1,19 @@
 // Long reports in bounded memory: the two-column address report and the
 // birthday and anniversary report of 10,000 to 1,000,000 households written
-// to PDF, each size in a process of its own so that its peak memory is its
-// own.
+// to PDF, and the address report printed on a print queue (of a CUPS
+// scheduler the child starts for itself, whose queue keeps the document it
+// is handed), each size in a process of its own so that its peak memory is
+// its own.
 //
 // Goals: the job's peak resident memory (peak_rss_mib) at most 200 MiB at
-// 1,000,000 households; pages/s at 1,000,000 households at least 0.8 times
-// pages/s at 100,000.
+// 1,000,000 households, to PDF and to the queue; pages/s at 1,000,000
+// households at least 0.8 times pages/s at 100,000.
 //
 // Each iteration forks a child that opens the book, builds the report as
 // the program does, then resets the kernel's high-water mark and prints the
 // report to PDF. peak_rss_mib is the high-water mark of that print step
 // (the process's whole resident memory at its peak, Qt, fonts and what the
-// build kept included); start_rss_mib is what was resident when it began
+// build kept included; on a queue, until the queue has taken the document); start_rss_mib is what was resident when it began
 // and setup_peak_mib the child's peak before it (the build of the report's
 // data). The time is the print step's wall clock; cpu_s is its CPU time,
 // since the machine is shared.
@@ -30,6 +32,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/statement.h"
 #include "platform/forms/forms.h"
+#include "platform/printer/cupsprinter.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/report/crviewer.h"
@@ -40,6 +43,7 @@
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/designs/addressdesigns.h"
 #include "reports/designs/datereportdesign.h"
+#include "tests/support/privatescheduler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,6 +56,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <sys/resource.h>
@@ -186,7 +191,7 @@ struct Outcome
     double referenceCpu = 0;
 };
 
-enum class Job { Address, Dates, DateBuild };
+enum class Job { Address, AddressOnQueue, Dates, DateBuild };
 
 // The plain SQLite loop the date report's build is measured against: every
 // dated household and individual (with its household, as the build reads
@@ -240,7 +245,7 @@ void referenceDateRows()
 }
 
 // In the child: opens the book, builds the report as the window does and
-// prints it to PDF.
+// prints it to PDF, or on the queue.
 Outcome runJob(Job job, int count)
 {
     Outcome outcome;
@@ -251,7 +256,15 @@ Outcome runJob(Job job, int count)
     QApplication app(argc, argv);
     makeBook(count);
     auto pdf = std::make_shared<PdfPrinter>();
-    installPrinters({pdf});
+    std::shared_ptr<PrinterDevice> device = pdf;
+    std::optional<test::SchedulerQueue> queue;
+    if (job == Job::AddressOnQueue) {
+        queue.emplace();
+        if (!queue->failure().isEmpty())
+            return outcome;
+        device = queue->device();
+    }
+    installPrinters({device});
     const QString output = QDir(cacheFolder()).filePath(u"report%1.pdf"_s.arg(count));
     pdf->setOutputFile(output);
     MainDatabase = dao::Database(mainPath(count));
@@ -294,7 +307,7 @@ Outcome runJob(Job job, int count)
     }
 
     report::ReportDesign* design = nullptr;
-    if (job == Job::Address) {
+    if (job == Job::Address || job == Job::AddressOnQueue) {
         registerAddressDesigns();
         SetNOption(60, 2);  // two columns
         SetNOption(52, 0);  // the standard page
@@ -334,13 +347,14 @@ Outcome runJob(Job job, int count)
     const double cpu = cpuSeconds();
     {
         report::ReportRenderer renderer(*design);
-        renderer.print(*pdf);
+        renderer.print(*device);
         outcome.pages = renderer.pageCount();
     }
     outcome.wall = double(clock.nsecsElapsed()) / 1e9;
     outcome.cpu = cpuSeconds() - cpu;
     outcome.peakKiB = statusKiB("VmHWM");
-    outcome.pdfBytes = QFileInfo(output).size();
+    outcome.pdfBytes =
+        QFileInfo(queue ? queue->scheduler().lastDocument(queue->name()) : output).size();
     QFile::remove(output);
     Forms::clear();
     MainDatabase.close();
@@ -434,6 +448,17 @@ void BM_AddressReportMemory(benchmark::State& state)
 BENCHMARK(BM_AddressReportMemory)
     ->Arg(10000)
     ->Arg(30000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+void BM_AddressReportOnAQueueMemory(benchmark::State& state)
+{
+    runReport(state, Job::AddressOnQueue);
+}
+BENCHMARK(BM_AddressReportOnAQueueMemory)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kSecond)

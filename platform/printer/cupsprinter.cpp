@@ -1,7 +1,7 @@
 #include "platform/printer/cupsprinter.h"
 
 #include "platform/errors/apperror.h"
-#include "platform/printer/painterjob.h"
+#include "platform/printer/pdfjob.h"
 #include "platform/runtime/numbers.h"
 
 #include <QDir>
@@ -19,9 +19,9 @@ QSizeF twipsOf(const QPageSize& size)
     return size.size(QPageSize::Inch) * 1440.0;
 }
 
-// The queue's page layout for a page: its own least margins, so that the
-// painter's origin is the corner of the printable area. The bin is no part
-// of it: a queue takes its input slot per job (CupsJob).
+// The queue's page layout for a page: its own least margins, so that its
+// paint rectangle is the printable area. The bin is no part of it: a queue
+// takes its input slot per job (CupsJob).
 void applySetup(QPrinter& printer, const PageSetup& setup)
 {
     printer.setFullPage(false);
@@ -30,53 +30,112 @@ void applySetup(QPrinter& printer, const PageSetup& setup)
     printer.setPageMargins(printer.pageLayout().minimumMargins());
 }
 
-// Qt paints the document for the queue into a file of our own; the job then
-// hands it to the queue with the options Qt would have given it (the paper,
-// landscape) and the input slot of the bin, which Qt has no word for.
-class CupsJob : public PainterJob
+} // namespace
+
+// Where a page lies on the queue's paper: its size in points as it lies,
+// the corner of its printable area from the paper's (in device pixels and
+// in twips) and the queue's name for the paper.
+struct QueuePage
+{
+    QSizeF points;
+    QPoint offset;
+    QPointF origin;
+    QByteArray media;
+};
+
+// What Qt's printer for the queue says of its pages. Making that printer
+// fetches the queue's driver, so one is made, on first use, for the queue
+// and its documents, and the page of the paper asked last is kept: margins
+// are read for every drawing.
+class QueueLayout
 {
 public:
-    CupsJob(const QString& queue, const QString& title, QList<SlotBin> bins)
-        : mQueue(queue), mTitle(title), mBins(std::move(bins)), mPrinter(QPrinter::HighResolution),
-          mFile(QDir(QDir::tempPath()).filePath(QStringLiteral("pendrel-job-XXXXXX.prn")))
+    explicit QueueLayout(const QPrinterInfo& info) : mInfo(info) {}
+
+    // Whether Qt can describe the queue at all.
+    bool isValid() { return printer().isValid(); }
+    int resolution() { return printer().resolution(); }
+
+    const QueuePage& pageOf(const PageSetup& setup)
     {
-        mPrinter.setPrinterName(queue);
-        mPrinter.setDocName(title);
+        if (!mKnown || !(setup.pageSize == mPageSize) || setup.orientation != mOrientation) {
+            QPrinter& queue = printer();
+            applySetup(queue, setup);
+            const QPageLayout layout = queue.pageLayout();
+            const int dpi = queue.resolution();
+            mPage.points = layout.fullRect(QPageLayout::Point).size();
+            mPage.offset = layout.paintRectPixels(dpi).topLeft();
+            mPage.origin = QPointF(mPage.offset) * 1440.0 / dpi;
+            mPage.media = layout.pageSize().key().toUtf8();
+            mPageSize = setup.pageSize;
+            mOrientation = setup.orientation;
+            mKnown = true;
+        }
+        return mPage;
     }
 
-    ~CupsJob() override
+private:
+    QPrinter& printer()
     {
-        if (mPainter.isActive()) {
-            mPrinter.abort();
-            mPainter.end();
+        if (!mPrinter)
+            mPrinter.emplace(mInfo, QPrinter::HighResolution);
+        return *mPrinter;
+    }
+
+    QPrinterInfo mInfo;
+    std::optional<QPrinter> mPrinter;
+    bool mKnown = false;
+    QPageSize mPageSize;
+    QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
+    QueuePage mPage;
+};
+
+namespace {
+
+// The document for the queue is drawn by our own PDF writer, as "Print to
+// PDF" draws it, into a file of our own; each page is the queue's paper with
+// the drawing at the corner of its printable area, where the queue's own
+// engine would put it. Qt's printer only describes the queue's papers. The
+// job then hands the file to the queue with the options Qt would have given
+// it (the paper, landscape) and the input slot of the bin, which Qt has no
+// word for.
+class CupsJob : public PdfWriterJob
+{
+public:
+    CupsJob(const QString& queue, const QString& title, QList<SlotBin> bins,
+            std::shared_ptr<QueueLayout> layout, std::shared_ptr<const char> open)
+        : PdfWriterJob(layout->resolution()), mQueue(queue), mTitle(title),
+          mBins(std::move(bins)), mLayout(std::move(layout)), mOpen(std::move(open)),
+          mFile(QDir(QDir::tempPath()).filePath(QStringLiteral("pendrel-job-XXXXXX.pdf")))
+    {
+    }
+
+    ~CupsJob() override { dropDocument(); }
+
+    void beginPage(const PageSetup& setup) override
+    {
+        const bool first = !mStarted;
+        mStarted = true;
+        if (first) {
+            if (!mLayout->isValid() || !mFile.open())
+                return;
+            beginDocument(mFile, mTitle);
         }
+        if (!documentBegun())
+            return;  // the job already failed to begin
+        const QueuePage& page = mLayout->pageOf(setup);
+        if (first)
+            mOptions = jobOptions(setup, page);
+        beginDocumentPage(page.points, page.origin);
     }
 
     void finish() override
     {
-        if (!endPainting() || mPrinter.printerState() == QPrinter::Error)
+        // A write that fails in the buffer shows only when it is flushed.
+        if (!finishDocument() || !mFile.flush() || mFile.error() != QFileDevice::NoError)
             raiseError(482);
         if (!cupsService().submit(mQueue, mTitle, mOptions, mFile.fileName()))
             raiseError(482);
-    }
-
-protected:
-    QPagedPaintDevice* prepare(const PageSetup& setup, bool firstPage) override
-    {
-        if (!mPrinter.isValid())
-            return nullptr;
-        if (firstPage) {
-            // A name that is not ".pdf" keeps the queue's own engine, which
-            // lays the pages out as the queue takes them.
-            if (!mFile.open())
-                return nullptr;
-            mFile.close();
-            mPrinter.setOutputFileName(mFile.fileName());
-        }
-        applySetup(mPrinter, setup);
-        if (firstPage)
-            mOptions = jobOptions(setup);
-        return &mPrinter;
     }
 
 private:
@@ -84,10 +143,10 @@ private:
     // No bin set is the slot this user's jobs start on; the bin of the
     // queue's own default slot names none, so that the queue feeds as its
     // owner set it up.
-    QList<CupsOption> jobOptions(const PageSetup& setup) const
+    QList<CupsOption> jobOptions(const PageSetup& setup, const QueuePage& page) const
     {
         QList<CupsOption> options;
-        options.append({"media", mPrinter.pageLayout().pageSize().key().toUtf8()});
+        options.append({"media", page.media});
         if (setup.orientation == QPageLayout::Landscape)
             options.append(CupsOption("orientation-requested", "4"));
         for (const SlotBin& bin : mBins)
@@ -102,14 +161,18 @@ private:
     QString mQueue;
     QString mTitle;
     QList<SlotBin> mBins;
-    QPrinter mPrinter;
+    std::shared_ptr<QueueLayout> mLayout;
+    // Held while the job is open (CupsPrinter::isUsable).
+    std::shared_ptr<const char> mOpen;
     QTemporaryFile mFile;
+    bool mStarted = false;
     QList<CupsOption> mOptions;
 };
 
 } // namespace
 
-CupsPrinter::CupsPrinter(const QPrinterInfo& info) : mInfo(info), mName(info.printerName())
+CupsPrinter::CupsPrinter(const QPrinterInfo& info)
+    : mInfo(info), mName(info.printerName()), mLayout(std::make_shared<QueueLayout>(info))
 {
     mPapers = numberPapers(mInfo.supportedPageSizes());
 }
@@ -136,8 +199,13 @@ QString CupsPrinter::port() const
 
 bool CupsPrinter::isUsable() const
 {
-    // Asked before nearly every printer call: the list of queue names is one
-    // short request, where describing the queue fetches its whole driver.
+    // Asked before nearly every printer call. While a document of ours is
+    // open the queue is taken as there: the document reaches it only when it
+    // ends, and a queue gone by then refuses it. Otherwise the list of queue
+    // names is one short request, where describing the queue fetches its
+    // whole driver.
+    if (mOpenDocuments.use_count() > 1)
+        return true;
     return QPrinterInfo::availablePrinterNames().contains(mName);
 }
 
@@ -183,23 +251,12 @@ QSizeF CupsPrinter::maximumCustomSize() const
 
 int CupsPrinter::resolution() const
 {
-    if (mResolution == 0) {
-        QPrinter printer(mInfo, QPrinter::HighResolution);
-        mResolution = printer.resolution();
-    }
-    return mResolution;
+    return mLayout->resolution();
 }
 
 QPoint CupsPrinter::physicalOffset(const PageSetup& setup) const
 {
-    const QString key = setup.pageSize.key() + u'/' + QString::number(setup.orientation);
-    if (key != mOffsetKey) {
-        QPrinter printer(mInfo, QPrinter::HighResolution);
-        applySetup(printer, setup);
-        mOffset = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
-        mOffsetKey = key;
-    }
-    return mOffset;
+    return mLayout->pageOf(setup).offset;
 }
 
 const QList<SlotBin>& CupsPrinter::slotBins() const
@@ -234,7 +291,7 @@ int CupsPrinter::defaultBin() const
 
 std::unique_ptr<PrintJob> CupsPrinter::startJob(const QString& documentName)
 {
-    return std::make_unique<CupsJob>(mName, documentName, slotBins());
+    return std::make_unique<CupsJob>(mName, documentName, slotBins(), mLayout, mOpenDocuments);
 }
 
 QList<std::shared_ptr<PrinterDevice>> systemPrinters()

@@ -5,14 +5,18 @@
 
 #include <QPrinterInfo>
 
+#include <memory>
 #include <optional>
 
 namespace pendrel {
 
-// A print queue of the system (CUPS). Qt's print support describes it and
-// paints its documents; the queue's input slots and the hand-over of each
-// document go through the installed CupsService, so that a job can name the
-// slot its bin stands for.
+class QueueLayout;
+
+// A print queue of the system (CUPS). Qt's print support describes it (its
+// papers, margins and resolution); its documents are drawn by our own PDF
+// writer, as "Print to PDF" draws them. The queue's input slots and the
+// hand-over of each document go through the installed CupsService, so that a
+// job can name the slot its bin stands for.
 class CupsPrinter : public PrinterDevice
 {
 public:
@@ -51,10 +55,10 @@ private:
     // Asked once: reading a queue's driver description takes a while.
     mutable std::optional<QList<SlotBin>> mSlotBins;
     QList<PrinterPaper> mPapers;
-    // Asking the queue is slow, and margins are read for every drawing.
-    mutable int mResolution = 0;
-    mutable QString mOffsetKey;
-    mutable QPoint mOffset;
+    // What Qt says of the queue's pages, shared with its documents.
+    std::shared_ptr<QueueLayout> mLayout;
+    // Shared with each document of the queue while it is open.
+    std::shared_ptr<const char> mOpenDocuments = std::make_shared<const char>();
 };
 
 // The system's print queues, the default one first.

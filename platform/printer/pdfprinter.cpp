@@ -1,7 +1,7 @@
 #include "platform/printer/pdfprinter.h"
 
 #include "platform/errors/apperror.h"
-#include "platform/printer/pdfdocument.h"
+#include "platform/printer/pdfjob.h"
 #include "platform/printer/printfile.h"
 #include "platform/shellfolders/shellfolders.h"
 
@@ -60,65 +60,42 @@ int fileErrorNumber(const CheckedSaveFile& file, const QString& path)
 // A document written by our own PDF writer: pages go to the file as they
 // are finished, so the time and memory of a long job grow with its pages
 // alone.
-class PdfJob : public PrintJob
+class PdfJob : public PdfWriterJob
 {
 public:
-    PdfJob(const QString& path, const QString& title) : mPath(path), mTitle(title), mFile(path)
+    PdfJob(const QString& path, const QString& title)
+        : PdfWriterJob(PdfPrinter::Resolution), mPath(path), mTitle(title), mFile(path)
     {
         // The file is never written in place of the target.
         mFile.setDirectWriteFallback(false);
     }
 
-    ~PdfJob() override { mFile.cancelWriting(); }
+    ~PdfJob() override
+    {
+        dropDocument();
+        mFile.cancelWriting();
+    }
 
     void beginPage(const PageSetup& setup) override
     {
-        if (!mDocument) {
+        if (!documentBegun()) {
             if (mFailed)
                 return;
             if (!mFile.open(QIODevice::WriteOnly)) {
                 mFailed = true;
                 return;
             }
-            mDocument = std::make_unique<PdfDocument>(mFile, mTitle, QStringLiteral("Pendrel"));
+            beginDocument(mFile, mTitle);
         }
         QSizeF points = setup.pageSize.size(QPageSize::Point);
         if (setup.orientation == QPageLayout::Landscape)
             points.transpose();
-        mDocument->beginPage(points);
-    }
-
-    void drawText(QPointF topLeft, const QString& text, const QFont& font,
-                  const QColor& color) override
-    {
-        if (mDocument)
-            mDocument->drawText(topLeft, text, font, color);
-    }
-
-    void drawLine(QPointF from, QPointF to, const QColor& color, int width,
-                  Qt::PenStyle style) override
-    {
-        if (mDocument)
-            mDocument->drawLine(from, to, color, penTwips(width), style);
-    }
-
-    void drawBox(const QRectF& box, const QColor& color, bool filled, int width,
-                 Qt::PenStyle style) override
-    {
-        if (mDocument)
-            mDocument->drawBox(box, color, filled, penTwips(width), style);
-    }
-
-    void drawPicture(const QRectF& target, const QImage& picture) override
-    {
-        if (mDocument)
-            mDocument->drawPicture(target, picture);
+        beginDocumentPage(points);
     }
 
     void finish() override
     {
-        const bool written = mDocument && mDocument->finish();
-        mDocument.reset();
+        const bool written = finishDocument();
         // A write that fails in the buffer shows only when it is flushed.
         if (!written || !mFile.flush() || mFile.writeFailed() || !mFile.commit()) {
             const int error = fileErrorNumber(mFile, mPath);
@@ -128,13 +105,9 @@ public:
     }
 
 private:
-    // Pens are device pixels at the printer's resolution.
-    static double penTwips(int width) { return width * 1440.0 / PdfPrinter::Resolution; }
-
     QString mPath;
     QString mTitle;
     CheckedSaveFile mFile;
-    std::unique_ptr<PdfDocument> mDocument;
     bool mFailed = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/printer/printer.h"
 #include "platform/prompts/qtprompts.h"
 #include "tests/support/outcomes.h"
+#include "tests/support/pdfscripts.h"
 #include "tests/support/printers.h"
 #include "tests/support/privatescheduler.h"
 
@@ -526,6 +527,50 @@ TEST_F(SchedulerTest, AJobTheQueueRefusesRaisesThePrinterErrorAndIsMarkedRefused
     EXPECT_EQ(raisedBy([] { printer().EndDoc(); }), 0);
     EXPECT_FALSE(printer().documentRefused());
     EXPECT_EQ(scheduler.jobCount(u"Refusing"_s), 1);
+}
+
+// The queue is asked whether it is still there before a document begins,
+// not at every drawing of one: a document whose queue went away meanwhile
+// is drawn to its end and refused once, when it is handed over.
+TEST_F(SchedulerTest, AQueueThatGoesAwayDuringADocumentRefusesItOnceAtTheEnd)
+{
+    addQueue(u"Leaving"_s, u"laserjet.ppd"_s);
+    installPrinters({std::make_shared<CupsPrinter>(u"Leaving"_s)});
+    printer().Print(u"Ms. Ada Byron"_s);
+    ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-x"_s, u"Leaving"_s}));
+    EXPECT_EQ(raisedBy([] { printer().Print(u"12 Oak Street"_s); }), 0);
+    EXPECT_EQ(raisedBy([] { printer().EndDoc(); }), 482);
+    EXPECT_TRUE(printer().documentRefused());
+    // With no document open the queue is asked again, and is not there.
+    EXPECT_EQ(raisedBy([] { printer().Print(u"Ms. Ada Byron"_s); }), 482);
+}
+
+// A turned envelope lands on the queue's paper where it landed when Qt's
+// own engine drew the page for the queue: the paper as it lies, the text an
+// inch from the corner of the printable area (51 by 102 points in).
+TEST_F(SchedulerTest, ATurnedEnvelopeLandsWhereItAlwaysHas)
+{
+    addQueue(u"LaserJet"_s, u"laserjet.ppd"_s);
+    CupsPrinter queue(u"LaserJet"_s);
+    printPage(queue, envelope(5));
+    const QString document = scheduler.lastDocument(u"LaserJet"_s);
+    EXPECT_TRUE(outputOf(u"pdfinfo"_s, {document})
+                    .contains(QRegularExpression(u"Page size:\\s+684 x 297 pts"_s)));
+    const struct
+    {
+        QString word;
+        double xMin, yMin, xMax, yMax;
+    } landed[] = {{u"Ms."_s, 123.000, 174.000, 142.332, 187.407},
+                  {u"Ada"_s, 145.001, 174.000, 166.350, 187.407},
+                  {u"Byron"_s, 169.685, 174.000, 201.029, 187.407}};
+    for (const auto& was : landed) {
+        SCOPED_TRACE(was.word.toStdString());
+        const QRectF box = test::pdfWordBox(document, was.word);
+        EXPECT_NEAR(box.left(), was.xMin, 0.1);
+        EXPECT_NEAR(box.top(), was.yMin, 0.1);
+        EXPECT_NEAR(box.right(), was.xMax, 0.1);
+        EXPECT_NEAR(box.bottom(), was.yMax, 0.1);
+    }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tests/support/privatescheduler.h"
 
+#include "platform/printer/cupsprinter.h"
+#include "platform/printer/cupsservice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -212,6 +215,16 @@ int PrivateScheduler::jobCount(const QString& queue) const
     return int(jobs(queue).size());
 }
 
+QString PrivateScheduler::lastDocument(const QString& queue) const
+{
+    const QHash<QString, QString> job = lastJob(queue);
+    if (job.isEmpty())
+        return QString();
+    // The scheduler spools a job's first document as "d<job number>-001".
+    return mFolder.filePath(u"spool/d%1-001"_qs.arg(job.value(u"job-id"_qs).toInt(), 5, 10,
+                                                   QLatin1Char('0')));
+}
+
 void PrivateScheduler::setUserOptions(const QString& queue, const QString& options)
 {
     const QDir home(QDir::homePath());
@@ -220,6 +233,26 @@ void PrivateScheduler::setUserOptions(const QString& queue, const QString& optio
     QFile file(mUserOptions);
     if (file.open(QIODevice::Append))
         file.write((u"Dest "_qs + queue + u" "_qs + options + u"\n"_qs).toUtf8());
+}
+
+SchedulerQueue::SchedulerQueue(const QString& name)
+    : mPrevious(installCupsService(nullptr)), mName(name)
+{
+    if (mScheduler.addQueue(name, u"laserjet.ppd"_qs))
+        mDevice = std::make_shared<CupsPrinter>(name);
+}
+
+SchedulerQueue::~SchedulerQueue()
+{
+    mDevice.reset();
+    installCupsService(std::move(mPrevious));
+}
+
+QString SchedulerQueue::receive(const std::function<void()>& job)
+{
+    const int before = mScheduler.jobCount(mName);
+    job();
+    return mScheduler.jobCount(mName) == before + 1 ? mScheduler.lastDocument(mName) : QString();
 }
 
 } // namespace pendrel::test

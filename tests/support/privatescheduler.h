@@ -6,6 +6,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+
+namespace pendrel {
+class CupsPrinter;
+class CupsService;
+} // namespace pendrel
+
 namespace pendrel::test {
 
 // A CUPS scheduler of the test's own: its configuration, spool, logs and
@@ -38,6 +46,9 @@ public:
     QHash<QString, QString> lastJob(const QString& queue) const;
     // How many jobs the queue holds.
     int jobCount(const QString& queue) const;
+    // The document of the last job the queue received, as the scheduler
+    // keeps it in its spool; empty when the queue has no job.
+    QString lastDocument(const QString& queue) const;
 
     // Adds this user's own options for a queue to their lpoptions file, as
     // "InputSlot=Tray3"; the file goes again when the scheduler stops.
@@ -52,6 +63,35 @@ private:
     QProcess mDaemon;
     QString mFailure;
     QString mUserOptions;
+};
+
+// One queue on the LaserJet sample driver of a scheduler of its own, as the
+// program's printer sees it: while it lives, the installed CupsService is
+// the one that asks libcups.
+class SchedulerQueue
+{
+public:
+    explicit SchedulerQueue(const QString& name = QStringLiteral("LaserJet"));
+    ~SchedulerQueue();
+    SchedulerQueue(const SchedulerQueue&) = delete;
+    SchedulerQueue& operator=(const SchedulerQueue&) = delete;
+
+    // Empty when the queue takes jobs; else why it does not.
+    const QString& failure() const { return mScheduler.failure(); }
+    const QString& name() const { return mName; }
+    PrivateScheduler& scheduler() { return mScheduler; }
+    // The queue as a printer of the collection.
+    const std::shared_ptr<CupsPrinter>& device() const { return mDevice; }
+
+    // Runs a print job: the document the queue received for it, or empty
+    // when it did not receive one job.
+    QString receive(const std::function<void()>& job);
+
+private:
+    PrivateScheduler mScheduler;
+    std::unique_ptr<CupsService> mPrevious;
+    QString mName;
+    std::shared_ptr<CupsPrinter> mDevice;
 };
 
 } // namespace pendrel::test
