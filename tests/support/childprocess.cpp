@@ -49,6 +49,21 @@ int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
+int runWithin(int seconds, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        ::alarm(unsigned(seconds));
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 void openToEveryone(const QString& folder)
 {
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,

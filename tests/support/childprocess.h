@@ -15,6 +15,11 @@ namespace pendrel::test {
 // child could not be set up.
 int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body);
 
+// Runs a body in a child process that is killed when it takes longer than
+// `seconds`: a guard against a call that would wait for ever. Gives the
+// body's result (0..254), or -1 when the child was killed or failed.
+int runWithin(int seconds, const std::function<int()>& body);
+
 // Lets every user read, change and pass through everything below the folder
 // and the folder itself, so that such a child can work there.
 void openToEveryone(const QString& folder);
