@@ -110,6 +110,17 @@ FileExamination examineMainDatabase(const QString& path)
     return examineDatabaseFile(resolvePathCase(path), kMainTables, false);
 }
 
+// Tells the user that the file at MainDatabasePath is no database the
+// program can open, and empties the path, so that nothing later takes it for
+// the main database.
+void reportInvalidDatabase()
+{
+    MsgBox(u"The database you are trying to open: \r\n\r\n"_s + MainDatabasePath
+               + u"\r\n\r\nis invalid.  Please try a different file"_s,
+           vbCritical | vbOKOnly, u"Invalid Database"_s);
+    MainDatabasePath.clear();
+}
+
 // Whether the stored version of the file can be told, the file only read.
 bool versionCanBeToldAt(const QString& path)
 {
@@ -217,17 +228,37 @@ void OpenMainDB()
             case FileState::Foreign:
                 // Nothing the repair could rebuild: a sound database of
                 // another program is left as it is.
-                MsgBox(u"The database you are trying to open: \r\n\r\n"_s + MainDatabasePath
-                           + u"\r\n\r\nis invalid.  Please try a different file"_s,
-                       vbCritical | vbOKOnly, u"Invalid Database"_s);
-                MainDatabasePath.clear();
+                reportInvalidDatabase();
                 giveUp();
                 return;
-            case FileState::Legacy:
+            case FileState::BrokenLink:
+                reportBrokenLink(MainDatabasePath, u"database"_s);
+                giveUp();
+                return;
+            case FileState::Legacy: {
                 // A legacy file: converted in place, then opened as any other.
-                guarded(40, [&] { ConvertTo2K(MainDatabasePath, MainDatabase); });
+                // One that cannot be converted, or whose version could not be
+                // told, is left exactly as it was and nothing is put beside it.
+                ConversionOutcome converted = ConversionOutcome::Failed;
+                guarded(40, [&] {
+                    converted = ConvertTo2K(MainDatabasePath, MainDatabase, versionCanBeTold);
+                });
+                if (converted == ConversionOutcome::NotConvertible) {
+                    reportInvalidDatabase();
+                    giveUp();
+                    return;
+                }
+                if (converted == ConversionOutcome::NotAccepted)
+                    reportUnknownVersion(MainDatabasePath);
+                // A failure of the conversion's own has been reported; the
+                // file is no better at the next attempt.
+                if (converted != ConversionOutcome::Converted) {
+                    giveUp();
+                    return;
+                }
                 guarded(50, [&] { MainDatabase.close(); });
                 break;
+            }
             case FileState::Damaged: {
                 // The file cannot be read as a database: rebuild it from
                 // what can be read.
@@ -268,13 +299,7 @@ void OpenMainDB()
                 } else if (isLockError(lastError)) {
                     attemptEnded = true;   // busy while it was read: tried again
                 } else {
-                    guarded(120, [&] {
-                        MsgBox(u"The database you are trying to open: \r\n\r\n"_s
-                                   + MainDatabasePath
-                                   + u"\r\n\r\nis invalid.  Please try a different file"_s,
-                               vbCritical | vbOKOnly, u"Invalid Database"_s);
-                    });
-                    MainDatabasePath.clear();
+                    guarded(120, [&] { reportInvalidDatabase(); });
                     giveUp();
                     return;
                 }
