@@ -10,6 +10,7 @@
 #include "foundation/files/files.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
+#include "platform/jet/jetfilecopy.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 #include "platform/textdriver/staging.h"
@@ -122,8 +123,8 @@ bool isLocked(const QString& path)
 // The names an interrupted run leaves beside the database, as one pattern
 // (without regard to letter case, as the program finds its files):
 // - copies under a temporary name (the name, a dot and six letters or
-//   digits) of the database, its backup copies and the conversion's backup,
-//   and of such a copy's own temporary copy;
+//   digits) of the database, its backup copies and the conversion's backup
+//   and result, and of such a copy's own temporary copy;
 // - the repair's and the conversion's partial databases, and the temporary
 //   files those are created under;
 // each with the side files SQLite keeps beside a database.
@@ -132,11 +133,11 @@ QRegularExpression leftoverPattern(const QString& databasePath)
     const BackupCopyNames names = backupCopyNames(databasePath);
     QStringList copied;
     for (const QString& path : {databasePath, names.backup, names.previous,
-                                u"conversionbackup.mdb"_s})
+                                u"conversionbackup.mdb"_s, u"convertedfile.mdb"_s})
         copied << QRegularExpression::escape(QFileInfo(path).fileName());
     const QString random = u"\\.[A-Za-z0-9]{6}"_s;
     return QRegularExpression(
-        u"^(?:(?:%1)%2(?:%2)?|(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb\\.converting)"
+        u"^(?:(?:%1)%2(?:%2)?|(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb(?:%2)?\\.converting)"
         "(?:%2\\.new)?)(?:-journal|-wal|-shm)?$"_s.arg(copied.join(u'|'), random),
         QRegularExpression::CaseInsensitiveOption);
 }
@@ -189,8 +190,46 @@ void removeInterruptedLeftovers(const QString& databasePath)
         message(u"Removed %1, left by an interrupted run"_s.arg(path));
 }
 
-void ConvertTo2K(const QString& path, dao::Database& database)
+namespace {
+
+// Whether a conversion's failure lies in the legacy file itself (damaged,
+// no Jet file, a field the program's files never held), which no second try
+// mends.
+bool isFaultOfTheFile(int error)
 {
+    return error == kDamagedJetFile || error == dao::UnrecognizedFormat
+           || error == dao::InvalidFieldType;
+}
+
+// A name beside `target` that no file has: the name, a dot and six letters or
+// digits, as the start's clean-up knows the copies of an interrupted run.
+QString freeNameBeside(const QString& target)
+{
+    QTemporaryFile reserved(target + u".XXXXXX"_s);
+    if (!reserved.open())
+        raiseError(fileErrorNumber(errno));
+    return reserved.fileName();   // removed with `reserved`, so free again
+}
+
+// Removes a file the conversion made under a name of its own, with the side
+// files SQLite may have kept beside it.
+void removeOwnCopy(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    for (const QString& suffix : {u""_s, u"-journal"_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+ConversionOutcome ConvertTo2K(const QString& path, dao::Database& database,
+                              const ConversionTest& acceptable)
+{
+    ConversionOutcome outcome = ConversionOutcome::Failed;
+    // The copies made under names of their own until they are put in place.
+    QString pendingBackup;
+    QString pendingResult;
     runProcedure(u"ConvertTo2K", u"MISC", [&](Steps& step) {
         QString source;
         QString backup;
@@ -198,27 +237,61 @@ void ConvertTo2K(const QString& path, dao::Database& database)
         step(10, [&] { source = resolvePathCase(path); });
         step(20, [&] {
             const QString folder = ParseDir(source, u"dir"_s);
-            backup = folder + u"conversionbackup.mdb"_s;
-            result = folder + u"convertedfile.mdb"_s;
+            backup = resolvePathCase(folder + u"conversionbackup.mdb"_s);
+            result = resolvePathCase(folder + u"convertedfile.mdb"_s);
         });
         step(30, [&] { database.close(); });
-        step(40, [&] { copyFileChecked(source, backup); });
-        step(50, [&] { deleteFile(result); });
+        step(40, [&] { pendingBackup = plainCopyBeside(source, backup); });
+        if (pendingBackup.isEmpty())
+            step.leave();
         // The file itself is read, never changed, so a conversion that fails
         // half way leaves it whole.
-        step(60, [&] { convertJetDatabase(source, resolvePathCase(result)); });
-        step(70, [&] {
-            dao::Database converted(resolvePathCase(result), mainDatabaseOpenOptions());
-            schema::createHelperIndexes(converted);
+        bool converted = false;
+        step(60, [&] {
+            pendingResult = freeNameBeside(result);
+            try {
+                convertJetDatabase(source, pendingResult);
+                converted = true;
+            } catch (const AppError& error) {
+                if (!isFaultOfTheFile(error.number()))
+                    throw;
+                outcome = ConversionOutcome::NotConvertible;
+            }
         });
-        step(80, [&] { database = dao::Database(resolvePathCase(result), mainDatabaseOpenOptions()); });
+        if (!converted)
+            step.leave();
+        bool accepted = false;
+        step(70, [&] {
+            dao::Database convertedFile(pendingResult, mainDatabaseOpenOptions());
+            schema::createHelperIndexes(convertedFile);
+            accepted = !acceptable || acceptable(convertedFile);
+        });
+        if (!accepted) {
+            if (step.errorNumber() == 0)
+                outcome = ConversionOutcome::NotAccepted;
+            step.leave();
+        }
+        // The earlier copies give way only now.
+        step(75, [&] {
+            renameFileOver(pendingBackup, backup);
+            pendingBackup.clear();
+            removeJournalFiles(result);
+            renameFileOver(pendingResult, result);
+            pendingResult.clear();
+        });
+        if (!pendingResult.isEmpty())
+            step.leave();
+        step(80, [&] { database = dao::Database(result, mainDatabaseOpenOptions()); });
         if (step.test(90, [&] { return database.version().left(1).toInt() >= 4; })) {
             step(100, [&] { database.close(); });
             step(110, [&] {
                 removeJournalFiles(source);
                 copyFileChecked(result, source);
             });
-            step(120, [&] { database = dao::Database(source, mainDatabaseOpenOptions()); });
+            step(120, [&] {
+                database = dao::Database(source, mainDatabaseOpenOptions());
+                outcome = ConversionOutcome::Converted;
+            });
             return;
         }
         step(130, [&] { MsgBox(u"Unable to convert the database."_s, vbOKOnly); });
@@ -228,12 +301,15 @@ void ConvertTo2K(const QString& path, dao::Database& database)
                 database = dao::Database(source, mainDatabaseOpenOptions());
         });
     });
+    removeOwnCopy(pendingBackup);
+    removeOwnCopy(pendingResult);
+    return outcome;
 }
 
-void ConvertTo2K(dao::Database& database)
+ConversionOutcome ConvertTo2K(dao::Database& database)
 {
     const QString path = database.path();
-    ConvertTo2K(path, database);
+    return ConvertTo2K(path, database);
 }
 
 void CompactDatabase()

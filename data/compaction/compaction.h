@@ -4,20 +4,40 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pendrel {
+
+// How a conversion of a legacy file ended.
+enum class ConversionOutcome {
+    Converted,       // the file is now of the program's own format
+    NotConvertible,  // the file cannot be read or converted (damaged): left as it was
+    NotAccepted,     // converted, but the caller's test refused the result: left as it was
+    Failed,          // a failure reported through ErrorProc and not overcome
+};
+
+// What a caller asks of a converted file before it takes the legacy file's
+// place: the result opened, not yet in place.
+using ConversionTest = std::function<bool(dao::Database& converted)>;
 
 // Converts the database file at `path` from a legacy Jet format into the
 // program's own format in place. The file as it was is kept as
 // "conversionbackup.mdb" beside it (replacing an earlier one) and the result
-// as "convertedfile.mdb" (made anew), whose copy then replaces the file. When
-// the result is not of the current format, "Unable to convert the database."
-// is shown and the file stays as it was. `database` is closed first; on
-// return it holds the file at `path` opened anew when that file is of the
-// program's own format, and stays closed otherwise.
-void ConvertTo2K(const QString& path, dao::Database& database);
+// as "convertedfile.mdb" (replacing an earlier one), whose copy then
+// replaces the file. Both are written under names of their own first and
+// put in place only once the result is complete and `acceptable` (when
+// given) has passed it: a file that cannot be converted, or whose result is
+// refused, leaves the folder exactly as it was, without a message (the
+// caller says what it is). When the result is not of the current format,
+// "Unable to convert the database." is shown and the file stays as it was.
+// `database` is closed first; on return it holds the file at `path` opened
+// anew when that file is of the program's own format, and stays closed
+// otherwise.
+ConversionOutcome ConvertTo2K(const QString& path, dao::Database& database,
+                              const ConversionTest& acceptable = {});
 
 // The same for the file of an open database.
-void ConvertTo2K(dao::Database& database);
+ConversionOutcome ConvertTo2K(dao::Database& database);
 
 // Compacts the main database, which must be closed (CloseMainDB), and keeps
 // the compacted copy as the backup copy and the backup copy before it as the
@@ -31,9 +51,10 @@ void CompactDatabase();
 // Removes what an interrupted compaction, repair or conversion left beside
 // the database file at `databasePath`, and nothing else: the temporary copies
 // of the database, of its backup copies and of the conversion's backup copy
-// (the name followed by a dot and six letters or digits), the repair's and
-// the conversion's partial databases ("RepairBackup.mdb.repairing",
-// "convertedfile.mdb.converting") and the temporary files they are created
+// and result (the name followed by a dot and six letters or digits), the
+// repair's and the conversion's partial databases
+// ("RepairBackup.mdb.repairing", "convertedfile.mdb.converting", the latter
+// also after a result's temporary name) and the temporary files they are created
 // under, each with its SQLite side files; and "RepairBackup.mdb" while the
 // database file itself exists; and what a comma-delimited import killed
 // while staging left: the staged copy with the Schema.ini that carries the

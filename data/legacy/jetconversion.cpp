@@ -1,8 +1,7 @@
 #include "data/legacy/jetconversion.h"
 
 #include "platform/jet/jetfilecopy.h"
-
-#include <QFile>
+#include "platform/shellfolders/regularfiles.h"
 
 #include <cstring>
 
@@ -10,10 +9,7 @@ namespace pendrel {
 
 bool isJetDatabaseFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(19);
+    const QByteArray head = regularFileStart(path, 19);
     static const char jet[] = "\x00\x01\x00\x00Standard Jet DB";
     static const char ace[] = "\x00\x01\x00\x00Standard ACE DB";
     return head.size() == 19

@@ -6,7 +6,8 @@ namespace pendrel {
 
 // True when the file begins as a legacy Jet or ACE database does ("Standard
 // Jet DB" or "Standard ACE DB" after the format's signature); false for any
-// other file and for a file that cannot be read.
+// other file, for a file that cannot be read and for anything but a regular
+// file (a pipe, a socket, a device), which it never waits on.
 bool isJetDatabaseFile(const QString& path);
 
 // Writes a new database file at `target` holding what the legacy Jet file at

@@ -6,6 +6,7 @@
 #include "platform/dao/schemaeditor.h"
 #include "platform/errors/apperror.h"
 #include "platform/jet/jetfilecopy.h"
+#include "platform/shellfolders/regularfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,8 +71,13 @@ FileExamination examineDatabaseFile(const QString& path, const QStringList& expe
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         return {FileState::Missing, dao::PathNotFound};
+    // A link to nothing is no missing file: making one would replace it.
+    if (isBrokenLink(path))
+        return {FileState::BrokenLink, dao::FileNotFound};
     if (!info.exists() || info.isDir())
         return {FileState::Missing, dao::FileNotFound};
+    if (!isRegularFile(path))
+        return {FileState::Foreign, dao::UnrecognizedFormat};
     // Rights first: a file the user may not change is never taken for a
     // damaged one and handed to the repair, which would replace it.
     if (!mayAccess(path, R_OK))

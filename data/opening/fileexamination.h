@@ -14,12 +14,14 @@ enum class FileState {
     Usable,            // a database of the program's own format, readable
     Legacy,            // a legacy Jet file, converted when it is opened
     Missing,           // no file at the path
+    BrokenLink,        // a symbolic link that leads to nothing, or round in a loop
     NotReadable,       // the user may not read the file
     NotWritable,       // the user may read the file but not change it
     FolderNotWritable, // the folder takes no journal file of the user's
     Busy,              // another user holds it locked; worth waiting for
     Damaged,           // cannot be read as a database (the repair's case)
-    Foreign,           // a sound database, but not one of the program's
+    Foreign,           // a sound database, but not one of the program's; or no
+                       // file at all (a pipe, a socket, a device), never waited on
 };
 
 struct FileExamination

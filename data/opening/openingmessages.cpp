@@ -46,6 +46,17 @@ void reportNoPermission(FileState state, const QString& path, const QString& wha
            vbCritical | vbOKOnly, u"Permission Needed"_s);
 }
 
+void reportBrokenLink(const QString& path, const QString& what)
+{
+    MsgBox(u"Korvex Pendrel cannot read the %1:"_s.arg(what) + kBreak + path + kBreak
+               + u"It is a link that leads to no file, or back to itself.  It has been left as "
+                 "it was."_s
+               + kBreak
+               + u"Make the link lead to the %1, or remove it, then start Korvex Pendrel "
+                 "again."_s.arg(what),
+           vbCritical | vbOKOnly, u"Cannot Read Database"_s);
+}
+
 void reportUnknownVersion(const QString& path)
 {
     MsgBox(u"The database:"_s + kBreak + path + kBreak

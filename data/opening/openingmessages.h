@@ -25,6 +25,11 @@ QString permissionAdvice();
 // not those of the current version: it is left as it is.
 void reportUnknownVersion(const QString& path);
 
+// A symbolic link at the path of a database that leads to nothing, or round
+// in a loop: the file cannot be read, and the link is left as it is. `what`
+// as for reportNoPermission.
+void reportBrokenLink(const QString& path, const QString& what);
+
 // An options database that cannot be read as one (damaged, or another kind
 // of file): it is left as it is.
 void reportInvalidOptionsDatabase(const QString& path);

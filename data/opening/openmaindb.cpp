@@ -268,11 +268,35 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                     reportInvalidDatabase();
                 giveUp();
                 return;
-            case FileState::Legacy:
+            case FileState::BrokenLink:
+                reportBrokenLink(MainDatabasePath, u"database"_s);
+                giveUp();
+                return;
+            case FileState::Legacy: {
                 // A legacy file: converted in place, then opened as any other.
-                guarded(40, [&] { ConvertTo2K(MainDatabasePath, MainDatabase); });
+                // One that cannot be converted, or whose version could not be
+                // told, is left exactly as it was and nothing is put beside it.
+                ConversionOutcome converted = ConversionOutcome::Failed;
+                guarded(40, [&] {
+                    converted = ConvertTo2K(MainDatabasePath, MainDatabase, versionCanBeTold);
+                });
+                if (converted == ConversionOutcome::NotConvertible) {
+                    if (!leftToCaller(MainDatabaseRefusal::Reason::Invalid, found.state))
+                        reportInvalidDatabase();
+                    giveUp();
+                    return;
+                }
+                if (converted == ConversionOutcome::NotAccepted)
+                    reportUnknownVersion(MainDatabasePath);
+                // A failure of the conversion's own has been reported; the
+                // file is no better at the next attempt.
+                if (converted != ConversionOutcome::Converted) {
+                    giveUp();
+                    return;
+                }
                 guarded(50, [&] { MainDatabase.close(); });
                 break;
+            }
             case FileState::Damaged: {
                 // The file cannot be read as a database: rebuild it from
                 // what can be read.

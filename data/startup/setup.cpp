@@ -27,6 +27,7 @@
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
 #include "platform/shellfolders/pathnames.h"
+#include "platform/shellfolders/regularfiles.h"
 #include "platform/shellfolders/shellfolders.h"
 
 #include <QDir>
@@ -100,6 +101,14 @@ QStringList mainDatabaseSources()
         runningProgramFolder() + QStringLiteral("/data/qlnpnd.mdb"),
         runningProgramFolder() + QStringLiteral("/data/pnd10db.shell"),
     };
+}
+
+// Whether no file stands at the path, so that one is put there. A link
+// that leads nowhere stands there: a file put in its place would replace
+// the link, and hide what it should lead to.
+bool isMissing(const QString& path)
+{
+    return !FileExists(path) && !isBrokenLink(resolvePathCase(path));
 }
 
 // The first of the paths that names an existing file, or "".
@@ -178,15 +187,29 @@ void replaceMainDatabase(const QString& older)
 }
 
 // Converts a legacy Jet options database left by an older version in
-// place; the legacy file stays beside it as "options.jet".
-void convertLegacyOptionsDatabase(const QString& path)
+// place; the legacy file stays beside it as "options.jet". A file that
+// cannot be converted, or whose result lacks one of `tables`, raises 3049
+// or 3343 and is left exactly as it was, with nothing beside it.
+void convertLegacyOptionsDatabase(const QString& path, const QStringList& tables)
 {
     const QString folder = ParseDir(path, QStringLiteral("dir"));
     const QString converted = folder + QStringLiteral("optionsconversion.mdb");
     const QString legacy = folder + QStringLiteral("options.jet");
     // A conversion left half done by an earlier run is dropped.
     QFile::remove(converted);
-    convertJetDatabase(path, converted);
+    try {
+        convertJetDatabase(path, converted);
+    } catch (const AppError& error) {
+        // A field the program's files never held is damage.
+        if (error.number() == dao::InvalidFieldType)
+            raiseDamagedJetFile(path);
+        throw;
+    }
+    if (examineDatabaseFile(converted, tables, true).state != FileState::Usable) {
+        for (const QString& suffix : {QString(), QStringLiteral("-journal")})
+            QFile::remove(converted + suffix);
+        dao::raiseDao(dao::UnrecognizedFormat, path);
+    }
     QFile::remove(legacy);
     if (!QFile::rename(path, legacy))
         raiseError(75);
@@ -211,7 +234,7 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
 {
     if (isJetDatabaseFile(path)) {
         try {
-            convertLegacyOptionsDatabase(path);
+            convertLegacyOptionsDatabase(path, kOptionsTables);
         } catch (const AppError& error) {
             // A legacy file that cannot be read is left as it was, as a
             // damaged file of our own is.
@@ -236,6 +259,9 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
             break;
         case FileState::Missing:
             reportMissing();
+            return {};
+        case FileState::BrokenLink:
+            reportBrokenLink(path, QStringLiteral("options database"));
             return {};
         case FileState::NotReadable:
         case FileState::NotWritable:
@@ -346,8 +372,9 @@ void Setup()
                 MkDir(DataFolder + kBackupFolderName);
         });
 
-        // The options database, put in place when missing.
-        if (step.test(70, [&] { return !FileExists(DataFolder + kOptionsDatabaseName); })) {
+        // The options database, put in place when missing (a link that
+        // leads nowhere is not missing: the opening reports it).
+        if (step.test(70, [&] { return isMissing(DataFolder + kOptionsDatabaseName); })) {
             QString source;
             setupStep(step, 80, [&] { source = firstExisting(optionsDatabaseSources()); });
             if (source.isEmpty()) {
@@ -413,7 +440,7 @@ void Setup()
                     MainDatabasePath.clear();
                     step.leave();
                 }
-                if (step.test(154, [&] { return !FileExists(MainDatabasePath); })) {
+                if (step.test(154, [&] { return isMissing(MainDatabasePath); })) {
                     bool wanted = false;
                     setupStep(step, 156, [&] { wanted = askNewDatabaseInFolder(DataFolder); });
                     if (!wanted)
@@ -439,7 +466,7 @@ void Setup()
             });
 
             // The main database, put in place when missing.
-            if (step.test(160, [&] { return !FileExists(MainDatabasePath); })) {
+            if (step.test(160, [&] { return isMissing(MainDatabasePath); })) {
                 QString source;
                 setupStep(step, 170, [&] { source = firstExisting(mainDatabaseSources()); });
                 if (source.isEmpty()) {

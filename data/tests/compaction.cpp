@@ -342,12 +342,15 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"qlnpnd.mdb.GhIjKl", true},
         {"qlnpnd.bak.AbCdEf.GhIjKl", true},
         {"conversionbackup.mdb.MnOpQr", true},
+        {"convertedfile.mdb.AbCdEf", true},
         // The repair's and the conversion's partial databases.
         {"RepairBackup.mdb.repairing", true},
         {"RepairBackup.mdb.repairing-journal", true},
         {"RepairBackup.mdb.repairing.AbCdEf.new", true},
         {"convertedfile.mdb.converting", true},
         {"convertedfile.mdb.converting-journal", true},
+        {"convertedfile.mdb.AbCdEf.converting", true},
+        {"convertedfile.mdb.AbCdEf.converting.GhIjKl.new", true},
         {"RepairBackup.mdb", true},
         {"RepairBackup.mdb-journal", true},
         // What the program keeps, and names that only look alike.
@@ -369,7 +372,7 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"xqlnpnd.bak.AbCdEf", false},
         {"qlnpndXbak.AbCdEf", false},
         {"RepairBackup.mdb.repairing.old", false},
-        {"convertedfile.mdb.AbCdEf", false},
+        {"convertedfile.mdb.converting.old", false},
         {"Backup", false},
     };
     for (const auto& c : cases)
@@ -501,7 +504,9 @@ TEST_F(Compaction, LegacyFileIsConvertedInPlaceKeepingItsCopies)
     EXPECT_EQ(contents(at(u"conversionbackup.mdb"_s)), contents(kJet4File));
     dao::Database converted(at(u"convertedfile.mdb"_s));
     EXPECT_EQ(dao::SchemaEditor(converted).tables(), QStringList{u"Users"_s});
+    converted.close();
     EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+    EXPECT_EQ(filesIn(mDir.path()), "conversionbackup.mdb convertedfile.mdb qlnpnd.mdb");
 }
 
 TEST_F(Compaction, ConversionStopsWhenItsBackupCopyCannotBeWritten)
@@ -550,24 +555,40 @@ TEST_F(Compaction, ConversionStopsWhenItsBackupCopyCannotBeWritten)
     EXPECT_EQ(contents(source), contents(kJet3File));
 }
 
-TEST_F(Compaction, UnreadableLegacyFileIsLeftAsItWas)
+// A legacy file that cannot be converted, or whose result the caller
+// refuses, leaves its folder exactly as it was, the copies of an earlier
+// conversion among it, without a message: the caller says what it is.
+TEST_F(Compaction, LegacyFileThatIsNotConvertedLeavesItsFolderAsItWas)
 {
     const QByteArray newer = QByteArray("\x00\x01\x00\x00Standard ACE DB\x00\x02", 21)
                              + QByteArray(8192, '\0');
-    writeFile(MainDatabasePath, newer);
-    writeFile(at(u"convertedfile.mdb"_s), "an earlier result");
-    test::scriptedPrompts().answer(u"Abort"_s);
-    dao::Database db;
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        ConversionTest acceptable;
+        ConversionOutcome outcome;
+    } cases[] = {
+        {"a file of a newer format", newer, {}, ConversionOutcome::NotConvertible},
+        {"a sample the caller refuses", contents(kJet3File),
+         [](dao::Database& converted) { return dao::SchemaEditor(converted).tableExists(u"Roof"_s); },
+         ConversionOutcome::NotAccepted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(MainDatabasePath, c.file);
+        writeFile(at(u"convertedfile.mdb"_s), "an earlier result");
+        writeFile(at(u"conversionbackup.mdb"_s), "an earlier backup");
+        const std::string before = test::folderSnapshot(mDir.path());
+        dao::Database db;
 
-    ConvertTo2K(MainDatabasePath, db);
+        EXPECT_EQ(ConvertTo2K(MainDatabasePath, db, c.acceptable), c.outcome);
 
-    ASSERT_EQ(test::scriptedPrompts().asked.size(), 1);
-    EXPECT_EQ(test::scriptedPrompts().asked[0].title, u"Error 3343 in ConvertTo2K"_s);
-    EXPECT_EQ(mShutDowns, 1);
-    EXPECT_FALSE(db.isOpen());
-    EXPECT_EQ(contents(MainDatabasePath), newer);
-    EXPECT_EQ(contents(at(u"conversionbackup.mdb"_s)), newer);
-    EXPECT_FALSE(QFile::exists(at(u"convertedfile.mdb"_s)));
+        EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+        EXPECT_EQ(mShutDowns, 0);
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(test::folderSnapshot(mDir.path()), before);
+    }
 }
 
 } // namespace

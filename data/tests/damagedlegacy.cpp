@@ -1,9 +1,13 @@
 // A damaged legacy Jet file at start, as the main database and as the options
 // database: the opening's own message, the file left as it was, nothing else
-// left behind, and a normal start once the file is moved away.
+// left behind, and a normal start once the file is moved away. So too for a
+// file that reads through whole but cannot be converted.
 
 #include "data/tests/setupfixture.h"
+#include "data/legacy/jetconversion.h"
 #include "data/startup/setup.h"
+#include "platform/errors/apperror.h"
+#include "platform/jet/jetfilecopy.h"
 #include "tests/support/damagedjet.h"
 #include "tests/support/sandbox.h"
 
@@ -87,6 +91,31 @@ TEST_P(DamagedLegacyFileAtStart, AsTheOptionsDatabase)
 INSTANTIATE_TEST_SUITE_P(Copies, DamagedLegacyFileAtStart,
                          ::testing::ValuesIn(test::damagedJetCopies()),
                          [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
+
+INSTANTIATE_TEST_SUITE_P(Unconvertible, DamagedLegacyFileAtStart,
+                         ::testing::ValuesIn(test::unconvertibleJetCopies()),
+                         [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
+
+// The copies above that cannot be converted pass the start's check, which
+// reads all of a file: only the conversion finds what is wrong with them.
+TEST(UnconvertibleLegacyFiles, PassTheCheckAndFailTheConversion)
+{
+    QTemporaryDir dir;
+    for (const test::DamagedJetCopy& copy : test::unconvertibleJetCopies()) {
+        SCOPED_TRACE(copy.damage);
+        const QString path = dir.filePath(u"legacy.mdb"_s);
+        test::writeDamagedJetCopy(copy, path);
+        EXPECT_NO_THROW(checkJetFile(path));
+        int error = 0;
+        try {
+            convertJetDatabase(path, dir.filePath(u"converted.mdb"_s));
+        } catch (const AppError& raised) {
+            error = raised.number();
+        }
+        EXPECT_TRUE(error == 3259 || error == kDamagedJetFile) << error;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"legacy.mdb"_s});
+    }
+}
 
 } // namespace
 } // namespace pendrel

@@ -606,28 +606,25 @@ TEST_F(OpenMainDBTest, TenAttemptsOnAHeldFileEndWithOneMessage)
     EXPECT_FALSE(QFile::exists(at(u"RepairBackup.mdb"_s)));
 }
 
-// A legacy file is converted on the way, the file as it was kept beside it.
-// The sample is no database of the program (no version row, none of its
-// tables), so once converted it is refused rather than guessed at.
-TEST_F(OpenMainDBTest, LegacyJetFileIsConvertedOnTheWay)
+// A legacy file is converted on the way. The sample is no database of the
+// program (no version row, none of its tables), so once converted it is
+// refused rather than guessed at: the file stays as it was, and nothing of
+// the conversion is left beside it.
+TEST_F(OpenMainDBTest, LegacyFileOfAnotherProgramIsRefusedAndLeftAsItWas)
 {
     const QByteArray original = contents(kJet4File);
     writeFile(MainDatabasePath, original);
+    const QStringList files = QDir(mDir.path()).entryList(QDir::Files);
 
     prompts().answer(vbOK);
     OpenMainDB();
 
-    EXPECT_EQ(contents(at(u"conversionbackup.mdb"_s)), original);
-    ASSERT_TRUE(QFile::exists(at(u"convertedfile.mdb"_s)));
-    {
-        dao::Database converted(at(u"convertedfile.mdb"_s));
-        EXPECT_EQ(countRows(converted, u"Users"_s), 3);
-        dao::Database file(MainDatabasePath);
-        EXPECT_EQ(countRows(file, u"Users"_s), 3);
-    }
     ASSERT_EQ(prompts().asked.size(), 1);
     EXPECT_EQ(prompts().asked[0].title, u"Unknown Database Version"_s);
+    EXPECT_TRUE(prompts().asked[0].text.contains(u"It has been left as it was."_s));
     EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_EQ(contents(MainDatabasePath), original);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), files);
     EXPECT_TRUE(mWaits.isEmpty());
     EXPECT_TRUE(attemptErrorLines().isEmpty());
 }

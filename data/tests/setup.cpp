@@ -635,14 +635,16 @@ TEST_F(SetupTest, RunningTwiceInTheHomeEditionChangesNothing)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
-// A legacy options database is converted and the legacy file kept; the
-// sample holds no options tables, so the converted file is then refused
-// with one message and the start-up ends before the main database.
-TEST_F(SetupTest, LegacyOptionsDatabaseIsConvertedAndKept)
+// A legacy options database is converted on the way; the sample holds no
+// options tables, so the converted file is refused with one message and the
+// start-up ends before the main database. The file stays as it was, and
+// nothing of the conversion is left beside it.
+TEST_F(SetupTest, LegacyOptionsDatabaseOfAnotherProgramIsRefusedAndLeftAsItWas)
 {
     shipStartingFiles();
     const QString legacy = QStringLiteral(PENDREL_TESTDATA) + u"/jet/node-adodb.mdb"_s;
-    place(legacy, dataFolder() + u"options.mdb"_s);
+    const QString path = place(legacy, dataFolder() + u"options.mdb"_s);
+    const QStringList files = QDir(dataFolder()).entryList(QDir::Files);
     scriptedPrompts().answer(vbOK);
 
     pendrel::Setup();
@@ -651,17 +653,12 @@ TEST_F(SetupTest, LegacyOptionsDatabaseIsConvertedAndKept)
     EXPECT_FALSE(OptionsDatabase.isOpen());
     EXPECT_FALSE(MainDatabase.isOpen());
     EXPECT_EQ(mShutDowns, 1);
-    QFile kept(dataFolder() + u"options.jet"_s);
+    QFile kept(path);
     QFile original(legacy);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original.readAll());
-    EXPECT_FALSE(QFileInfo::exists(dataFolder() + u"optionsconversion.mdb"_s));
-    {
-        dao::Database converted(dataFolder() + u"options.mdb"_s);
-        dao::Recordset rs = converted.openRecordset(u"Users"_s);
-        EXPECT_FALSE(rs.eof());
-    }
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), files);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/dao/recordset.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/specialfiles.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -102,6 +103,20 @@ protected:
         OptionsDatabase.close();
     }
 
+    // Puts both databases back as the first run left them and forgets what
+    // was asked; the path of the one named.
+    QString freshCase(Which which)
+    {
+        if (mMainAsShipped.isEmpty()) {
+            mMainAsShipped = contents(mMain);
+            mOptionsAsShipped = contents(mOptions);
+        }
+        scriptedPrompts().asked.clear();
+        writeFile(mMain, mMainAsShipped);
+        writeFile(mOptions, mOptionsAsShipped);
+        return which == Which::Main ? mMain : mOptions;
+    }
+
     // Runs the set-up again, answering each message with OK.
     void runSetupAgain(int messages)
     {
@@ -176,6 +191,8 @@ protected:
 
     QString mMain;
     QString mOptions;
+    QByteArray mMainAsShipped;
+    QByteArray mOptionsAsShipped;
 };
 
 // Holds a write lock on the file from another connection for a while, as
@@ -526,6 +543,106 @@ TEST_P(SetupTrouble, MainDatabaseRefusedForPermissionOffersOtherFolders)
         });
         EXPECT_EQ(result, 0) << "see the child's report above";
         EXPECT_EQ(contents(refused), refusedBytes);
+    }
+}
+
+// A legacy file that is no database of the program (here the samples of
+// two other programs) is converted to be looked at, then refused: the start
+// says so, and every file that was there stays as it was, the copies an
+// earlier conversion kept among them; nothing is added.
+TEST_P(SetupTrouble, RefusedLegacyFileLeavesExactlyTheFilesThatWereThere)
+{
+    const struct
+    {
+        const char* name;
+        Which which;
+        QString sample;
+        QString title;
+    } cases[] = {
+        {"Jet 3 main", Which::Main, u"jackcess-testV1997.mdb"_s, u"Unknown Database Version"_s},
+        {"Jet 4 main", Which::Main, u"node-adodb.mdb"_s, u"Unknown Database Version"_s},
+        {"Jet 3 options", Which::Options, u"jackcess-testV1997.mdb"_s, kInvalidOptions},
+        {"Jet 4 options", Which::Options, u"node-adodb.mdb"_s, kInvalidOptions},
+    };
+    // What earlier conversions of the main and the options database kept.
+    const QStringList kEarlierCopies = {u"conversionbackup.mdb"_s, u"convertedfile.mdb"_s,
+                                        u"options.jet"_s};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = freshCase(c.which);
+        const QString beside = QFileInfo(path).absolutePath() + u'/';
+        writeFile(path, contents(QStringLiteral(PENDREL_TESTDATA "/jet/") + c.sample));
+        for (const QString& earlier : kEarlierCopies)
+            writeFile(beside + earlier, "kept from earlier: " + earlier.toUtf8());
+        const std::string before = test::folderSnapshot(beside);
+
+        runSetupAgain(1);
+
+        EXPECT_EQ(titlesAsked(), QStringList{c.title});
+        EXPECT_FALSE(wentOn());
+        closeBoth();
+        EXPECT_EQ(test::folderSnapshot(beside), before);
+        for (const QString& earlier : kEarlierCopies)
+            QFile::remove(beside + earlier);
+    }
+}
+
+// What stands at a database's path may be no file at all: a named pipe or a
+// socket is no database ("Invalid Database", never waited on, the way on
+// declined), a link that
+// leads nowhere cannot be read (and is no missing file, to be put in place
+// from the automatic backup). Each gets its one message within moments (the
+// child that runs the start is stopped after ten seconds) and everything is
+// left as it was.
+TEST_P(SetupTrouble, EntriesThatAreNoFileGetTheirAnswerAtOnce)
+{
+    using test::SpecialEntry;
+    const QString kCannotRead = u"Cannot Read Database"_s;
+    const struct
+    {
+        SpecialEntry entry;
+        Which which;
+        QString title;
+    } cases[] = {
+        {SpecialEntry::Pipe, Which::Main, kInvalid},
+        {SpecialEntry::Pipe, Which::Options, kInvalidOptions},
+        {SpecialEntry::Socket, Which::Main, kInvalid},
+        {SpecialEntry::Socket, Which::Options, kInvalidOptions},
+        {SpecialEntry::LinkLoop, Which::Main, kCannotRead},
+        {SpecialEntry::LinkLoop, Which::Options, kCannotRead},
+        {SpecialEntry::DanglingLink, Which::Main, kCannotRead},
+        {SpecialEntry::DanglingLink, Which::Options, kCannotRead},
+    };
+    // A missing main database would come back from here.
+    placeMain(u"appdata/"_s + AppSubFolder + (GetParam() ? u"/Backups/Backup1.pno"_s
+                                                         : u"/Backups/Backup1.pnd"_s),
+              {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::specialEntryName(c.entry));
+        SCOPED_TRACE(c.which == Which::Main ? "as the main database" : "as the options database");
+        const QString path = freshCase(c.which);
+        QFile::remove(path);
+        ASSERT_TRUE(test::makeSpecialEntry(c.entry, path));
+        const QString kind = test::entryKindAt(path);
+        const std::string before = test::folderListing(mRootPath);
+
+        // The automatic backup is a way on from a main database that is no
+        // database, which Exit declines.
+        const bool wayOn = c.which == Which::Main && c.title == kInvalid;
+        const int result = test::runWithin(10, [&] {
+            runSetupAgain(QStringList{wayOn ? u"Exit"_s : QString()});
+            const bool asExpected = titlesAsked() == QStringList{c.title} && !wentOn();
+            if (!asExpected)
+                std::fprintf(stderr, "asked: %s\n", qPrintable(titlesAsked().join(u" | "_s)));
+            closeBoth();
+            return asExpected ? 0 : 1;
+        });
+
+        EXPECT_EQ(result, 0) << "-1: the start waited; 1: another answer";
+        EXPECT_EQ(test::entryKindAt(path), kind);
+        EXPECT_EQ(test::folderListing(mRootPath), before);
+        QFile::remove(path);
+        QFile::remove(path + u".loop"_s);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
 #include "foundation/files/folders.h"
+#include "platform/dao/sidefiles.h"
 #include "platform/errors/apperror.h"
 #include "platform/shellfolders/pathnames.h"
 #include "platform/shellfolders/shellfolders.h"
@@ -88,7 +89,14 @@ void AutoBackup()
             if (!PathExists(folder))
                 CreateFolder(folder);
         });
-        guarded(70, [&] { CopyFile(MainDatabasePath, generation[1]); });
+        // A file of its own, as the user's backup is: read without a log
+        // beside it, so that opening it (to restore it, to look at it, to
+        // start from it) leaves its folder as it was, even on a CD.
+        guarded(70, [&] {
+            CopyFile(MainDatabasePath, generation[1]);
+            if (FileExists(generation[1]) && !dao::markAsRollbackJournal(resolvePathCase(generation[1])))
+                message(u"Could not make %1 a file of its own"_s.arg(generation[1]));
+        });
         guarded(80, [&] {
             if (FileExists(images))
                 CopyFile(images, folder + u"images.mdb"_s);

@@ -49,14 +49,17 @@ bool verifyTable(const QString& given, const QString& table, int32_t& counter)
     const QString path = resolvePathCase(given);
     // A legacy file is checked on a copy in the program's format, made by a
     // process of its own, which reads all of the file: a damaged one fails
-    // here and never crashes or hangs the program. The file is never written.
+    // here and never crashes or hangs the program. The copy is the one the
+    // start makes, so that a file the start could not convert never takes
+    // the main database's place. The file is never written.
     if (isJetDatabaseFile(path)) {
-        const JetReadingCopy copy(path);
+        const JetReadingCopy copy(path, LegacyFileOf::ThisProgram);
         return verifyTable(copy.path(), table, counter);
     }
+    // The file's folder stays as it was, and may be one the user may only
+    // read (a CD, another's folder).
     dao::OpenOptions options;
-    options.readOnly = true;
-    options.keepJournalMode = true;
+    options.untouched = true;
     dao::Database db(path, options);
     if (!db.integrityCheck())
         return false;

@@ -147,8 +147,7 @@ void frmShowData::ViewData(const QString& dbFile, const QStringList& tableName,
     runProcedure(u"ViewData", kModule, [&](Steps& step) {
         step(10, [&] {
             dao::OpenOptions options;
-            options.readOnly = true;
-            options.keepJournalMode = true;
+            options.untouched = true;
             ThisDB = dao::Database(resolvePathCase(dbFile), options);
         });
         step(20, [&] {

@@ -4,6 +4,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/locks/rowlocks.h"
 #include "platform/prompts/prompts.h"
+#include "platform/shellfolders/regularfiles.h"
 #include "platform/textdriver/schemaini.h"
 #include "platform/textdriver/staging.h"
 #include "platform/textdriver/texttable.h"
@@ -35,10 +36,11 @@ constexpr auto kStagingLock = u"PNDImport.txt";
     raiseError(75);
 }
 
-void openSource(QFile& in)
+// A pipe, a socket or a device is refused (75) without waiting on it.
+void openSource(QFile& in, const QString& path)
 {
     errno = 0;
-    if (!in.open(QIODevice::ReadOnly))
+    if (!openRegularFile(in, path))
         raiseFileOpenError(errno);
 }
 
@@ -132,8 +134,8 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
     }
 
     // A source that may not be read is refused before anything is written.
-    QFile in(source);
-    openSource(in);
+    QFile in;
+    openSource(in, source);
 
     // What a killed load left is no Schema.ini of the user's.
     removeAbandonedStaging(folder);

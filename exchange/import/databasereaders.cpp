@@ -372,7 +372,7 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
 {
     runProcedure(u"ImportPND", kModule, [&](Steps& step) {
         std::unique_ptr<SourceDatabase> source;
-        step(10, [&] { source = SourceDatabase::open(path.trimmed()); });
+        step(10, [&] { source = SourceDatabase::open(path.trimmed(), LegacyFileOf::ThisProgram); });
         if (!source)
             return;
         bool hasListings = false;

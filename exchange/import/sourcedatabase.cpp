@@ -7,10 +7,13 @@
 #include "platform/dao/database.h"
 #include "platform/dao/fielddef.h"
 #include "platform/dao/statement.h"
+#include "platform/shellfolders/regularfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -146,9 +149,10 @@ public:
     explicit SqliteSource(const QString& path, std::unique_ptr<JetReadingCopy> copy = {})
         : mCopy(std::move(copy))
     {
+        // Nothing is left beside the file, which may lie where the user may
+        // only read.
         dao::OpenOptions options;
-        options.readOnly = true;
-        options.keepJournalMode = true;
+        options.untouched = true;
         mDb = dao::Database(path, options);
         // A damaged catalogue shows now, not half way through the run.
         dao::Statement check(*mDb.connection(), u"select count(*) from sqlite_master"_s,
@@ -318,14 +322,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<SourceDatabase> SourceDatabase::open(const QString& path)
+std::unique_ptr<SourceDatabase> SourceDatabase::open(const QString& path, LegacyFileOf legacyOwner)
 {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         dao::raiseDao(dao::FileNotFound, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        dao::raiseDao(dao::CannotOpen, path);
+    // A pipe, a socket or a device is no database, and is never waited on.
+    QFile file;
+    if (!openRegularFile(file, path))
+        dao::raiseDao(errno == ENXIO ? dao::UnrecognizedFormat : dao::CannotOpen, path);
     const QByteArray start = file.read(16);
     file.close();
     if (start == QByteArrayView("SQLite format 3\0", 16))
@@ -334,7 +339,7 @@ std::unique_ptr<SourceDatabase> SourceDatabase::open(const QString& path)
         // A legacy file is read from a copy in the program's format, made by
         // a process of its own: a damaged file raises 3049 here, and never
         // crashes or hangs the import.
-        auto copy = std::make_unique<JetReadingCopy>(path);
+        auto copy = std::make_unique<JetReadingCopy>(path, legacyOwner);
         const QString copyPath = copy->path();
         return std::make_unique<SqliteSource>(copyPath, std::move(copy));
     }

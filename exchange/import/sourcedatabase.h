@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/legacy/jetreadingcopy.h"
 #include "platform/dao/value.h"
 
 #include <QHash>
@@ -64,10 +65,14 @@ QString sourceText(const dao::Value& value);
 class SourceDatabase
 {
 public:
-    // Opens the file read-only; its first bytes decide how it is read. A
-    // missing file raises 3024, one that cannot be read 3051, one that is no
-    // database of either kind 3343, a damaged legacy file 3049.
-    static std::unique_ptr<SourceDatabase> open(const QString& path);
+    // Opens the file read-only, leaving its folder as it was; its first
+    // bytes decide how it is read. A missing file raises 3024, one that
+    // cannot be read 3051, one that is no database of either kind (a pipe, a
+    // socket, a device among them) 3343, a damaged legacy file 3049.
+    // `legacyOwner`: whose a legacy file is (see JetReadingCopy); one of this
+    // program's that the start could not convert counts as damaged.
+    static std::unique_ptr<SourceDatabase> open(
+        const QString& path, LegacyFileOf legacyOwner = LegacyFileOf::AnotherProgram);
 
     virtual ~SourceDatabase() = default;
 

@@ -56,6 +56,16 @@ protected:
         return backups() + u"Backup%1."_s.arg(n) + (IsThisOfficeEdition() ? u"pno"_s : u"pnd"_s);
     }
 
+    // What a generation holds: the main database's bytes, marked as a file
+    // with a rollback journal where the database is in WAL mode.
+    QByteArray backedUp() const
+    {
+        QByteArray bytes = contents(MainDatabasePath);
+        if (bytes.size() > 19 && bytes.at(18) == 2 && bytes.at(19) == 2)
+            bytes[18] = bytes[19] = 1;
+        return bytes;
+    }
+
     // Old generations, each file holding its number as text.
     void placeGenerations(const QList<int>& numbers)
     {
@@ -68,13 +78,35 @@ TEST_F(AutoBackupTest, FirstExitWritesBackup1AndItsCopyAsBackup2)
 {
     AutoBackup();
 
-    EXPECT_EQ(contents(generation(1)), contents(MainDatabasePath));
-    EXPECT_EQ(contents(generation(2)), contents(MainDatabasePath));
+    EXPECT_EQ(contents(generation(1)), backedUp());
+    EXPECT_EQ(contents(generation(2)), backedUp());
     EXPECT_EQ(contents(backups() + u"images.mdb"_s), "images");
     EXPECT_EQ(QDir(backups()).entryList(QDir::Files),
               (QStringList{u"Backup1.pnd"_s, u"Backup2.pnd"_s, u"images.mdb"_s}));
     EXPECT_TRUE(DebugLog::text().contains(u"In autobackup"_s));
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// The database is in WAL mode; its backups are files of their own, as the
+// user's backup is, which a reader reads without a log beside them: checked
+// whole, they leave nothing beside them.
+TEST_F(AutoBackupTest, BackupsAreFilesOfTheirOwn)
+{
+    ASSERT_EQ(contents(MainDatabasePath).mid(18, 2), QByteArray("\x02\x02", 2));
+
+    AutoBackup();
+
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(contents(generation(n)).mid(18, 2), QByteArray("\x01\x01", 2));
+        {
+            dao::Database backup(generation(n), {.readOnly = true});
+            EXPECT_TRUE(backup.integrityCheck());
+            EXPECT_EQ(households(backup), 2);
+        }
+        EXPECT_FALSE(QFileInfo::exists(generation(n) + u"-wal"_s));
+        EXPECT_FALSE(QFileInfo::exists(generation(n) + u"-shm"_s));
+    }
 }
 
 // The generations move when Backup2 is missing, or when it is older than a
@@ -110,9 +142,9 @@ TEST_F(AutoBackupTest, GenerationsMoveAtTheWeekBoundary)
 
         AutoBackup();
 
-        EXPECT_EQ(contents(generation(1)), contents(MainDatabasePath)) << "Backup1 is written at every exit";
+        EXPECT_EQ(contents(generation(1)), backedUp()) << "Backup1 is written at every exit";
         if (c.moves) {
-            EXPECT_EQ(contents(generation(2)), contents(MainDatabasePath));
+            EXPECT_EQ(contents(generation(2)), backedUp());
             EXPECT_EQ(contents(generation(3)), c.backup2Age >= 0 ? "2" : "<missing>");
             EXPECT_EQ(contents(generation(4)), "3");
         } else {
@@ -132,8 +164,8 @@ TEST_F(AutoBackupTest, FiveGenerationsMoveOnAndTheOldestGoes)
 
         AutoBackup();
 
-        EXPECT_EQ(contents(generation(1)), contents(MainDatabasePath));
-        EXPECT_EQ(contents(generation(2)), contents(MainDatabasePath));
+        EXPECT_EQ(contents(generation(1)), backedUp());
+        EXPECT_EQ(contents(generation(2)), backedUp());
         EXPECT_EQ(contents(generation(3)), "2");
         EXPECT_EQ(contents(generation(4)), withBackup3 ? "3" : "<missing>");
         EXPECT_EQ(contents(generation(5)), "4");
@@ -152,7 +184,7 @@ TEST_F(AutoBackupTest, OfficeEditionKeepsItsOwnFilesInItsOwnFolder)
 
     EXPECT_EQ(QDir(backups()).entryList(QDir::Files),
               (QStringList{u"Backup1.pno"_s, u"Backup2.pno"_s, u"images.mdb"_s}));
-    EXPECT_EQ(contents(generation(1)), contents(MainDatabasePath));
+    EXPECT_EQ(contents(generation(1)), backedUp());
     EXPECT_FALSE(QFileInfo::exists(at(u"appdata/Korvex Pendrel/Backups"_s)));
 }
 

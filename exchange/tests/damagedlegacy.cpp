@@ -70,13 +70,20 @@ INSTANTIATE_TEST_SUITE_P(Copies, DamagedLegacyImport, ::testing::ValuesIn(test::
 class DamagedLegacyRestore : public BackupTest,
                              public ::testing::WithParamInterface<test::DamagedJetCopy>
 {
+protected:
+    // Writes the copy into the folder "backups"; its path.
+    QString placeCopy()
+    {
+        const QString path = at(u"backups/legacy.pnd"_s);
+        QDir().mkpath(at(u"backups"_s));
+        test::writeDamagedJetCopy(GetParam(), path);
+        return path;
+    }
 };
 
 TEST_P(DamagedLegacyRestore, IsNoValidBackupAndChangesNothing)
 {
-    const QString path = at(u"backups/legacy.pnd"_s);
-    QDir().mkpath(at(u"backups"_s));
-    test::writeDamagedJetCopy(GetParam(), path);
+    const QString path = placeCopy();
     const QByteArray damaged = test::fileBytes(path);
     const QStringList temporary = temporaryFiles();
     EXPECT_FALSE(VerifyDatabase(path, u"Roof"_s));
@@ -96,6 +103,38 @@ TEST_P(DamagedLegacyRestore, IsNoValidBackupAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Copies, DamagedLegacyRestore,
                          ::testing::ValuesIn(test::damagedJetCopies()),
+                         [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
+
+INSTANTIATE_TEST_SUITE_P(Unconvertible, DamagedLegacyRestore,
+                         ::testing::ValuesIn(test::unconvertibleJetCopies()),
+                         [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
+
+// A legacy file of this program's that reads through whole but could not be
+// converted at the start: its import refuses it as damaged, as the start
+// does, and nothing is left anywhere.
+using UnconvertibleLegacyImport = DamagedLegacyRestore;
+
+TEST_P(UnconvertibleLegacyImport, IsRefusedAsDamaged)
+{
+    const QString path = placeCopy();
+    const std::string before = test::folderSnapshot(at(u"backups"_s));
+    const QStringList temporary = temporaryFiles();
+    const qint64 kept = households(MainDatabase);
+
+    scriptedPrompts().answer(u""_s);   // the error report: leave
+    ImportSeams seams;
+    QList<ImportTypeChoice> types;
+    ImportPND(path, types, seams, {});
+
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Error 3049 in ImportPND"_s);
+    EXPECT_EQ(households(MainDatabase), kept);
+    EXPECT_EQ(test::folderSnapshot(at(u"backups"_s)), before);
+    EXPECT_EQ(temporaryFiles(), temporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, UnconvertibleLegacyImport,
+                         ::testing::ValuesIn(test::unconvertibleJetCopies()),
                          [](const auto& info) { return "Copy" + std::to_string(info.index + 1); });
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,31 +237,28 @@ TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
     const QByteArray firstPart = QByteArray((1 << 20) - 4, 'x') + ",y\r\n";
     const QString plain = source(firstPart, u"plain.csv"_s);
 
-    // Kills a load while it copies: its source is a pipe that gives part of
-    // the file and then nothing more.
-    const QString pipe = mSource.filePath(u"pipe.csv"_s);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Kills a load while it copies: the process may write files no longer
+    // than the first part, and the system ends it (SIGXFSZ) at its first
+    // write beyond.
+    const QString longer = source(firstPart + firstPart, u"longer.csv"_s);
     const auto killWhileCopying = [&] {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const struct rlimit limit = {rlim_t(firstPart.size()), rlim_t(firstPart.size())};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_DFL);
             try {
-                stageCsvFile(pipe, mStaging.path(), {});
+                stageCsvFile(longer, mStaging.path(), {});
             } catch (...) {
             }
             ::_exit(0);
         }
-        QFile writer(pipe);
-        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-        writer.write(firstPart);
-        writer.flush();
-        for (int wait = 0; wait < 10000 && QFileInfo(staged).size() < firstPart.size(); ++wait)
-            ::usleep(1000);
-        EXPECT_EQ(QFileInfo(staged).size(), firstPart.size());
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        EXPECT_EQ(QFileInfo(staged).size(), firstPart.size());
         EXPECT_EQ(stagingFiles(),
                   (QStringList{u"PNDImport.txt"_s, u"PNDImport.txt.staging"_s, u"Schema.ini"_s}));
     };

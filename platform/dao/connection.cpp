@@ -2,6 +2,7 @@
 
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/openmodelock.h"
+#include "platform/dao/sidefiles.h"
 
 #include <sqlite3.h>
 
@@ -232,6 +233,7 @@ void Connection::close()
         releaseOpenModeLock(lockFd, engineStillOpen);
         lockFd = -1;
     }
+    sideFiles.reset();
     transactionDepth = 0;
 }
 

@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 namespace pendrel::dao {
 
 struct RecordsetShape;
+class SideFilesGuard;
 
 // The open SQLite connection that a Database and its recordsets share. Once it
 // is closed, every object still holding it raises 3420.
@@ -47,6 +48,9 @@ struct Connection
     bool readOnly = false;
     int transactionDepth = 0;
     int lockFd = -1;   // holds the shared or exclusive open-mode lock
+    // Takes away, once the connection is closed, the side files its reading
+    // made beside a file that is only to be read.
+    std::unique_ptr<SideFilesGuard> sideFiles;
     // How long statements wait for another user's lock while nothing is
     // saved meanwhile (see busywait.h); the wait itself, which installBusyWait
     // sets up and can lift for a while.

@@ -3,9 +3,11 @@
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/openmodelock.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/sidefiles.h"
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
+#include "platform/shellfolders/regularfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,23 @@ void setJournalMode(sqlite3* db, const char* mode, const QString& path)
         raiseSqlite(db, rc, SqlContext::Read, path);
 }
 
+// The URI that opens the file as one that cannot change while it is open
+// (no locks, no log or index read or made beside it).
+QByteArray immutableFileUri(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QByteArray uri = "file:";
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                           || c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain)
+            uri += c;
+        else
+            uri += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    }
+    return uri + "?immutable=1";
+}
+
 } // namespace
 
 Database::Database(const QString& path, const OpenOptions& options)
@@ -60,21 +79,33 @@ Database::Database(const QString& path, const OpenOptions& options)
         raiseError(PathNotFound);
     if (!info.exists() || info.isDir())
         raiseDao(FileNotFound, path);
+    // A pipe, a socket or a device is no database; reading one would wait.
+    if (!isRegularFile(path))
+        raiseDao(UnrecognizedFormat, path);
     if (info.size() == 0)
         raiseDao(UnrecognizedFormat, path);   // SQLite would take it as an empty database
 
+    const bool readOnly = options.readOnly || options.untouched;
     auto connection = std::make_shared<Connection>();
     connection->path = path;
-    connection->readOnly = options.readOnly;
+    connection->readOnly = readOnly;
     connection->lockFd = acquireOpenModeLock(path, options.exclusive);
+
+    // A file only to be read and that nobody has open is read as one that
+    // cannot change: the engine then makes nothing beside it.
+    const bool immutable = options.untouched && !openElsewhere(connection->lockFd)
+                           && !sideFilesHoldChanges(path);
+    if (options.untouched && !immutable)
+        connection->sideFiles = std::make_unique<SideFilesGuard>(path);
 
     // A connection is used by the one thread that opened it: without its own
     // mutex, each step and column read does not take and drop a lock, which a
     // large listing or report does hundreds of thousands of times.
-    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
-                      | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection->db, flags,
-                                   nullptr);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                      | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX
+                      | (immutable ? SQLITE_OPEN_URI : 0);
+    const QByteArray name = immutable ? immutableFileUri(path) : QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(name.constData(), &connection->db, flags, nullptr);
     if (rc != SQLITE_OK)
         raiseSqlite(connection->db, rc, SqlContext::Read, path);   // connection closes it
     if (registerTextFunctions(connection->db) != SQLITE_OK)
@@ -91,7 +122,7 @@ Database::Database(const QString& path, const OpenOptions& options)
         // Set once the schema is read, which it needs: a file another user
         // holds is then waited for once, by the statement above.
         sqlite3_exec(connection->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
-        if (!options.readOnly && !options.keepJournalMode)
+        if (!readOnly && !options.keepJournalMode)
             setJournalMode(connection->db, options.sharedFolder ? "DELETE" : "WAL", path);
     } catch (const AppError& error) {
         if (error.number() == UnrecognizedFormat || error.number() == ReservedError)

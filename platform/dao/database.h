@@ -22,6 +22,15 @@ struct OpenOptions
     int busyTimeoutMs = 3000;   // how long a statement waits for another user's lock
     int busyLimitMs = 0;        // the longest one wait lasts however busy the others are; 0: none
     bool keepJournalMode = false;   // leave the file's journal mode as it is (a file not yet known)
+    // Only read, and written by no one while it is open (a backup, a file to
+    // import): its folder stays byte for byte as it was, also for a file in
+    // WAL mode, and it opens where the user may only read (a CD, a folder of
+    // another's). It is read as a file nobody changes (no lock of the
+    // engine's, no log or index beside it), unless someone has it open now
+    // or a log or journal beside it holds changes not yet in it: then it is
+    // read as readOnly reads it, and the side files that reading makes are
+    // removed once it is closed. Implies readOnly.
+    bool untouched = false;
 };
 
 // An open database file of the program (an SQLite 3 file whatever its name).

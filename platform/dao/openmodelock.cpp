@@ -20,6 +20,11 @@ namespace {
 // Far from the bytes SQLite locks (from 1 GiB on).
 constexpr off_t kOpenModeByte = 0x7fff0000;
 
+// The bytes of the database file SQLite locks (pending, reserved and the
+// shared range).
+constexpr off_t kEngineLockStart = 0x40000000;
+constexpr off_t kEngineLockLength = 512;
+
 // The descriptors this process holds on one database file.
 struct OpenFile
 {
@@ -75,13 +80,17 @@ int descriptorFor(const QByteArray& name, bool writable)
             }
         }
     }
-    const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Without waiting: a pipe put at the path would hold a plain open, and
+    // anything but a regular file is no database.
+    const int fd = ::open(name.constData(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fd;
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        errno = ENXIO;
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = findFile(info.st_dev, info.st_ino);
     if (file == openFiles().end()) {
         openFiles().push_back({info.st_dev, info.st_ino, 0, {}, false});
@@ -114,7 +123,7 @@ int acquireOpenModeLock(const QString& path, bool exclusive)
             fd = descriptorFor(name, false);   // a read-only file: the lock is kept as far as it can be
     }
     if (fd < 0)
-        raiseDao(CannotOpen, path);
+        raiseDao(errno == ENXIO ? UnrecognizedFormat : CannotOpen, path);
     if (setLock(fd, exclusive ? F_WRLCK : F_RDLCK))
         return fd;
     const int error = errno;
@@ -133,6 +142,30 @@ int acquireOpenModeLock(const QString& path, bool exclusive)
     if (exclusive && !exclusiveHolder)
         raiseLock(FileInUse, path, path);
     raiseLock(ExclusivelyOpened, path);
+}
+
+bool engineLockHeld(int fd)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kEngineLockStart;
+    probe.l_len = kEngineLockLength;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
+bool openElsewhere(int fd)
+{
+    // The holder's own lock does not conflict with a probe through its own
+    // descriptor; every other Database's does.
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kOpenModeByte;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK)
+        return true;
+    return engineLockHeld(fd);
 }
 
 void releaseOpenModeLock(int fd, bool engineStillOpen)

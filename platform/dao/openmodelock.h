@@ -21,6 +21,17 @@ namespace pendrel::dao {
 // descriptor that holds it.
 int acquireOpenModeLock(const QString& path, bool exclusive);
 
+// Whether anyone but the holder of `fd` (a descriptor from
+// acquireOpenModeLock) has the file open: a Database of any process of the
+// program, or a connection of another program that holds a lock on the
+// engine's bytes of it (as one does for as long as it has a file in WAL mode
+// open, and while it reads or writes one with a rollback journal).
+bool openElsewhere(int fd);
+
+// Whether any connection, of this process or another, holds a lock on the
+// engine's bytes of the file that `fd` is open on.
+bool engineLockHeld(int fd);
+
 // Releases the lock held by a descriptor from acquireOpenModeLock.
 // `engineStillOpen`: the SQLite connection of that descriptor outlives its
 // close (statements not yet finalized keep it), so it may still hold locks

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -14,26 +16,8 @@ namespace pendrel::dao {
 
 namespace {
 
-// The bytes of the database file SQLite locks (pending, reserved and the
-// shared range). A connection holds a lock there for as long as it has a
-// file in WAL mode open, and while it reads or writes one in journal mode.
-constexpr off_t kEngineLockStart = 0x40000000;
-constexpr off_t kEngineLockLength = 512;
-
 // A log no longer than its header holds no page.
 constexpr qint64 kLogHeaderSize = 32;
-
-// Whether any connection, of this process or another, holds a lock on the
-// database file's engine bytes.
-bool engineLockHeld(int fd)
-{
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kEngineLockStart;
-    probe.l_len = kEngineLockLength;
-    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
-}
 
 } // namespace
 
@@ -68,6 +52,37 @@ SideFilesGuard::~SideFilesGuard()
             ::unlink(QFile::encodeName(index).constData());
     }
     releaseOpenModeLock(fd);
+}
+
+bool markAsRollbackJournal(const QString& copyPath)
+{
+    // The header's write and read versions (offsets 18 and 19): 2 for WAL, 1
+    // for a rollback journal.
+    constexpr off_t kVersions = 18;
+    const int fd = ::open(QFile::encodeName(copyPath).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char header[20] = {};
+    struct stat before = {};
+    bool done = ::fstat(fd, &before) == 0
+                && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    if (done && std::memcmp(header, "SQLite format 3", 16) == 0 && header[kVersions] == 2
+        && header[kVersions + 1] == 2) {
+        done = ::pwrite(fd, "\1\1", 2, kVersions) == 2 && ::fsync(fd) == 0;
+        // The copy keeps the time of the database's last write, which tells
+        // how old the copy is.
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(fd, times);
+    }
+    ::close(fd);
+    return done;
+}
+
+bool sideFilesHoldChanges(const QString& databasePath)
+{
+    const QFileInfo log(databasePath + u"-wal"_s);
+    const QFileInfo journal(databasePath + u"-journal"_s);
+    return (log.exists() && log.size() > kLogHeaderSize) || (journal.exists() && journal.size() > 0);
 }
 
 } // namespace pendrel::dao

@@ -29,4 +29,16 @@ private:
     bool mHadIndex = false;
 };
 
+// Marks a copy of a database file in WAL mode as one with a rollback
+// journal, which any reader reads without a log or index beside it, as the
+// file format allows for a file whose log holds nothing: the copy of a file
+// that no one had open, taken after its last connection played its log back
+// into it. The copy keeps its times; another file is left as it is. False
+// when the copy could not be read or changed.
+bool markAsRollbackJournal(const QString& copyPath);
+
+// Whether a log or journal beside the database file holds changes that are
+// not yet in the file itself: reading the file alone would miss them.
+bool sideFilesHoldChanges(const QString& databasePath);
+
 } // namespace pendrel::dao

@@ -2,6 +2,7 @@
 
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
+#include "platform/shellfolders/regularfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -295,6 +296,9 @@ void requireSource(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         raiseError(dao::FileNotFound, dao::daoErrorText(dao::FileNotFound, path));
+    // The helper would wait on a pipe until it is stopped as a stalled one.
+    if (!isRegularFile(path))
+        raiseError(dao::UnrecognizedFormat, dao::daoErrorText(dao::UnrecognizedFormat, path));
 }
 
 } // namespace

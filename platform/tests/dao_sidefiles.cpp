@@ -6,11 +6,16 @@
 #include "platform/dao/textcompare.h"
 #include "platform/tests/dao_fixture.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/specialfiles.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace pendrel::dao::test {
 namespace {
@@ -161,6 +166,125 @@ TEST_F(DaoSideFiles, FilesInUseStay)
         holder.reset();
         other.reset();
         open().close();   // the last to close takes the log and its index with it
+    }
+}
+
+// A file opened only to be read leaves its folder as it was: byte for byte
+// where nobody else has it open and nothing waits in a log beside it; else
+// it is read with its log, and what the reading made goes.
+TEST_F(DaoSideFiles, AFileOnlyReadIsLeftAsItWas)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> before;
+        bool byteForByte;   // else the index's bytes are the engine's to change
+    } cases[] = {
+        {"in WAL mode", [] {}, true},
+        {"with a rollback journal", [&] { open({.sharedFolder = true}).close(); }, true},
+        {"a log with a save beside it", [&] { leaveLogWithASave(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const std::string listing = pendrel::test::folderListing(mDir.path());
+        const std::string snapshot = pendrel::test::folderSnapshot(mDir.path());
+        const QByteArray logBefore = contents(log());
+
+        {
+            Database reader = open({.untouched = true});
+            EXPECT_EQ(reader.openRecordset(u"select count(*) as n from Roof"_s)
+                          .field(u"n"_s)
+                          .toLongLong(),
+                      mRoofs);
+            EXPECT_EQ(errorOf([&] { reader.execute(u"DELETE FROM Roof"_s); }), 3027);
+        }
+
+        EXPECT_EQ(pendrel::test::folderListing(mDir.path()), listing);
+        if (c.byteForByte) {
+            EXPECT_EQ(pendrel::test::folderSnapshot(mDir.path()), snapshot);
+        } else {
+            EXPECT_EQ(contents(log()), logBefore) << "the log that was there is untouched";
+        }
+        open().close();   // the next open takes the log into the file
+    }
+}
+
+// While another program has the file open and writes it, the reading sees
+// what it saved, and its side files stay.
+TEST_F(DaoSideFiles, AFileOnlyReadThatAnotherHasOpenIsReadWithItsLog)
+{
+    const OtherProgram other(path());
+    ASSERT_TRUE(other.holding());
+    Database writer = open();
+    writer.execute(u"INSERT INTO Roof (RoofNumber, RoofName, DayOfMonthski) VALUES (?, 'Jones', '1')"_s,
+                   {++mRoofs});
+    const std::string listing = pendrel::test::folderListing(mDir.path());
+
+    open({.untouched = true}).close();
+    {
+        Database reader = open({.untouched = true});
+        EXPECT_EQ(reader.openRecordset(u"select count(*) as n from Roof"_s)
+                      .field(u"n"_s)
+                      .toLongLong(),
+                  mRoofs);
+    }
+
+    EXPECT_EQ(pendrel::test::folderListing(mDir.path()), listing);
+    EXPECT_EQ(writer.openRecordset(u"select count(*) as n from Roof"_s).field(u"n"_s).toLongLong(),
+              mRoofs);
+}
+
+// A file in WAL mode opens to be read from a folder the user may only read,
+// where the engine could make no side file.
+TEST_F(DaoSideFiles, AFileOnlyReadOpensFromAFolderTheUserMayOnlyRead)
+{
+    const QByteArray folder = QFile::encodeName(mDir.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    const std::string snapshot = pendrel::test::folderSnapshot(mDir.path());
+    const qint64 roofs = mRoofs;
+
+    const int result = pendrel::test::runAsOrdinaryUser(mDir.path(), [&] {
+        try {
+            Database reader = open({.untouched = true});
+            return reader.openRecordset(u"select count(*) as n from Roof"_s)
+                               .field(u"n"_s)
+                               .toLongLong()
+                           == roofs
+                       ? 0
+                       : 1;
+        } catch (const AppError& error) {
+            return 2;
+        }
+    });
+    ::chmod(folder.constData(), 0755);
+    if (result < 0)
+        GTEST_SKIP() << "no ordinary user's process can be started here";
+    EXPECT_EQ(result, 0) << "1: other rows; 2: not opened";
+    EXPECT_EQ(pendrel::test::folderSnapshot(mDir.path()), snapshot);
+}
+
+// A pipe, a socket or a device is no database, for any open: refused at
+// once, never waited on (the child is stopped after ten seconds).
+TEST(DaoNoFile, APipeASocketOrADeviceIsRefusedAtOnce)
+{
+    using pendrel::test::SpecialEntry;
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(u"pipe.mdb"_s);
+    const QString socket = dir.filePath(u"socket.mdb"_s);
+    ASSERT_TRUE(pendrel::test::makeSpecialEntry(SpecialEntry::Pipe, pipe));
+    ASSERT_TRUE(pendrel::test::makeSpecialEntry(SpecialEntry::Socket, socket));
+
+    for (const QString& entry : {pipe, socket, u"/dev/zero"_s}) {
+        for (const OpenOptions& options :
+             {OpenOptions{}, OpenOptions{.readOnly = true}, OpenOptions{.untouched = true}}) {
+            SCOPED_TRACE(qPrintable(entry));
+            const int error = pendrel::test::runWithin(10, [&] {
+                return errorOf([&] { Database db(entry, options); }) == 3343 ? 0 : 1;
+            });
+            EXPECT_EQ(error, 0) << "-1: it waited; 1: another answer";
+        }
     }
 }
 

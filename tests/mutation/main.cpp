@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMap>
 
@@ -172,10 +173,22 @@ public:
         return outcome;
     }
 
-    // Files an input left behind where it was read or in the temporary folder.
+    // Files an input left behind where it was read (beside it too, where a
+    // reader must leave nothing, and the input itself changed counts as one)
+    // or in the temporary folder.
     int litter() const
     {
         int count = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+        const QStringList ours = {u"main"_s, u"staging"_s, u"tmp"_s, u"runtime"_s, u"seed.pnd"_s,
+                                  QFileInfo(mInput).fileName()};
+        const QStringList beside = QDir(mFolder).entryList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString& name : beside)
+            if (!ours.contains(name))
+                ++count;
+        QFile input(mInput);
+        if (!mInput.isEmpty() && (!input.open(QIODevice::ReadOnly) || input.readAll() != mInputBytes))
+            ++count;
         count += QDir(path(u"staging"_s)).entryList(QDir::Files).size();
         const QStringList main = QDir(path(u"main"_s)).entryList(QDir::Files);
         for (const QString& name : main)
@@ -185,6 +198,14 @@ public:
     }
 
 private:
+    // Writes the input to read, and notes it for the count of what it left.
+    void writeInput(const QString& path, const QByteArray& bytes)
+    {
+        writeFile(path, bytes);
+        mInput = path;
+        mInputBytes = bytes;
+    }
+
     void freshMainDatabase()
     {
         MainDatabase.close();
@@ -215,7 +236,7 @@ private:
     {
         const QString source = path(u"input.mdb"_s);
         const QString converted = path(u"main/converted.mdb"_s);
-        writeFile(source, bytes);
+        writeInput(source, bytes);
         // The start's check, the conversion and the import each run the helper.
         QStringList ends;
         const auto attempt = [&](const std::function<void()>& step) {
@@ -243,7 +264,7 @@ private:
     {
         const QString source = path(u"input.pnd"_s);
         removeDatabase(source);
-        writeFile(source, bytes);
+        writeInput(source, bytes);
         Outcome outcome;
         outcome.text = importOwn(source, answers);
         return outcome;
@@ -252,7 +273,7 @@ private:
     Outcome runCsv(const QByteArray& bytes, Mutator& mutator, qint64 index)
     {
         const QString source = path(u"input.csv"_s);
-        writeFile(source, bytes);
+        writeInput(source, bytes);
         const QString staging = path(u"staging"_s);
         const QString userSchema = QDir(staging).filePath(u"Schema.ini"_s);
         QFile::remove(userSchema);
@@ -279,6 +300,8 @@ private:
     QString mKind;
     QString mFolder;
     QList<Seed> mSeeds;
+    QString mInput;          // the last input, as it was written
+    QByteArray mInputBytes;
 };
 
 int runWorker(int argc, char** argv)
@@ -521,7 +544,9 @@ int runSupervisor(int argc, char** argv)
     std::printf("sanitizer report lines: %lld\n", static_cast<long long>(reports.size()));
     for (const QString& report : reports)
         std::printf("  %s\n", qPrintable(report));
-    std::printf("inputs that left files behind: %lld\n", static_cast<long long>(figures.litter));
+    std::printf("inputs that left files behind (beside them, in the folders read, in the "
+                "temporary folder) or were changed: %lld\n",
+                static_cast<long long>(figures.litter));
     std::printf("slowest input: %lld (%lld ms)\n", static_cast<long long>(figures.slowest),
                 static_cast<long long>(figures.slowestMs));
     if (!figures.helperEnds.isEmpty()) {

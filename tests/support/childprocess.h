@@ -31,6 +31,11 @@ struct Account
 // the child's exit code, or -1 when the child could not be set up.
 int runAsAccount(const QString& folder, const Account& account, const std::function<int()>& body);
 
+// Runs a body in a child process that is killed when it takes longer than
+// `seconds`: a guard against a call that would wait for ever. Gives the
+// body's result (0..254), or -1 when the child was killed or failed.
+int runWithin(int seconds, const std::function<int()>& body);
+
 // Lets every user read, change and pass through everything below the folder
 // and the folder itself, so that such a child can work there.
 void openToEveryone(const QString& folder);

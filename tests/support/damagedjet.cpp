@@ -60,6 +60,26 @@ const QList<DamagedJetCopy>& damagedJetCopies()
     return copies;
 }
 
+const QList<DamagedJetCopy>& unconvertibleJetCopies()
+{
+    // Jet 4: Users' fields are described from byte 75 of page 25, 25 bytes
+    // each, their type first; its rows lie on page 27, UserId (the primary
+    // key) two bytes into each. Jet 3: Table1's fields are described from
+    // byte 59 of page 29, 18 bytes each; their one-letter names follow from
+    // byte 221, each after its length.
+    static const QList<DamagedJetCopy> copies = {
+        {"Jet 4: Users' text field UserName turned Binary", kJet4, 25 * kJet4Page + 100, '\x09',
+         -1, LibraryFailure::None},
+        {"Jet 3: Table1's text field A turned Binary", kJet3, 29 * kJet3Page + 59, '\x09', -1,
+         LibraryFailure::None},
+        {"Jet 3: Table1's field B renamed A (two fields of one name)", kJet3,
+         29 * kJet3Page + 224, 'A', -1, LibraryFailure::None},
+        {"Jet 4: Users' second row takes the first one's UserId (a duplicate primary key)",
+         kJet4, 27 * kJet4Page + 4019 + 2, '\x01', -1, LibraryFailure::None},
+    };
+    return copies;
+}
+
 const DamagedJetCopy& memoryDependentJetCopy()
 {
     static const DamagedJetCopy copy = {

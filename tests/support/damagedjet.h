@@ -37,6 +37,11 @@ struct DamagedJetCopy
 // own.
 const QList<DamagedJetCopy>& damagedJetCopies();
 
+// Copies that read through whole, so that they pass the start's check, but
+// cannot be converted into a database of the program: a field turned Binary,
+// two fields of one name, a unique index over rows that share its key.
+const QList<DamagedJetCopy>& unconvertibleJetCopies();
+
 // A copy whose outcome in the library depends on what memory holds beyond
 // a record, so no table of expected answers can hold it: the damage lies in
 // a property of a catalogue row, which the program never reads, so reading

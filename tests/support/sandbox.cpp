@@ -1,10 +1,13 @@
 #include "tests/support/sandbox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace pendrel::test {
@@ -48,15 +51,39 @@ void enterSandbox()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-std::string folderListing(const QString& folder)
+namespace {
+
+// Every entry below the folder, each as its path relative to the folder
+// followed by what `describe` gives for it, in name order.
+std::string listFolder(const QString& folder, const std::function<QString(const QString&)>& describe)
 {
-    QStringList paths;
+    QStringList lines;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(folder).relativeFilePath(it.next()));
-    paths.sort();
-    return paths.join(u'\n').toStdString();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        lines.append(QDir(folder).relativeFilePath(path) + describe(path));
+    }
+    lines.sort();
+    return lines.join(u'\n').toStdString();
+}
+
+} // namespace
+
+std::string folderListing(const QString& folder)
+{
+    return listFolder(folder, [](const QString&) { return QString(); });
+}
+
+std::string folderSnapshot(const QString& folder)
+{
+    return listFolder(folder, [](const QString& path) {
+        if (!QFileInfo(path).isFile())
+            return QString();
+        return u' '
+               + QString::fromLatin1(
+                   QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha1).toHex());
+    });
 }
 
 QByteArray fileBytes(const QString& path)

@@ -20,6 +20,11 @@ void enterSandbox();
 // Two listings are equal when nothing was made or removed in between.
 std::string folderListing(const QString& folder);
 
+// The same listing with a digest of each file's bytes after its path: two
+// snapshots are equal when nothing below the folder was made, removed or
+// changed in between.
+std::string folderSnapshot(const QString& folder);
+
 // The bytes of the file, empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
 

@@ -1,0 +1,260 @@
+// Files the program only reads, taken through every way it reads one: the
+// import of another database, the restore's check, the restore itself and
+// the data viewer. The files are a copy of a main database (in WAL mode, as
+// the program keeps its own), an automatic backup, a backup, a database
+// export, and a damaged file of the program's format. Each leaves its folder
+// byte for byte as it was, also from a folder an ordinary user may only read.
+
+#include "exchange/backup/autobackup.h"
+#include "exchange/backup/backuprestore.h"
+#include "exchange/backup/frmshowdata.h"
+#include "exchange/export/databaseexport.h"
+#include "exchange/import/csvrecords.h"
+#include "exchange/import/databasereaders.h"
+#include "exchange/tests/backupfixture.h"
+#include "exchange/tests/exportfixture.h"
+#include "platform/errors/apperror.h"
+#include "platform/forms/forms.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/specialfiles.h"
+
+#include <QPointer>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace pendrel {
+namespace {
+
+using test::scriptedPrompts;
+
+// A file to read, and the households it holds (-1: it is damaged).
+struct Source
+{
+    QString name;
+    QString path;
+    qint64 households;
+};
+
+class OnlyReadFiles : public BackupTest
+{
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        // Every question is answered as a user who goes on would: Yes to
+        // the restore, Leave to an error report, OK to the rest.
+        scriptedPrompts().onAsk = [] {
+            auto& prompts = scriptedPrompts();
+            const auto& asked = prompts.asked.constLast();
+            if (asked.isMsgBox2)
+                prompts.answer(QString());
+            else
+                prompts.answer(asked.title == u"Restoring Database"_s ? vbYes : vbOK);
+        };
+    }
+
+    void TearDown() override
+    {
+        scriptedPrompts().onAsk = {};
+        ::chmod(QFile::encodeName(media()).constData(), 0755);
+        BackupTest::TearDown();
+    }
+
+    QString media() const { return at(u"media"_s); }
+
+    // Makes the files to read in the folder "media"; the program runs on
+    // with its databases open.
+    QList<Source> makeSources()
+    {
+        const QString folder = media() + u'/';
+        QDir().mkpath(folder);
+        QList<Source> sources;
+
+        // The main database as the program leaves it at its end, and the
+        // automatic backup made then.
+        MainDatabase.close();
+        OptionsDatabase.close();
+        QFile::copy(MainDatabasePath, folder + u"qlnpnd.mdb"_s);
+        sources.append({u"a copy of a main database"_s, folder + u"qlnpnd.mdb"_s, 2});
+        writeFile(DataFolder + u"Images.mdb"_s, "images");
+        AutoBackup();
+        QFile::copy(autoBackupGeneration(1), folder + u"Backup1.pnd"_s);
+        sources.append({u"an automatic backup"_s, folder + u"Backup1.pnd"_s, 2});
+        // A damaged one: the copy cut after its first page.
+        writeFile(folder + u"damaged.pnd"_s, contents(MainDatabasePath).left(4096));
+        sources.append({u"a damaged file"_s, folder + u"damaged.pnd"_s, -1});
+        pendrel::Setup();
+
+        QString backup = folder + u"Backup.pnd"_s;
+        BackupDatabase(backup);
+        sources.append({u"a backup"_s, backup, 2});
+
+        test::writeExportTemplate(at(u"program/data/Export.mdb"_s));
+        int32_t exported = 0;
+        ExportDatabase(folder + u"export.mdb"_s, {0}, exported);
+        sources.append({u"a database export"_s, folder + u"export.mdb"_s, exported});
+
+        scriptedPrompts().asked.clear();
+        return sources;
+    }
+
+    // Lets only reading in the folder "media", for every user.
+    void makeMediaReadOnly()
+    {
+        for (const QString& name : QDir(media()).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(media() + u'/' + name).constData(), 0444);
+        ::chmod(QFile::encodeName(media()).constData(), 0555);
+    }
+
+    // Reads the source every way the program only reads a file; what went
+    // otherwise than it should, one line each.
+    static QStringList readEveryWay(const Source& source)
+    {
+        QStringList faults;
+        const auto expect = [&](bool held, const QString& what) {
+            if (!held)
+                faults.append(source.name + u": "_s + what);
+        };
+        const bool sound = source.households >= 0;
+        const auto titles = [] {
+            QStringList asked;
+            for (const auto& box : scriptedPrompts().asked)
+                asked.append(box.title);
+            scriptedPrompts().asked.clear();
+            return asked.join(u" | "_s);
+        };
+
+        const qint64 before = households(MainDatabase);
+        ImportSeams seams;
+        seams.askDuplicate = [](const QString&) { return u"addall"_s; };
+        seams.progress = [](int32_t, int32_t) {};
+        seams.yield = [] {};
+        QList<ImportTypeChoice> types;
+        ImportPND(source.path, types, seams, {});
+        const QString imported = titles();
+        expect(sound ? imported == u"Import Successful"_s
+                     : imported.startsWith(u"Error "_s) && imported.endsWith(u" in ImportPND"_s),
+               u"the import said "_s + imported);
+        expect(households(MainDatabase) - before == qMax<qint64>(source.households, 0),
+               u"the import added %1 households"_s.arg(households(MainDatabase) - before));
+
+        expect(VerifyDatabase(source.path, u"Roof"_s) == sound, u"the check"_s);
+
+        QPointer<frmShowData> viewer = Forms::create<frmShowData>();
+        viewer->ViewData(source.path, {QString(), u"Roof"_s, u"Person"_s},
+                         {QString(), u"Address Listings"_s, u"Individuals"_s});
+        expect(viewer->rows->rowCount() == qMax<qint64>(source.households, 0),
+               u"the viewer listed %1 households"_s.arg(viewer->rows->rowCount()));
+        Forms::unload(viewer);
+        titles();
+
+        const qint64 kept = households(MainDatabase);
+        RestoreDatabase(source.path);
+        const QString restored = titles();
+        expect(restored
+                   == (sound ? u"Restoring Database | Restore Complete"_s : QStringLiteral("")),
+               u"the restore said "_s + restored);
+        expect(MainDatabase.isOpen()
+                   && households(MainDatabase) == (sound ? source.households : kept),
+               u"the restore left other households"_s);
+        return faults;
+    }
+};
+
+TEST_F(OnlyReadFiles, EachReadingLeavesTheFolderAsItWas)
+{
+    const QList<Source> sources = makeSources();
+    ASSERT_EQ(sources.size(), 5);
+    for (const Source& source : sources) {
+        SCOPED_TRACE(qPrintable(source.name));
+        const std::string before = test::folderSnapshot(media());
+
+        EXPECT_EQ(readEveryWay(source), QStringList());
+
+        EXPECT_EQ(test::folderSnapshot(media()), before);
+    }
+}
+
+TEST_F(OnlyReadFiles, EachIsReadFromAFolderAnOrdinaryUserMayOnlyRead)
+{
+    const QList<Source> sources = makeSources();
+    MainDatabase.close();
+    OptionsDatabase.close();
+    test::openToEveryone(mRootPath);
+    makeMediaReadOnly();
+    const std::string before = test::folderSnapshot(media());
+
+    const int result = test::runAsOrdinaryUser(mRootPath, [&] {
+        qputenv("TMPDIR", "/tmp");
+        pendrel::Setup();
+        int faults = 0;
+        for (const Source& source : sources) {
+            for (const QString& fault : readEveryWay(source)) {
+                std::fprintf(stderr, "%s\n", qPrintable(fault));
+                ++faults;
+            }
+        }
+        MainDatabase.close();
+        OptionsDatabase.close();
+        return qMin(faults, 100);
+    });
+
+    if (result < 0)
+        GTEST_SKIP() << "no ordinary user's process can be started here";
+    EXPECT_EQ(result, 0) << "readings that went otherwise (listed above)";
+    EXPECT_EQ(test::folderSnapshot(media()), before);
+}
+
+// A pipe or a socket given as the file to import is no database, and a link
+// that leads nowhere no file: each is refused at once (the child that
+// imports is stopped after ten seconds), the comma-delimited import's
+// staging too, and nothing changes.
+TEST_F(OnlyReadFiles, EntriesThatAreNoFileAreRefusedAtOnce)
+{
+    using test::SpecialEntry;
+    const struct
+    {
+        SpecialEntry entry;
+        int error;
+    } cases[] = {
+        {SpecialEntry::Pipe, 3343},
+        {SpecialEntry::Socket, 3343},
+        {SpecialEntry::LinkLoop, 3024},
+        {SpecialEntry::DanglingLink, 3024},
+    };
+    QDir().mkpath(media() + u"/staging"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::specialEntryName(c.entry));
+        const QString path = media() + u"/import.pnd"_s;
+        ASSERT_TRUE(test::makeSpecialEntry(c.entry, path));
+        const std::string before = test::folderListing(mRootPath);
+        const qint64 kept = households(MainDatabase);
+
+        const int result = test::runWithin(10, [&] {
+            ImportSeams seams;
+            QList<ImportTypeChoice> types;
+            ImportPND(path, types, seams, {});
+            const auto& asked = scriptedPrompts().asked;
+            if (asked.size() != 1 || asked.first().title != u"Error %1 in ImportPND"_s.arg(c.error))
+                return 1;
+            try {
+                stageCsvFile(path, media() + u"/staging"_s, [](const QString&) { return true; });
+            } catch (const AppError&) {
+                return households(MainDatabase) == kept ? 0 : 3;
+            }
+            return 2;
+        });
+
+        EXPECT_EQ(result, 0) << "-1: it waited; 1: another answer to the import; 2: staged; "
+                                "3: households changed";
+        EXPECT_EQ(test::folderListing(mRootPath), before);
+        QFile::remove(path);
+        QFile::remove(path + u".loop"_s);
+    }
+}
+
+} // namespace
+} // namespace pendrel
