@@ -9,6 +9,7 @@
 #include "data/compaction/compaction.h"
 #include "data/datastate.h"
 #include "data/schema/schema.h"
+#include "data/folders/databasefolders.h"
 #include "exchange/backup/autobackup.h"
 #include "exchange/backup/backuprestore.h"
 #include "foundation/files/appfolders.h"
@@ -111,11 +112,11 @@ void BM_AutoBackupMovingGenerations(benchmark::State& state)
     folders(); // the data folder and the database the backups copy
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(autoBackupGeneration(2));
+        QFile::remove(automaticBackupPath(2));
         state.ResumeTiming();
         AutoBackup();
     }
-    state.counters["MB"] = double(QFileInfo(autoBackupGeneration(2)).size()) / (1024.0 * 1024.0);
+    state.counters["MB"] = double(QFileInfo(automaticBackupPath(2)).size()) / (1024.0 * 1024.0);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
 #include "foundation/debuglog/debuglog.h"
-#include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
@@ -41,12 +40,6 @@ QString autoBackupFolder()
     return GetSpecialFolder(nullptr, CSIDL_APPDATA) + AppSubFolder + u"/Backups/"_s;
 }
 
-QString autoBackupGeneration(int number)
-{
-    const QString editionCode = IsThisOfficeEdition() ? u"pno"_s : u"pnd"_s;
-    return autoBackupFolder() + u"Backup"_s + QString::number(number) + u'.' + editionCode;
-}
-
 void AutoBackup()
 {
     runProcedure(u"AutoBackup", u"MISC", [&](Steps& step) {
@@ -81,7 +74,7 @@ void AutoBackup()
         guarded(50, [&] {
             folder = autoBackupFolder();
             for (int n = 1; n <= 5; ++n)
-                generation[n] = autoBackupGeneration(n);
+                generation[n] = automaticBackupPath(n);
         });
         // Every missing level is made: a new account may lack the data
         // folder itself.

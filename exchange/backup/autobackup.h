@@ -16,7 +16,4 @@ void AutoBackup();
 // The folder of the automatic backup, with a trailing "/".
 QString autoBackupFolder();
 
-// The path of generation `number` (1 to 5) in that folder.
-QString autoBackupGeneration(int number);
-
 } // namespace pendrel

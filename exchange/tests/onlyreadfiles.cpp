@@ -5,6 +5,7 @@
 // export, and a damaged file of the program's format. Each leaves its folder
 // byte for byte as it was, also from a folder an ordinary user may only read.
 
+#include "data/folders/databasefolders.h"
 #include "exchange/backup/autobackup.h"
 #include "exchange/backup/backuprestore.h"
 #include "exchange/backup/frmshowdata.h"
@@ -81,7 +82,7 @@ protected:
         sources.append({u"a copy of a main database"_s, folder + u"qlnpnd.mdb"_s, 2});
         writeFile(DataFolder + u"Images.mdb"_s, "images");
         AutoBackup();
-        QFile::copy(autoBackupGeneration(1), folder + u"Backup1.pnd"_s);
+        QFile::copy(automaticBackupPath(1), folder + u"Backup1.pnd"_s);
         sources.append({u"an automatic backup"_s, folder + u"Backup1.pnd"_s, 2});
         // A damaged one: the copy cut after its first page.
         writeFile(folder + u"damaged.pnd"_s, contents(MainDatabasePath).left(4096));

@@ -38,19 +38,16 @@ bool openWayDown(const QString& folder)
     return true;
 }
 
-// Runs `become` and then the body in a child process working in the folder;
-// the body's result, or -1 when the child could not be set up (`become`
-// false).
-int runInChild(const QString& folder, const std::function<bool()>& become,
-               const std::function<int()>& body)
+// Forks a child that runs `prepare` and then the body, and waits for it:
+// the body's result, or -1 when the child could not be set up (`prepare`
+// false) or did not end by itself.
+int forkAndWait(const std::function<bool()>& prepare, const std::function<int()>& body)
 {
-    if (!openWayDown(folder))
-        return -1;
     const pid_t child = ::fork();
     if (child < 0)
         return -1;
     if (child == 0) {
-        if (::chdir(QFile::encodeName(folder).constData()) != 0 || !become())
+        if (!prepare())
             ::_exit(255);
         const int result = body();
         // What the body reported reaches the test's output.
@@ -62,6 +59,18 @@ int runInChild(const QString& folder, const std::function<bool()>& become,
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Runs `become` and then the body in a child process working in the folder;
+// the body's result, or -1 when the child could not be set up (`become`
+// false).
+int runInChild(const QString& folder, const std::function<bool()>& become,
+               const std::function<int()>& body)
+{
+    if (!openWayDown(folder))
+        return -1;
+    return forkAndWait(
+        [&] { return ::chdir(QFile::encodeName(folder).constData()) == 0 && become(); }, body);
 }
 
 } // namespace
@@ -87,17 +96,12 @@ int runAsAccount(const QString& folder, const Account& account, const std::funct
 
 int runWithin(int seconds, const std::function<int()>& body)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        ::alarm(unsigned(seconds));
-        ::_exit(body() & 0xFF);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
-        return -1;
-    return WEXITSTATUS(status);
+    return forkAndWait(
+        [&] {
+            ::alarm(unsigned(seconds));
+            return true;
+        },
+        body);
 }
 
 void openToEveryone(const QString& folder)
