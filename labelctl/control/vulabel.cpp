@@ -501,7 +501,7 @@ void vuLabel::setFreezeDisplay(bool freeze)
 
 void vuLabel::setCurrentPiece(int32_t piece)
 {
-    mCurrentPiece = std::min(piece <= 0 ? 1 : piece, mPieces.PieceCount());
+    mCurrentPiece = std::min(piece <= 0 ? 1 : piece, mDataFile.PieceCount());
     RedrawViews();
     FocusActiveView();
 }

@@ -70,7 +70,7 @@ public:
     Q_INVOKABLE int32_t LastPieceOnSheet(const QVariant& sheetNumber) override;
     Q_INVOKABLE int32_t SheetContainingPiece(const QVariant& pieceNumber) override;
     Q_INVOKABLE int32_t NumberOfSheets() override;
-    Q_INVOKABLE int32_t NumberOfPieces() override { return mPieces.PieceCount(); }
+    Q_INVOKABLE int32_t NumberOfPieces() override { return mDataFile.PieceCount(); }
     Q_INVOKABLE void DeleteAllData() override;
     Q_INVOKABLE void ShowAboutBox() override;
 
@@ -158,7 +158,7 @@ public:
     QTimer ZoomValueTimer;
 
     // --- state the engine and the tests read --------------------------------
-    PieceDataFile& pieceData() { return mPieces; }
+    PieceDataFile& pieceData() { return mDataFile; }
     int32_t CurrentSheet() const { return mCurrentSheet; }
     int32_t SheetCount() const { return mSheetCount; }
     int32_t SheetFirstPiece() const { return mSheetFirstPiece; }
@@ -239,7 +239,7 @@ private:
 
     LabelRecords mDefaults;
     LabelRecords mLive;
-    PieceDataFile mPieces;
+    PieceDataFile mDataFile;
 
     bool mEnabled = true;
     bool mRefresh = true;

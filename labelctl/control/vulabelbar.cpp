@@ -187,18 +187,18 @@ void vuLabel::McPrevP_Click()
 
 void vuLabel::McNextP_Click()
 {
-    navigate(std::min(mCurrentPiece + 1, mPieces.PieceCount()), 5);
+    navigate(std::min(mCurrentPiece + 1, mDataFile.PieceCount()), 5);
 }
 
 void vuLabel::McNextS_Click()
 {
     const int32_t piece = mCurrentPiece + PiecesPerSheet(*mLive.sheet);
-    navigate(std::min(piece, mPieces.PieceCount()), 6, true);
+    navigate(std::min(piece, mDataFile.PieceCount()), 6, true);
 }
 
 void vuLabel::McLast_Click()
 {
-    navigate(mPieces.PieceCount(), 7);
+    navigate(mDataFile.PieceCount(), 7);
 }
 
 void vuLabel::MoveFirstPiece() { McFirst_Click(); }
@@ -214,7 +214,7 @@ void vuLabel::McListP_Click()
 {
     Timer1.stop();
     List1->hide();
-    const int32_t count = mPieces.PieceCount();
+    const int32_t count = mDataFile.PieceCount();
     if (count <= 0)
         return;
     const int entries = count;

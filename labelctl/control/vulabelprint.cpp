@@ -54,11 +54,11 @@ void vuLabel::PrintMain()
     // Every sheet of the run prints as one job.
     const LayoutJob job;
     runTrapped(u"PrintMain", [&](TrappedSteps& step) {
-        if (mHeldPrintFrom > mPieces.PieceCount())
+        if (mHeldPrintFrom > mDataFile.PieceCount())
             return;
         int32_t last = 0;
         int32_t perSheet = 0;
-        step([&] { last = LastPieceToPrint(*mLive.sheet, mPieces.PieceCount()); });
+        step([&] { last = LastPieceToPrint(*mLive.sheet, mDataFile.PieceCount()); });
         step([&] { perSheet = PiecesPerSheet(*mLive.sheet); });
         if (perSheet < 1)
             return;
@@ -70,7 +70,7 @@ void vuLabel::PrintMain()
         while (mCurrentSheet > previousSheet && mSheetFirstPiece <= last) {
             step([&] { PrintSheet(); });
             previousSheet = mCurrentSheet;
-            mCurrentPiece = std::min(mCurrentPiece + perSheet, mPieces.PieceCount());
+            mCurrentPiece = std::min(mCurrentPiece + perSheet, mDataFile.PieceCount());
             step([&] { pendrel::printer().NewPage(); });
             step([&] { LocatePiece(); });
         }

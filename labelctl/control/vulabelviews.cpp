@@ -35,7 +35,7 @@ void vuLabel::setPieceTemplate(std::unique_ptr<PieceTemplate> piece)
 void vuLabel::UpdateCounters()
 {
     LocatePiece();
-    McPLbl->setText(QStringLiteral("Piece %1 of %2").arg(mCurrentPiece).arg(mPieces.PieceCount()));
+    McPLbl->setText(QStringLiteral("Piece %1 of %2").arg(mCurrentPiece).arg(mDataFile.PieceCount()));
     McPLbl->adjustSize();
     McSLbl->setText(QStringLiteral("Sheet %1 of %2").arg(mCurrentSheet).arg(mSheetCount));
     McSLbl->adjustSize();
@@ -118,7 +118,7 @@ void vuLabel::DrawOnePiece(int16_t depth, PortProperties& place, int32_t piece, 
     mTemplate->setSize(place.Width, place.Height);
     mTemplate->setPrintWhiteBacks(mPrintWhiteBacks);
     QString substitution, barCode, route;
-    const bool found = mPieces.ReadPieceData(piece, substitution, barCode, route);
+    const bool found = mDataFile.ReadPieceData(piece, substitution, barCode, route);
     ShadePiece(place, piece, found);
     if (mPrinting) {
         if (!found)
@@ -144,7 +144,7 @@ void vuLabel::ShadePiece(const PortProperties&, int32_t piece, bool found)
         return;
     }
     uint32_t shade = kInRangeShade;
-    if (piece < mHeldPrintFrom || piece > LastPieceToPrint(*mLive.sheet, mPieces.PieceCount()))
+    if (piece < mHeldPrintFrom || piece > LastPieceToPrint(*mLive.sheet, mDataFile.PieceCount()))
         shade = piece == mCurrentPiece ? kCurrentOutShade : kEmptyShade;
     mTemplate->setBackColor(shade);
 }

@@ -15,7 +15,7 @@ using namespace vulbl;
 
 namespace {
 
-constexpr int PieceCount = 100000;
+constexpr int LabelCount = 100000;
 
 double peakMiB()
 {
@@ -29,35 +29,35 @@ QString label(int i)
     return QStringLiteral("thedata^Household %1\r\n%1 Oak Street\r\nDayton, OH   45402").arg(i);
 }
 
-void addPieces(benchmark::State& state)
+void addLabels(benchmark::State& state)
 {
     const double before = peakMiB();
     for (auto _ : state) {
         PieceDataFile file;
-        for (int i = 1; i <= PieceCount; ++i)
+        for (int i = 1; i <= LabelCount; ++i)
             file.AddPiece(label(i), QStringLiteral("45402"));
         benchmark::DoNotOptimize(file.PieceCount());
     }
-    state.SetItemsProcessed(state.iterations() * PieceCount);
+    state.SetItemsProcessed(state.iterations() * LabelCount);
     state.counters["peak_MiB"] = peakMiB() - before;
 }
-BENCHMARK(addPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(addLabels)->Unit(benchmark::kMillisecond);
 
-void readPiecesForward(benchmark::State& state)
+void readLabelsForward(benchmark::State& state)
 {
     PieceDataFile file;
-    for (int i = 1; i <= PieceCount; ++i)
+    for (int i = 1; i <= LabelCount; ++i)
         file.AddPiece(label(i), QStringLiteral("45402"));
     const double before = peakMiB();
     QString substitution, barCode, route;
     for (auto _ : state) {
-        for (int i = 1; i <= PieceCount; ++i)
+        for (int i = 1; i <= LabelCount; ++i)
             benchmark::DoNotOptimize(file.ReadPieceData(i, substitution, barCode, route));
     }
-    state.SetItemsProcessed(state.iterations() * PieceCount);
+    state.SetItemsProcessed(state.iterations() * LabelCount);
     state.counters["peak_MiB"] = peakMiB() - before;
 }
-BENCHMARK(readPiecesForward)->Unit(benchmark::kMillisecond);
+BENCHMARK(readLabelsForward)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

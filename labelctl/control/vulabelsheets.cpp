@@ -21,8 +21,8 @@ void vuLabel::setSubstituteText(const QString& list)
 void vuLabel::AddPiece()
 {
     Timer1.stop();
-    mPieces.AddPiece(mSubstituteText, mLive.barCode->Value());
-    mCurrentPiece = mPieces.PieceCount();
+    mDataFile.AddPiece(mSubstituteText, mLive.barCode->Value());
+    mCurrentPiece = mDataFile.PieceCount();
     RedrawViews();
 }
 
@@ -36,7 +36,7 @@ void vuLabel::setBarCodeProperties(BarCodeRef barCode)
 void vuLabel::DeleteAllData()
 {
     Timer1.stop();
-    mPieces.DeleteAllData();
+    mDataFile.DeleteAllData();
     mCurrentPiece = 0;
     mCurrentSheet = 0;
     mSheetCount = 0;
@@ -45,7 +45,7 @@ void vuLabel::DeleteAllData()
 
 void vuLabel::LocatePiece()
 {
-    const SheetPlace place = vulbl::LocatePiece(*SheetProperties(), mPieces.PieceCount(), mCurrentPiece);
+    const SheetPlace place = vulbl::LocatePiece(*SheetProperties(), mDataFile.PieceCount(), mCurrentPiece);
     mCurrentSheet = place.CurrentSheet;
     mSheetCount = place.SheetCount;
     mSheetFirstPiece = place.SheetFirstPiece;
@@ -53,7 +53,7 @@ void vuLabel::LocatePiece()
 
 int32_t vuLabel::NumberOfSheets()
 {
-    return mPieces.PieceCount() == 0 ? 0 : mSheetCount;
+    return mDataFile.PieceCount() == 0 ? 0 : mSheetCount;
 }
 
 // The sheet queries leave the current label as it was, place it once more
@@ -61,7 +61,7 @@ int32_t vuLabel::NumberOfSheets()
 // record redraws for a range that is set.
 int32_t vuLabel::FirstPieceOnSheet(const QVariant& sheetNumber)
 {
-    const int32_t first = vulbl::FirstPieceOnSheet(*SheetProperties(), mPieces.PieceCount(), sheetNumber);
+    const int32_t first = vulbl::FirstPieceOnSheet(*SheetProperties(), mDataFile.PieceCount(), sheetNumber);
     LocatePiece();
     mHeldPrintFrom = 0;
     mHeldPrintTo = 0;
@@ -70,7 +70,7 @@ int32_t vuLabel::FirstPieceOnSheet(const QVariant& sheetNumber)
 
 int32_t vuLabel::LastPieceOnSheet(const QVariant& sheetNumber)
 {
-    const int32_t last = vulbl::LastPieceOnSheet(*SheetProperties(), mPieces.PieceCount(), sheetNumber);
+    const int32_t last = vulbl::LastPieceOnSheet(*SheetProperties(), mDataFile.PieceCount(), sheetNumber);
     LocatePiece();
     mHeldPrintFrom = 0;
     mHeldPrintTo = 0;
@@ -80,7 +80,7 @@ int32_t vuLabel::LastPieceOnSheet(const QVariant& sheetNumber)
 int32_t vuLabel::SheetContainingPiece(const QVariant& pieceNumber)
 {
     const int32_t sheet =
-        vulbl::SheetContainingPiece(*SheetProperties(), mPieces.PieceCount(), pieceNumber);
+        vulbl::SheetContainingPiece(*SheetProperties(), mDataFile.PieceCount(), pieceNumber);
     LocatePiece();
     mHeldPrintFrom = 0;
     mHeldPrintTo = 0;
