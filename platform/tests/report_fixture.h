@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 
 namespace pendrel::test {
 
@@ -24,6 +25,18 @@ inline QString makeHouseholds(const QDir& dir, int rows)
     for (int i = 1; i <= rows; ++i)
         db.execute(u"insert into Roof values (?, ?, ?)"_s,
                    {i, u"Row %1"_s.arg(i, 4, 10, QChar(u'0')), u"City %1"_s.arg(i % 7)});
+    db.commitTrans();
+    return path;
+}
+
+// A database of one household for each name, in the order given.
+inline QString makeNamedHouseholds(const QDir& dir, const QStringList& names)
+{
+    const QString path = makeHouseholds(dir, int(names.size()));
+    dao::Database db(path);
+    db.beginTrans();
+    for (int i = 0; i < names.size(); ++i)
+        db.execute(u"update Roof set RoofName = ? where RoofNumber = ?"_s, {names[i], i + 1});
     db.commitTrans();
     return path;
 }

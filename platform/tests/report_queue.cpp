@@ -54,12 +54,7 @@ TEST_F(QueueReport, EveryScriptPrintsOnPaperAsInThePdf)
                                u"王小明"_s,
                                u"Pizza 🍕 👍"_s,
                                u"Smith தமிழ்"_s};
-    const QString data = test::makeHouseholds(QDir(dir.path()), int(names.size()));
-    {
-        dao::Database db(data);
-        for (int i = 0; i < names.size(); ++i)
-            db.execute(u"update Roof set RoofName = ? where RoofNumber = ?"_s, {names[i], i + 1});
-    }
+    const QString data = test::makeNamedHouseholds(QDir(dir.path()), names);
     auto design = test::listDesign(data);
     const QList<QImage> paper = test::pdfPageImages(printOnQueue(*design));
     const QList<QImage> shown = test::pdfPageImages(writePdf(*design));

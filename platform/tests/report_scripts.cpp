@@ -29,12 +29,7 @@ TEST_F(ReportScripts, NamesInEveryScriptPrintAndReadBack)
 {
     const QStringList names = {u"Zoë Müller"_s, u"דוד כהן"_s, u"محمد العلي"_s, u"Smile 😀 ☺"_s,
                                u"王小明"_s};
-    const QString data = test::makeHouseholds(QDir(dir.path()), int(names.size()));
-    {
-        dao::Database db(data);
-        for (int i = 0; i < names.size(); ++i)
-            db.execute(u"update Roof set RoofName = ? where RoofNumber = ?"_s, {names[i], i + 1});
-    }
+    const QString data = test::makeNamedHouseholds(QDir(dir.path()), names);
     auto design = test::listDesign(data);
     const QString path = writePdf(*design);
 
@@ -60,12 +55,10 @@ TEST_F(ReportScripts, NamesInEveryScriptPrintAndReadBack)
 TEST_F(ReportScripts, NamesReadBackAsPrinted)
 {
     const QList<test::ScriptLine> lines = test::scriptLines();
-    const QString data = test::makeHouseholds(QDir(dir.path()), int(lines.size()));
-    {
-        dao::Database db(data);
-        for (int i = 0; i < lines.size(); ++i)
-            db.execute(u"update Roof set RoofName = ? where RoofNumber = ?"_s, {lines[i].text, i + 1});
-    }
+    QStringList names;
+    for (const test::ScriptLine& line : lines)
+        names << line.text;
+    const QString data = test::makeNamedHouseholds(QDir(dir.path()), names);
     auto design = test::listDesign(data);
     const QString path = writePdf(*design);
 
