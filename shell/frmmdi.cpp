@@ -152,7 +152,7 @@ public:
     explicit ShellServices(frmMDI& window) : mWindow(window) {}
 
     void SetMenuOptions(const QString& mode) override { mWindow.SetMenuOptions(mode); }
-    void setMenuState(const QString& mode) override { mWindow.SetMenuState(mode); }
+    void setMenuState(const QString& mode) override { mWindow.setMenuState(mode); }
     void UnloadForms(Form* keep) override { pendrel::UnloadForms(keep); }
     void HideForms() override { pendrel::HideForms(); }
     void setChildVisible(Form* child, bool visible) override

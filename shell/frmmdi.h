@@ -59,7 +59,7 @@ public:
     // The same menus, toolbar buttons and font boxes, without hiding the
     // working windows or bringing up the address book: for a window that
     // comes back into view over what is shown already.
-    void SetMenuState(const QString& mode);
+    void setMenuState(const QString& mode);
 
     // Commands of the menus and the toolbar.
     void mnuExitProgram_Click();

@@ -61,7 +61,7 @@ void frmMDI::SetMenuOptions(const QString& mode)
     applyMenuOptions(mode, true);
 }
 
-void frmMDI::SetMenuState(const QString& mode)
+void frmMDI::setMenuState(const QString& mode)
 {
     applyMenuOptions(mode, false);
 }

@@ -339,6 +339,14 @@ protected:
         return state;
     }
 
+    // Closes the preview by its Close button, as far as the window goes.
+    static void closePreview(frmEnvix* preview)
+    {
+        preview->CommandSelect->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmEnvix::loadedInstance(), nullptr);
+    }
+
     frmMDI* main = nullptr;
 };
 
@@ -374,9 +382,7 @@ TEST_F(DateReportAndPreview, TheReportComesBackFromItsEnvelopesWithItsOwnToolbar
     EXPECT_TRUE(main->button(u"Colors"_s)->isEnabled()) << "the envelopes have a font colour";
     EXPECT_EQ(main->cmbFontSize->currentText(), u"16"_s);
 
-    preview->CommandSelect->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(frmEnvix::loadedInstance(), nullptr);
+    closePreview(preview);
     EXPECT_EQ(CurrentActivity, u"B"_s);
     EXPECT_TRUE(report->isVisible());
     EXPECT_EQ(shown(), opened);
@@ -428,9 +434,7 @@ TEST_F(LabelSelectionAndPreview, TheSelectionComesBackFromItsPreviewWithItsOwnTo
         EXPECT_TRUE(main->button(u"Colors"_s)->isEnabled()) << "the preview has a font colour";
         EXPECT_EQ(main->cmbFontSize->currentText(), u"16"_s);
 
-        preview->CommandSelect->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(frmEnvix::loadedInstance(), nullptr);
+        closePreview(preview);
         EXPECT_EQ(CurrentActivity, u"L"_s);
         EXPECT_TRUE(labels->isVisible());
         ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
