@@ -448,14 +448,19 @@ void PdfDocument::endPage()
         return;
     mPageOpen = false;
     // A page read from the right reads its words from the right without
-    // the marks that tell a page read from the left where they begin.
-    if (mPageWeight < 0 && !mPageMarks.isEmpty()) {
+    // the marks that tell a page read from the left where they begin. A
+    // reader counts the marks it reads among the letters read from the
+    // right: a page keeps no more of them than it has letters read from the
+    // left to spare, or they would turn the whole page around and be read
+    // as stray marks.
+    const qsizetype keep = std::clamp<qsizetype>(mPageWeight, 0, mPageMarks.size());
+    if (keep < mPageMarks.size()) {
         QByteArray kept;
         kept.reserve(mContent.size());
         qsizetype from = 0;
-        for (const qsizetype mark : std::as_const(mPageMarks)) {
-            kept.append(mContent.constData() + from, mark - from);
-            from = mark + 4;
+        for (qsizetype i = keep; i < mPageMarks.size(); ++i) {
+            kept.append(mContent.constData() + from, mPageMarks[i] - from);
+            from = mPageMarks[i] + 4;
         }
         kept.append(mContent.constData() + from, mContent.size() - from);
         mContent = kept;

@@ -2,9 +2,12 @@
 
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QTextBoundaryFinder>
+#include <QTextFormat>
 #include <QTextLayout>
 
+#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb.h>
 
@@ -30,7 +33,8 @@ enum class Quick : quint8 { No, Common, Latin };
 
 Quick quickOf(QChar c, const QRawFont& face)
 {
-    if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0x2028)
+    // U+FE0F asks for the colour picture of the emoji before it.
+    if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0xFE0F)
         return Quick::No;
     switch (c.direction()) {
     case QChar::DirL:
@@ -87,6 +91,116 @@ hb_font_t* harfBuzzFont(const QRawFont& raw)
 QRawFont realFace(const QRawFont& face)
 {
     return face.isValid() && face.pixelSize() > 0 ? face : QRawFont();
+}
+
+// Characters that only join or choose the look of others: a font need not
+// have them to show the sequence.
+bool joinsOrChooses(uint c)
+{
+    return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+bool skinTone(uint c)
+{
+    return c >= 0x1F3FB && c <= 0x1F3FF;
+}
+
+// Whether the text may hold an emoji sequence: a quick look before the
+// graphemes are sought.
+bool mayHoldSequences(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0xFE0F || c == 0x200D
+            || (c == 0xD83C && i + 1 < text.size() && text[i + 1].unicode() >= 0xDFFB
+                && text[i + 1].unicode() <= 0xDFFF))
+            return true;
+    }
+    return false;
+}
+
+// An emoji with a skin tone, emoji joined by a zero-width joiner, or a
+// character asked for as a picture (U+FE0F): one picture where a colour
+// font has it whole.
+bool emojiSequence(const QList<uint>& grapheme)
+{
+    if (grapheme.size() < 2)
+        return false;
+    const bool symbol = QChar::category(grapheme.first()) == QChar::Symbol_Other;
+    for (const uint c : grapheme)
+        if (c == 0xFE0F || skinTone(c) || (c == 0x200D && symbol))
+            return true;
+    return false;
+}
+
+// The colour font fontconfig offers first with every character of the
+// sequence; empty where none has them all. Qt's fallback goes character by
+// character and may take the emoji from a black-and-white symbol font and
+// its skin tone from the colour one.
+QString colourFamilyFor(const QList<uint>& sequence)
+{
+    static QMutex guard;
+    static QHash<QList<uint>, QString> known;
+    QMutexLocker lock(&guard);
+    const auto found = known.constFind(sequence);
+    if (found != known.cend())
+        return *found;
+
+    FcCharSet* needed = FcCharSetCreate();
+    for (const uint c : sequence)
+        if (!joinsOrChooses(c))
+            FcCharSetAddChar(needed, c);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, needed);
+    FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    QString family;
+    for (int i = 0; fonts && i < fonts->nfont && family.isEmpty(); ++i) {
+        FcBool colour = FcFalse;
+        FcCharSet* has = nullptr;
+        FcChar8* name = nullptr;
+        if (FcPatternGetBool(fonts->fonts[i], FC_COLOR, 0, &colour) == FcResultMatch && colour
+            && FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch
+            && FcCharSetIsSubset(needed, has)
+            && FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
+            family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(needed);
+    known.insert(sequence, family);
+    return family;
+}
+
+// The emoji sequences of the text that a colour font has whole, each set
+// in that font.
+QList<QTextLayout::FormatRange> emojiPictures(const QString& text)
+{
+    QList<QTextLayout::FormatRange> pictures;
+    if (!mayHoldSequences(text))
+        return pictures;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    for (qsizetype to = boundaries.toNextBoundary(); to > 0; to = boundaries.toNextBoundary()) {
+        const QList<uint> grapheme = QStringView(text).mid(from, to - from).toUcs4();
+        if (emojiSequence(grapheme)) {
+            const QString family = colourFamilyFor(grapheme);
+            if (!family.isEmpty()) {
+                // The joiners and selectors the font has no glyph for go
+                // with it too: they show nothing of their own.
+                QTextCharFormat format;
+                format.setFontFamilies(QStringList{family});
+                format.setFontStyleStrategy(QFont::NoFontMerging);
+                pictures.append({int(from), int(to - from), format});
+            }
+        }
+        from = to;
+    }
+    return pictures;
 }
 
 } // namespace
@@ -284,6 +398,7 @@ ShapedLine TextShaper::layOut(const QString& text, const QFont& font)
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(QGuiApplication::layoutDirection());
     layout.setTextOption(option);
+    layout.setFormats(emojiPictures(text));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();

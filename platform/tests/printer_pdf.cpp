@@ -229,6 +229,21 @@ TEST_F(PdfTest, RunsFromTheRightKeepTheirMarksOnAPageReadFromTheLeft)
         EXPECT_EQ(read[i], lines[i].read.normalized(QString::NormalizationForm_C)) << lines[i].what;
 }
 
+// A reader counts right-to-left marks among the letters read from the
+// right: a page whose letters read from either side are as many keeps none
+// of the marks, which would turn it around and be read as stray marks
+// after its words.
+TEST_F(PdfTest, MarksNeverTurnAPageAround)
+{
+    const QString target = dir.filePath(QStringLiteral("even.pdf"));
+    device->setOutputFile(target);
+    printLines({{QFont(QStringLiteral("Liberation Sans"), 12), QStringLiteral("Ali عَلِيّ")}});
+
+    const QString read = test::pdfPageTexts(target).value(0);
+    EXPECT_TRUE(read.startsWith(QStringLiteral("Ali "))) << read.toStdString();
+    EXPECT_FALSE(read.contains(QChar(0x200F))) << read.toStdString();
+}
+
 // The font programs a PDF file of ours embeds, as a reader unpacks them.
 QList<QByteArray> embeddedPrograms(const QString& path)
 {

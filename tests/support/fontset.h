@@ -3,7 +3,8 @@
 // The fonts a test program sees, pinned to a font set of tests/data/fonts
 // whatever the machine has installed: "installed.conf" holds the fonts
 // `make deps` installs, "scripts.conf" those and small fonts for the scripts
-// they lack and for colour emoji. Fontconfig reads the set when the
+// they lack and for colour emoji, "symbols.conf" those and a black-and-white
+// symbol font offered first. Fontconfig reads the set when the
 // application starts, so a test file names it in a static initializer:
 //
 //     const bool pinned = pendrel::test::useFontSet("scripts.conf");

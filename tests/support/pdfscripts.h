@@ -61,7 +61,12 @@ inline QList<ScriptLine> scriptLines()
         {"Latin next to Hebrew", sans, QStringLiteral("Notes: Lee דוד כהן")},
         {"the same glyphs alone", sans, QStringLiteral("Lee Notes")},
         {"Arabic with its marks", sans, QStringLiteral("مُحَمَّد عَلِيّ")},
+        // A run from the right that ends with a mark, on a page read from
+        // the left: a letter of the run stands before the mark on the page.
+        {"Arabic after Latin, a mark amid the run", sans,
+         QStringLiteral("Notes for Lee: عَلِيّ مُحَمَّد")},
         {"Hebrew with its points", sans, QStringLiteral("שָׁלוֹם")},
+        {"Hebrew ending with a point", sans, QStringLiteral("שָׁלוֹם לְךָ")},
         {"Devanagari conjuncts", sans, QStringLiteral("क्षत्रिय श्रीवास्तव")},
         {"Devanagari, then Latin", sans, QStringLiteral("श्रीवास्तव Pune")},
         {"Thai vowels", sans, QStringLiteral("สมชาย ใจดี")},
