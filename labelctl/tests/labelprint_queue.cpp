@@ -124,6 +124,36 @@ TEST_F(QueueLabels, EveryScriptPrintsOnPaperAsInThePdf)
     EXPECT_EQ(test::inkOutside(paper[0], labelBoxes()), 0);
 }
 
+// Texts taller than their item, whose bottom lies 0.1" above the label's:
+// on the queue's paper the text stops where the PDF stops it, whatever
+// the queue's printable area, and nothing runs into the next label. The
+// Tamil, which no font has, wraps as boxes; the long Latin name is wider
+// than the item and is broken by characters.
+TEST_F(QueueLabels, TextTallerThanItsLabelStopsAtItsEdgeAsInThePdf)
+{
+    const QString overflowing[] = {
+        u"செல்வன் தமிழ் "_qs.repeated(24),
+        u"Wolfeschlegelsteinhausenbergerdorff"_qs.repeated(14),
+        u"Maximilian Bartholomew Hohenzollern-Sigmaringen "_qs.repeated(10),
+    };
+    label->BarCodeProperties()->setVisible(false);
+    label->ItemProperties(1)->setHeight(1.9f);
+    label->setRefreshOn(false);
+    for (const QString& text : overflowing) {
+        label->setSubstituteText(u"thedata^"_qs + text);
+        label->AddPiece();
+    }
+    label->setRefreshOn(true);
+    const QList<QImage> paper = test::pdfPageImages(printOnQueue());
+    const QList<QImage> shown = test::pdfPageImages(printToPdf());
+    ASSERT_EQ(paper.size(), 1);
+    ASSERT_EQ(shown.size(), 1);
+    const test::PageMismatch mismatch = test::comparePages(paper[0], shown[0]);
+    EXPECT_LT(mismatch.worst(), 0.002) << mismatch.describe();
+    EXPECT_EQ(test::inkOutside(shown[0], labelBoxes()), 0);
+    EXPECT_EQ(test::inkOutside(paper[0], labelBoxes()), 0);
+}
+
 // Four Latin labels land on the queue's paper where they landed when Qt's
 // own engine drew them for the queue: each line's box as pdftotext found it
 // in the document the queue received then.
