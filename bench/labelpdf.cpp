@@ -8,8 +8,9 @@
 // to a queue of a CUPS scheduler started for the benchmark, which keeps the
 // job as it received it (the queue takes jobs but prints none). Goal:
 // pages_per_s at least 600 by wall clock, from the first page until the
-// queue has taken the document; pdf_KiB is then the size of the document the
-// queue received.
+// queue has taken the document, and at least 0.8 times pages_per_s of the
+// same job to PDF; pdf_KiB is then the size of the document the queue
+// received.
 
 #include "labeljob.h"
 #include "platform/printer/cupsprinter.h"

@@ -1,16 +1,22 @@
 // The report engine on a large address book: a two-column Letter portrait
-// address list of 100,000 households written to PDF, and the first page in
-// the viewer for 10, 100,000 and 1,000,000 households.
+// address list of 100,000 households written to PDF and printed on a print
+// queue (of a CUPS scheduler started for the benchmark, whose queue keeps
+// the document it is handed), and the first page in the viewer for 10,
+// 100,000 and 1,000,000 households.
 //
-// Goals: at least 200 pages a second to PDF; the first page on screen within
-// 200 ms of ViewReport whatever the size of the job.
+// Goals: at least 200 pages a second to PDF; on the queue, from the first
+// page until the queue has taken the document, at least 0.8 times the pages
+// a second to PDF; the first page on screen within 200 ms of ViewReport
+// whatever the size of the job.
 
 #include "platform/dao/database.h"
+#include "platform/printer/cupsprinter.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/report/crviewer.h"
 #include "platform/report/designregistry.h"
 #include "platform/report/reportrenderer.h"
+#include "tests/support/privatescheduler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,23 +119,45 @@ std::unique_ptr<ReportDesign> addressList(int count)
     return design;
 }
 
-void BM_AddressListToPdf(benchmark::State& state)
+// Prints the address list of the benchmark's number of households on the
+// device, the current printer.
+void printList(benchmark::State& state, const std::shared_ptr<PrinterDevice>& device)
 {
-    auto pdf = std::make_shared<PdfPrinter>();
-    installPrinters({pdf});
-    pdf->setOutputFile(QDir(folder().path()).filePath(u"list.pdf"_s));
+    installPrinters({device});
     auto design = addressList(int(state.range(0)));
     int pages = 0;
     for (auto _ : state) {
         ReportRenderer renderer(*design);
-        renderer.print(*pdf);
+        renderer.print(*device);
         pages = renderer.pageCount();
     }
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    installPrinters({});
+}
+
+void BM_AddressListToPdf(benchmark::State& state)
+{
+    auto pdf = std::make_shared<PdfPrinter>();
+    pdf->setOutputFile(QDir(folder().path()).filePath(u"list.pdf"_s));
+    printList(state, pdf);
 }
 BENCHMARK(BM_AddressListToPdf)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_AddressListOnAQueue(benchmark::State& state)
+{
+    test::SchedulerQueue queue;
+    if (!queue.failure().isEmpty()) {
+        state.SkipWithError(queue.failure().toStdString().c_str());
+        return;
+    }
+    const int before = queue.scheduler().jobCount(queue.name());
+    printList(state, queue.device());
+    if (queue.scheduler().jobCount(queue.name()) != before + int(state.iterations()))
+        state.SkipWithError("the queue did not take every document");
+}
+BENCHMARK(BM_AddressListOnAQueue)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // From ViewReport to the first page painted on screen.
 void BM_FirstPageInViewer(benchmark::State& state)

@@ -89,7 +89,9 @@ void vuItem::PrintText(int32_t left, int32_t top, int32_t width, int32_t height,
         QPoint shift;
         if (envelopeRecorded())
             step([&] { shift = EnvelopeShift(); });
-        step([&] { device.setCurrentY(y - TopMargin() + shift.y()); });
+        int32_t topMargin = 0;
+        step([&] { topMargin = TopMargin(); });
+        step([&] { device.setCurrentY(y - topMargin + shift.y()); });
         const bool cutAtBottom = pendrel::envelopePlacement().PrintEnvPosition <= 0;
         int32_t x = left;
         for (const QString& line : lines.lines()) {
@@ -98,12 +100,15 @@ void vuItem::PrintText(int32_t left, int32_t top, int32_t width, int32_t height,
             if (x < left)
                 x = left;
             step([&] { device.setCurrentX(x - LeftMargin() + shift.x()); });
+            // Both cuts are made on the paper: CurrentY starts at the
+            // printable area, whose corner differs from device to device,
+            // and the text must stop at the same place on each of them.
+            const double onPaper = device.CurrentY() + topMargin;
             bool atPageBottom = false;
-            step([&] { atPageBottom = device.CurrentY() + lh >= device.Height(); });
+            step([&] { atPageBottom = onPaper + lh >= device.Height(); });
             if (atPageBottom)
                 continue;
-            // The box's bottom is a page position, CurrentY a printer one.
-            if (cutAtBottom && !lineClearsBottom(double(top) + height, lh, device.CurrentY()))
+            if (cutAtBottom && !lineClearsBottom(double(top) + height, lh, onPaper))
                 continue;
             step([&] { device.setForeColor(oleToColor(color)); });
             step([&] {

@@ -255,17 +255,20 @@ TEST_F(ItemPrintTest, PaperLinesAdvanceByTheExactLineHeight)
     EXPECT_DOUBLE_EQ(corners[2].y(), 2000 - 240 + 2 * 200.4);
 }
 
-TEST_F(ItemPrintTest, ThePaperCutComparesAPagePositionWithAPrinterOne)
+TEST_F(ItemPrintTest, ThePaperCutsTheTextWhereTheScreenDoes)
 {
     // Tops at 2000, 2200, ... on the page. The screen keeps those more than
-    // 160 twips above the bottom at 3000 (five); the paper compares the
-    // bottom with the printer's position, 240 twips less, and prints six.
+    // 160 twips above the bottom at 3000 (five), and so does the paper,
+    // whatever the printable area's corner.
     auto item = newItem();
     item->setTextControl(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8"));
     EXPECT_EQ(onScreen(*item, 1000, 2000).size(), 5);
-    const auto corners = textCorners(printed(*item, 1000, 2000));
-    ASSERT_EQ(corners.size(), 6);
-    EXPECT_EQ(corners[5].y(), 3000 - 240);
+    for (const QPoint offset : {QPoint(120, 240), QPoint(0, 0), QPoint(360, 720)}) {
+        device->offset = offset;
+        const auto corners = textCorners(printed(*item, 1000, 2000));
+        ASSERT_EQ(corners.size(), 5) << offset.y();
+        EXPECT_EQ(corners[4].y(), 2800 - offset.y());
+    }
 }
 
 TEST_F(ItemPrintTest, AHandFedEnvelopeMovesEverythingAndLiftsTheCut)
@@ -296,14 +299,14 @@ TEST_F(ItemPrintTest, AHandFedEnvelopeMovesEverythingAndLiftsTheCut)
 
 TEST_F(ItemPrintTest, NothingPrintsFromTheLineThatReachesThePageBottom)
 {
-    // Letter is 15840 twips high: a line whose printer top plus its height
-    // reaches that is left out, and so is every line after it.
+    // Letter is 15840 twips high: a line whose top on the paper plus its
+    // height reaches that is left out, and so is every line after it.
     auto item = newItem();
     item->setHeight(3000);
     item->setTextControl(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8"));
     const auto corners = textCorners(printed(*item, 1000, 15000));
-    ASSERT_EQ(corners.size(), 5);
-    EXPECT_EQ(corners[4].y(), 14760 + 4 * 200);
+    ASSERT_EQ(corners.size(), 4);
+    EXPECT_EQ(corners[3].y(), 14760 + 3 * 200);
 }
 
 TEST_F(ItemPrintTest, AMissingPrinterPassesSilently)

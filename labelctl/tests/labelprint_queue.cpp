@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace pendrel;
@@ -77,6 +79,32 @@ protected:
         return dir.filePath(u"labels.pdf"_qs);
     }
 
+    // A sheet's one page as the queue received it and as the PDF shows it.
+    struct Sheet
+    {
+        QImage paper;
+        QImage shown;
+    };
+
+    // A piece for each text, printed on the queue and to PDF; nothing when
+    // either is not one page.
+    std::optional<Sheet> printBothWays(const QStringList& texts)
+    {
+        label->setRefreshOn(false);
+        for (const QString& text : texts) {
+            label->setSubstituteText(u"thedata^"_qs + text);
+            label->AddPiece();
+        }
+        label->setRefreshOn(true);
+        const QList<QImage> paper = test::pdfPageImages(printOnQueue());
+        const QList<QImage> shown = test::pdfPageImages(printToPdf());
+        EXPECT_EQ(paper.size(), 1);
+        EXPECT_EQ(shown.size(), 1);
+        if (paper.size() != 1 || shown.size() != 1)
+            return std::nullopt;
+        return Sheet{paper[0], shown[0]};
+    }
+
     test::SchedulerQueue queue;
 };
 
@@ -97,7 +125,7 @@ QList<QRectF> labelBoxes()
 // font has as its boxes, every line in its label.
 TEST_F(QueueLabels, EveryScriptPrintsOnPaperAsInThePdf)
 {
-    const QString addresses[] = {
+    const QStringList addresses = {
         u"Zoë Müller\r\nStraße 12"_qs,
         u"דוד כהן\r\nרחוב הרצל 5"_qs,
         u"مُحَمَّد عَلِيّ, IL 62704\r\nSpringfield"_qs,
@@ -107,21 +135,34 @@ TEST_F(QueueLabels, EveryScriptPrintsOnPaperAsInThePdf)
         u"Pizza 🍕 👍\r\nDayton, OH"_qs,
         u"Smith தமிழ் செல்வன்\r\nDayton, OH"_qs,
     };
-    label->setRefreshOn(false);
-    for (const QString& address : addresses) {
-        label->setSubstituteText(u"thedata^"_qs + address);
-        label->AddPiece();
-    }
-    label->setRefreshOn(true);
-    const QList<QImage> paper = test::pdfPageImages(printOnQueue());
-    const QList<QImage> shown = test::pdfPageImages(printToPdf());
-    ASSERT_EQ(paper.size(), 1);
-    ASSERT_EQ(shown.size(), 1);
-    const test::PageMismatch mismatch = test::comparePages(paper[0], shown[0]);
+    const std::optional<Sheet> sheet = printBothWays(addresses);
+    ASSERT_TRUE(sheet);
+    const test::PageMismatch mismatch = test::comparePages(sheet->paper, sheet->shown);
     EXPECT_LT(mismatch.worst(), 0.002) << mismatch.describe();
     // The emoji are there in colour.
     EXPECT_GT(mismatch.colour[0], 200) << mismatch.describe();
-    EXPECT_EQ(test::inkOutside(paper[0], labelBoxes()), 0);
+    EXPECT_EQ(test::inkOutside(sheet->paper, labelBoxes()), 0);
+}
+
+// Texts taller than their item, whose bottom lies 0.1" above the label's:
+// on the queue's paper the text stops where the PDF stops it, whatever
+// the queue's printable area, and nothing runs into the next label. The
+// Tamil, which no font has, wraps as boxes; the long Latin name is wider
+// than the item and is broken by characters.
+TEST_F(QueueLabels, TextTallerThanItsLabelStopsAtItsEdgeAsInThePdf)
+{
+    label->BarCodeProperties()->setVisible(false);
+    label->ItemProperties(1)->setHeight(1.9f);
+    const std::optional<Sheet> sheet = printBothWays({
+        u"செல்வன் தமிழ் "_qs.repeated(24),
+        u"Wolfeschlegelsteinhausenbergerdorff"_qs.repeated(14),
+        u"Maximilian Bartholomew Hohenzollern-Sigmaringen "_qs.repeated(10),
+    });
+    ASSERT_TRUE(sheet);
+    const test::PageMismatch mismatch = test::comparePages(sheet->paper, sheet->shown);
+    EXPECT_LT(mismatch.worst(), 0.002) << mismatch.describe();
+    EXPECT_EQ(test::inkOutside(sheet->shown, labelBoxes()), 0);
+    EXPECT_EQ(test::inkOutside(sheet->paper, labelBoxes()), 0);
 }
 
 // Four Latin labels land on the queue's paper where they landed when Qt's
