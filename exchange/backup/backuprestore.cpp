@@ -88,9 +88,33 @@ QString temporaryNameBeside(const QString& path)
     }
 }
 
-// Copies the backup over the database file. In the Office edition the file
-// is held exclusively first, so a restore never replaces a file that another
-// user's program still writes into (3045 while one has it open).
+// Writes the backup as the check read it under a new name beside the
+// database file, and returns that name: with the changes a log beside it
+// holds (a copy of a database taken while its program ran), read as the
+// check reads it, and its folder left as it was. A legacy Jet backup is
+// copied as it is, for the opening to convert.
+QString stageBackupBeside(const QString& backup, const QString& databasePath)
+{
+    const QString source = resolvePathCase(backup);
+    if (isJetDatabaseFile(source)) {
+        const QString pending = temporaryNameBeside(databasePath);
+        try {
+            copyFileChecked(source, pending);
+        } catch (...) {
+            QFile::remove(pending);
+            throw;
+        }
+        return pending;
+    }
+    dao::OpenOptions options;
+    options.untouched = true;
+    dao::Database reading(source, options);
+    return reading.compactBeside(databasePath);
+}
+
+// Puts the backup in place of the database file. In the Office edition the
+// file is held exclusively first, so a restore never replaces a file that
+// another user's program still writes into (3045 while one has it open).
 void replaceDatabaseFile(const QString& backup, const QString& databasePath)
 {
     dao::Database hold;
@@ -101,9 +125,8 @@ void replaceDatabaseFile(const QString& backup, const QString& databasePath)
         options.keepJournalMode = true;
         hold = dao::Database(databasePath, options);
     }
-    const QString pending = temporaryNameBeside(databasePath);
+    const QString pending = stageBackupBeside(backup, databasePath);
     try {
-        copyFileChecked(backup, pending);
         // A journal of the old file would be applied to the new one.
         removeJournalFiles(databasePath);
         renameFileOver(pending, databasePath);

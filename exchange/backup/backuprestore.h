@@ -30,7 +30,10 @@ void writeBackupCopy(const QString& target);
 // open database's own file and a file that is not a valid backup (no
 // readable `Roof` and `Font`), asks before it replaces anything, and opens
 // the databases again on every way out once the main database was closed.
-// A legacy Jet backup is converted when the database is opened again.
+// What takes the database's place is what the check read: a copy of the
+// backup with the changes a log beside it holds (a backup taken while its
+// program ran), its folder left as it was. A legacy Jet backup is copied
+// as it is and converted when the database is opened again.
 void RestoreDatabase(const QString& path, const QString& title = QString());
 
 // True when the database file opens read-only, passes the engine's

@@ -1,7 +1,8 @@
 // Files the program only reads, taken through every way it reads one: the
 // import of another database, the restore's check, the restore itself and
 // the data viewer. The files are a copy of a main database (in WAL mode, as
-// the program keeps its own), an automatic backup, a backup, a database
+// the program keeps its own), one taken while it was open (its log beside
+// it, without the log's index), an automatic backup, a backup, a database
 // export, and a damaged file of the program's format. Each leaves its folder
 // byte for byte as it was, also from a folder an ordinary user may only read.
 
@@ -21,6 +22,8 @@
 #include "tests/support/specialfiles.h"
 
 #include <QPointer>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -80,6 +83,20 @@ protected:
         OptionsDatabase.close();
         QFile::copy(MainDatabasePath, folder + u"qlnpnd.mdb"_s);
         sources.append({u"a copy of a main database"_s, folder + u"qlnpnd.mdb"_s, 2});
+        // A copy taken while the database was open: a third household is
+        // still in the log copied beside it, whose index was left behind.
+        {
+            const QString live = at(u"live/qlnpnd.mdb"_s);
+            QDir().mkpath(at(u"live"_s));
+            QFile::copy(MainDatabasePath, live);
+            dao::Database db(live);
+            sqlite3_exec(db.connection()->db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+            db.execute(u"insert into Roof (RoofNumber, RoofName, SortName) values (3, ?, ?)"_s,
+                       {u"Brown"_s, u"Brown"_s});
+            QFile::copy(live, folder + u"live.mdb"_s);
+            QFile::copy(live + u"-wal"_s, folder + u"live.mdb-wal"_s);
+        }
+        sources.append({u"a copy taken while its database was open"_s, folder + u"live.mdb"_s, 3});
         writeFile(DataFolder + u"Images.mdb"_s, "images");
         AutoBackup();
         QFile::copy(automaticBackupPath(1), folder + u"Backup1.pnd"_s);
@@ -168,7 +185,7 @@ protected:
 TEST_F(OnlyReadFiles, EachReadingLeavesTheFolderAsItWas)
 {
     const QList<Source> sources = makeSources();
-    ASSERT_EQ(sources.size(), 5);
+    ASSERT_EQ(sources.size(), 6);
     for (const Source& source : sources) {
         SCOPED_TRACE(qPrintable(source.name));
         const std::string before = test::folderSnapshot(media());

@@ -3,6 +3,7 @@
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/steps.h"
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/clock.h"
 #include "platform/shellfolders/pathnames.h"
@@ -69,6 +70,8 @@ int copyThroughTemporary(const QFileInfo& from, const QString& to)
     errno = 0;
     if (!out.open(QIODevice::WriteOnly))
         return deviceFailure(out, errno);
+    // In a folder several accounts share, the copy is theirs from the start.
+    shareLikeItsFolder(out.handle(), QFileInfo(to).absolutePath());
     constexpr qint64 chunk = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(chunk);
@@ -233,6 +236,7 @@ void MkDir(const QString& path)
         raiseError(76);
     if (!QDir().mkdir(target))
         raiseError(75);
+    shareLikeItsFolder(target);
 }
 
 void CreateFolder(const QString& path)

@@ -8,6 +8,9 @@ namespace pendrel {
 // Paths are written with "/"; every routine here also takes "\" where a
 // stored text holds one, and finds names without regard to letter case, as
 // the program's files always were.
+//
+// A file or folder these routines make in a folder several accounts share
+// gets what that folder gives them (shareLikeItsFolder) as it is made.
 
 // True when the path names an existing entry that is not a folder.
 bool FileExists(const QString& path);

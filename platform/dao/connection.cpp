@@ -234,6 +234,7 @@ void Connection::close()
         lockFd = -1;
     }
     sideFiles.reset();
+    privateCopy.reset();
     transactionDepth = 0;
 }
 

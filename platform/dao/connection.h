@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 namespace pendrel::dao {
 
 struct RecordsetShape;
+class PrivateReadingCopy;
 class SideFilesGuard;
 
 // The open SQLite connection that a Database and its recordsets share. Once it
@@ -51,6 +52,9 @@ struct Connection
     // Takes away, once the connection is closed, the side files its reading
     // made beside a file that is only to be read.
     std::unique_ptr<SideFilesGuard> sideFiles;
+    // The private copy the connection reads in place of a file only to be
+    // read whose log or journal holds changes; it goes once it is closed.
+    std::unique_ptr<PrivateReadingCopy> privateCopy;
     // How long statements wait for another user's lock while nothing is
     // saved meanwhile (see busywait.h); the wait itself, which installBusyWait
     // sets up and can lift for a while.

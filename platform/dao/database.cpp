@@ -7,6 +7,7 @@
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 #include "platform/shellfolders/regularfiles.h"
 
 #include <QDir>
@@ -92,11 +93,18 @@ Database::Database(const QString& path, const OpenOptions& options)
     connection->lockFd = acquireOpenModeLock(path, options.exclusive);
 
     // A file only to be read and that nobody has open is read as one that
-    // cannot change: the engine then makes nothing beside it.
-    const bool immutable = options.untouched && !openElsewhere(connection->lockFd)
-                           && !sideFilesHoldChanges(path);
-    if (options.untouched && !immutable)
+    // cannot change: the engine then makes nothing beside it. When a log or
+    // journal beside it holds changes, it is read with them from a private
+    // copy of the pair, as reading it where it lies would make files beside
+    // it (or fail where that is refused).
+    const bool alone = options.untouched && !openElsewhere(connection->lockFd);
+    const bool withChanges = alone && sideFilesHoldChanges(path);
+    const bool immutable = alone && !withChanges;
+    if (withChanges)
+        connection->privateCopy = std::make_unique<PrivateReadingCopy>(path);
+    else if (options.untouched && !immutable)
         connection->sideFiles = std::make_unique<SideFilesGuard>(path);
+    const QString opened = withChanges ? connection->privateCopy->path() : path;
 
     // A connection is used by the one thread that opened it: without its own
     // mutex, each step and column read does not take and drop a lock, which a
@@ -104,7 +112,7 @@ Database::Database(const QString& path, const OpenOptions& options)
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
                       | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX
                       | (immutable ? SQLITE_OPEN_URI : 0);
-    const QByteArray name = immutable ? immutableFileUri(path) : QFile::encodeName(path);
+    const QByteArray name = immutable ? immutableFileUri(path) : QFile::encodeName(opened);
     const int rc = sqlite3_open_v2(name.constData(), &connection->db, flags, nullptr);
     if (rc != SQLITE_OK)
         raiseSqlite(connection->db, rc, SqlContext::Read, path);   // connection closes it
@@ -146,6 +154,7 @@ Database Database::create(const QString& path, const OpenOptions& options)
     QTemporaryFile temporary(path + u".XXXXXX.new"_s);
     if (!temporary.open())
         raiseError(75);   // Path/File access error
+    shareLikeItsFolder(temporary.handle(), info.absolutePath());
     const QString temporaryPath = temporary.fileName();
     temporary.close();
     sqlite3* db = nullptr;
@@ -373,6 +382,8 @@ QString Database::compactBeside(const QString& target)
     QTemporaryFile temporary(info.absoluteDir().filePath(info.fileName() + u".XXXXXX"_s));
     if (!temporary.open())
         raiseDao(DiskError);
+    // In a folder several accounts share, the copy is theirs from the start.
+    shareLikeItsFolder(temporary.handle(), info.absolutePath());
     temporary.close();   // VACUUM INTO takes an empty existing file
     Statement(mConnection->db, u"VACUUM INTO ?"_s, SqlContext::Read, {temporary.fileName()})
         .run();

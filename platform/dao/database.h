@@ -26,10 +26,12 @@ struct OpenOptions
     // import): its folder stays byte for byte as it was, also for a file in
     // WAL mode, and it opens where the user may only read (a CD, a folder of
     // another's). It is read as a file nobody changes (no lock of the
-    // engine's, no log or index beside it), unless someone has it open now
-    // or a log or journal beside it holds changes not yet in it: then it is
-    // read as readOnly reads it, and the side files that reading makes are
-    // removed once it is closed. Implies readOnly.
+    // engine's, no log or index beside it); when a log or journal beside it
+    // holds changes not yet in it, it is read with them from a private copy
+    // of the file and that log or journal (see PrivateReadingCopy). Only
+    // while someone has it open now is it read as readOnly reads it, and the
+    // side files that reading makes are removed once it is closed. Implies
+    // readOnly.
     bool untouched = false;
 };
 
@@ -121,6 +123,9 @@ public:
     // dot and six letters or digits, and returns that name once the copy is
     // complete; putting it in place is the caller's. A copy that fails
     // leaves no file behind.
+    // In a folder several accounts share, the copy has what that folder
+    // gives them (shareLikeItsFolder) from the moment it is made, as has a
+    // file create() makes.
     QString compactBeside(const QString& target);
 
     // Closes the database; its recordsets then raise 3420.

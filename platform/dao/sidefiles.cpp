@@ -1,9 +1,13 @@
 #include "platform/dao/sidefiles.h"
 
+#include "platform/dao/daoerrors.h"
 #include "platform/dao/openmodelock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <cstring>
 #include <fcntl.h>
@@ -52,6 +56,36 @@ SideFilesGuard::~SideFilesGuard()
             ::unlink(QFile::encodeName(index).constData());
     }
     releaseOpenModeLock(fd);
+}
+
+PrivateReadingCopy::PrivateReadingCopy(const QString& databasePath)
+    : mFolder(QDir::tempPath() + u"/pendrel-reading-XXXXXX"_s)
+{
+    // The copy keeps the engine's naming, by which it finds the log or
+    // journal; the log's index is not taken: it is built anew from the log.
+    const QString copy = mFolder.filePath(u"database"_s);
+    // The copies are this process's to change, whatever the files allow.
+    const auto copyOwn = [](const QString& from, const QString& to) {
+        return QFile::copy(from, to)
+               && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    };
+    bool copied = mFolder.isValid() && copyOwn(databasePath, copy);
+    for (const QString& side : {u"-wal"_s, u"-journal"_s})
+        if (copied && QFileInfo::exists(databasePath + side))
+            copied = copyOwn(databasePath + side, copy + side);
+    if (!copied)
+        raiseDao(CannotOpen, databasePath);
+
+    // The changes played in, and the log put away into the file: then it is
+    // read like any file with nothing beside it. A damaged copy is left as it
+    // is, for its opening to report.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK)
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA journal_mode = DELETE", nullptr,
+                     nullptr, nullptr);
+    sqlite3_close(db);
+    mPath = copy;
 }
 
 bool markAsRollbackJournal(const QString& copyPath)

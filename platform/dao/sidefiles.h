@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 namespace pendrel::dao {
 
@@ -27,6 +28,29 @@ private:
     QString mPath;
     bool mHadLog = false;
     bool mHadIndex = false;
+};
+
+// A copy of a database file whose log or journal holds changes not yet in
+// it (a copy of a database taken while its program ran, say), made with that
+// log or journal in a folder of this process's own: there the changes are
+// played into the copy as the engine would play them into the file, and the
+// copy is read with them, while nothing is made or changed beside the file
+// itself, which may lie where the user may only read. Raises 3051 when the
+// copy cannot be made. The copy goes with this.
+class PrivateReadingCopy
+{
+public:
+    explicit PrivateReadingCopy(const QString& databasePath);
+    PrivateReadingCopy(const PrivateReadingCopy&) = delete;
+    PrivateReadingCopy& operator=(const PrivateReadingCopy&) = delete;
+
+    // The copy, a file with no log or journal beside it once its changes
+    // could be played in (a damaged one keeps them beside it).
+    QString path() const { return mPath; }
+
+private:
+    QTemporaryDir mFolder;
+    QString mPath;
 };
 
 // Marks a copy of a database file in WAL mode as one with a rollback

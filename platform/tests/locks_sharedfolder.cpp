@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,31 +51,43 @@ TEST(SharedFolder, EntriesTakeWhatTheFolderGives)
         {"private folder", 0755, false, 0644, true, 0644, true},
         {"nothing is taken away", 0755, false, 0666, true, 0666, true},
         {"another account's entry", 02775, false, 0644, false, 0644, false},
+        {"sticky folder everyone writes", 01777, false, 0600, true, 0600, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir root;
-        const QString folder = root.filePath(QStringLiteral("shared"));
-        ASSERT_TRUE(QDir().mkdir(folder));
-        const QByteArray folderName = QFile::encodeName(folder);
-        ASSERT_EQ(::chown(folderName.constData(), uid_t(-1), kGroup), 0);
-        ASSERT_EQ(::chmod(folderName.constData(), c.folder), 0);
-        const QString entry = folder + QStringLiteral("/qlnpnd.mdb");
-        if (c.directory) {
-            ASSERT_TRUE(QDir().mkdir(entry));
-        } else {
-            QFile file(entry);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // By its name, and as a file just made that is still open.
+    for (const bool open : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(open ? "open" : "by name");
+            QTemporaryDir root;
+            const QString folder = root.filePath(QStringLiteral("shared"));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            const QByteArray folderName = QFile::encodeName(folder);
+            ASSERT_EQ(::chown(folderName.constData(), uid_t(-1), kGroup), 0);
+            ASSERT_EQ(::chmod(folderName.constData(), c.folder), 0);
+            const QString entry = folder + QStringLiteral("/qlnpnd.mdb");
+            if (c.directory) {
+                ASSERT_TRUE(QDir().mkdir(entry));
+            } else {
+                QFile file(entry);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+            const QByteArray entryName = QFile::encodeName(entry);
+            // The group an account's own group would give it, not the folder's.
+            ASSERT_EQ(::chown(entryName.constData(), c.ownEntry ? ::geteuid() : kOtherAccount, 0), 0);
+            ASSERT_EQ(::chmod(entryName.constData(), c.entry), 0);
+
+            if (open) {
+                const int fd = ::open(entryName.constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                shareLikeItsFolder(fd, folder);
+                ::close(fd);
+            } else {
+                shareLikeItsFolder(entry);
+            }
+
+            EXPECT_EQ(modeOf(entry), c.expected) << std::oct << modeOf(entry);
+            EXPECT_EQ(groupOf(entry) == kGroup, c.takesGroup);
         }
-        const QByteArray entryName = QFile::encodeName(entry);
-        // The group an account's own group would give it, not the folder's.
-        ASSERT_EQ(::chown(entryName.constData(), c.ownEntry ? ::geteuid() : kOtherAccount, 0), 0);
-        ASSERT_EQ(::chmod(entryName.constData(), c.entry), 0);
-
-        shareLikeItsFolder(entry);
-
-        EXPECT_EQ(modeOf(entry), c.expected) << std::oct << modeOf(entry);
-        EXPECT_EQ(groupOf(entry) == kGroup, c.takesGroup);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"
 #include "exchange/backup/backuprestore.h"
+#include "exchange/backup/frmshowdata.h"
 #include "foundation/files/folders.h"
 #include "platform/dao/recordset.h"
 #include "platform/locks/rowlocks.h"
@@ -20,8 +21,11 @@
 #include "tests/support/sandbox.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -258,6 +262,47 @@ TEST_F(SharedFolder, TwoAccountsOfOneGroupShareOneDatabase)
                       }),
               0);
     EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// What a backup makes in the shared folder is the group's from the moment it
+// is made: the program ends while the backup's viewer is open, before it
+// opens the database again, and another account of the group reads and
+// changes each of the files.
+TEST_F(SharedFolder, BackupIsTheGroupsFromTheMomentItIsMade)
+{
+    ASSERT_EQ(session(kAlice, [&] { chooseSharedFolder(); }), 0);
+    const QString backup = shared() + u"/Backup/Backup.pnd"_s;
+
+    ASSERT_EQ(session(kAlice,
+                      [&] {
+                          QTimer poll;
+                          QObject::connect(&poll, &QTimer::timeout, [&] {
+                              auto* viewer = qobject_cast<frmShowData*>(Forms::find(u"frmShowData"_s));
+                              if (viewer == nullptr || !viewer->isShownModally())
+                                  return;
+                              std::fflush(stderr);
+                              ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+                          });
+                          poll.start(0);
+                          scriptedPrompts().answer(vbYes);
+                          QString path = backup;
+                          BackupDatabase(path);
+                          ADD_FAILURE() << "the viewer did not come up";
+                      }),
+              0);
+
+    const QStringList files = {backup, shared() + u"/qlnpnd.bak"_s, database()};
+    for (const QString& made : files + QStringList{shared() + u"/Backup"_s})
+        expectSharedWithTheGroup(made);
+    EXPECT_EQ(runAsAccount(homeOf(kBob), kBob,
+                           [&] {
+                               for (const QString& path : files) {
+                                   QFile file(path);
+                                   EXPECT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+                               }
+                               return ::testing::Test::HasFailure() ? 1 : 0;
+                           }),
+              0);
 }
 
 // A shared database an earlier version left that only its maker may change
