@@ -190,6 +190,52 @@ protected:
                              << "; going on: " << goesOn;
     }
 
+    // An automatic backup holding household 77, "The Backup Family", last
+    // changed on 4/28/2024 at 5:05 PM.
+    void placeDatedBackup(const QString& path, const QString& marker)
+    {
+        placeMain(path,
+                  {u"insert into Roof (RoofNumber, RoofName, sortName) values (77, 'The Backup "
+                   "Family', 'Backup Family')"_s},
+                  marker);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 4, 28), QTime(17, 5), Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+    }
+
+    // The one question the start asked: the problem, then the ways on from
+    // it with the dated backup's, whose sentence ends with `kept`.
+    void expectBackupOffered(const QString& title, const QString& problem, const QString& kept)
+    {
+        const bool office = GetParam();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        const auto& box = scriptedPrompts().asked.first();
+        EXPECT_TRUE(box.isMsgBox2);
+        EXPECT_EQ(box.title, title);
+        EXPECT_EQ(box.buttons, office ? u"Use Backup,Another Folder,Exit"_s : u"Use Backup,Exit"_s);
+        EXPECT_EQ(box.text,
+                  problem
+                      + u"  You can go on:\r\n\r\nUse Backup starts again from your newest "
+                        "automatic backup, of 4/28/2024 5:05:00 PM.  "_s
+                      + kept + u"\r\n"_s
+                      + (office ? u"Another Folder opens the database in a folder you choose.\r\n"_s
+                                : QString())
+                      + u"Exit ends Korvex Pendrel."_s);
+    }
+
+    // Whether the start went on with the main database at its own path,
+    // made from the backup marked so.
+    void expectGoneOnFromBackup(const QString& marker)
+    {
+        ASSERT_TRUE(wentOn());
+        EXPECT_EQ(MainDatabasePath, mMain);
+        EXPECT_EQ(markerOf(MainDatabase), marker);
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select RoofName from Roof where RoofNumber = 77"_s, dao::RecordsetType::Snapshot);
+        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"The Backup Family"_s);
+    }
+
     QString mMain;
     QString mOptions;
     QByteArray mMainAsShipped;
@@ -400,23 +446,13 @@ TEST_P(SetupTrouble, FileLockedByAnotherUsersWriteIsWaitedFor)
 // it under a name that no earlier kept file has.
 TEST_P(SetupTrouble, InvalidMainDatabaseStartsFromTheNewestSoundBackup)
 {
-    const bool office = GetParam();
     setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
     const auto freeClock = qScopeGuard([] { setFixedNow(std::nullopt); });
     const QString newest = automaticBackupPath(1);
     const QString second = automaticBackupPath(2);
     QDir().mkpath(QFileInfo(newest).absolutePath());
     writeFile(newest, pseudoRandomBytes(65536));
-    placeMain(second,
-              {u"insert into Roof (RoofNumber, RoofName, sortName) values (77, 'The Backup Family', "
-               "'Backup Family')"_s},
-              u"second generation"_s);
-    {
-        QFile file(second);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 4, 28), QTime(17, 5), Qt::UTC),
-                                     QFileDevice::FileModificationTime));
-    }
+    placeDatedBackup(second, u"second generation"_s);
     const QString folder = QFileInfo(mMain).absolutePath() + u'/';
     const QString keptNames[] = {u"qlnpnd damaged 2024-05-01.mdb"_s,
                                  u"qlnpnd damaged 2024-05-01 (2).mdb"_s};
@@ -429,27 +465,11 @@ TEST_P(SetupTrouble, InvalidMainDatabaseStartsFromTheNewestSoundBackup)
 
         runSetupAgain(QStringList{u"Use Backup"_s});
 
-        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-        const auto& box = scriptedPrompts().asked.first();
-        EXPECT_TRUE(box.isMsgBox2);
-        EXPECT_EQ(box.title, u"Invalid Database"_s);
-        EXPECT_EQ(box.buttons, office ? u"Use Backup,Another Folder,Exit"_s : u"Use Backup,Exit"_s);
-        EXPECT_EQ(box.text,
-                  u"The database you are trying to open: \r\n\r\n"_s + mMain
-                      + u"\r\n\r\nis invalid: it is damaged and cannot be repaired.  You can go "
-                        "on:\r\n\r\nUse Backup starts again from your newest automatic backup, "
-                        "of 4/28/2024 5:05:00 PM.  The invalid file is kept beside it as \""_s
-                      + kept + u"\".\r\n"_s
-                      + (office ? u"Another Folder opens the database in a folder you choose.\r\n"_s
-                                : QString())
-                      + u"Exit ends Korvex Pendrel."_s);
-        ASSERT_TRUE(wentOn());
-        EXPECT_EQ(MainDatabasePath, mMain);
-        EXPECT_EQ(markerOf(MainDatabase), u"second generation"_s);
-        dao::Recordset rs = MainDatabase.openRecordset(
-            u"select RoofName from Roof where RoofNumber = 77"_s, dao::RecordsetType::Snapshot);
-        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"The Backup Family"_s);
-        rs.close();
+        expectBackupOffered(u"Invalid Database"_s,
+                            u"The database you are trying to open: \r\n\r\n"_s + mMain
+                                + u"\r\n\r\nis invalid: it is damaged and cannot be repaired."_s,
+                            u"The invalid file is kept beside it as \""_s + kept + u"\"."_s);
+        expectGoneOnFromBackup(u"second generation"_s);
         closeBoth();
         EXPECT_EQ(contents(folder + kept), spoilt) << "the damaged file is kept as it was";
         if (!keptBefore.isEmpty()) {
@@ -466,20 +486,9 @@ TEST_P(SetupTrouble, InvalidMainDatabaseStartsFromTheNewestSoundBackup)
 // what it is.
 TEST_P(SetupTrouble, UnknownVersionMainDatabaseStartsFromTheNewestSoundBackup)
 {
-    const bool office = GetParam();
     setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
     const auto freeClock = qScopeGuard([] { setFixedNow(std::nullopt); });
-    const QString backup = placeMain(
-        automaticBackupPath(1),
-        {u"insert into Roof (RoofNumber, RoofName, sortName) values (77, 'The Backup Family', "
-         "'Backup Family')"_s},
-        u"first generation"_s);
-    {
-        QFile file(backup);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 4, 28), QTime(17, 5), Qt::UTC),
-                                     QFileDevice::FileModificationTime));
-    }
+    placeDatedBackup(automaticBackupPath(1), u"first generation"_s);
     const QString folder = QFileInfo(mMain).absolutePath() + u'/';
     const QString kept = u"qlnpnd unknown version 2024-05-01.mdb"_s;
     const struct
@@ -501,29 +510,14 @@ TEST_P(SetupTrouble, UnknownVersionMainDatabaseStartsFromTheNewestSoundBackup)
 
         runSetupAgain(QStringList{u"Use Backup"_s});
 
-        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-        const auto& box = scriptedPrompts().asked.first();
-        EXPECT_TRUE(box.isMsgBox2);
-        EXPECT_EQ(box.title, u"Unknown Database Version"_s);
-        EXPECT_EQ(box.buttons, office ? u"Use Backup,Another Folder,Exit"_s : u"Use Backup,Exit"_s);
-        EXPECT_EQ(box.text,
-                  u"The database:\r\n\r\n"_s + mMain
-                      + u"\r\n\r\ndoes not say which version of Korvex Pendrel it belongs to, "
-                        "and its tables are not those of this version, so it cannot be brought up "
-                        "to date safely.  It has been left as it was.  You can go on:\r\n\r\nUse "
-                        "Backup starts again from your newest automatic backup, of 4/28/2024 "
-                        "5:05:00 PM.  The file is kept beside it as \"qlnpnd unknown version "
-                        "2024-05-01.mdb\".\r\n"_s
-                      + (office ? u"Another Folder opens the database in a folder you choose.\r\n"_s
-                                : QString())
-                      + u"Exit ends Korvex Pendrel."_s);
-        ASSERT_TRUE(wentOn());
-        EXPECT_EQ(MainDatabasePath, mMain);
-        EXPECT_EQ(markerOf(MainDatabase), u"first generation"_s);
-        dao::Recordset rs = MainDatabase.openRecordset(
-            u"select RoofName from Roof where RoofNumber = 77"_s, dao::RecordsetType::Snapshot);
-        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"The Backup Family"_s);
-        rs.close();
+        expectBackupOffered(
+            u"Unknown Database Version"_s,
+            u"The database:\r\n\r\n"_s + mMain
+                + u"\r\n\r\ndoes not say which version of Korvex Pendrel it belongs to, and its "
+                  "tables are not those of this version, so it cannot be brought up to date "
+                  "safely.  It has been left as it was."_s,
+            u"The file is kept beside it as \"qlnpnd unknown version 2024-05-01.mdb\"."_s);
+        expectGoneOnFromBackup(u"first generation"_s);
         closeBoth();
         EXPECT_EQ(contents(folder + kept), unknown) << "the user's file is kept as it was";
         EXPECT_FALSE(QFileInfo::exists(folder + u"qlnpnd damaged 2024-05-01.mdb"_s));
