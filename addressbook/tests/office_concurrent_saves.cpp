@@ -41,7 +41,6 @@ using test::scriptedPrompts;
 
 constexpr int kAddsPerProgram = 2000;
 constexpr int kPrograms = 4;
-constexpr int kPatienceMs = 500;
 // A loaded machine takes minutes for what a quiet one does in seconds.
 constexpr int kProgramsFinishWithinMs = 15 * 60 * 1000;
 constexpr char kChildVariable[] = "PENDREL_SAVES_CHILD";   // "<name>|<database>|<options>"
@@ -110,13 +109,13 @@ TEST(OfficeConcurrentSavesChild, Run)
     char line[16] = {};
     ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
 
-    // Opened as the program opens it, but with a short patience: a save
-    // that gives up on a time limit while the others go on saving would
-    // otherwise fail only on a slow disk.
-    dao::OpenOptions options = mainDatabaseOpenOptions();
-    options.busyTimeoutMs = kPatienceMs;
+    // Opened as the program opens it, with its patience: a save gives up
+    // only when nobody has saved for that long. A shorter one would take a
+    // loaded machine's pause in another program's save for a failure. That
+    // a wait outlasts its patience while others save is the database
+    // layer's own test (AWriteWaitsAsLongAsAnotherUserKeepsSaving).
     try {
-        MainDatabase = dao::Database(task[1], options);
+        MainDatabase = dao::Database(task[1], mainDatabaseOpenOptions());
     } catch (const AppError& error) {
         std::printf("open-error=%d %s\n", error.number(), qPrintable(error.description()));
         return;

@@ -57,13 +57,18 @@ void reportBrokenLink(const QString& path, const QString& what)
            vbCritical | vbOKOnly, u"Cannot Read Database"_s);
 }
 
+QString unknownVersionProblem(const QString& path)
+{
+    return u"The database:"_s + kBreak + path + kBreak
+           + u"does not say which version of Korvex Pendrel it belongs to, and its tables "
+             "are not those of this version, so it cannot be brought up to date safely.  "
+             "It has been left as it was."_s;
+}
+
 void reportUnknownVersion(const QString& path)
 {
-    MsgBox(u"The database:"_s + kBreak + path + kBreak
-               + u"does not say which version of Korvex Pendrel it belongs to, and its tables "
-                 "are not those of this version, so it cannot be brought up to date safely.  "
-                 "It has been left as it was.  Please restore it from a backup or try a "
-                 "different file."_s,
+    MsgBox(unknownVersionProblem(path)
+               + u"  Please restore it from a backup or try a different file."_s,
            vbCritical | vbOKOnly, u"Unknown Database Version"_s);
 }
 

@@ -25,6 +25,9 @@ QString permissionAdvice();
 // not those of the current version: it is left as it is.
 void reportUnknownVersion(const QString& path);
 
+// That message without its advice: which file, and why it is left as it is.
+QString unknownVersionProblem(const QString& path);
+
 // A symbolic link at the path of a database that leads to nothing, or round
 // in a loop: the file cannot be read, and the link is left as it is. `what`
 // as for reportNoPermission.

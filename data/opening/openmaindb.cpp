@@ -168,6 +168,8 @@ void reportMainDatabaseRefusal(const MainDatabaseRefusal& refusal)
         reportNoPermission(refusal.state, refusal.path, u"database"_s);
     else if (refusal.reason == MainDatabaseRefusal::Reason::Invalid)
         reportInvalidDatabase();
+    else if (refusal.reason == MainDatabaseRefusal::Reason::UnknownVersion)
+        reportUnknownVersion(refusal.path);
 }
 
 namespace {
@@ -286,7 +288,8 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                     giveUp();
                     return;
                 }
-                if (converted == ConversionOutcome::NotAccepted)
+                if (converted == ConversionOutcome::NotAccepted
+                    && !leftToCaller(MainDatabaseRefusal::Reason::UnknownVersion, found.state))
                     reportUnknownVersion(MainDatabasePath);
                 // A failure of the conversion's own has been reported; the
                 // file is no better at the next attempt.
@@ -352,7 +355,8 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                 bool told = true;
                 guarded(35, [&] { told = versionCanBeToldAt(MainDatabasePath); });
                 if (lastError == 0 && !told) {
-                    reportUnknownVersion(MainDatabasePath);
+                    if (!leftToCaller(MainDatabaseRefusal::Reason::UnknownVersion, found.state))
+                        reportUnknownVersion(MainDatabasePath);
                     giveUp();
                     return;
                 }
@@ -373,7 +377,8 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                     StoredVersion stored = StoredVersion::Read;
                     guarded(140, [&] { stored = readStoredVersion(MainDatabase, DatabaseVersion); });
                     if (lastError == 0 && stored == StoredVersion::Unknown) {
-                        reportUnknownVersion(MainDatabasePath);
+                        if (!leftToCaller(MainDatabaseRefusal::Reason::UnknownVersion, found.state))
+                            reportUnknownVersion(MainDatabasePath);
                         giveUp();
                         return;
                     }

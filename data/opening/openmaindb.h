@@ -37,6 +37,7 @@ struct MainDatabaseRefusal
         None,           // opened, or refused for another reason (already told)
         NoPermission,   // the user may not read or change the file or its folder
         Invalid,        // missing, no database of the program, or beyond repair
+        UnknownVersion, // a database of the program whose version cannot be told
     };
     Reason reason = Reason::None;
     FileState state = FileState::Usable;   // what the file was found to be

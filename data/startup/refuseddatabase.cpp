@@ -54,6 +54,8 @@ QString refusalProblem(const MainDatabaseRefusal& refusal)
     if (refusal.reason == MainDatabaseRefusal::Reason::NoPermission)
         return permissionProblem(refusal.state, refusal.path, u"database"_s) + kBreak
                + permissionAdvice() + u"  Or go on now:"_s;
+    if (refusal.reason == MainDatabaseRefusal::Reason::UnknownVersion)
+        return unknownVersionProblem(refusal.path) + u"  You can go on:"_s;
     QString what;
     if (refusal.state == FileState::Missing)
         what = u"it cannot be found"_s;
@@ -68,8 +70,11 @@ QString refusalProblem(const MainDatabaseRefusal& refusal)
 // The title of the refusal's own message.
 QString refusalTitle(const MainDatabaseRefusal& refusal)
 {
-    return refusal.reason == MainDatabaseRefusal::Reason::NoPermission ? u"Permission Needed"_s
-                                                                         : u"Invalid Database"_s;
+    if (refusal.reason == MainDatabaseRefusal::Reason::NoPermission)
+        return u"Permission Needed"_s;
+    if (refusal.reason == MainDatabaseRefusal::Reason::UnknownVersion)
+        return u"Unknown Database Version"_s;
+    return u"Invalid Database"_s;
 }
 
 // Renames without replacing a file of the new name; false (errno EEXIST)
@@ -99,10 +104,15 @@ WaysOn waysOnFrom(const MainDatabaseRefusal& refusal, bool office, bool atOwnFol
         return ways;
     ways.anotherFolder = office;
     ways.ownFolder = office && !atOwnFolder;
-    if (refusal.reason == MainDatabaseRefusal::Reason::Invalid && folderTakesFiles(refusal.path)) {
+    // A file of a version the program does not know is no damaged one: it is
+    // kept under a name that says what it is.
+    const bool unknownVersion = refusal.reason == MainDatabaseRefusal::Reason::UnknownVersion;
+    if ((refusal.reason == MainDatabaseRefusal::Reason::Invalid || unknownVersion)
+        && folderTakesFiles(refusal.path)) {
+        ways.keptMark = unknownVersion ? u"unknown version"_s : u"damaged"_s;
         ways.backup = newestSoundAutomaticBackup();
         if (!ways.backup.isEmpty() && refusal.state != FileState::Missing)
-            ways.keptAs = keptNameFor(refusal.path);
+            ways.keptAs = keptNameFor(refusal.path, ways.keptMark);
     }
     return ways;
 }
@@ -120,8 +130,10 @@ WayOn chooseWayOn(const MainDatabaseRefusal& refusal, const WaysOn& ways, QStrin
         QString line = u"Use Backup starts again from your newest automatic backup, of %1."_s.arg(
             FormatDate(QFileInfo(ways.backup).lastModified()));
         if (!ways.keptAs.isEmpty())
-            line += u"  The invalid file is kept beside it as \"%1\"."_s.arg(
-                QFileInfo(ways.keptAs).fileName());
+            line += (refusal.reason == MainDatabaseRefusal::Reason::UnknownVersion
+                         ? u"  The file is kept beside it as \"%1\"."_s
+                         : u"  The invalid file is kept beside it as \"%1\"."_s)
+                        .arg(QFileInfo(ways.keptAs).fileName());
         told << line;
     }
     if (ways.anotherFolder) {
@@ -161,11 +173,11 @@ void startFromBackup(const QString& databasePath, const WaysOn& ways)
     if (QFileInfo::exists(database)) {
         // The refused file stays as it was, under a name of its own that no
         // earlier kept file has.
-        QString kept = ways.keptAs.isEmpty() ? keptNameFor(database) : ways.keptAs;
+        QString kept = ways.keptAs.isEmpty() ? keptNameFor(database, ways.keptMark) : ways.keptAs;
         while (!renameWithoutReplacing(database, kept)) {
             if (errno != EEXIST)
                 raiseError(fileErrorNumber(errno));
-            kept = keptNameFor(database);
+            kept = keptNameFor(database, ways.keptMark);
         }
         // Its journal and log go with it: left here, they would be played
         // into the copy that takes its place.
@@ -190,10 +202,10 @@ QString newestSoundAutomaticBackup()
     return QString();
 }
 
-QString keptNameFor(const QString& databasePath)
+QString keptNameFor(const QString& databasePath, const QString& mark)
 {
     const QFileInfo info(databasePath);
-    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + u" damaged "_s
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + u' ' + mark + u' '
                          + Now().date().toString(u"yyyy-MM-dd"_s);
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     QString name = stem + extension;

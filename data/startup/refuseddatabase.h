@@ -23,6 +23,7 @@ struct WaysOn
 {
     QString backup;             // the automatic backup to start from, "" for none
     QString keptAs;             // where the refused file is kept meanwhile
+    QString keptMark;           // what its kept name calls it ("damaged")
     bool anotherFolder = false;
     bool ownFolder = false;
 
@@ -31,9 +32,9 @@ struct WaysOn
 
 // The ways on from the refusal: in the Office edition another folder, and the
 // user's own data folder unless the database lies there already; in both
-// editions, for a file that is invalid in a folder that takes new files, the
-// newest sound automatic backup. A file the user may not change is never
-// replaced: others may be using it.
+// editions, for a file that is invalid or of an unknown version in a folder
+// that takes new files, the newest sound automatic backup. A file the user
+// may not change is never replaced: others may be using it.
 WaysOn waysOnFrom(const MainDatabaseRefusal& refusal, bool office, bool atOwnFolder);
 
 // Asks the user which way to take, in the refusal's own words, and for
@@ -44,7 +45,8 @@ WayOn chooseWayOn(const MainDatabaseRefusal& refusal, const WaysOn& ways, QStrin
 
 // Keeps the refused file (with its journal and log) beside it under
 // `ways.keptAs`, or the next free name, and puts a copy of `ways.backup` in
-// its place. Failures raise the runtime's error numbers.
+// its place; the refused file itself is never overwritten or changed.
+// Failures raise the runtime's error numbers.
 void startFromBackup(const QString& databasePath, const WaysOn& ways);
 
 // The newest of the automatic backup's copies of the main database that is a
@@ -52,9 +54,10 @@ void startFromBackup(const QString& databasePath, const WaysOn& ways);
 QString newestSoundAutomaticBackup();
 
 // The name a refused main database is kept under beside itself: its name,
-// " damaged " and today's date ("qlnpnd damaged 2024-05-01.mdb"), with " (2)",
-// " (3)" and so on added when a file of that name exists already.
-QString keptNameFor(const QString& databasePath);
+// the mark that says why ("damaged") and today's date ("qlnpnd damaged
+// 2024-05-01.mdb"), with " (2)", " (3)" and so on added when a file of that
+// name exists already.
+QString keptNameFor(const QString& databasePath, const QString& mark);
 
 // Asks whether to make a database in the chosen folder that holds none (a
 // network drive not connected looks like that); true when the user wants it.

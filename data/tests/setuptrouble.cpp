@@ -151,7 +151,8 @@ protected:
         QStringList answers;
         for (const QString& title : c.titles) {
             const bool wayOn = GetParam() && c.which == Which::Main && !c.optionsRefusedFirst
-                               && (title == u"Invalid Database"_s || title == u"Permission Needed"_s);
+                               && (title == u"Invalid Database"_s || title == u"Permission Needed"_s
+                                   || title == u"Unknown Database Version"_s);
             answers << (wayOn ? u"Exit"_s : QString());
         }
         return answers;
@@ -187,6 +188,52 @@ protected:
         });
         EXPECT_EQ(result, 0) << "expected: " << titles.join(u" | "_s).toStdString()
                              << "; going on: " << goesOn;
+    }
+
+    // An automatic backup holding household 77, "The Backup Family", last
+    // changed on 4/28/2024 at 5:05 PM.
+    void placeDatedBackup(const QString& path, const QString& marker)
+    {
+        placeMain(path,
+                  {u"insert into Roof (RoofNumber, RoofName, sortName) values (77, 'The Backup "
+                   "Family', 'Backup Family')"_s},
+                  marker);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 4, 28), QTime(17, 5), Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+    }
+
+    // The one question the start asked: the problem, then the ways on from
+    // it with the dated backup's, whose sentence ends with `kept`.
+    void expectBackupOffered(const QString& title, const QString& problem, const QString& kept)
+    {
+        const bool office = GetParam();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        const auto& box = scriptedPrompts().asked.first();
+        EXPECT_TRUE(box.isMsgBox2);
+        EXPECT_EQ(box.title, title);
+        EXPECT_EQ(box.buttons, office ? u"Use Backup,Another Folder,Exit"_s : u"Use Backup,Exit"_s);
+        EXPECT_EQ(box.text,
+                  problem
+                      + u"  You can go on:\r\n\r\nUse Backup starts again from your newest "
+                        "automatic backup, of 4/28/2024 5:05:00 PM.  "_s
+                      + kept + u"\r\n"_s
+                      + (office ? u"Another Folder opens the database in a folder you choose.\r\n"_s
+                                : QString())
+                      + u"Exit ends Korvex Pendrel."_s);
+    }
+
+    // Whether the start went on with the main database at its own path,
+    // made from the backup marked so.
+    void expectGoneOnFromBackup(const QString& marker)
+    {
+        ASSERT_TRUE(wentOn());
+        EXPECT_EQ(MainDatabasePath, mMain);
+        EXPECT_EQ(markerOf(MainDatabase), marker);
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select RoofName from Roof where RoofNumber = 77"_s, dao::RecordsetType::Snapshot);
+        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"The Backup Family"_s);
     }
 
     QString mMain;
@@ -399,23 +446,13 @@ TEST_P(SetupTrouble, FileLockedByAnotherUsersWriteIsWaitedFor)
 // it under a name that no earlier kept file has.
 TEST_P(SetupTrouble, InvalidMainDatabaseStartsFromTheNewestSoundBackup)
 {
-    const bool office = GetParam();
     setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
     const auto freeClock = qScopeGuard([] { setFixedNow(std::nullopt); });
     const QString newest = automaticBackupPath(1);
     const QString second = automaticBackupPath(2);
     QDir().mkpath(QFileInfo(newest).absolutePath());
     writeFile(newest, pseudoRandomBytes(65536));
-    placeMain(second,
-              {u"insert into Roof (RoofNumber, RoofName, sortName) values (77, 'The Backup Family', "
-               "'Backup Family')"_s},
-              u"second generation"_s);
-    {
-        QFile file(second);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 4, 28), QTime(17, 5), Qt::UTC),
-                                     QFileDevice::FileModificationTime));
-    }
+    placeDatedBackup(second, u"second generation"_s);
     const QString folder = QFileInfo(mMain).absolutePath() + u'/';
     const QString keptNames[] = {u"qlnpnd damaged 2024-05-01.mdb"_s,
                                  u"qlnpnd damaged 2024-05-01 (2).mdb"_s};
@@ -428,27 +465,11 @@ TEST_P(SetupTrouble, InvalidMainDatabaseStartsFromTheNewestSoundBackup)
 
         runSetupAgain(QStringList{u"Use Backup"_s});
 
-        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-        const auto& box = scriptedPrompts().asked.first();
-        EXPECT_TRUE(box.isMsgBox2);
-        EXPECT_EQ(box.title, u"Invalid Database"_s);
-        EXPECT_EQ(box.buttons, office ? u"Use Backup,Another Folder,Exit"_s : u"Use Backup,Exit"_s);
-        EXPECT_EQ(box.text,
-                  u"The database you are trying to open: \r\n\r\n"_s + mMain
-                      + u"\r\n\r\nis invalid: it is damaged and cannot be repaired.  You can go "
-                        "on:\r\n\r\nUse Backup starts again from your newest automatic backup, "
-                        "of 4/28/2024 5:05:00 PM.  The invalid file is kept beside it as \""_s
-                      + kept + u"\".\r\n"_s
-                      + (office ? u"Another Folder opens the database in a folder you choose.\r\n"_s
-                                : QString())
-                      + u"Exit ends Korvex Pendrel."_s);
-        ASSERT_TRUE(wentOn());
-        EXPECT_EQ(MainDatabasePath, mMain);
-        EXPECT_EQ(markerOf(MainDatabase), u"second generation"_s);
-        dao::Recordset rs = MainDatabase.openRecordset(
-            u"select RoofName from Roof where RoofNumber = 77"_s, dao::RecordsetType::Snapshot);
-        EXPECT_EQ(rs.field(u"RoofName"_s).toString(), u"The Backup Family"_s);
-        rs.close();
+        expectBackupOffered(u"Invalid Database"_s,
+                            u"The database you are trying to open: \r\n\r\n"_s + mMain
+                                + u"\r\n\r\nis invalid: it is damaged and cannot be repaired."_s,
+                            u"The invalid file is kept beside it as \""_s + kept + u"\"."_s);
+        expectGoneOnFromBackup(u"second generation"_s);
         closeBoth();
         EXPECT_EQ(contents(folder + kept), spoilt) << "the damaged file is kept as it was";
         if (!keptBefore.isEmpty()) {
@@ -456,6 +477,92 @@ TEST_P(SetupTrouble, InvalidMainDatabaseStartsFromTheNewestSoundBackup)
         }
         keptBefore = spoilt;
     }
+}
+
+// A main database whose version the program cannot tell (its own file with
+// the version row and a table gone, or a legacy file whose conversion was
+// refused) is no damaged one: the start offers the same ways on, and the file
+// is kept beside the backup's copy byte for byte, under a name that says
+// what it is.
+TEST_P(SetupTrouble, UnknownVersionMainDatabaseStartsFromTheNewestSoundBackup)
+{
+    setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+    const auto freeClock = qScopeGuard([] { setFixedNow(std::nullopt); });
+    placeDatedBackup(automaticBackupPath(1), u"first generation"_s);
+    const QString folder = QFileInfo(mMain).absolutePath() + u'/';
+    const QString kept = u"qlnpnd unknown version 2024-05-01.mdb"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+    } cases[] = {
+        {"no version row and a table gone", spoilVersionAndLayout},
+        {"legacy file not accepted",
+         [](const QString& path) {
+             writeFile(path, contents(QStringLiteral(PENDREL_TESTDATA "/jet/node-adodb.mdb")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshCase(Which::Main);
+        c.spoil(mMain);
+        const QByteArray unknown = contents(mMain);
+
+        runSetupAgain(QStringList{u"Use Backup"_s});
+
+        expectBackupOffered(
+            u"Unknown Database Version"_s,
+            u"The database:\r\n\r\n"_s + mMain
+                + u"\r\n\r\ndoes not say which version of Korvex Pendrel it belongs to, and its "
+                  "tables are not those of this version, so it cannot be brought up to date "
+                  "safely.  It has been left as it was."_s,
+            u"The file is kept beside it as \"qlnpnd unknown version 2024-05-01.mdb\"."_s);
+        expectGoneOnFromBackup(u"first generation"_s);
+        closeBoth();
+        EXPECT_EQ(contents(folder + kept), unknown) << "the user's file is kept as it was";
+        EXPECT_FALSE(QFileInfo::exists(folder + u"qlnpnd damaged 2024-05-01.mdb"_s));
+        QFile::remove(folder + kept);
+    }
+}
+
+// Without a sound automatic backup the Home edition has no way on from a
+// main database of an unknown version, and says so as it always did; the
+// Office edition still offers another folder. Either way the file and its
+// folder stay as they were.
+TEST_P(SetupTrouble, UnknownVersionWithoutASoundBackupLeavesTheFileAsItWas)
+{
+    const bool office = GetParam();
+    const QString backup = automaticBackupPath(1);
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    writeFile(backup, pseudoRandomBytes(65536));
+    freshCase(Which::Main);
+    spoilVersionAndLayout(mMain);
+    const std::string before = test::folderSnapshot(QFileInfo(mMain).absolutePath());
+
+    runSetupAgain(QStringList{office ? u"Exit"_s : QString()});
+
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    const auto& box = scriptedPrompts().asked.first();
+    EXPECT_EQ(box.title, u"Unknown Database Version"_s);
+    const QString problem =
+        u"The database:\r\n\r\n"_s + mMain
+        + u"\r\n\r\ndoes not say which version of Korvex Pendrel it belongs to, and its tables "
+          "are not those of this version, so it cannot be brought up to date safely.  It has been "
+          "left as it was."_s;
+    if (office) {
+        EXPECT_TRUE(box.isMsgBox2);
+        EXPECT_EQ(box.buttons, u"Another Folder,Exit"_s);
+        EXPECT_EQ(box.text, problem
+                                + u"  You can go on:\r\n\r\nAnother Folder opens the database in "
+                                  "a folder you choose.\r\nExit ends Korvex Pendrel."_s);
+    } else {
+        EXPECT_FALSE(box.isMsgBox2);
+        EXPECT_EQ(box.text,
+                  problem + u"  Please restore it from a backup or try a different file."_s);
+    }
+    EXPECT_FALSE(wentOn());
+    closeBoth();
+    EXPECT_EQ(test::folderSnapshot(QFileInfo(mMain).absolutePath()), before);
 }
 
 // A main database the user may not change: the Office edition offers the
@@ -576,7 +683,10 @@ TEST_P(SetupTrouble, RefusedLegacyFileLeavesExactlyTheFilesThatWereThere)
             writeFile(beside + earlier, "kept from earlier: " + earlier.toUtf8());
         const std::string before = test::folderSnapshot(beside);
 
-        runSetupAgain(1);
+        // The Office edition offers another folder for the main database,
+        // which Exit declines.
+        const bool wayOn = GetParam() && c.which == Which::Main;
+        runSetupAgain(QStringList{wayOn ? u"Exit"_s : QString()});
 
         EXPECT_EQ(titlesAsked(), QStringList{c.title});
         EXPECT_FALSE(wentOn());

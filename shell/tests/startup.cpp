@@ -71,7 +71,9 @@ protected:
     // always offer another folder).
     static void answerEnding(const QString& title)
     {
-        if (GetParam() && (title == u"Invalid Database"_s || title == u"Permission Needed"_s))
+        if (GetParam()
+            && (title == u"Invalid Database"_s || title == u"Permission Needed"_s
+                || title == u"Unknown Database Version"_s))
             scriptedPrompts().answer(u"Exit"_s);
         else
             scriptedPrompts().answer(vbOK);
@@ -343,10 +345,11 @@ protected:
 };
 
 // A start that cannot open the main database for good is not the end: a
-// database damaged beyond repair goes on from the newest automatic backup to
-// the main window, the damaged file kept beside it. (A shared database the
-// user may not change: sharedfolder.cpp.)
-TEST_P(StartUp, DamagedMainDatabaseGoesOnFromTheBackupToTheMainWindow)
+// database damaged beyond repair, or one whose version cannot be told, goes
+// on from the newest automatic backup to the main window, the refused file
+// kept beside it as it was. (A shared database the user may not change:
+// sharedfolder.cpp.)
+TEST_P(StartUp, RefusedMainDatabaseGoesOnFromTheBackupToTheMainWindow)
 {
     const auto [mainPath, optionsPath] = firstRun();
     setFixedNow(QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
@@ -361,27 +364,60 @@ TEST_P(StartUp, DamagedMainDatabaseGoesOnFromTheBackupToTheMainWindow)
         db.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (77, "
                    "'The Backup Family', 'Backup Family')"_s);
     }
-    QFile(mainPath).resize(QFileInfo(mainPath).size() / 2);
-    const QByteArray damaged = fileBytes(mainPath);
-    scriptedPrompts().asked.clear();
-    scriptedPrompts().answer(u"Use Backup"_s);
+    const QByteArray asLeft = fileBytes(mainPath);
+    const struct
+    {
+        const char* name;
+        std::function<void()> spoil;
+        QString title;
+        QString kept;
+    } cases[] = {
+        {"damaged", [&] { QFile(mainPath).resize(QFileInfo(mainPath).size() / 2); },
+         u"Invalid Database"_s, u"qlnpnd damaged 2024-05-01.mdb"_s},
+        {"unknown version",
+         [&] {
+             dao::Database db(mainPath);
+             db.execute(u"DELETE FROM ProgramVersion"_s);
+             db.execute(u"DROP TABLE Font"_s);
+         },
+         u"Unknown Database Version"_s, u"qlnpnd unknown version 2024-05-01.mdb"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(mainPath);
+        {
+            QFile file(mainPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(asLeft);
+        }
+        c.spoil();
+        const QByteArray refused = fileBytes(mainPath);
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(u"Use Backup"_s);
 
-    frmMDI* main = start();
+        frmMDI* main = start();
 
-    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Invalid Database"_s);
-    ASSERT_TRUE(main->isFormLoaded());
-    EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(MainDatabase.path(), mainPath);
-    dao::Recordset rs = MainDatabase.openRecordset(
-        u"select count(*) as n from Roof where RoofName = 'The Backup Family'"_s,
-        dao::RecordsetType::Snapshot);
-    EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 1);
-    rs.close();
-    EXPECT_EQ(fileBytes(QFileInfo(mainPath).absolutePath() + u"/qlnpnd damaged 2024-05-01.mdb"_s),
-              damaged);
-    EXPECT_TRUE(shutDown());
-    clearEndedRun();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, c.title);
+        ASSERT_TRUE(main->isFormLoaded());
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(MainDatabase.path(), mainPath);
+        // The backup's household is the main window's: there, and selected
+        // for the reports as every household is at the start.
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select count(*) as n from Roof where RoofName = 'The Backup Family'"_s,
+            dao::RecordsetType::Snapshot);
+        EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 1);
+        rs.close();
+        rs = OptionsDatabase.openRecordset(
+            u"select count(*) as n from RoofSelections where RoofNumber = 77"_s,
+            dao::RecordsetType::Snapshot);
+        EXPECT_EQ(rs.field(u"n"_s).toLongLong(), 1);
+        rs.close();
+        EXPECT_EQ(fileBytes(QFileInfo(mainPath).absolutePath() + u'/' + c.kept), refused);
+        EXPECT_TRUE(shutDown());
+        clearEndedRun();
+    }
 }
 
 // The start shows the main window and never hides it again, maximised or
