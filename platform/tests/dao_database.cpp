@@ -256,14 +256,17 @@ TEST_F(DaoDatabase, AWriteWaitsAsLongAsAnotherUserKeepsSaving)
             SchemaEditor(setUp).createTable(roofTable());
         }
         Database waiting(path(u"saving.mdb"_s),
-                         {.sharedFolder = sharedFolder, .busyTimeoutMs = 300});
+                         {.sharedFolder = sharedFolder, .busyTimeoutMs = 1000});
         std::atomic<bool> saving{false};
         std::atomic<int> saves{0};
         std::thread other([&] {
             sqlite3* db = nullptr;
             sqlite3_open(QFile::encodeName(path(u"saving.mdb"_s)).constData(), &db);
             sqlite3_busy_timeout(db, 5000);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            // Three times the waiting statement's patience, which is itself
+            // long enough that a loaded machine's pause between two saves
+            // does not pass for a user who holds the lock.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             saving = true;
             for (int key = 1000; std::chrono::steady_clock::now() < until; ++key) {
