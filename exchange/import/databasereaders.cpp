@@ -358,12 +358,10 @@ bool confirmLongValues(const SourceDatabase& source, const QString& table,
     });
 }
 
-// A player of a tournament file as a listing of type `type`.
-ImportRecord playerListing(const SourceRow& row, int32_t type)
+// The name and address of a player or a person, whose first name is
+// `first`.
+void readNameAndAddress(const SourceRow& row, const QString& first, ImportRecord& record)
 {
-    ImportRecord record;
-    record.RoofTypes = {type};
-    const QString first = row.text(u"FirstName"_s);
     const QString last = row.text(u"LastName"_s);
     record.RoofName = first + u' ' + last;
     record.sortName = last + u", "_s + first;
@@ -374,6 +372,14 @@ ImportRecord playerListing(const SourceRow& row, int32_t type)
     record.City = row.text(u"City"_s);
     record.State = row.text(u"State"_s);
     record.Zip = row.text(u"Zip"_s);
+}
+
+// A player of a tournament file as a listing of type `type`.
+ImportRecord playerListing(const SourceRow& row, int32_t type)
+{
+    ImportRecord record;
+    record.RoofTypes = {type};
+    readNameAndAddress(row, row.text(u"FirstName"_s), record);
     record.Country = row.text(u"Country"_s);
     record.Email = row.text(u"Email"_s);
     record.Phone = homeOrWorkPhone(row.text(u"homephone"_s), row);
@@ -389,16 +395,7 @@ bool personListing(const SourceRow& row, int32_t type, ImportRecord& record)
     const QString first = row.text(u"FirstName"_s);
     if (first == u"OPPONENTS"_s)
         return false;
-    const QString last = row.text(u"LastName"_s);
-    record.RoofName = first + u' ' + last;
-    record.FirstName = first;
-    record.LastName = last;
-    record.sortName = last + u", "_s + first;
-    record.Address1 = row.text(u"Address1"_s);
-    record.Address2 = row.text(u"Address2"_s);
-    record.City = row.text(u"City"_s);
-    record.State = row.text(u"State"_s);
-    record.Zip = row.text(u"Zip"_s);
+    readNameAndAddress(row, first, record);
     record.Email = row.text(u"emailaddress"_s);
     // A home phone without a value gives no phone; one that holds only
     // blanks gives the work phone.
