@@ -579,10 +579,10 @@ bool confirmCsvLongValues(const CsvRows& rows, const ColumnAssignment& assignmen
         if (column > 0)
             nameColumns.append(column);
     return check.confirm(u"file"_s, [&](LongValues::Field field) {
-        if (field == &ImportRecord::RoofName)
-            return columnsText(nameColumns) + u" → Name"_s;
-        if (field == &ImportRecord::sortName)
-            return columnsText(listBy > 0 ? QList<int>{listBy} : nameColumns) + u" → List By"_s;
+        if (field == &ImportRecord::RoofName || field == &ImportRecord::sortName)
+            return columnsText(field == &ImportRecord::sortName && listBy > 0 ? QList<int>{listBy}
+                                                                               : nameColumns)
+                   + u" → "_s + LongValues::fieldCaption(field);
         QList<int> columns;
         QString caption;
         for (int c = 1; c < fields.size(); ++c)

@@ -350,11 +350,12 @@ bool confirmLongValues(const SourceDatabase& source, const QString& table,
         return true;
     });
     return check.confirm(u"database"_s, [&](LongValues::Field field) {
-        const QString ours = LongValues::fieldName(field);
-        for (const auto& [named, theirs] : sourceNames)
-            if (named == field && theirs.compare(ours, Qt::CaseInsensitive) != 0)
-                return theirs + u" → "_s + ours;
-        return ours;
+        QString theirs = LongValues::fieldName(field);
+        for (const auto& [named, column] : sourceNames)
+            if (named == field)
+                theirs = column;
+        const QString ours = LongValues::fieldCaption(field);
+        return theirs.compare(ours, Qt::CaseInsensitive) == 0 ? ours : theirs + u" → "_s + ours;
     });
 }
 

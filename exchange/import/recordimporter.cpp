@@ -694,6 +694,15 @@ QString LongValues::fieldName(Field field)
     return {};
 }
 
+QString LongValues::fieldCaption(Field field)
+{
+    if (field == &ImportRecord::RoofName)
+        return u"Name"_s;
+    if (field == &ImportRecord::sortName)
+        return u"List By"_s;
+    return fieldName(field);
+}
+
 int LongValues::width(Field field) const
 {
     for (const Entry& entry : mFields)

@@ -153,6 +153,8 @@ public:
 
     // The household column that `field` fills ("Address1").
     static QString fieldName(Field field);
+    // The field as the user knows it: "Name", "List By", else its column.
+    static QString fieldCaption(Field field);
 
     // The most characters that `field` stores; 0 when it stores any text.
     int width(Field field) const;

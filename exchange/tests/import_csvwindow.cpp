@@ -140,7 +140,7 @@ protected:
         EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Warning"_s);
         EXPECT_EQ(scriptedPrompts().asked.first().text, question);
         EXPECT_EQ(column(u"select count(*) from Roof"_s), QStringList{u"0"_s});
-        EXPECT_EQ(Forms::find(u"frmCommaDelimitedImport"_s), window);
+        ASSERT_EQ(Forms::find(u"frmCommaDelimitedImport"_s), window);
 
         scriptedPrompts().answer(vbYes);
         scriptedPrompts().answer(vbOK);
