@@ -512,6 +512,88 @@ bool checkCsvAssignments(const ColumnAssignment& assignment, bool office)
     return true;
 }
 
+namespace {
+
+// "Column 3", "Columns 1 and 2", "Columns 1, 2 and 4".
+QString columnsText(QList<int> columns)
+{
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    QStringList numbers;
+    for (int column : columns)
+        numbers.append(QString::number(column));
+    if (numbers.size() == 1)
+        return u"Column "_s + numbers.first();
+    const QString last = numbers.takeLast();
+    return u"Columns "_s + numbers.join(u", "_s) + u" and "_s + last;
+}
+
+} // namespace
+
+bool confirmCsvLongValues(const CsvRows& rows, const ColumnAssignment& assignment,
+                          bool skipFirstRow, bool office)
+{
+    LongValues check;
+    const NameColumns names = findNameColumns(assignment);
+    const QList<Field> fields = columnFields(assignment);
+    // Only a single value's own field is measured by its length alone; the
+    // name and the sort name are built from several.
+    QList<int> widths(fields.size(), 0);
+    QList<qint64> longRows(fields.size(), 0);
+    for (int c = 1; c < fields.size(); ++c)
+        if (fields.at(c) && fields.at(c) != &ImportRecord::Notes)
+            widths[c] = check.width(fields.at(c));
+    const int nameWidth = check.width(&ImportRecord::RoofName);
+    const int sortWidth = check.width(&ImportRecord::sortName);
+    const int listBy = office ? 0 : assignment.ListByColumn;
+    const auto length = [&](qsizetype row, int column) {
+        return column >= 1 ? rows.view(row, column - 1).size() : 0;
+    };
+    qint64 longNames = 0;
+    qint64 longSortNames = 0;
+    for (qsizetype r = skipFirstRow ? 1 : 0; r < rows.size(); ++r) {
+        for (int c = 1; c < fields.size(); ++c)
+            if (widths.at(c) > 0 && length(r, c) > widths.at(c))
+                ++longRows[c];
+        // No longer than the parts with their blanks, full stop and comma:
+        // most rows need not be built.
+        const qsizetype parts =
+            length(r, names.first) + length(r, names.middle) + length(r, names.last) + 3;
+        const qsizetype sortBound = std::max(parts, length(r, listBy));
+        if ((nameWidth > 0 && parts > nameWidth) || (sortWidth > 0 && sortBound > sortWidth)) {
+            const ImportRecord record =
+                buildRecord(StagedRow{rows, r}, assignment, fields, names, office, 0);
+            if (nameWidth > 0 && record.RoofName.size() > nameWidth)
+                ++longNames;
+            if (sortWidth > 0 && record.sortName.size() > sortWidth)
+                ++longSortNames;
+        }
+    }
+    for (int c = 1; c < fields.size(); ++c)
+        check.addRows(fields.at(c), longRows.at(c));
+    check.addRows(&ImportRecord::RoofName, longNames);
+    check.addRows(&ImportRecord::sortName, longSortNames);
+
+    QList<int> nameColumns;
+    for (int column : {names.first, names.middle, names.last})
+        if (column > 0)
+            nameColumns.append(column);
+    return check.confirm(u"file"_s, [&](LongValues::Field field) {
+        if (field == &ImportRecord::RoofName || field == &ImportRecord::sortName)
+            return columnsText(field == &ImportRecord::sortName && listBy > 0 ? QList<int>{listBy}
+                                                                               : nameColumns)
+                   + u" → "_s + LongValues::fieldCaption(field);
+        QList<int> columns;
+        QString caption;
+        for (int c = 1; c < fields.size(); ++c)
+            if (fields.at(c) == field) {
+                columns.append(c);
+                caption = assignment.ColumnNames.at(c);
+            }
+        return columnsText(columns) + u" → "_s + caption;
+    });
+}
+
 void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool skipFirstRow,
                    int32_t type, bool office, ImportRun& run)
 {

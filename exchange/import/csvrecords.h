@@ -165,6 +165,12 @@ ImportRecord buildCsvRecord(const QStringList& row, const ColumnAssignment& assi
 // included).
 bool checkCsvAssignments(const ColumnAssignment& assignment, bool office);
 
+// Before a run: counts, in one pass over the rows (the first skipped on
+// request), the rows whose assigned values are longer than their fields,
+// and asks whether to import them cut. True when the run may start.
+bool confirmCsvLongValues(const CsvRows& rows, const ColumnAssignment& assignment,
+                          bool skipFirstRow, bool office);
+
 // Hands every row (the first skipped on request) to the run, stopping when
 // the run's Status turns "Cancel".
 void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool skipFirstRow,

@@ -335,6 +335,90 @@ QString homeOrWorkPhone(const QString& home, const SourceRow& row)
     return home.trimmed().isEmpty() ? row.text(u"WorkPhone"_s) : home;
 }
 
+// Reads a source table's rows as records before the run and asks about the
+// texts longer than their fields; `sourceNames` names the source columns
+// that differ from the fields they fill. True when the run may start.
+bool confirmLongValues(const SourceDatabase& source, const QString& table,
+                       const std::function<bool(const SourceRow&, ImportRecord&)>& read,
+                       const QList<std::pair<LongValues::Field, QString>>& sourceNames = {})
+{
+    LongValues check;
+    source.readRows(table, [&](const SourceRow& row) {
+        ImportRecord record;
+        if (read(row, record))
+            check.add(record);
+        return true;
+    });
+    return check.confirm(u"database"_s, [&](LongValues::Field field) {
+        QString theirs = LongValues::fieldName(field);
+        for (const auto& [named, column] : sourceNames)
+            if (named == field)
+                theirs = column;
+        const QString ours = LongValues::fieldCaption(field);
+        return theirs.compare(ours, Qt::CaseInsensitive) == 0 ? ours : theirs + u" → "_s + ours;
+    });
+}
+
+// The name and address of a player or a person, whose first name is
+// `first`.
+void readNameAndAddress(const SourceRow& row, const QString& first, ImportRecord& record)
+{
+    const QString last = row.text(u"LastName"_s);
+    record.RoofName = first + u' ' + last;
+    record.sortName = last + u", "_s + first;
+    record.FirstName = first;
+    record.LastName = last;
+    record.Address1 = row.text(u"Address1"_s);
+    record.Address2 = row.text(u"Address2"_s);
+    record.City = row.text(u"City"_s);
+    record.State = row.text(u"State"_s);
+    record.Zip = row.text(u"Zip"_s);
+}
+
+// A player of a tournament file as a listing of type `type`.
+ImportRecord playerListing(const SourceRow& row, int32_t type)
+{
+    ImportRecord record;
+    record.RoofTypes = {type};
+    readNameAndAddress(row, row.text(u"FirstName"_s), record);
+    record.Country = row.text(u"Country"_s);
+    record.Email = row.text(u"Email"_s);
+    record.Phone = homeOrWorkPhone(row.text(u"homephone"_s), row);
+    record.Anniversary = row.text(u"dob"_s);
+    record.Notes = row.text(u"Notes"_s);
+    return record;
+}
+
+// A person of a sports-product database as a listing of type `type`; false
+// for the team's opponents, kept as a person of their own.
+bool personListing(const SourceRow& row, int32_t type, ImportRecord& record)
+{
+    const QString first = row.text(u"FirstName"_s);
+    if (first == u"OPPONENTS"_s)
+        return false;
+    readNameAndAddress(row, first, record);
+    record.Email = row.text(u"emailaddress"_s);
+    // A home phone without a value gives no phone; one that holds only
+    // blanks gives the work phone.
+    const dao::Value home = row.value(u"homephone"_s);
+    record.Phone = home.isNull() ? QString() : homeOrWorkPhone(sourceText(home), row);
+    record.Country = row.text(u"Country"_s);
+    record.Anniversary = row.text(u"BirthDate"_s);
+    record.Notes = row.text(u"Notes"_s);
+    record.Fax.clear();
+    record.RoofTypes = {type};
+    return true;
+}
+
+// The source columns of a player's or person's name and phone.
+QList<std::pair<LongValues::Field, QString>> sportsSourceNames(const QString& email)
+{
+    return {{&ImportRecord::RoofName, u"FirstName + LastName"_s},
+            {&ImportRecord::sortName, u"LastName + FirstName"_s},
+            {&ImportRecord::Phone, u"homephone"_s},
+            {&ImportRecord::Email, email}};
+}
+
 } // namespace
 
 QString nameTypeListing(const QString& roofName, const QString& address1,
@@ -410,6 +494,16 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
         const bool officeColumns = version > 3.1f;
         const bool office = IsThisOfficeEdition();
         const bool hasIndividuals = source->hasTable(u"Person"_s);
+
+        bool go = false;
+        step(35, [&] {
+            go = confirmLongValues(*source, u"Roof"_s, [&](const SourceRow& row, ImportRecord& record) {
+                record = readListing(row, officeColumns);
+                return true;
+            });
+        });
+        if (!go)
+            return;
 
         IndividualCopier individuals(*source);
         ImportRun* current = nullptr;
@@ -519,6 +613,18 @@ void ImportFX(const QString& path, int32_t type, const ImportSeams& seams)
             MsgBox(notValidText(u"Fixturon file"_s), vbOKOnly, importErrorTitle());
             return;
         }
+        bool go = false;
+        step(25, [&] {
+            go = confirmLongValues(
+                *source, u"Player"_s,
+                [&](const SourceRow& row, ImportRecord& record) {
+                    record = playerListing(row, type);
+                    return true;
+                },
+                sportsSourceNames(u"Email"_s));
+        });
+        if (!go)
+            return;
         ImportRun run(seams);
         bool read = false;
         step(30, [&] {
@@ -528,24 +634,7 @@ void ImportFX(const QString& path, int32_t type, const ImportSeams& seams)
             int32_t rowIndex = 0;
             source->readRows(u"Player"_s, [&](const SourceRow& row) {
                 ++rowIndex;
-                ImportRecord record;
-                record.RoofTypes = {type};
-                const QString first = row.text(u"FirstName"_s);
-                const QString last = row.text(u"LastName"_s);
-                record.RoofName = first + u' ' + last;
-                record.sortName = last + u", "_s + first;
-                record.FirstName = first;
-                record.LastName = last;
-                record.Address1 = row.text(u"Address1"_s);
-                record.Address2 = row.text(u"Address2"_s);
-                record.City = row.text(u"City"_s);
-                record.State = row.text(u"State"_s);
-                record.Zip = row.text(u"Zip"_s);
-                record.Country = row.text(u"Country"_s);
-                record.Email = row.text(u"Email"_s);
-                record.Phone = homeOrWorkPhone(row.text(u"homephone"_s), row);
-                record.Anniversary = row.text(u"dob"_s);
-                record.Notes = row.text(u"Notes"_s);
+                ImportRecord record = playerListing(row, type);
                 run.ImportPNDRecord(record, rowIndex, int32_t(total));
                 return run.Status != importstatus::Cancel;
             });
@@ -576,6 +665,17 @@ void ImportKorvex(const QString& path, int32_t type, const ImportSeams& seams)
             MsgBox(notValidText(u"Korvex database"_s), vbOKOnly, importErrorTitle());
             return;
         }
+        bool go = false;
+        step(25, [&] {
+            go = confirmLongValues(
+                *source, u"people"_s,
+                [&](const SourceRow& row, ImportRecord& record) {
+                    return personListing(row, type, record);
+                },
+                sportsSourceNames(u"emailaddress"_s));
+        });
+        if (!go)
+            return;
         ImportRun run(seams);
         bool read = false;
         step(30, [&] {
@@ -585,32 +685,9 @@ void ImportKorvex(const QString& path, int32_t type, const ImportSeams& seams)
             int32_t rowIndex = 0;
             ImportRecord record;
             source->readRows(u"people"_s, [&](const SourceRow& row) {
-                const QString first = row.text(u"FirstName"_s);
-                // The team's opponents are kept as a person of their own.
-                if (first == u"OPPONENTS"_s)
+                if (!personListing(row, type, record))
                     return true;
                 ++rowIndex;
-                const QString last = row.text(u"LastName"_s);
-                record.RoofName = first + u' ' + last;
-                record.FirstName = first;
-                record.LastName = last;
-                record.sortName = last + u", "_s + first;
-                record.Address1 = row.text(u"Address1"_s);
-                record.Address2 = row.text(u"Address2"_s);
-                record.City = row.text(u"City"_s);
-                record.State = row.text(u"State"_s);
-                record.Zip = row.text(u"Zip"_s);
-                record.Email = row.text(u"emailaddress"_s);
-                // A home phone without a value gives no phone; one that
-                // holds only blanks gives the work phone.
-                const dao::Value home = row.value(u"homephone"_s);
-                record.Phone = home.isNull() ? QString()
-                                             : homeOrWorkPhone(sourceText(home), row);
-                record.Country = row.text(u"Country"_s);
-                record.Anniversary = row.text(u"BirthDate"_s);
-                record.Notes = row.text(u"Notes"_s);
-                record.Fax.clear();
-                record.RoofTypes = {type};
                 run.ImportPNDRecord(record, rowIndex, int32_t(total));
                 return run.Status != importstatus::Cancel;
             });

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -43,6 +45,16 @@ int32_t importWindowType()
     Form* window = importWindow();
     auto* combo = window ? window->findChild<QComboBox*>(u"ComboCategory"_s) : nullptr;
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+}
+
+// The width of a list column: as wide as its heading and its values need,
+// but no value makes it wider than a third of the list, so that several
+// columns are always in view.
+int listColumnWidth(const QTreeView* list, int column)
+{
+    const int limit = list->contentsRect().width() / 3;
+    const int heading = list->header()->sectionSizeHint(column);
+    return std::max(heading, std::min(sampledColumnWidth(list, column), limit));
 }
 
 QStringList roofFieldNames()
@@ -249,7 +261,9 @@ void frmCommaDelimitedImport::Form_Load()
             DoEvents();
             if (!self)
                 return;
-            lvAutosizeControl(ListView1);
+            ListView1->ensurePolished();
+            for (int column = 0; column < mModel.columnCount(); ++column)
+                ListView1->header()->resizeSection(column, listColumnWidth(ListView1, column));
             if (opener)
                 opener->unsetCursor();
             unsetCursor();
@@ -314,11 +328,24 @@ void frmCommaDelimitedImport::ListView1_ColumnClick(int column)
 void frmCommaDelimitedImport::RefreshColumnNames()
 {
     runProcedure(u"RefreshColumnNames", kModule, [this](Steps& step) {
-        step(10, [this] {
-            for (int i = 1; i <= mAssignment.columns(); ++i)
-                mModel.setHeader(i - 1, columnHeader(mAssignment, i));
+        QList<int> changed;
+        step(10, [&] {
+            for (int i = 1; i <= mAssignment.columns(); ++i) {
+                const QString text = columnHeader(mAssignment, i);
+                if (mModel.headerData(i - 1, Qt::Horizontal).toString() == text)
+                    continue;
+                mModel.setHeader(i - 1, text);
+                changed.append(i - 1);
+            }
         });
-        step(20, [this] { lvAutosizeControl(ListView1); });
+        // A column grows for a longer heading and never shrinks, and the
+        // others keep their widths: the columns stay where the user saw them.
+        step(20, [&] {
+            QHeaderView* header = ListView1->header();
+            for (int column : changed)
+                header->resizeSection(column, std::max(header->sectionSize(column),
+                                                       header->sectionSizeHint(column)));
+        });
     });
 }
 
@@ -328,6 +355,12 @@ void frmCommaDelimitedImport::CommandImport_Click()
         const bool office = IsThisOfficeEdition();
         bool go = false;
         step(10, [&] { go = checkCsvAssignments(mAssignment, office); });
+        if (!go)
+            return;
+        step(15, [&] {
+            go = confirmCsvLongValues(mModel.rows(), mAssignment, CheckSkip1stRow->isChecked(),
+                                      office);
+        });
         if (!go)
             return;
         step(20, [&] {

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -103,12 +104,34 @@ QString crlf()
     return u"\r\n"_s;
 }
 
-QString countLines(const ImportCounts& counts)
+// The fields of the database's Roof by their lower-case names.
+QHash<QString, dao::FieldDef> roofFields(dao::Database& db)
 {
-    return u"Records Imported: "_s + QString::number(counts.Imported) + crlf()
-           + u"Records Skipped: "_s + QString::number(counts.Skipped) + crlf()
-           + u"Records Replaced: "_s + QString::number(counts.Replaced) + crlf()
-           + u"Duplicate Records Added: "_s + QString::number(counts.DuplicatesAdded);
+    QHash<QString, dao::FieldDef> byName;
+    for (const dao::FieldDef& field : dao::SchemaEditor(db).fields(u"Roof"_s))
+        byName.insert(field.name.toLower(), field);
+    return byName;
+}
+
+// The most characters of a column's text that the run stores in `field`
+// (0: the whole text): its own cut, or the field's size when that is less.
+int storedWidth(const TextColumn& column, const dao::FieldDef& field)
+{
+    if (field.type != dao::FieldType::Text)
+        return column.width;
+    const int size = field.size > 0 ? field.size : dao::kDefaultTextSize;
+    return column.width > 0 ? std::min(column.width, size) : size;
+}
+
+QString countLines(const ImportCounts& counts, qint64 valuesCut)
+{
+    QString text = u"Records Imported: "_s + QString::number(counts.Imported) + crlf()
+                   + u"Records Skipped: "_s + QString::number(counts.Skipped) + crlf()
+                   + u"Records Replaced: "_s + QString::number(counts.Replaced) + crlf()
+                   + u"Duplicate Records Added: "_s + QString::number(counts.DuplicatesAdded);
+    if (valuesCut > 0)
+        text += crlf() + u"Values Cut to Fit Their Fields: "_s + QString::number(valuesCut);
+    return text;
 }
 
 } // namespace
@@ -135,20 +158,11 @@ struct ImportRun::Columns
 
     explicit Columns(dao::Database& db)
     {
-        const QList<dao::FieldDef> fields = dao::SchemaEditor(db).fields(u"Roof"_s);
-        QHash<QString, dao::FieldDef> byName;
-        for (const dao::FieldDef& field : fields)
-            byName.insert(field.name.toLower(), field);
+        const QHash<QString, dao::FieldDef> byName = roofFields(db);
         for (const TextColumn& column : textColumns()) {
             const auto found = byName.constFind(column.name.toLower());
-            if (found == byName.constEnd())
-                continue;
-            int width = column.width;
-            if (found->type == dao::FieldType::Text) {
-                const int size = found->size > 0 ? found->size : dao::kDefaultTextSize;
-                width = width > 0 ? std::min(width, size) : size;
-            }
-            texts.append({&column, width, found->allowZeroLength});
+            if (found != byName.constEnd())
+                texts.append({&column, storedWidth(column, *found), found->allowZeroLength});
         }
         hasAnniversary = byName.contains(u"anniversary"_s);
         hasBirthdate = byName.contains(u"birthdate"_s);
@@ -170,14 +184,18 @@ struct ImportRun::Columns
         }
     }
 
-    // The values of a record in the statements' order, and which dates it
-    // carries.
-    QList<dao::Value> values(const ImportRecord& record, int& dates) const
+    // The values of a record in the statements' order, which dates it
+    // carries and how many of its texts were cut to their columns.
+    QList<dao::Value> values(const ImportRecord& record, int& dates, int& cuts) const
     {
         QList<dao::Value> result;
         result.reserve(texts.size() + 2);
+        cuts = 0;
         for (const Column& column : texts) {
-            const QString text = cutText(record.*(column.source->field), column.width);
+            const QString& whole = record.*(column.source->field);
+            const QString text = cutText(whole, column.width);
+            if (text.size() != whole.size())
+                ++cuts;
             if (!text.isEmpty())
                 result.append(dao::Value(text));
             else if (column.emptyAllowed)
@@ -404,7 +422,7 @@ void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool
 }
 
 int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
-                               int32_t& sourceRoofNumber)
+                               int32_t& sourceRoofNumber, int& valuesCut)
 {
     const bool adding = replacing.rowId == 0;
     KeyBatch* keys = mTransaction ? &mTransaction->keys : nullptr;
@@ -424,7 +442,8 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
             keys->restore(keysBefore);
     });
     int dates = 0;
-    QList<dao::Value> values = mColumns->values(record, dates);
+    int cuts = 0;
+    QList<dao::Value> values = mColumns->values(record, dates, cuts);
     int32_t key = 0;
     if (!adding) {
         values.append(dao::Value(replacing.rowId));
@@ -456,6 +475,7 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
     if (transaction)
         transaction->commit();
     undoKeys.dismiss();
+    valuesCut = cuts;
     return key;
 }
 
@@ -570,11 +590,12 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
 
         int32_t sourceRoofNumber = Record.RoofNumber;
         int32_t written = 0;
+        int valuesCut = 0;
         step(50, [&] {
             if (!runHolds())
                 step.leave();
             const int32_t keep = sourceRoofNumber;
-            written = writeRecord(Record, replacing, sourceRoofNumber);
+            written = writeRecord(Record, replacing, sourceRoofNumber, valuesCut);
             if (written == 0) {
                 sourceRoofNumber = keep;
                 step.leave();
@@ -591,6 +612,7 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
                     increment(counts.*counter);
                 increment(counts.Imported);
                 Counts = counts;
+                ValuesCut += valuesCut;
             });
         }
         settled = true;
@@ -634,20 +656,105 @@ bool ImportRun::finish()
 void ImportRun::finishAndReport()
 {
     if (finish())
-        ShowImportSummary(Counts);
+        ShowImportSummary(Counts, ValuesCut);
     else if (mOffice && Counts.Imported > 0)
-        MsgBox(u"The import was stopped by an error."_s + crlf() + crlf() + countLines(Counts),
+        MsgBox(u"The import was stopped by an error."_s + crlf() + crlf()
+                   + countLines(Counts, ValuesCut),
                vbExclamation, u"Import Stopped"_s);
 }
 
-QString importSummaryText(const ImportCounts& counts)
+QString importSummaryText(const ImportCounts& counts, qint64 valuesCut)
 {
-    return u"Import Finished Successfully."_s + crlf() + crlf() + countLines(counts);
+    return u"Import Finished Successfully."_s + crlf() + crlf() + countLines(counts, valuesCut);
 }
 
-void ShowImportSummary(const ImportCounts& counts)
+void ShowImportSummary(const ImportCounts& counts, qint64 valuesCut)
 {
-    MsgBox(importSummaryText(counts), vbOKOnly, u"Import Successful"_s);
+    MsgBox(importSummaryText(counts, valuesCut), vbOKOnly, u"Import Successful"_s);
+}
+
+LongValues::LongValues()
+{
+    const QHash<QString, dao::FieldDef> byName = roofFields(MainDatabase);
+    for (const TextColumn& column : textColumns()) {
+        const auto found = byName.constFind(column.name.toLower());
+        if (found == byName.constEnd())
+            continue;
+        const int width = storedWidth(column, *found);
+        if (width > 0)
+            mFields.append({column.field, width, 0});
+    }
+}
+
+QString LongValues::fieldName(Field field)
+{
+    for (const TextColumn& column : textColumns())
+        if (column.field == field)
+            return column.name;
+    return {};
+}
+
+QString LongValues::fieldCaption(Field field)
+{
+    if (field == &ImportRecord::RoofName)
+        return u"Name"_s;
+    if (field == &ImportRecord::sortName)
+        return u"List By"_s;
+    return fieldName(field);
+}
+
+int LongValues::width(Field field) const
+{
+    for (const Entry& entry : mFields)
+        if (entry.field == field)
+            return entry.width;
+    return 0;
+}
+
+void LongValues::addRows(Field field, qint64 rows)
+{
+    if (rows <= 0)
+        return;
+    for (Entry& entry : mFields)
+        if (entry.field == field)
+            entry.rows += rows;
+}
+
+void LongValues::add(const ImportRecord& record)
+{
+    for (Entry& entry : mFields)
+        if ((record.*entry.field).size() > entry.width)
+            ++entry.rows;
+}
+
+bool LongValues::any() const
+{
+    return std::any_of(mFields.begin(), mFields.end(),
+                       [](const Entry& entry) { return entry.rows > 0; });
+}
+
+QString LongValues::question(const QString& source, const Describe& describe) const
+{
+    QString text = u"Some values in the "_s + source
+                   + u" you are trying to import are longer than the fields they go into.  "
+                     u"Only the first characters of each will be imported:"_s
+                   + crlf();
+    for (const Entry& entry : mFields) {
+        if (entry.rows == 0)
+            continue;
+        text += crlf() + describe(entry.field) + u" (%1 characters): "_s.arg(entry.width)
+                + (entry.rows == 1 ? u"1 row"_s : u"%1 rows"_s.arg(entry.rows));
+    }
+    return text + crlf() + crlf() + u"Do you want to import them cut to fit (Yes) or stop so that "
+                                    u"you can correct the "_s
+           + source + u" first (No)?"_s;
+}
+
+bool LongValues::confirm(const QString& source, const Describe& describe) const
+{
+    if (!any())
+        return true;
+    return MsgBox(question(source, describe), vbYesNo, u"Import Warning"_s) == vbYes;
 }
 
 namespace {

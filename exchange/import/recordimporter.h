@@ -90,6 +90,9 @@ public:
 
     QString Status;
     ImportCounts Counts;
+    // Texts of the records written that were longer than their fields and
+    // stored cut.
+    qint64 ValuesCut = 0;
 
 private:
     struct Columns;
@@ -103,7 +106,7 @@ private:
     void keepJournalsInMemory(bool inMemory);
     Duplicate findDuplicate(const QString& name) const;
     int32_t writeRecord(ImportRecord& record, const Duplicate& replacing,
-                        int32_t& sourceRoofNumber);
+                        int32_t& sourceRoofNumber, int& valuesCut);
     void storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold,
                     bool freeKey);
     void removeHousehold(int32_t roofNumber);
@@ -128,11 +131,53 @@ private:
 };
 
 // The closing message of a whole run: "Import Finished Successfully." and
-// the four counts.
-QString importSummaryText(const ImportCounts& counts);
+// the four counts, then how many values were cut when any were.
+QString importSummaryText(const ImportCounts& counts, qint64 valuesCut = 0);
 
 // Shows the closing message of a whole run, titled "Import Successful".
-void ShowImportSummary(const ImportCounts& counts);
+void ShowImportSummary(const ImportCounts& counts, qint64 valuesCut = 0);
+
+// The rows of a source whose texts are longer than the household fields
+// they fill, counted before a run, so that the user may stop it and correct
+// the source rather than have the texts stored cut.
+class LongValues
+{
+public:
+    using Field = QString ImportRecord::*;
+    // Names a field's source and the field for the question
+    // ("Column 3 → Address1").
+    using Describe = std::function<QString(Field field)>;
+
+    // The sizes of the main database's household fields.
+    LongValues();
+
+    // The household column that `field` fills ("Address1").
+    static QString fieldName(Field field);
+    // The field as the user knows it: "Name", "List By", else its column.
+    static QString fieldCaption(Field field);
+
+    // The most characters that `field` stores; 0 when it stores any text.
+    int width(Field field) const;
+    // Counts `rows` more rows whose `field` is too long.
+    void addRows(Field field, qint64 rows);
+    // Counts the texts of one row's record that are too long.
+    void add(const ImportRecord& record);
+    bool any() const;
+
+    // The question for a `source` ("file", "database") with long values.
+    QString question(const QString& source, const Describe& describe) const;
+    // Asks it when any value is long: true to import them cut, false to stop.
+    bool confirm(const QString& source, const Describe& describe) const;
+
+private:
+    struct Entry
+    {
+        Field field;
+        int width;
+        qint64 rows;
+    };
+    QList<Entry> mFields;   // in the order they are written
+};
 
 // A text as the date to store: the date at midnight (year 3964 when the text
 // names no year), or nothing when the text is no date. It takes what a typed

@@ -118,6 +118,41 @@ protected:
         return offered;
     }
 
+    // Imports a file with long values through the window: No stops, Yes
+    // imports the values cut. `choices` assigns the columns (column, field);
+    // the first row is a heading.
+    void importLongValues(const QByteArray& file,
+                          const QList<std::pair<int, QString>>& choices,
+                          const QString& question, const QString& counts, const char* storedSql,
+                          const QStringList& stored)
+    {
+        frmCommaDelimitedImport* window = open(source(file));
+        ASSERT_NE(window, nullptr);
+        for (const auto& [column, field] : choices)
+            choose(window, column, field);
+        window->CheckSkip1stRow->setChecked(true);
+
+        // No: nothing is imported, and the window stays for another try.
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbNo);
+        window->CommandImport->click();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Warning"_s);
+        EXPECT_EQ(scriptedPrompts().asked.first().text, question);
+        EXPECT_EQ(column(u"select count(*) from Roof"_s), QStringList{u"0"_s});
+        ASSERT_EQ(Forms::find(u"frmCommaDelimitedImport"_s), window);
+
+        scriptedPrompts().answer(vbYes);
+        scriptedPrompts().answer(vbOK);
+        window->CommandImport->click();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 3);
+        EXPECT_EQ(scriptedPrompts().asked.at(1).text, question);
+        EXPECT_EQ(scriptedPrompts().asked.last().title, u"Import Successful"_s);
+        EXPECT_EQ(scriptedPrompts().asked.last().text,
+                  u"Import Finished Successfully.\r\n\r\n"_s + counts);
+        EXPECT_EQ(column(QString::fromUtf8(storedSql)), stored);
+    }
+
     bool stagingLeft() const
     {
         const QDir folder(Base::mFolder.path());
@@ -350,6 +385,109 @@ TEST_F(CsvWindow, BadFilesAreToldBeforeTheList)
         DoEvents();
         EXPECT_EQ(databaseBytes(), before);
     }
+}
+
+// --- Values longer than their fields ---------------------------------------
+
+const QString kLongStreet = u"203 North Riverside Park Boulevard East Building 4 Road Apartment 1203B"_s;
+const QString kLongEmail = u"the.household.of.john.quincy.public.and.family.members."
+                           u"mailbox@correspondence.example.or"_s;
+
+TEST_F(CsvWindow, LongValuesAreToldBeforeAndCountedAfterTheImport)
+{
+    ASSERT_EQ(kLongStreet.size(), 71);
+    ASSERT_EQ(kLongEmail.size(), 88);
+    const QByteArray file = "Last,First,Street,Email,City,Notes\n"
+                            "Public,John," + kLongStreet.toUtf8() + "," + kLongEmail.toUtf8()
+                            + ",Oslo," + QByteArray(300, 'n') + "\n"
+                            "Doe,Jane,2 Lane,jane@example.org,"
+                            + QByteArray(31, 'c') + ",\n"
+                            "Roe,Richard,3 Lane,rr@example.org,Rome,\n";
+    importLongValues(
+        file,
+        {{1, u"Last Name"_s}, {1, u"List By"_s}, {2, u"First Name"_s}, {3, u"Address1"_s},
+         {4, u"Email"_s}, {5, u"City"_s}, {6, u"Notes"_s}},
+        u"Some values in the file you are trying to import are longer than the fields they go "
+        u"into.  Only the first characters of each will be imported:\r\n"
+        u"\r\nColumn 3 → Address1 (50 characters): 1 row"
+        u"\r\nColumn 5 → City (30 characters): 1 row"
+        u"\r\nColumn 4 → Email (50 characters): 1 row"
+        u"\r\n\r\nDo you want to import them cut to fit (Yes) or stop so that you can correct "
+        u"the file first (No)?"_s,
+        u"Records Imported: 3\r\nRecords Skipped: 0\r\nRecords Replaced: 0\r\n"
+        u"Duplicate Records Added: 0\r\nValues Cut to Fit Their Fields: 3"_s,
+        "select Address1 || '|' || Email || '|' || City || '|' || coalesce(length(Notes), 0) "
+        "from Roof order by RoofNumber",
+        {kLongStreet.left(50) + u'|' + kLongEmail.left(50) + u"|Oslo|300"_s,
+         u"2 Lane|jane@example.org|"_s + QString(30, u'c') + u"|0"_s,
+         u"3 Lane|rr@example.org|Rome|0"_s});
+}
+
+TEST_F(CsvWindowOffice, LongNamesAreToldBeforeAndCountedAfterTheImport)
+{
+    const QByteArray first(35, 'f');
+    const QByteArray last(32, 'l');
+    const QByteArray file = "First,Last,Street\n"
+                            + first + "," + last + "," + kLongStreet.toUtf8() + "\n"
+                            "Jane,Doe,2 Lane\n";
+    importLongValues(
+        file, {{1, u"First Name"_s}, {2, u"Last Name"_s}, {3, u"Address1"_s}},
+        u"Some values in the file you are trying to import are longer than the fields they go "
+        u"into.  Only the first characters of each will be imported:\r\n"
+        u"\r\nColumns 1 and 2 → Name (50 characters): 1 row"
+        u"\r\nColumns 1 and 2 → List By (50 characters): 1 row"
+        u"\r\nColumn 3 → Address1 (50 characters): 1 row"
+        u"\r\nColumn 1 → First Name (30 characters): 1 row"
+        u"\r\nColumn 2 → Last Name (30 characters): 1 row"
+        u"\r\n\r\nDo you want to import them cut to fit (Yes) or stop so that you can correct "
+        u"the file first (No)?"_s,
+        u"Records Imported: 2\r\nRecords Skipped: 0\r\nRecords Replaced: 0\r\n"
+        u"Duplicate Records Added: 0\r\nValues Cut to Fit Their Fields: 5"_s,
+        "select FirstName || '|' || LastName || '|' || length(RoofName) || '|' || "
+        "length(sortName) from Roof order by RoofNumber",
+        {QString(30, u'f') + u'|' + QString(30, u'l') + u"|50|50"_s,
+         u"Jane|Doe|8|10"_s});
+}
+
+// --- The list's columns -----------------------------------------------------
+
+TEST_F(CsvWindow, ColumnsShowSideBySideAndKeepTheirWidthsOnAssignment)
+{
+    QByteArray line;
+    for (int c = 1; c <= 16; ++c)
+        line += (c == 1 ? QByteArray(400, 'w') : "v" + QByteArray::number(c)) + (c < 16 ? "," : "\n");
+    frmCommaDelimitedImport* window = open(source(line + line));
+    ASSERT_NE(window, nullptr);
+    QHeaderView* header = window->ListView1->header();
+    ASSERT_EQ(header->count(), 16);
+    const int listWidth = window->ListView1->viewport()->width();
+
+    // A very long value keeps its column within bounds; the headings fit.
+    EXPECT_LT(header->sectionSize(0), listWidth / 2);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+    int inView = 0;
+    for (int c = 0; c < 16; ++c)
+        inView += header->sectionPosition(c) < listWidth;
+    EXPECT_GE(inView, 3);
+
+    // Assigning changes no other column's width, and a shorter heading
+    // moves no column.
+    const auto sizes = [&] {
+        QList<int> widths;
+        for (int c = 0; c < 16; ++c)
+            widths.append(header->sectionSize(c));
+        return widths;
+    };
+    const QList<int> before = sizes();
+    choose(window, 3, u"Zip"_s);
+    EXPECT_EQ(sizes(), before);
+    choose(window, 5, u"Middle Name"_s);
+    choose(window, 5, u"List By"_s);
+    QList<int> after = sizes();
+    EXPECT_GE(after.at(4), header->sectionSizeHint(4));
+    after[4] = before.at(4);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(CsvWindowOffice, AnotherUsersLoadIsAFileInUse)

@@ -231,6 +231,37 @@ TEST_F(OtherImport, SportsProductPhoneRuleAndBirthDate)
               QStringList{u"1985-01-30"_s});
 }
 
+TEST_F(OtherImport, LongNamesOfASportsProductAreToldByTheirSourceColumns)
+{
+    {
+        dao::Database db = sportsProduct();
+        insertRow(db, u"people"_s,
+                  {{u"FirstName"_s, dao::Value(QString(30, u'f'))},
+                   {u"LastName"_s, dao::Value(QString(25, u'l'))}});
+        insertRow(db, u"people"_s, {{u"FirstName"_s, text("Amy")}, {u"LastName"_s, text("Team")}});
+    }
+    scriptedPrompts().answer(vbNo);
+    ImportKorvex(sourcePath(), 0, seams.make());
+    ASSERT_EQ(titles(), QStringList{u"Import Warning"_s});
+    EXPECT_EQ(scriptedPrompts().asked.first().text,
+              u"Some values in the database you are trying to import are longer than the fields "
+              u"they go into.  Only the first characters of each will be imported:\r\n"
+              u"\r\nFirstName + LastName → Name (50 characters): 1 row"
+              u"\r\nLastName + FirstName → List By (50 characters): 1 row"
+              u"\r\n\r\nDo you want to import them cut to fit (Yes) or stop so that you can "
+              u"correct the database first (No)?"_s);
+    EXPECT_EQ(mainCount(u"Roof"_s), 0);
+
+    scriptedPrompts().answer(vbYes);
+    scriptedPrompts().answer(vbOK);
+    ImportKorvex(sourcePath(), 0, seams.make());
+    EXPECT_TRUE(scriptedPrompts().asked.last().text.endsWith(
+        u"Duplicate Records Added: 0\r\nValues Cut to Fit Their Fields: 2"_s));
+    EXPECT_EQ(mainColumn(u"select length(RoofName) || '|' || length(sortName) from Roof "
+                         u"order by RoofNumber"_s),
+              (QStringList{u"50|50"_s, u"8|9"_s}));
+}
+
 TEST_F(OtherImport, SportsProductDatabaseWithoutPeopleIsRefused)
 {
     {

@@ -258,6 +258,51 @@ TEST_F(OwnImportHome, NullFieldsReadAsEmpty)
     EXPECT_EQ(mainCount(u"Person"_s), 1);
 }
 
+TEST_F(OwnImportHome, FieldsLongerThanOursAreToldBeforeAndCountedAfterTheImport)
+{
+    const QString street = u"203 North Riverside Park Boulevard East Building 4 Road Apartment 1203B"_s;
+    const QString email = QString(76, u'e') + u"@example.org"_s;
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        // A database whose fields take longer texts than ours.
+        dao::SchemaEditor(source).removeChecks(u"Roof"_s);
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(1)}, {u"RoofName"_s, text("Public")},
+                   {u"Address1"_s, dao::Value(street)}, {u"Email"_s, dao::Value(email)}});
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(2)}, {u"RoofName"_s, text("Doe")},
+                   {u"Address1"_s, text("2 Lane")}, {u"Email"_s, dao::Value(email)}});
+    }
+    const QString question =
+        u"Some values in the database you are trying to import are longer than the fields they "
+        u"go into.  Only the first characters of each will be imported:\r\n"
+        u"\r\nAddress1 (50 characters): 1 row"
+        u"\r\nEmail (50 characters): 2 rows"
+        u"\r\n\r\nDo you want to import them cut to fit (Yes) or stop so that you can correct "
+        u"the database first (No)?"_s;
+
+    // No: nothing is imported.
+    scriptedPrompts().answer(vbNo);
+    ImportPND(sourcePath(), types, seams.make(), {});
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Warning"_s);
+    EXPECT_EQ(scriptedPrompts().asked.first().text, question);
+    EXPECT_EQ(mainCount(u"Roof"_s), 0);
+
+    scriptedPrompts().answer(vbYes);
+    scriptedPrompts().answer(vbOK);
+    ImportPND(sourcePath(), types, seams.make(), {});
+    ASSERT_EQ(scriptedPrompts().asked.size(), 3);
+    EXPECT_EQ(scriptedPrompts().asked.at(1).text, question);
+    EXPECT_EQ(scriptedPrompts().asked.last().text,
+              u"Import Finished Successfully.\r\n\r\nRecords Imported: 2\r\nRecords Skipped: 0"
+              u"\r\nRecords Replaced: 0\r\nDuplicate Records Added: 0\r\n"
+              u"Values Cut to Fit Their Fields: 3"_s);
+    EXPECT_EQ(mainColumn(u"select Address1 || '|' || Email from Roof order by RoofNumber"_s),
+              (QStringList{street.left(50) + u'|' + email.left(50),
+                           u"2 Lane|"_s + email.left(50)}));
+}
+
 // --- Progress and the name-type question ------------------------------------
 
 void threeListings(const QString& path, double version)

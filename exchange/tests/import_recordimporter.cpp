@@ -231,6 +231,7 @@ TEST_F(ImporterHome, TextsAreCutToTheirColumnsAndTheUncutNameIsTested)
     record.Custom5 = QString(55, u'x');
     run.ImportPNDRecord(record, 0, 0);
     ASSERT_EQ(run.Counts.Imported, 1);
+    EXPECT_EQ(run.ValuesCut, 6) << "the name, sort name, city, state, phone and Custom5";
     const int key = record.RoofNumber;
     EXPECT_EQ(key, 2);
     EXPECT_EQ(column(u"select length(RoofName) || ',' || length(sortName) || ',' || length(City) "
@@ -361,6 +362,10 @@ TEST(ImportSummary, ReadsAsEveryReaderShowsIt)
     EXPECT_EQ(importSummaryText({12, 3, 4, 5}),
               u"Import Finished Successfully.\r\n\r\nRecords Imported: 12\r\nRecords Skipped: 4\r\n"
               u"Records Replaced: 5\r\nDuplicate Records Added: 3"_s);
+    EXPECT_EQ(importSummaryText({12, 3, 4, 5}, 7),
+              u"Import Finished Successfully.\r\n\r\nRecords Imported: 12\r\nRecords Skipped: 4\r\n"
+              u"Records Replaced: 5\r\nDuplicate Records Added: 3\r\n"
+              u"Values Cut to Fit Their Fields: 7"_s);
 }
 
 TEST_F(ImporterHome, CancelConfirmedWhileARecordIsWrittenEndsTheRunAtTheNextAndKeepsTheWork)
