@@ -63,8 +63,10 @@ protected:
             ASSERT_TRUE(scheduler.addQueue(name, u"laserjet.ppd"_s)) << scheduler.failure().toStdString();
         ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-d"_s, names.first()}));
         resetPrinters();
-        if (!current.isEmpty())
+        Printers();
+        if (!current.isEmpty()) {
             ASSERT_TRUE(selectPrinterByName(current));
+        }
     }
 
     void remove(const QString& queue)

@@ -70,6 +70,7 @@ public:
                 return;
         scheduler.admin(u"lpadmin"_s, {u"-d"_s, Front});
         resetPrinters();
+        Printers();
     }
 
     void remove(const QString& queue)
