@@ -16,6 +16,7 @@
 #include "tests/support/privatescheduler.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,19 +122,32 @@ protected:
         };
     }
 
-    // File > Print, answering each dialog by its name as it is shown.
+    // File > Print, answering each dialog by its name as it is shown. A
+    // dialog still waiting when no answer is left for it, or long after the
+    // one expected should have come, is unloaded as a failure.
     static void print(frmEnvix* preview,
                       QList<std::pair<QString, std::function<void(Form&)>>> answers)
     {
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&answers] {
-            if (answers.isEmpty())
+        QElapsedTimer waiting;
+        waiting.start();
+        QObject::connect(&poll, &QTimer::timeout, [&answers, &waiting] {
+            if (!answers.isEmpty()) {
+                Form* form = Forms::find(answers.first().first);
+                if (form && form->isShownModally() && form->isVisible()) {
+                    const auto answer = answers.takeFirst().second;
+                    answer(*form);
+                    waiting.restart();
+                    return;
+                }
+            }
+            if (waiting.elapsed() < 60000)
                 return;
-            Form* form = Forms::find(answers.first().first);
-            if (!form || !form->isShownModally() || !form->isVisible())
-                return;
-            const auto answer = answers.takeFirst().second;
-            answer(*form);
+            for (const QString& name : {u"frmSelectPrinter"_s, u"frmPrint"_s})
+                if (Form* stuck = Forms::find(name); stuck && stuck->isShownModally()) {
+                    ADD_FAILURE() << name.toStdString() << " was left waiting";
+                    Forms::unload(stuck);
+                }
         });
         poll.start(0);
         preview->PrintItNow();
