@@ -12,8 +12,8 @@
 #include "labels/preview/frmprint.h"
 #include "labels/preview/frmselectprinter.h"
 #include "platform/printer/printer.h"
+#include "tests/support/gonequeues.h"
 #include "tests/support/outcomes.h"
-#include "tests/support/privatescheduler.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -29,14 +29,9 @@ using namespace Qt::StringLiterals;
 namespace pendrel::test {
 namespace {
 
-const QString Front = u"FrontDesk"_s;
-const QString Back = u"BackOffice"_s;
-const QString Pdf = u"Print to PDF"_s;
-
-QString goneText(const QString& queue)
-{
-    return u"The printer '%1' is no longer available. Choose another printer."_s.arg(queue);
-}
+const QString& Front = FrontQueue;
+const QString& Back = BackQueue;
+const QString& Pdf = PdfPrinterName;
 
 class PreviewQueueGone : public PreviewTest
 {
@@ -44,10 +39,9 @@ protected:
     void SetUp() override
     {
         PreviewTest::SetUp();
-        ASSERT_TRUE(scheduler.failure().isEmpty()) << scheduler.failure().toStdString();
         setLabelLibraryPath(QStringLiteral(PENDREL_LABEL_LIBRARY));
         SetSOption(1, u"5160 - Address"_s);
-        queues({Front, Back});
+        ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
     }
     void TearDown() override
     {
@@ -56,24 +50,7 @@ protected:
         setLabelLibraryPath(QString());
     }
 
-    // The scheduler's queues, the first the default, found as the program
-    // finds them at start-up; the current printer is the one named.
-    void queues(const QStringList& names, const QString& current = {})
-    {
-        for (const QString& name : names)
-            ASSERT_TRUE(scheduler.addQueue(name, u"laserjet.ppd"_s)) << scheduler.failure().toStdString();
-        ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-d"_s, names.first()}));
-        resetPrinters();
-        Printers();
-        if (!current.isEmpty()) {
-            ASSERT_TRUE(selectPrinterByName(current));
-        }
-    }
-
-    void remove(const QString& queue)
-    {
-        ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-x"_s, queue}));
-    }
+    void remove(const QString& queue) { ASSERT_TRUE(queues.remove(queue)); }
 
     frmEnvix* open(int count)
     {
@@ -155,17 +132,7 @@ protected:
         EXPECT_TRUE(answers.isEmpty()) << "not shown: " << answers.first().first.toStdString();
     }
 
-    // The boxes shown, title and text.
-    static QStringList boxes()
-    {
-        QStringList shown;
-        for (const auto& asked : scriptedPrompts().asked)
-            if (asked.kind == ScriptedPrompts::Asked::Kind::Box)
-                shown << asked.title + u": "_s + asked.text;
-        return shown;
-    }
-
-    PrivateScheduler scheduler;
+    GoneQueues queues;
 };
 
 // The default queue gone, another one, and every queue: one box, the
@@ -188,7 +155,8 @@ TEST_F(PreviewQueueGone, PrintTellsOnceAndPrintsWhereTheUserChooses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        queues({Front, Back}, c.current);
+        ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
+        ASSERT_TRUE(selectPrinterByName(c.current));
         frmEnvix* preview = open(40);
         for (const QString& queue : c.removed)
             remove(queue);
@@ -197,18 +165,18 @@ TEST_F(PreviewQueueGone, PrintTellsOnceAndPrintsWhereTheUserChooses)
         const QString file = out.filePath(QString::fromUtf8(c.name) + u".pdf"_s);
         if (c.pick == Pdf)
             scriptedPrompts().answerFile(file);
-        const int before = c.pick == Pdf ? 0 : scheduler.jobCount(c.pick);
+        const int before = c.pick == Pdf ? 0 : queues.scheduler.jobCount(c.pick);
         Offered offered;
         QString named;
         print(preview, {{u"frmSelectPrinter"_s, choose(c.pick, &offered)},
                         {u"frmPrint"_s, range(true, &named)}});
-        EXPECT_EQ(boxes(), QStringList{u"Printer Not Available: "_s + goneText(c.current)});
+        EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(c.current)});
         EXPECT_EQ(offered.chosen, c.offered.chosen);
         EXPECT_EQ(offered.list, c.offered.list);
         EXPECT_EQ(named, c.pick);
-        const QString document = c.pick == Pdf ? file : scheduler.lastDocument(c.pick);
+        const QString document = c.pick == Pdf ? file : queues.scheduler.lastDocument(c.pick);
         if (c.pick != Pdf) {
-            EXPECT_EQ(scheduler.jobCount(c.pick), before + 1);
+            EXPECT_EQ(queues.scheduler.jobCount(c.pick), before + 1);
         }
         EXPECT_TRUE(outputOf(u"pdftotext"_s, {document, u"-"_s}).contains(u"Name 40"_s));
 
@@ -234,11 +202,11 @@ TEST_F(PreviewQueueGone, CancelPrintsNothingAndLeavesThePreview)
     QString named;
     print(preview, {{u"frmSelectPrinter"_s, choose(QString(), &offered)},
                     {u"frmPrint"_s, range(false, &named)}});
-    EXPECT_EQ(boxes(), QStringList{u"Printer Not Available: "_s + goneText(Front)});
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
     EXPECT_EQ(offered.list, (QStringList{Back, Pdf}));
     EXPECT_EQ(named, Back);
     EXPECT_EQ(printer().DeviceName(), Back);
-    EXPECT_EQ(scheduler.jobCount(Back), 0);
+    EXPECT_EQ(queues.scheduler.jobCount(Back), 0);
     EXPECT_FALSE(IsLoaded(u"frmPrint"_s));
     EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 1 of 2");
     EXPECT_EQ(scriptedPrompts().asked.size(), 1);
@@ -267,13 +235,13 @@ TEST_F(PreviewQueueGone, AQueueGoneWhileTheRangeDialogIsOpenComesBackToIt)
            {u"frmPrint"_s, range(true, &second, [&from](frmPrint& dialog) {
                 from = dialog.txtFrom->text() + u"-"_s + dialog.txtTo->text();
             })}});
-    EXPECT_EQ(boxes(), QStringList{u"Printer Not Available: "_s + goneText(Front)});
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
     EXPECT_EQ(first, Front);
     EXPECT_EQ(offered.list, (QStringList{Back, Pdf}));
     EXPECT_EQ(second, Back);
     EXPECT_EQ(from, u"2-2");
-    ASSERT_EQ(scheduler.jobCount(Back), 1);
-    const QString text = outputOf(u"pdftotext"_s, {scheduler.lastDocument(Back), u"-"_s});
+    ASSERT_EQ(queues.scheduler.jobCount(Back), 1);
+    const QString text = outputOf(u"pdftotext"_s, {queues.scheduler.lastDocument(Back), u"-"_s});
     EXPECT_TRUE(text.contains(u"Name 31"_s));
     EXPECT_TRUE(text.contains(u"Name 60"_s));
     EXPECT_FALSE(text.contains(u"Name 30"_s));
@@ -293,7 +261,7 @@ TEST_F(PreviewQueueGone, PrinterSetupTellsOnceAndStartsOnThePrinterLeft)
     choice.paperSource = 7;
     scriptedPrompts().answerSetup(choice);
     preview->PrintSetup();
-    EXPECT_EQ(boxes(), QStringList{u"Printer Not Available: "_s + goneText(Front)});
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
     ASSERT_EQ(scriptedPrompts().asked.size(), 2);
     EXPECT_EQ(scriptedPrompts().asked[1].setup.printerName, Back);
     EXPECT_EQ(printer().DeviceName(), Pdf);
@@ -312,7 +280,7 @@ TEST_F(PreviewQueueGone, PrinterSetupTellsOnceAndStartsOnThePrinterLeft)
     scriptedPrompts().answer(vbOK);
     preview->PrintSetup();
     scriptedPrompts().onAsk = nullptr;
-    EXPECT_EQ(boxes(), QStringList{u"Printer Not Available: "_s + goneText(Back)});
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Back)});
     EXPECT_EQ(printer().DeviceName(), Pdf);
     EXPECT_EQ(printer().Orientation(), 1);
 }

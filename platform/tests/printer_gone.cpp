@@ -7,9 +7,8 @@
 #include "platform/printer/printer.h"
 #include "platform/printer/recordingprinter.h"
 #include "platform/prompts/qtprompts.h"
+#include "tests/support/gonequeues.h"
 #include "tests/support/printers.h"
-#include "tests/support/privatescheduler.h"
-#include "tests/support/scriptedprompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using pendrel::test::boxesShown;
 using pendrel::test::scriptedPrompts;
 
 QStringList namesOf(const QList<std::shared_ptr<PrinterDevice>>& devices)
@@ -58,15 +58,6 @@ protected:
     {
         installPrinters({});
         scriptedPrompts().asked.clear();
-    }
-
-    // The boxes the user was shown.
-    static QStringList boxes()
-    {
-        QStringList shown;
-        for (const auto& asked : scriptedPrompts().asked)
-            shown << asked.title + u": "_s + asked.text;
-        return shown;
     }
 };
 
@@ -119,7 +110,7 @@ TEST_F(GonePrinter, TheOfferedPrinterGoneIsToldOnceAndTheFirstLeftTakesItsPlace)
         const auto offered = printerToOffer(c.offered ? hall : nullptr);
         ASSERT_NE(offered, nullptr);
         EXPECT_EQ(offered->deviceName(), c.result);
-        EXPECT_EQ(boxes(), c.told);
+        EXPECT_EQ(boxesShown(), c.told);
         if (!c.told.isEmpty()) {
             EXPECT_EQ(scriptedPrompts().asked[0].style, vbOKOnly | vbExclamation);
         }
@@ -127,7 +118,7 @@ TEST_F(GonePrinter, TheOfferedPrinterGoneIsToldOnceAndTheFirstLeftTakesItsPlace)
         EXPECT_TRUE(printer().device()->isUsable());
         // Said once: the next dialog finds every printer there.
         EXPECT_EQ(printerToOffer(), printer().device());
-        EXPECT_EQ(boxes(), c.told);
+        EXPECT_EQ(boxesShown(), c.told);
     }
 }
 
@@ -150,7 +141,7 @@ TEST_F(GonePrinter, TheSystemsQueuesAreFoundAgainAndTheDialogListsThem)
     ASSERT_TRUE(scheduler.addQueue(u"Upstairs"_s, u"laserjet.ppd"_s));
     scriptedPrompts().answer(vbOK);
     const auto offered = printerToOffer();
-    EXPECT_EQ(boxes(), QStringList{u"Printer Not Available: The printer 'Front' is no longer "
+    EXPECT_EQ(boxesShown(), QStringList{u"Printer Not Available: The printer 'Front' is no longer "
                                    u"available. Choose another printer."_s});
     EXPECT_EQ(offered, back);
     EXPECT_EQ(printer().device(), back);
@@ -168,7 +159,7 @@ TEST_F(GonePrinter, TheSystemsQueuesAreFoundAgainAndTheDialogListsThem)
     scriptedPrompts().asked.clear();
     scriptedPrompts().answer(vbOK);
     EXPECT_EQ(printerToOffer(), pdf);
-    EXPECT_EQ(boxes(), QStringList{u"Printer Not Available: The printer 'Back' is no longer "
+    EXPECT_EQ(boxesShown(), QStringList{u"Printer Not Available: The printer 'Back' is no longer "
                                    u"available. Choose another printer."_s});
     EXPECT_EQ(namesOf(Printers()), QStringList{u"Print to PDF"_s});
 }

@@ -9,9 +9,8 @@
 
 #include "platform/forms/forms.h"
 #include "reports/addressreports/frmaddressrpt.h"
+#include "tests/support/gonequeues.h"
 #include "tests/support/outcomes.h"
-#include "tests/support/privatescheduler.h"
-#include "tests/support/scriptedprompts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,25 +22,9 @@ using namespace Qt::StringLiterals;
 namespace pendrel::test {
 namespace {
 
-const QString Front = u"FrontDesk"_s;
-const QString Back = u"BackOffice"_s;
-const QString Pdf = u"Print to PDF"_s;
-
-QString goneBox(const QString& queue)
-{
-    return u"Printer Not Available: The printer '%1' is no longer available. Choose another "
-           u"printer."_s.arg(queue);
-}
-
-// The boxes shown, title and text.
-QStringList boxes()
-{
-    QStringList shown;
-    for (const auto& asked : scriptedPrompts().asked)
-        if (asked.kind == ScriptedPrompts::Asked::Kind::Box)
-            shown << asked.title + u": "_s + asked.text;
-    return shown;
-}
+const QString& Front = FrontQueue;
+const QString& Back = BackQueue;
+const QString& Pdf = PdfPrinterName;
 
 // The printers the print and set-up dialogs were shown on.
 QStringList offered()
@@ -55,31 +38,17 @@ QStringList offered()
     return names;
 }
 
-// Two queues of a scheduler of the test's own, the first the default, as the
-// system's printers.
-class Queues
+// The set-up answered on that printer, Letter across, after the box that
+// tells of a gone queue.
+void answerSetupOn(const QString& printerName)
 {
-public:
-    Queues() { restore(); }
-
-    // Both queues there, found again as at start-up: the default current.
-    void restore()
-    {
-        for (const QString& name : {Front, Back})
-            if (!scheduler.addQueue(name, u"laserjet.ppd"_s))
-                return;
-        scheduler.admin(u"lpadmin"_s, {u"-d"_s, Front});
-        resetPrinters();
-        Printers();
-    }
-
-    void remove(const QString& queue)
-    {
-        ASSERT_TRUE(scheduler.admin(u"lpadmin"_s, {u"-x"_s, queue}));
-    }
-
-    PrivateScheduler scheduler;
-};
+    scriptedPrompts().answer(vbOK);
+    PrinterSetupChoice choice;
+    choice.printerName = printerName;
+    choice.paperSize = 1;
+    choice.orientation = 2;
+    scriptedPrompts().answerSetup(choice);
+}
 
 class DateReportQueueGone : public DateReportFixture<OfficeDatabase>
 {
@@ -87,12 +56,10 @@ protected:
     void SetUp() override
     {
         DateReportFixture::SetUp();
-        ASSERT_TRUE(queues.scheduler.failure().isEmpty())
-            << queues.scheduler.failure().toStdString();
-        queues.restore();
+        ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
     }
 
-    Queues queues;
+    GoneQueues queues;
     QTemporaryDir out;
 };
 
@@ -117,10 +84,10 @@ TEST_F(DateReportQueueGone, PrintTellsOnceAndPrintsWhereTheUserChooses)
     frmBDayRpt* window = open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        queues.restore();
+        ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
         window->Report()->SelectPrinter(QString(), c.ownPrinter, QString());
         for (const QString& queue : c.removed)
-            queues.remove(queue);
+            ASSERT_TRUE(queues.remove(queue));
         scriptedPrompts().asked.clear();
         scriptedPrompts().answer(vbOK);
         PrintChoice choice;
@@ -129,7 +96,7 @@ TEST_F(DateReportQueueGone, PrintTellsOnceAndPrintsWhereTheUserChooses)
         scriptedPrompts().answerPrint(choice);
         const int before = c.pick == Pdf ? 0 : queues.scheduler.jobCount(c.pick);
         window->PrintReport();
-        EXPECT_EQ(boxes(), QStringList{goneBox(c.told)});
+        EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(c.told)});
         EXPECT_EQ(offered(), QStringList{c.shown});
         const QString document =
             c.pick == Pdf ? choice.outputFile : queues.scheduler.lastDocument(c.pick);
@@ -143,7 +110,7 @@ TEST_F(DateReportQueueGone, PrintTellsOnceAndPrintsWhereTheUserChooses)
         scriptedPrompts().asked.clear();
         scriptedPrompts().answerPrint(std::nullopt);
         window->PrintReport();
-        EXPECT_EQ(boxes(), QStringList());
+        EXPECT_EQ(boxesShown(), QStringList());
         EXPECT_EQ(offered(), QStringList{c.shown});
     }
 }
@@ -151,16 +118,11 @@ TEST_F(DateReportQueueGone, PrintTellsOnceAndPrintsWhereTheUserChooses)
 TEST_F(DateReportQueueGone, PrinterSetupTellsOnceAndRebuildsForTheChoice)
 {
     frmBDayRpt* window = open();
-    queues.remove(Front);
+    ASSERT_TRUE(queues.remove(Front));
     const int before = rebuilds();
-    scriptedPrompts().answer(vbOK);
-    PrinterSetupChoice choice;
-    choice.printerName = Back;
-    choice.paperSize = 1;
-    choice.orientation = 2;
-    scriptedPrompts().answerSetup(choice);
+    answerSetupOn(Back);
     window->PrinterSetup();
-    EXPECT_EQ(boxes(), QStringList{goneBox(Front)});
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
     EXPECT_EQ(offered(), QStringList{Back});
     EXPECT_EQ(rebuilds(), before + 1);
     EXPECT_EQ(window->Report()->PrinterName(), Back);
@@ -173,9 +135,7 @@ protected:
     void SetUp() override
     {
         OfficeReport::SetUp();
-        ASSERT_TRUE(queues.scheduler.failure().isEmpty())
-            << queues.scheduler.failure().toStdString();
-        queues.restore();
+        ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
         addRoof(1, {{u"sortName"_s, text("Baker")}, {u"RoofName"_s, text("Baker")}});
         OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (1)"_s);
         window = Forms::create<frmAddressRpt>();
@@ -183,7 +143,7 @@ protected:
         window->RefreshOEReport();
     }
 
-    Queues queues;
+    GoneQueues queues;
     frmAddressRpt* window = nullptr;
 };
 
@@ -192,15 +152,10 @@ protected:
 TEST_F(AddressReportQueueGone, PrinterSetupAndPrintTellOnceAndCarryOn)
 {
     ASSERT_NE(window->Report, nullptr);
-    queues.remove(Front);
-    scriptedPrompts().answer(vbOK);
-    PrinterSetupChoice choice;
-    choice.printerName = Back;
-    choice.paperSize = 1;
-    choice.orientation = 2;
-    scriptedPrompts().answerSetup(choice);
+    ASSERT_TRUE(queues.remove(Front));
+    answerSetupOn(Back);
     window->PrinterSetup();
-    EXPECT_EQ(boxes(), QStringList{goneBox(Front)});
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
     EXPECT_EQ(offered(), QStringList{Back});
     EXPECT_EQ(printer().DeviceName(), Back);
     EXPECT_EQ(printer().Orientation(), 2);
@@ -208,7 +163,7 @@ TEST_F(AddressReportQueueGone, PrinterSetupAndPrintTellOnceAndCarryOn)
 
     // The queue the set-up chose goes too: Print tells of it and offers
     // "Print to PDF", which writes the report.
-    queues.remove(Back);
+    ASSERT_TRUE(queues.remove(Back));
     scriptedPrompts().asked.clear();
     scriptedPrompts().answer(vbOK);
     PrintChoice print;
@@ -216,7 +171,7 @@ TEST_F(AddressReportQueueGone, PrinterSetupAndPrintTellOnceAndCarryOn)
     print.outputFile = mFolder.filePath(u"baker.pdf"_s);
     scriptedPrompts().answerPrint(print);
     window->PrintReport();
-    EXPECT_EQ(boxes(), QStringList{goneBox(Back)});
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Back)});
     EXPECT_EQ(offered(), QStringList{Pdf});
     EXPECT_TRUE(outputOf(u"pdftotext"_s, {print.outputFile, u"-"_s}).contains(u"Baker"_s));
 }
