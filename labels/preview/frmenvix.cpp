@@ -17,6 +17,7 @@
 #include "labels/labeltexts/labelrun.h"
 #include "labels/labeltexts/labelwindowlinks.h"
 #include "labels/preview/frmprint.h"
+#include "labels/preview/frmselectprinter.h"
 #include "labels/preview/piecelayout.h"
 #include "labels/preview/previewlogic.h"
 #include "labels/stock/stockcategory.h"
@@ -24,6 +25,7 @@
 #include "platform/errors/programend.h"
 #include "platform/dao/transactionguard.h"
 #include "platform/forms/forms.h"
+#include "platform/printer/goneprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
@@ -741,6 +743,9 @@ void frmEnvix::CommandSelect_Click()
 void frmEnvix::PrintItNow()
 {
     runProcedure(u"PrintItNow", kModule, [&](Steps& step) {
+        // A printer gone since the last print is said once, and one of the
+        // printers that are takes its place before the dialog names it.
+        step(5, [] { choosePrinterInPlaceOfGone(); });
         frmPrint* dialog = nullptr;
         step(10, [&] { dialog = Forms::findOrCreate<frmPrint>(u"frmPrint"_s); });
         if (!dialog)
@@ -751,9 +756,20 @@ void frmEnvix::PrintItNow()
             dialog->txtToTag = QString::number(sheets);
             dialog->txtTo->setText(QString::number(sheets));
         });
-        step(30, [&] { dialog->showModal(); });
-        if (!IsLoaded(u"frmprint"_s))
-            return;
+        for (bool gone = true; gone;) {
+            // A dialog kept from an earlier print names the printer now used.
+            step(25, [&] {
+                if (const auto device = printer().device())
+                    dialog->lblPrinter->setText(device->deviceName());
+            });
+            step(30, [&] { dialog->showModal(); });
+            if (!IsLoaded(u"frmprint"_s))
+                return;
+            // Gone while the dialog was open: back to it, on the printer
+            // chosen in its place, with the range as the user left it.
+            gone = false;
+            step(40, [&] { gone = choosePrinterInPlaceOfGone(); });
+        }
         struct Normal
         {
             frmEnvix* window;
@@ -786,6 +802,9 @@ void frmEnvix::PrintItNow()
 void frmEnvix::PrintSetup()
 {
     runProcedure(u"PageSetup", kModule, [&](Steps& step) {
+        // A printer gone since is said once; the set-up starts on the
+        // printer in its place and offers those that are.
+        step(5, [] { printerToOffer(); });
         PrinterSetupChoice choice;
         step(10, [&] {
             Printer& current = printer();
@@ -805,12 +824,21 @@ void frmEnvix::PrintSetup()
             return;
         step(40, [&] {
             const QString chosen = choice.printerName.toUpper();
-            if (chosen == printer().DeviceName())
+            if (printer().device() && chosen == printer().device()->deviceName().toUpper())
                 return;
             for (const std::shared_ptr<PrinterDevice>& device : Printers())
                 if (device->deviceName().toUpper() == chosen)
                     printer().setDevice(device);
         });
+        // Gone while the dialog was open: said once, and the settings are
+        // not put on the printer in its place.
+        bool gone = false;
+        step(45, [&] {
+            const auto chosen = printer().device();
+            gone = printerToOffer(chosen) != chosen;
+        });
+        if (gone)
+            return;
         step(50, [&] {
             Printer& current = printer();
             current.setCopies(choice.copies);

@@ -114,7 +114,12 @@ frmPrint::frmPrint() : Form(u"frmPrint"_s)
 void frmPrint::Form_Load()
 {
     runProcedure(u"Form_Load", kModule, [&](Steps& step) {
-        step(10, [&] { lblPrinter->setText(printer().DeviceName()); });
+        // The name stays shown for a printer gone meanwhile: printing tells
+        // of it.
+        step(10, [&] {
+            if (const auto device = printer().device())
+                lblPrinter->setText(device->deviceName());
+        });
         step(20, [&] {
             optAll->setChecked(true);
             optAll_Click();

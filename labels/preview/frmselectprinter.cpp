@@ -6,6 +6,7 @@
 #include "labelctl/include/vulabel.h"
 #include "labels/preview/frmenvix.h"
 #include "platform/forms/forms.h"
+#include "platform/printer/goneprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/runtime/twips.h"
 
@@ -37,6 +38,16 @@ bool selectPrinterByName(const QString& name)
         return true;
     }
     return false;
+}
+
+bool choosePrinterInPlaceOfGone()
+{
+    const std::shared_ptr<PrinterDevice> current = printer().device();
+    const std::shared_ptr<PrinterDevice> offered = printerToOffer(current);
+    if (offered == current)
+        return false;
+    Forms::findOrCreate<frmSelectPrinter>(u"frmSelectPrinter"_s)->showModal();
+    return true;
 }
 
 frmSelectPrinter::frmSelectPrinter() : Form(u"frmSelectPrinter"_s)

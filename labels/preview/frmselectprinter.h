@@ -38,4 +38,9 @@ protected:
 // preview's control is pointed at it too. False when none is named so.
 bool selectPrinterByName(const QString& name);
 
+// When the current printer went away: the user is told once, the printer in
+// its place is current and this dialog offers the printers that are, that
+// one chosen (its Cancel keeps it). False when the printer is there.
+bool choosePrinterInPlaceOfGone();
+
 } // namespace pendrel

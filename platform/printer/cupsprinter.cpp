@@ -308,4 +308,24 @@ QList<std::shared_ptr<PrinterDevice>> systemPrinters()
     return list;
 }
 
+QList<std::shared_ptr<PrinterDevice>> systemPrinters(
+    const QList<std::shared_ptr<PrinterDevice>>& known)
+{
+    // Names only: describing a queue fetches its whole driver, so only a
+    // queue new to the collection is described.
+    QList<std::shared_ptr<PrinterDevice>> list;
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+        const auto same = std::find_if(known.begin(), known.end(), [&](const auto& device) {
+            return dynamic_cast<const CupsPrinter*>(device.get()) && device->deviceName() == name;
+        });
+        auto device = same != known.end() ? *same : std::make_shared<CupsPrinter>(name);
+        if (name == preferred)
+            list.prepend(device);
+        else
+            list.append(device);
+    }
+    return list;
+}
+
 } // namespace pendrel

@@ -64,4 +64,9 @@ private:
 // The system's print queues, the default one first.
 QList<std::shared_ptr<PrinterDevice>> systemPrinters();
 
+// The system's print queues as they are now, the default one first: a queue
+// of `known` still there keeps its object; one that went away is left out.
+QList<std::shared_ptr<PrinterDevice>> systemPrinters(
+    const QList<std::shared_ptr<PrinterDevice>>& known);
+
 } // namespace pendrel

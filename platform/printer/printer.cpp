@@ -20,6 +20,8 @@ namespace {
 struct Collection
 {
     bool found = false;
+    // Found from the system's queues, not installed by a test.
+    bool fromSystem = false;
     QList<std::shared_ptr<PrinterDevice>> devices;
 };
 
@@ -41,6 +43,7 @@ void findPrinters()
     if (all.found)
         return;
     all.found = true;
+    all.fromSystem = true;
     all.devices = systemPrinters();
     all.devices.append(std::make_shared<PdfPrinter>());
     currentPrinter().setDevice(all.devices.first());
@@ -109,6 +112,29 @@ void resetPrinters()
 {
     collection() = Collection();
     currentPrinter().setDevice(nullptr);
+}
+
+void refreshPrinters()
+{
+    Collection& all = collection();
+    if (!all.found) {
+        findPrinters();
+        return;
+    }
+    if (all.fromSystem) {
+        QList<std::shared_ptr<PrinterDevice>> now = systemPrinters(all.devices);
+        // "Print to PDF" keeps its object, and with it the folder last used.
+        for (const auto& device : std::as_const(all.devices))
+            if (!dynamic_cast<const CupsPrinter*>(device.get()))
+                now.append(device);
+        all.devices = std::move(now);
+    } else {
+        all.devices.removeIf([](const auto& device) { return !device->isUsable(); });
+    }
+    Printer& current = currentPrinter();
+    if (current.device() && current.device()->isUsable())
+        return;
+    current.setDevice(all.devices.isEmpty() ? nullptr : all.devices.first());
 }
 
 Printer& printer()

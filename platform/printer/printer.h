@@ -23,6 +23,13 @@ void installPrinters(QList<std::shared_ptr<PrinterDevice>> devices);
 // Forgets the collection: the next use finds the system's printers again.
 void resetPrinters();
 
+// Finds again which printers are there, for a printer found gone: those that
+// went away leave the collection and, in one found from the system, queues
+// added since join it (the printers still there keep their objects). A
+// current printer that went away gives way to the first printer left: the
+// system's default queue, else the next queue, else "Print to PDF".
+void refreshPrinters();
+
 // How `Line` draws between its two corners.
 enum class LineShape { Line, Box, FilledBox };
 

@@ -1,6 +1,7 @@
 #include "platform/report/reportdesign.h"
 
 #include "platform/dao/database.h"
+#include "platform/printer/goneprinter.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/printer/printfile.h"
@@ -134,7 +135,11 @@ void ReportDesign::PrintOut(bool prompt)
     ReportRenderer renderer(*this);
     renderer.layoutAll();
     PrintChoice choice;
-    choice.printerName = deviceNamed(mPrinter)->deviceName();
+    // A printer gone since is said once before the dialog offers another.
+    std::shared_ptr<PrinterDevice> offered = deviceNamed(mPrinter);
+    if (prompt && !(offered = printerToOffer(offered)))
+        raiseError(482);
+    choice.printerName = offered->deviceName();
     choice.pageCount = renderer.pageCount();  // printed sheets
     // The dialog's file box proposes a file that is not there yet.
     for (const auto& device : Printers())
@@ -145,6 +150,15 @@ void ReportDesign::PrintOut(bool prompt)
         if (prompt && !prompts().printDialog(choice))
             return;
         device = deviceNamed(choice.printerName);
+        if (prompt && !device->isUsable()) {
+            // Gone while the dialog was open: back to it, on the printer in
+            // its place, with the pages and copies as the user left them.
+            const auto other = printerToOffer(device);
+            if (!other)
+                raiseError(482);
+            choice.printerName = other->deviceName();
+            continue;
+        }
         auto* pdf = dynamic_cast<PdfPrinter*>(device.get());
         const QString typed = choice.outputFile.trimmed();
         if (!prompt || !pdf || typed.isEmpty())
@@ -167,7 +181,9 @@ void ReportDesign::PrintOut(bool prompt)
 void ReportDesign::PrinterSetup(int /*flags*/)
 {
     PrinterSetupChoice choice;
-    const auto device = deviceNamed(mPrinter);
+    const auto device = printerToOffer(deviceNamed(mPrinter));
+    if (!device)
+        raiseError(482);
     choice.printerName = device->deviceName();
     choice.paperSize = mPaperSize > 0 ? mPaperSize : device->defaultPaperNumber();
     const int shownPaper = choice.paperSize;
