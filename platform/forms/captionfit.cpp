@@ -1,13 +1,18 @@
 #include "platform/forms/captionfit.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QWidget>
@@ -82,8 +87,8 @@ bool sharesColumns(const QRect& a, const QRect& b)
 
 // The free rows above and below a control in its parent: from the bottom of
 // the nearest sibling above it that shares its columns (or the parent's top)
-// to the top of the nearest one below it (or the parent's bottom). Siblings
-// it already runs into do not bound it.
+// to the top of the nearest one below it (or the parent's bottom). A sibling
+// that lies behind the whole of it, as a panel does, does not bound it.
 std::pair<int, int> roomAboveAndBelow(const QWidget* control)
 {
     const QWidget* parent = control->parentWidget();
@@ -97,12 +102,53 @@ std::pair<int, int> roomAboveAndBelow(const QWidget* control)
         const QRect other = sibling->geometry();
         if (!sharesColumns(other, place))
             continue;
-        if (other.top() > place.bottom())
+        if (other.top() > place.top() && other.bottom() > place.bottom())
             end = std::min(end, other.top());
-        else if (other.bottom() < place.top())
+        else if (other.top() < place.top() && other.bottom() < place.bottom())
             begin = std::max(begin, other.bottom() + 1);
     }
     return {begin, end};
+}
+
+// The width a control's caption needs, as the style lays the caption out in
+// it; 0 for a control with no caption of one line.
+int captionWidth(QWidget* w)
+{
+    w->ensurePolished();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull() || label->wordWrap())
+            return 0;
+        return label->sizeHint().width();
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return 0;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        option.text = button->text();
+        const QRect inner =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return button->width() - inner.width()
+               + button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+        return static_cast<QAbstractButton*>(w)->text().isEmpty() ? 0 : w->sizeHint().width();
+    return 0;
+}
+
+// Widens a control to its caption into the free room to its right, then
+// to its left.
+void fitCaptionWidth(QWidget* w)
+{
+    const int lacking = captionWidth(w) - w->width();
+    if (lacking <= 0)
+        return;
+    const QRect place = w->geometry();
+    const auto [begin, end] = roomBeside(w);
+    const int right = std::clamp(end - place.right() - 1, 0, lacking);
+    const int left = std::clamp(place.left() - begin, 0, lacking - right);
+    w->setGeometry(place.x() - left, place.y(), place.width() + left + right, place.height());
 }
 
 // The height a label's text needs at its width; 0 for one that shows none.
@@ -285,9 +331,13 @@ void fitToFonts(QWidget* container)
     for (QWidget* w : controls)
         for (QWidget* inner : containersIn(w))
             fitToFonts(inner);
-    for (QWidget* w : controls)
+    for (QWidget* w : controls) {
+        if (w->isHidden())
+            continue;
+        fitCaptionWidth(w);
         if (auto* label = qobject_cast<QLabel*>(w))
             fitLabel(label);
+    }
     if (auto* frame = qobject_cast<QGroupBox*>(container))
         fitFrame(frame);
 }

@@ -36,6 +36,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +53,11 @@ struct DesktopFont
     const char16_t* family;
     int points;
 };
+
+void PrintTo(const DesktopFont& font, std::ostream* out)
+{
+    *out << QString::fromUtf16(font.family).toStdString() << ' ' << font.points << "pt";
+}
 
 // The sans serifs Debian desktops draw in, at the program's size and a step
 // larger.
@@ -252,18 +258,21 @@ TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
     }
 }
 
+std::string testName(const ::testing::TestParamInfo<std::tuple<bool, DesktopFont>>& info)
+{
+    const bool office = std::get<0>(info.param);
+    const DesktopFont& font = std::get<1>(info.param);
+    return u"%1_%2_%3pt"_s
+        .arg(office ? u"Office"_s : u"Home"_s, QString::fromUtf16(font.family).remove(u' '))
+        .arg(font.points)
+        .toStdString();
+}
+
 // One test per edition and font, so that they run side by side.
 INSTANTIATE_TEST_SUITE_P(EditionsAndFonts, WindowLayout,
                          ::testing::Combine(::testing::Values(false, true),
                                             ::testing::ValuesIn(desktopFonts)),
-                         [](const auto& info) {
-                             const auto& [office, font] = info.param;
-                             QString name = u"%1_%2_%3pt"_s.arg(
-                                 office ? u"Office"_s : u"Home"_s,
-                                 QString::fromUtf16(font.family).remove(u' '))
-                                               .arg(font.points);
-                             return name.toStdString();
-                         });
+                         testName);
 
 } // namespace
 } // namespace pendrel::test
