@@ -177,6 +177,8 @@ void ResizeControls(QWidget* window)
     }
     for (QGroupBox* frame : frames)
         keepInsideFrame(frame, held.value(frame));
+    // The scaled fonts may still need more room than the scaled places.
+    fitToFonts(window);
 }
 
 void ResizeForm(QWidget* window)

@@ -110,6 +110,63 @@ std::pair<int, int> roomAboveAndBelow(const QWidget* control)
     return {begin, end};
 }
 
+// Where a frame's lines and caption lie: its top, bottom, left and right
+// lines and the last row of its caption (-1 without one). Styles size the
+// caption by the font but place the line by their own measures as well, so
+// the lines are found where the style draws them: the frame is drawn alone
+// and looked across from its middle.
+struct FrameLines
+{
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    int caption = -1;
+};
+
+FrameLines frameLines(QGroupBox* frame)
+{
+    const int width = frame->width();
+    const int height = frame->height();
+    if (width < 3 || height < 3)
+        return {};
+    QImage image(frame->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.lineWidth = 1;
+    {
+        QPainter painter(&image);
+        option.rect = image.rect();
+        option.subControls = QStyle::SC_GroupBoxFrame;
+        frame->style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, frame);
+    }
+    const auto drawn = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 0; };
+    FrameLines lines;
+    const int middleX = width / 2;
+    while (lines.top < height && !drawn(middleX, lines.top))
+        ++lines.top;
+    lines.bottom = height - 1;
+    while (lines.bottom > lines.top && !drawn(middleX, lines.bottom))
+        --lines.bottom;
+    const int middleY = (lines.top + lines.bottom) / 2;
+    while (lines.left < width && !drawn(lines.left, middleY))
+        ++lines.left;
+    lines.right = width - 1;
+    while (lines.right > lines.left && !drawn(lines.right, middleY))
+        --lines.right;
+    if (!option.text.isEmpty()) {
+        option.rect = frame->rect();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        lines.caption = frame->style()
+                            ->subControlRect(QStyle::CC_GroupBox, &option,
+                                             QStyle::SC_GroupBoxLabel, frame)
+                            .bottom();
+    }
+    return lines;
+}
+
 // The width a control's caption needs, as the style lays the caption out in
 // it; 0 for a control with no caption of one line.
 int captionWidth(QWidget* w)
@@ -138,15 +195,24 @@ int captionWidth(QWidget* w)
 }
 
 // Widens a control to its caption into the free room to its right, then
-// to its left.
+// to its left, within a frame's lines. Controls that meet may share the
+// pixel that scaling twips costs, as may a control and a frame's line.
 void fitCaptionWidth(QWidget* w)
 {
     const int lacking = captionWidth(w) - w->width();
     if (lacking <= 0)
         return;
     const QRect place = w->geometry();
-    const auto [begin, end] = roomBeside(w);
-    const int right = std::clamp(end - place.right() - 1, 0, lacking);
+    auto [begin, end] = roomBeside(w);
+    if (auto* frame = qobject_cast<QGroupBox*>(w->parentWidget())) {
+        const FrameLines lines = frameLines(frame);
+        if (lines.right - lines.left >= 2) {
+            begin = std::max(begin, lines.left);
+            end = std::min(end, lines.right);
+        }
+    }
+    begin = std::min(begin, place.left());
+    const int right = std::clamp(end - place.right(), 0, lacking);
     const int left = std::clamp(place.left() - begin, 0, lacking - right);
     w->setGeometry(place.x() - left, place.y(), place.width() + left + right, place.height());
 }
@@ -172,54 +238,6 @@ void fitLabel(QLabel* label)
     const int down = std::clamp(end - place.bottom() - 1, 0, lacking);
     const int up = std::clamp(place.top() - begin, 0, lacking - down);
     label->setGeometry(place.x(), place.y() - up, place.width(), place.height() + up + down);
-}
-
-// Where a frame's lines and caption lie, in its rows: its top line, its
-// bottom line and the last row of its caption (-1 without one). Styles size
-// the caption by the font but place the line by their own measures as well,
-// so the line is found where the style draws it: the frame is drawn alone
-// into a narrow strip of its height and looked down.
-struct FrameLines
-{
-    int top = 0;
-    int bottom = 0;
-    int caption = -1;
-};
-
-FrameLines frameLines(QGroupBox* frame)
-{
-    const int height = frame->height();
-    constexpr int Strip = 24;
-    if (height < 3)
-        return {};
-    QImage image(Strip, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QStyleOptionGroupBox option;
-    option.initFrom(frame);
-    option.text = frame->title();
-    option.lineWidth = 1;
-    {
-        QPainter painter(&image);
-        option.rect = image.rect();
-        option.subControls = QStyle::SC_GroupBoxFrame;
-        frame->style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, frame);
-    }
-    const int middle = Strip / 2;
-    FrameLines lines;
-    while (lines.top < height && qAlpha(image.pixel(middle, lines.top)) == 0)
-        ++lines.top;
-    lines.bottom = height - 1;
-    while (lines.bottom > lines.top && qAlpha(image.pixel(middle, lines.bottom)) == 0)
-        --lines.bottom;
-    if (!option.text.isEmpty()) {
-        option.rect = frame->rect();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        lines.caption = frame->style()
-                            ->subControlRect(QStyle::CC_GroupBox, &option,
-                                             QStyle::SC_GroupBoxLabel, frame)
-                            .bottom();
-    }
-    return lines;
 }
 
 // The controls a frame holds in its bounds; those parked wholly outside it
@@ -331,9 +349,8 @@ void fitToFonts(QWidget* container)
     for (QWidget* w : controls)
         for (QWidget* inner : containersIn(w))
             fitToFonts(inner);
+    // Hidden controls too: a window shows them later where they stand.
     for (QWidget* w : controls) {
-        if (w->isHidden())
-            continue;
         fitCaptionWidth(w);
         if (auto* label = qobject_cast<QLabel*>(w))
             fitLabel(label);
