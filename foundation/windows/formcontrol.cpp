@@ -19,6 +19,9 @@ namespace {
 
 constexpr char TabIndexProperty[] = "TabIndex";
 
+// The smallest font a caption takes to fit its place.
+constexpr double MinCaptionPoints = 6.0;
+
 // The control's font size in points, also when its font was set in pixels.
 double fontPoints(const QWidget* control)
 {
@@ -177,8 +180,16 @@ void ResizeControls(QWidget* window)
     }
     for (QGroupBox* frame : frames)
         keepInsideFrame(frame, held.value(frame));
-    // The scaled fonts may still need more room than the scaled places.
+    // The scaled fonts may still need more room than the scaled places; a
+    // caption that finds none takes a smaller font.
     fitToFonts(window);
+    for (QWidget* control : controls) {
+        QFont font = control->font();
+        while (captionWidth(control) > control->width() && font.pointSizeF() > MinCaptionPoints) {
+            font.setPointSizeF(std::max(MinCaptionPoints, font.pointSizeF() - 0.25));
+            control->setFont(font);
+        }
+    }
 }
 
 void ResizeForm(QWidget* window)

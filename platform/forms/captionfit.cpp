@@ -49,6 +49,25 @@ std::pair<int, int> roomBeside(const QWidget* control)
     return {begin, end};
 }
 
+// The nearest control to the right of a control on its row.
+QWidget* nextOnRow(const QWidget* control)
+{
+    QWidget* next = nullptr;
+    const QRect place = control->geometry();
+    for (QObject* object : control->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(object);
+        if (!sibling || sibling == control || sibling->isWindow())
+            continue;
+        const QRect other = sibling->geometry();
+        if (other.top() > place.bottom() || other.bottom() < place.top()
+            || other.left() <= place.left())
+            continue;
+        if (!next || other.left() < next->x())
+            next = sibling;
+    }
+    return next;
+}
+
 // The controls directly inside a container, shown or hidden for now: not
 // windows of their own, nor the parts Qt builds inside a control.
 QList<QWidget*> placedChildren(QWidget* container)
@@ -167,8 +186,8 @@ FrameLines frameLines(QGroupBox* frame)
     return lines;
 }
 
-// The width a control's caption needs, as the style lays the caption out in
-// it; 0 for a control with no caption of one line.
+} // namespace
+
 int captionWidth(QWidget* w)
 {
     w->ensurePolished();
@@ -194,6 +213,8 @@ int captionWidth(QWidget* w)
     return 0;
 }
 
+namespace {
+
 // Widens a control to its caption into the free room to its right, then
 // to its left, within a frame's lines. Controls that meet may share the
 // pixel that scaling twips costs, as may a control and a frame's line.
@@ -205,12 +226,36 @@ void fitCaptionWidth(QWidget* w)
     const QRect place = w->geometry();
     auto [begin, end] = roomBeside(w);
     if (auto* frame = qobject_cast<QGroupBox*>(w->parentWidget())) {
-        const FrameLines lines = frameLines(frame);
+        FrameLines lines = frameLines(frame);
+        // A frame too narrow for the caption grows into the room to its right.
+        const int short_ = place.left() + captionWidth(w) - std::min(end, lines.right);
+        if (short_ > 0) {
+            const int room = roomBeside(frame).second - frame->geometry().right();
+            if (const int grow = std::clamp(room, 0, short_); grow > 0) {
+                frame->resize(frame->width() + grow, frame->height());
+                end = std::max(end, roomBeside(w).second);
+                lines = frameLines(frame);
+            }
+        }
         if (lines.right - lines.left >= 2) {
             begin = std::max(begin, lines.left);
             end = std::min(end, lines.right);
         }
     }
+    // A neighbour on the right with room beyond it moves over for the caption.
+    if (place.left() + captionWidth(w) > end)
+        if (QWidget* next = nextOnRow(w); next && next->x() == end) {
+            auto [nextBegin, nextEnd] = roomBeside(next);
+            if (auto* frame = qobject_cast<QGroupBox*>(w->parentWidget()))
+                nextEnd = std::min(nextEnd, frameLines(frame).right);
+            const int move = std::clamp(std::min(nextEnd - next->geometry().right() - 1,
+                                                 place.left() + captionWidth(w) - end),
+                                        0, lacking);
+            if (move > 0) {
+                next->move(next->x() + move, next->y());
+                end += move;
+            }
+        }
     begin = std::min(begin, place.left());
     const int right = std::clamp(end - place.right(), 0, lacking);
     const int left = std::clamp(place.left() - begin, 0, lacking - right);

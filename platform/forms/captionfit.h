@@ -23,6 +23,10 @@ void widenToCaption(QWidget* control);
 // one.
 void widenToCaptions(const QList<QWidget*>& column);
 
+// The width a control's caption needs, as the style lays the caption out in
+// it; 0 for a control with no caption on one line.
+int captionWidth(QWidget* control);
+
 // The rows of a frame that lie below its caption and within its line, at
 // its present font: the first row and the row past the last.
 std::pair<int, int> frameRows(QGroupBox* frame);
