@@ -43,8 +43,8 @@ using namespace Qt::StringLiterals;
 namespace pendrel::test {
 namespace {
 
-// The fonts the desktops set: whatever the machine has, each is drawn in
-// the same faces.
+// The fonts `make deps` installs and no others, whatever the machine has:
+// each font of the table is drawn in the same faces everywhere.
 [[maybe_unused]] const bool pinned = useFontSet("installed.conf");
 
 // A desktop's sans serif at a size, set as the application font.
