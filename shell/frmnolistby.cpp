@@ -1,6 +1,7 @@
 #include "shell/frmnolistby.h"
 
 #include "foundation/options/options.h"
+#include "platform/forms/formfont.h"
 #include "platform/runtime/twips.h"
 
 #include <QCheckBox>
@@ -26,8 +27,7 @@ frmNoListby::frmNoListby() : Form(QStringLiteral("frmNoListby"))
         body);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(9.75);
+    QFont font = formFont(9.75);
     Label1->setFont(font);
     Label1->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(5340), twipsToPixels(1455));
 

@@ -1,6 +1,7 @@
 #include "exchange/cd/frmcd.h"
 
 #include "foundation/errors/steps.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
@@ -95,8 +96,7 @@ FrmCD::FrmCD() : Form(u"FrmCD"_s)
 
     Label1 = new QLabel(body);
     Label1->setObjectName(u"Label1"_s);
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(8.25);
+    QFont font = formFont(8.25);
     font.setBold(true);
     Label1->setFont(font);
     setGeometryTwips(Label1, 720, 240, 3975, 255);

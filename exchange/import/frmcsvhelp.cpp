@@ -5,6 +5,7 @@
 #include "foundation/options/options.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
 
@@ -39,8 +40,7 @@ frmCSVHelp::frmCSVHelp() : Form(u"frmCSVHelp"_s)
                         body);
     Label1->setObjectName(u"Label1"_s);
     Label1->setWordWrap(true);
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(9.75);
+    QFont font = formFont(9.75);
     font.setBold(true);
     Label1->setFont(font);
     setGeometryTwips(Label1, 240, 120, 4320, 855);

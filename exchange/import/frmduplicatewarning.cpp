@@ -2,6 +2,7 @@
 
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
+#include "platform/forms/formfont.h"
 #include "platform/runtime/twips.h"
 
 #include <QCheckBox>
@@ -41,8 +42,7 @@ frmDuplicateWarning::frmDuplicateWarning() : Form(u"frmDuplicateWarning"_s)
     LabelWarningText->setObjectName(u"LabelWarningText"_s);
     LabelWarningText->setWordWrap(true);
     LabelWarningText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(9.75);
+    QFont font = formFont(9.75);
     LabelWarningText->setFont(font);
     setGeometryTwips(LabelWarningText, 240, 240, 6375, 1695);
 

@@ -2,6 +2,7 @@
 
 #include "exchange/import/recordimporter.h"
 #include "foundation/errors/steps.h"
+#include "platform/forms/formfont.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 
@@ -27,8 +28,7 @@ frmImportProgress::frmImportProgress() : Form(u"frmImportProgress"_s)
     LabelProgress = new QLabel(u"Importing record x of x"_s, body);
     LabelProgress->setObjectName(u"LabelProgress"_s);
     LabelProgress->setAlignment(Qt::AlignCenter);
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(8.25);
+    QFont font = formFont(8.25);
     font.setBold(true);
     LabelProgress->setFont(font);
     setGeometryTwips(LabelProgress, 120, 240, 4335, 255);

@@ -2,6 +2,7 @@
 
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
+#include "platform/forms/formfont.h"
 #include "platform/runtime/twips.h"
 
 #include <QCheckBox>
@@ -17,9 +18,7 @@ namespace {
 
 QFont dialogFont()
 {
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(9.75);
-    return font;
+    return formFont(9.75);
 }
 
 } // namespace

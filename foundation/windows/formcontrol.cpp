@@ -1,15 +1,12 @@
 #include "foundation/windows/formcontrol.h"
 
 #include "foundation/windows/windowmetrics.h"
+#include "platform/forms/captionfit.h"
 #include "platform/runtime/twips.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
-#include <QImage>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QVariant>
 #include <QWidget>
 
@@ -22,6 +19,9 @@ namespace {
 
 constexpr char TabIndexProperty[] = "TabIndex";
 
+// The smallest font a caption takes to fit its place.
+constexpr double MinCaptionPoints = 6.0;
+
 // The control's font size in points, also when its font was set in pixels.
 double fontPoints(const QWidget* control)
 {
@@ -29,51 +29,6 @@ double fontPoints(const QWidget* control)
     if (font.pointSizeF() > 0)
         return font.pointSizeF();
     return font.pixelSize() * 72.0 / 96.0;
-}
-
-// The rows of a frame that lie below its caption and within its line, at
-// the frame's present font. Styles size the caption by the font but place
-// the line by their own measures as well (a line that keeps its distance
-// from the top however small the caption), so the line is found where the
-// style draws it: the frame is drawn alone into a narrow strip of its
-// height and looked down.
-std::pair<int, int> frameRows(QGroupBox* frame)
-{
-    const int height = frame->height();
-    constexpr int Strip = 24;
-    if (height < 3)
-        return {0, height};
-    QImage image(Strip, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QStyleOptionGroupBox option;
-    option.initFrom(frame);
-    option.text = frame->title();
-    option.lineWidth = 1;
-    {
-        QPainter painter(&image);
-        option.rect = image.rect();
-        option.subControls = QStyle::SC_GroupBoxFrame;
-        frame->style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, frame);
-    }
-    const int middle = Strip / 2;
-    int top = 0;
-    while (top < height && qAlpha(image.pixel(middle, top)) == 0)
-        ++top;
-    int bottom = height - 1;
-    while (bottom > top && qAlpha(image.pixel(middle, bottom)) == 0)
-        --bottom;
-    if (bottom - top < 2)
-        return {0, height};
-    int low = top + 1;
-    // A caption drawn across the line: the rows begin below it.
-    if (!option.text.isEmpty()) {
-        option.rect = frame->rect();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const QRect caption = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                             QStyle::SC_GroupBoxLabel, frame);
-        low = std::max(low, caption.bottom() + 1);
-    }
-    return {low, bottom};
 }
 
 // A frame's caption and line do not shrink in step with the window: the
@@ -225,6 +180,16 @@ void ResizeControls(QWidget* window)
     }
     for (QGroupBox* frame : frames)
         keepInsideFrame(frame, held.value(frame));
+    // The scaled fonts may still need more room than the scaled places; a
+    // caption that finds none takes a smaller font.
+    fitToFonts(window);
+    for (QWidget* control : controls) {
+        QFont font = control->font();
+        while (captionWidth(control) > control->width() && font.pointSizeF() > MinCaptionPoints) {
+            font.setPointSizeF(std::max(MinCaptionPoints, font.pointSizeF() - 0.25));
+            control->setFont(font);
+        }
+    }
 }
 
 void ResizeForm(QWidget* window)

@@ -7,6 +7,7 @@
 #include "labels/images/frmimageproperties.h"
 #include "labels/images/imagepreview.h"
 #include "labels/images/imagestore.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/errors/apperror.h"
 #include "platform/image/picture.h"
@@ -58,8 +59,7 @@ frmImageLibrary::frmImageLibrary() : Form(u"frmImageLibrary"_s)
 
     lblTitle = new QLabel(u"Choose Image"_s, central);
     lblTitle->setObjectName(u"lblTitle"_s);
-    QFont title(u"MS Sans Serif"_s);
-    title.setPointSizeF(9.75);
+    QFont title = formFont(9.75);
     title.setBold(true);
     lblTitle->setFont(title);
     setGeometryTwips(lblTitle, 360, 120, 2535, 255);

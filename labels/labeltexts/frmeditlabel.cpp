@@ -4,6 +4,7 @@
 #include "foundation/help/help.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/centerchild.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
 
@@ -22,8 +23,7 @@ frmEditLabel::frmEditLabel() : Form(u"frmEditLabel"_s)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(9.75);
+    QFont font = formFont(9.75);
 
     Label1 = new QLabel(u"NOTE:  Any changes made are temporary and won't change information on "
                         "the Korvex Pendrel database."_s,

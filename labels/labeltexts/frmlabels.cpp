@@ -20,6 +20,7 @@
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
 
@@ -109,11 +110,9 @@ frmLabels::frmLabels() : Form(u"frmLabels"_s)
     auto* central = new QWidget(this);
     setCentralWidget(central);
     // The captions and buttons are laid out for the 8 point dialog font.
-    QFont dialogFont(u"MS Sans Serif"_s);
-    dialogFont.setPointSize(8);
+    QFont dialogFont = formFont(8);
     central->setFont(dialogFont);
-    QFont listFont(u"MS Sans Serif"_s);
-    listFont.setPointSizeF(9.75);
+    QFont listFont = formFont(9.75);
 
     auto label = [&](const QString& name, const QString& caption, int left, int top, int width,
                      int height, bool centred) {

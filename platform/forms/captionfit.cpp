@@ -1,5 +1,20 @@
 #include "platform/forms/captionfit.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,6 +49,302 @@ std::pair<int, int> roomBeside(const QWidget* control)
     return {begin, end};
 }
 
+// The nearest control to the right of a control on its row.
+QWidget* nextOnRow(const QWidget* control)
+{
+    QWidget* next = nullptr;
+    const QRect place = control->geometry();
+    for (QObject* object : control->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(object);
+        if (!sibling || sibling == control || sibling->isWindow())
+            continue;
+        const QRect other = sibling->geometry();
+        if (other.top() > place.bottom() || other.bottom() < place.top()
+            || other.left() <= place.left())
+            continue;
+        if (!next || other.left() < next->x())
+            next = sibling;
+    }
+    return next;
+}
+
+// The controls directly inside a container, shown or hidden for now: not
+// windows of their own, nor the parts Qt builds inside a control.
+QList<QWidget*> placedChildren(QWidget* container)
+{
+    QList<QWidget*> placed;
+    for (QObject* object : container->children()) {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (w && !w->isWindow() && !w->objectName().startsWith(u"qt_"))
+            placed.append(w);
+    }
+    return placed;
+}
+
+// The containers of the design's controls inside a control: the control
+// itself when it is a plain widget, frame or stack, the pages of a tab
+// widget; none for a control whose children are its own parts.
+QList<QWidget*> containersIn(QWidget* w)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        QList<QWidget*> pages;
+        for (int i = 0; i < tabs->count(); ++i)
+            pages.append(tabs->widget(i));
+        return pages;
+    }
+    const QMetaObject* meta = w->metaObject();
+    if (meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject
+        || qobject_cast<QGroupBox*>(w) || qobject_cast<QStackedWidget*>(w))
+        return {w};
+    return {};
+}
+
+bool sharesColumns(const QRect& a, const QRect& b)
+{
+    return a.left() <= b.right() && b.left() <= a.right();
+}
+
+// The free rows above and below a control in its parent: from the bottom of
+// the nearest sibling above it that shares its columns (or the parent's top)
+// to the top of the nearest one below it (or the parent's bottom). A sibling
+// that lies behind the whole of it, as a panel does, does not bound it.
+std::pair<int, int> roomAboveAndBelow(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    int begin = 0;
+    int end = parent->height();
+    const QRect place = control->geometry();
+    for (const QObject* object : parent->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(object);
+        if (!sibling || sibling == control || sibling->isWindow() || sibling->isHidden())
+            continue;
+        const QRect other = sibling->geometry();
+        if (!sharesColumns(other, place))
+            continue;
+        if (other.top() > place.top() && other.bottom() > place.bottom())
+            end = std::min(end, other.top());
+        else if (other.top() < place.top() && other.bottom() < place.bottom())
+            begin = std::max(begin, other.bottom() + 1);
+    }
+    return {begin, end};
+}
+
+// Where a frame's lines and caption lie: its top, bottom, left and right
+// lines and the last row of its caption (-1 without one). Styles size the
+// caption by the font but place the line by their own measures as well, so
+// the lines are found where the style draws them: the frame is drawn alone
+// and looked across from its middle.
+struct FrameLines
+{
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    int caption = -1;
+};
+
+FrameLines frameLines(QGroupBox* frame)
+{
+    const int width = frame->width();
+    const int height = frame->height();
+    if (width < 3 || height < 3)
+        return {};
+    QImage image(frame->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.lineWidth = 1;
+    {
+        QPainter painter(&image);
+        option.rect = image.rect();
+        option.subControls = QStyle::SC_GroupBoxFrame;
+        frame->style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, frame);
+    }
+    const auto drawn = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 0; };
+    FrameLines lines;
+    const int middleX = width / 2;
+    while (lines.top < height && !drawn(middleX, lines.top))
+        ++lines.top;
+    lines.bottom = height - 1;
+    while (lines.bottom > lines.top && !drawn(middleX, lines.bottom))
+        --lines.bottom;
+    const int middleY = (lines.top + lines.bottom) / 2;
+    while (lines.left < width && !drawn(lines.left, middleY))
+        ++lines.left;
+    lines.right = width - 1;
+    while (lines.right > lines.left && !drawn(lines.right, middleY))
+        --lines.right;
+    if (!option.text.isEmpty()) {
+        option.rect = frame->rect();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        lines.caption = frame->style()
+                            ->subControlRect(QStyle::CC_GroupBox, &option,
+                                             QStyle::SC_GroupBoxLabel, frame)
+                            .bottom();
+    }
+    return lines;
+}
+
+} // namespace
+
+int captionWidth(QWidget* w)
+{
+    w->ensurePolished();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull() || label->wordWrap())
+            return 0;
+        return label->sizeHint().width();
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty())
+            return 0;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        option.text = button->text();
+        const QRect inner =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return button->width() - inner.width()
+               + button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+        return static_cast<QAbstractButton*>(w)->text().isEmpty() ? 0 : w->sizeHint().width();
+    return 0;
+}
+
+namespace {
+
+// Widens a control to its caption into the free room to its right, then
+// to its left, within a frame's lines. Controls that meet may share the
+// pixel that scaling twips costs, as may a control and a frame's line.
+void fitCaptionWidth(QWidget* w)
+{
+    const int lacking = captionWidth(w) - w->width();
+    if (lacking <= 0)
+        return;
+    const QRect place = w->geometry();
+    auto [begin, end] = roomBeside(w);
+    if (auto* frame = qobject_cast<QGroupBox*>(w->parentWidget())) {
+        FrameLines lines = frameLines(frame);
+        // A frame too narrow for the caption grows into the room to its right.
+        const int short_ = place.left() + captionWidth(w) - std::min(end, lines.right);
+        if (short_ > 0) {
+            const int room = roomBeside(frame).second - frame->geometry().right();
+            if (const int grow = std::clamp(room, 0, short_); grow > 0) {
+                frame->resize(frame->width() + grow, frame->height());
+                end = std::max(end, roomBeside(w).second);
+                lines = frameLines(frame);
+            }
+        }
+        if (lines.right - lines.left >= 2) {
+            begin = std::max(begin, lines.left);
+            end = std::min(end, lines.right);
+        }
+    }
+    // A neighbour on the right with room beyond it moves over for the caption.
+    if (place.left() + captionWidth(w) > end)
+        if (QWidget* next = nextOnRow(w); next && next->x() == end) {
+            auto [nextBegin, nextEnd] = roomBeside(next);
+            if (auto* frame = qobject_cast<QGroupBox*>(w->parentWidget()))
+                nextEnd = std::min(nextEnd, frameLines(frame).right);
+            const int move = std::clamp(std::min(nextEnd - next->geometry().right() - 1,
+                                                 place.left() + captionWidth(w) - end),
+                                        0, lacking);
+            if (move > 0) {
+                next->move(next->x() + move, next->y());
+                end += move;
+            }
+        }
+    begin = std::min(begin, place.left());
+    const int right = std::clamp(end - place.right(), 0, lacking);
+    const int left = std::clamp(place.left() - begin, 0, lacking - right);
+    w->setGeometry(place.x() - left, place.y(), place.width() + left + right, place.height());
+}
+
+// The height a label's text needs at its width; 0 for one that shows none.
+int textHeight(QLabel* label)
+{
+    if (label->text().isEmpty() || !label->pixmap().isNull())
+        return 0;
+    label->ensurePolished();
+    return label->wordWrap() ? label->heightForWidth(label->width())
+                             : label->sizeHint().height();
+}
+
+// Makes a label as tall as its text, growing down first, then up.
+void fitLabel(QLabel* label)
+{
+    const int lacking = textHeight(label) - label->height();
+    if (lacking <= 0)
+        return;
+    const QRect place = label->geometry();
+    const auto [begin, end] = roomAboveAndBelow(label);
+    const int down = std::clamp(end - place.bottom() - 1, 0, lacking);
+    const int up = std::clamp(place.top() - begin, 0, lacking - down);
+    label->setGeometry(place.x(), place.y() - up, place.width(), place.height() + up + down);
+}
+
+// The controls a frame holds in its bounds; those parked wholly outside it
+// are not meant to be seen.
+QList<QWidget*> heldControls(QGroupBox* frame)
+{
+    QList<QWidget*> held;
+    for (QWidget* w : placedChildren(frame))
+        if (w->geometry().intersects(frame->rect()))
+            held.append(w);
+    return held;
+}
+
+QRect spanOf(const QList<QWidget*>& controls)
+{
+    QRect used;
+    for (const QWidget* w : controls)
+        used |= w->geometry();
+    return used;
+}
+
+// Keeps what a frame holds below its caption and line and above its bottom
+// line: the controls move down as one, the frame grows into the free room
+// below it when they then reach too low, and they close up in proportion
+// when it has no more room. A control may start on a line by the pixel that
+// scaling twips costs; one that covers the caption moves.
+void fitFrame(QGroupBox* frame)
+{
+    const QList<QWidget*> held = heldControls(frame);
+    if (held.isEmpty())
+        return;
+    const FrameLines lines = frameLines(frame);
+    if (lines.bottom - lines.top < 2)
+        return;
+    auto [low, high] = frameRows(frame);
+    const QRect used = spanOf(held);
+    const bool clearsCaption = used.top() >= std::max(lines.top, lines.caption + 1);
+    const bool clearsBottom = used.bottom() <= lines.bottom;
+    if (clearsCaption && clearsBottom)
+        return;
+    const int top = clearsCaption ? used.top() : low;
+    if (top + used.height() > high) {
+        const int room = roomAboveAndBelow(frame).second - frame->geometry().bottom() - 1;
+        const int grow = std::clamp(room, 0, top + used.height() - high);
+        if (grow > 0) {
+            frame->resize(frame->width(), frame->height() + grow);
+            std::tie(low, high) = frameRows(frame);
+        }
+    }
+    const double factor = used.height() > high - low ? double(high - low) / used.height() : 1.0;
+    const int start = std::clamp(top, low, std::max(low, high - qRound(used.height() * factor)));
+    for (QWidget* control : held) {
+        const QRect place = control->geometry();
+        const int moved = start + qRound((place.top() - used.top()) * factor);
+        // A combo box keeps the height its font gives it.
+        const int height = qobject_cast<QComboBox*>(control)
+                               ? place.height()
+                               : std::max(1, qRound(place.height() * factor));
+        control->setGeometry(place.left(), moved, place.width(), height);
+    }
+}
+
 } // namespace
 
 void widenToCaption(QWidget* control)
@@ -64,6 +375,33 @@ void widenToCaptions(const QList<QWidget*>& column)
         control->setGeometry(left, control->y(), std::max(width, control->width()),
                              control->height());
     }
+}
+
+std::pair<int, int> frameRows(QGroupBox* frame)
+{
+    const FrameLines lines = frameLines(frame);
+    if (lines.bottom - lines.top < 2)
+        return {0, frame->height()};
+    return {std::max(lines.top + 1, lines.caption + 1), lines.bottom};
+}
+
+void fitToFonts(QWidget* container)
+{
+    container->ensurePolished();
+    const QList<QWidget*> controls = placedChildren(container);
+    // Inner frames first: a frame that grows takes room its parent's rows
+    // then account for.
+    for (QWidget* w : controls)
+        for (QWidget* inner : containersIn(w))
+            fitToFonts(inner);
+    // Hidden controls too: a window shows them later where they stand.
+    for (QWidget* w : controls) {
+        fitCaptionWidth(w);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            fitLabel(label);
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(container))
+        fitFrame(frame);
 }
 
 } // namespace pendrel

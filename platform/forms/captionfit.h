@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <utility>
+
+class QGroupBox;
 class QWidget;
 
 namespace pendrel {
@@ -19,5 +22,25 @@ void widenToCaption(QWidget* control);
 // of them must move left, they all move as far, so that the column stays
 // one.
 void widenToCaptions(const QList<QWidget*>& column);
+
+// The width a control's caption needs, as the style lays the caption out in
+// it; 0 for a control with no caption on one line.
+int captionWidth(QWidget* control);
+
+// The rows of a frame that lie below its caption and within its line, at
+// its present font: the first row and the row past the last.
+std::pair<int, int> frameRows(QGroupBox* frame);
+
+// Fits the placed controls inside `container`, and inside the containers it
+// holds, to the fonts they are drawn in, moving only what the fonts make
+// collide:
+//  - a label whose text needs more height than it has grows into the room
+//    below it, then above it;
+//  - what a frame holds moves down below its caption and its line; when it
+//    then reaches over the frame's bottom line, the frame grows into the
+//    room below it, and where that is short the controls close up in
+//    proportion, keeping their order.
+// A window that places its controls anew calls it again afterwards.
+void fitToFonts(QWidget* container);
 
 } // namespace pendrel

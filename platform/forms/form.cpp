@@ -1,12 +1,14 @@
 #include "platform/forms/form.h"
 
 #include "platform/errors/programend.h"
+#include "platform/forms/captionfit.h"
 #include "platform/forms/forms.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace pendrel {
@@ -73,6 +75,13 @@ void Form::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     if (!event->spontaneous())
         emit hidden();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        fitToFonts(this);
+    QMainWindow::showEvent(event);
 }
 
 void Form::showModal()

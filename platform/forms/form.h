@@ -53,6 +53,9 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Fits the placed controls to the fonts they are drawn in before the
+    // window shows.
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class Forms;

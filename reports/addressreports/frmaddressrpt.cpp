@@ -4,6 +4,7 @@
 #include "foundation/shellstate.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/report/crviewer.h"
 #include "platform/report/reportdesign.h"
@@ -33,8 +34,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setAutoDefault(false);
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(8.25);
+    QFont font = formFont(8.25);
     b->setFont(font);
     QPalette palette = b->palette();
     palette.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));

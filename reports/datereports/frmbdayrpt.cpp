@@ -11,6 +11,7 @@
 #include "labels/labeltexts/labelrun.h"
 #include "labels/labeltexts/labelwindowlinks.h"
 #include "platform/dao/statement.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/report/crviewer.h"
 #include "platform/report/rendercontext.h"
@@ -62,8 +63,7 @@ frmBDayRpt::frmBDayRpt() : Form(u"frmBDayRpt"_s)
     auto* central = new QWidget(this);
     setCentralWidget(central);
     // The buttons are laid out for the 8 point dialog font.
-    QFont dialogFont(u"MS Sans Serif"_s);
-    dialogFont.setPointSize(8);
+    QFont dialogFont = formFont(8);
     central->setFont(dialogFont);
 
     CRViewer1 = new report::CRViewer(central);

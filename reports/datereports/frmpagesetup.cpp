@@ -4,6 +4,7 @@
 #include "foundation/fonts/fonttools.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/mainwindowservices.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
@@ -50,8 +51,7 @@ frmPageSetup::frmPageSetup() : Form(u"frmPageSetup"_s)
                    | Qt::WindowCloseButtonHint);
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    QFont dialogFont(u"MS Sans Serif"_s);
-    dialogFont.setPointSize(8);
+    QFont dialogFont = formFont(8);
     central->setFont(dialogFont);
 
     auto* frame = new QGroupBox(u"Page Margins"_s, central);

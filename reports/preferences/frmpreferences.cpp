@@ -7,6 +7,8 @@
 #include "foundation/shellstate.h"
 #include "foundation/windows/centerchild.h"
 #include "foundation/windows/mainwindowservices.h"
+#include "platform/forms/captionfit.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/twips.h"
@@ -46,8 +48,7 @@ frmPreferences::frmPreferences(bool office, const QString& code, ReportOptionSto
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    QFont font(u"MS Sans Serif"_s);
-    font.setPointSizeF(8.25);
+    QFont font = formFont(8.25);
     central->setFont(font);
     // Frames shown without their border (the one frame shown, the button
     // row, the tabs' pages).
@@ -204,6 +205,8 @@ void frmPreferences::showModel()
     // The frame shown in front of its sibling.
     if (QWidget* main = mWidgets.value(u"fraMain"_s); main && main->isVisible())
         main->raise();
+    // The places just set are the design's; the font may need more room.
+    fitToFonts(centralWidget());
     mShowing = false;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/options/options.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/centerchild.h"
+#include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
 #include "reports/reportoptions.h"
@@ -61,12 +62,10 @@ frmSelect::frmSelect(const QString& code)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    QFont windowFont(u"MS Sans Serif"_s);
-    windowFont.setPointSizeF(8.25);
+    QFont windowFont = formFont(8.25);
     windowFont.setBold(true);
     setFont(windowFont);
-    QFont controlFont(u"MS Sans Serif"_s);
-    controlFont.setPointSizeF(8.25);
+    QFont controlFont = formFont(8.25);
     controlFont.setBold(false);   // set, not left to the bold window font
     central->setFont(controlFont);
 

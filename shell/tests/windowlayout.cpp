@@ -1,10 +1,11 @@
 // Every window of both editions, found through the forms catalog, in each of
-// its views and with each tab of its tab widgets in front: at the shipped
-// fonts and 96 dpi no two visible controls run into each other, none reaches
-// out of its parent, over its frame's line or beyond what the window's frame
-// in the main window shows, no caption is cut or stands against the window's
-// edge and no report heading is cut in its column; the same at the smallest
-// size the window allows.
+// its views and with each tab of its tab widgets in front: in each sans serif
+// a desktop may give the program, at its size and a step larger, and at 96
+// dpi no two visible controls run into each other, none reaches out of its
+// parent, over its frame's line or beyond what the window's frame in the
+// main window shows, no caption is cut or stands against the window's edge
+// and no report heading is cut in its column; the same at the smallest size
+// the window allows.
 
 #include "shell/tests/shellfixture.h"
 
@@ -24,6 +25,7 @@
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
 #include "shell/shellwindows.h"
+#include "tests/support/fontset.h"
 #include "tests/support/layoutcheck.h"
 
 #include <QApplication>
@@ -34,17 +36,45 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
 namespace {
 
-class WindowLayout : public ShellTest, public ::testing::WithParamInterface<bool>
+// The fonts `make deps` installs and no others, whatever the machine has:
+// each font of the table is drawn in the same faces everywhere.
+[[maybe_unused]] const bool pinned = useFontSet("installed.conf");
+
+// A desktop's sans serif at a size, set as the application font.
+struct DesktopFont
+{
+    const char16_t* family;
+    int points;
+};
+
+void PrintTo(const DesktopFont& font, std::ostream* out)
+{
+    *out << QString::fromUtf16(font.family).toStdString() << ' ' << font.points << "pt";
+}
+
+// The sans serifs Debian desktops draw in, at the program's size and a step
+// larger.
+const DesktopFont desktopFonts[] = {
+    {u"DejaVu Sans", 9}, {u"DejaVu Sans", 10},     {u"Noto Sans", 9},
+    {u"Noto Sans", 10},  {u"Liberation Sans", 9}, {u"Liberation Sans", 10},
+};
+
+class WindowLayout : public ShellTest,
+                     public ::testing::WithParamInterface<std::tuple<bool, DesktopFont>>
 {
 protected:
     void SetUp() override
     {
+        mDesktopFont = QApplication::font();
+        const DesktopFont& font = std::get<1>(GetParam());
+        QApplication::setFont(QFont(QString::fromUtf16(font.family), font.points));
         ShellTest::SetUp();
         // The stock catalogue the label preview opens on.
         setShellFolderPath(CSIDL_SYSTEMX86, QStringLiteral(PENDREL_STOCK_SOURCE));
@@ -70,7 +100,10 @@ protected:
         registerAddressBook(false, {});
         setShellFolderPath(CSIDL_SYSTEMX86, QString());
         ShellTest::TearDown();
+        QApplication::setFont(mDesktopFont);
     }
+
+    QFont mDesktopFont;
 
     // Lets a resize take effect, the windows' deferred rescaling included.
     static void settle()
@@ -156,7 +189,10 @@ protected:
     // Checks the window in the view it opens in and in each of its views.
     static void checkViews(const FormKind& kind, Form* window, const char* size)
     {
-        const QString edition = GetParam() ? u"Office"_s : u"Home"_s;
+        const auto& [office, font] = GetParam();
+        const QString edition = u"%1-%2-%3"_s.arg(office ? u"Office"_s : u"Home"_s,
+                                                   QString::fromUtf16(font.family).remove(u' '))
+                                    .arg(font.points);
         const bool smallest = QString::fromLatin1(size).contains(u"smallest"_s);
         const QString suffix = smallest ? u"-small"_s : QString();
         EXPECT_EQ(faultsOf(kind, window), QString())
@@ -175,13 +211,13 @@ protected:
 
 TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
 {
-    // The fonts the program is drawn in: the system's sans serif from
-    // fonts-dejavu-core, and Arial met by fonts-liberation2.
-    ASSERT_EQ(QFontInfo(QApplication::font()).family(), u"DejaVu Sans"_s);
+    // The windows are drawn in the desktop's font of the table, and Arial
+    // met by fonts-liberation2.
+    const auto& [office, font] = GetParam();
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QString::fromUtf16(font.family));
     ASSERT_EQ(QFontInfo(QFont(u"Arial"_s)).family(), u"Liberation Sans"_s);
     ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96);
 
-    const bool office = GetParam();
     useEdition(office);
     ASSERT_TRUE(start()->isFormLoaded());
     const QList<FormKind> kinds = FormCatalog::kinds(office);
@@ -222,8 +258,21 @@ TEST_P(WindowLayout, EveryWindowFitsItsFontsInEveryViewAndAtItsSmallestSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, WindowLayout, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Office" : "Home"; });
+std::string testName(const ::testing::TestParamInfo<std::tuple<bool, DesktopFont>>& info)
+{
+    const bool office = std::get<0>(info.param);
+    const DesktopFont& font = std::get<1>(info.param);
+    return u"%1_%2_%3pt"_s
+        .arg(office ? u"Office"_s : u"Home"_s, QString::fromUtf16(font.family).remove(u' '))
+        .arg(font.points)
+        .toStdString();
+}
+
+// One test per edition and font, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(EditionsAndFonts, WindowLayout,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::ValuesIn(desktopFonts)),
+                         testName);
 
 } // namespace
 } // namespace pendrel::test
