@@ -13,6 +13,7 @@
 #include "reports/tests/datereportfixture.h"
 
 #include <QMap>
+#include <QMultiMap>
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,31 @@ namespace {
 using DateReportWindow = DateReportFixture<OfficeDatabase>;
 using HomeDateReportWindow = DateReportFixture<HomeDatabase>;
 
+// The texts drawn on each of the report's pages, by their place on the page
+// (top, then left).
+QList<QMap<qreal, QMultiMap<qreal, QString>>> pageTexts(frmBDayRpt* window)
+{
+    QList<QMap<qreal, QMultiMap<qreal, QString>>> pages;
+    report::ReportRenderer* renderer = window->CRViewer1->renderer();
+    if (!renderer)
+        return pages;
+    renderer->layoutAll();
+    for (int page = 0; page < renderer->pageCount(); ++page) {
+        QMap<qreal, QMultiMap<qreal, QString>>& byLine = pages.emplace_back();
+        for (const report::PageOp& op : renderer->pageOps(page))
+            if (op.kind == report::PageOp::Text)
+                byLine[op.rect.top()].insert(op.rect.left(), op.text);
+    }
+    return pages;
+}
+
 // Every text drawn on the report's pages.
 QStringList shownTexts(frmBDayRpt* window)
 {
     QStringList texts;
-    report::ReportRenderer* renderer = window->CRViewer1->renderer();
-    if (!renderer)
-        return texts;
-    renderer->layoutAll();
-    for (int page = 0; page < renderer->pageCount(); ++page)
-        for (const report::PageOp& op : renderer->pageOps(page))
-            if (op.kind == report::PageOp::Text)
-                texts.append(op.text);
+    for (const auto& page : pageTexts(window))
+        for (const auto& line : page)
+            texts.append(line.values());
     return texts;
 }
 
@@ -45,18 +59,9 @@ QStringList shownTexts(frmBDayRpt* window)
 QStringList shownLines(frmBDayRpt* window)
 {
     QStringList lines;
-    report::ReportRenderer* renderer = window->CRViewer1->renderer();
-    if (!renderer)
-        return lines;
-    renderer->layoutAll();
-    for (int page = 0; page < renderer->pageCount(); ++page) {
-        QMap<qreal, QMap<qreal, QString>> byLine;
-        for (const report::PageOp& op : renderer->pageOps(page))
-            if (op.kind == report::PageOp::Text)
-                byLine[op.rect.top()][op.rect.left()] = op.text;
-        for (const auto& line : std::as_const(byLine))
+    for (const auto& page : pageTexts(window))
+        for (const auto& line : page)
             lines.append(QStringList(line.values()).join(u'|'));
-    }
     return lines;
 }
 
