@@ -258,7 +258,12 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
         case FileState::Busy:
             break;
         case FileState::Missing:
-            reportMissing();
+            // A folder of that name is no database, and no copy can take its
+            // place.
+            if (DirExists(path))
+                reportInvalidOptionsDatabase(path);
+            else
+                reportMissing();
             return {};
         case FileState::BrokenLink:
             reportBrokenLink(path, QStringLiteral("options database"));

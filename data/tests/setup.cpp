@@ -635,6 +635,41 @@ TEST_F(SetupTest, RunningTwiceInTheHomeEditionChangesNothing)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
+// A folder where the options database belongs is no database: the start
+// says so and ends, and leaves the folder and the shipped shell as they are.
+TEST_F(SetupTest, FolderNamedLikeTheOptionsDatabaseIsNoDatabase)
+{
+    shipStartingFiles();
+    for (const QString& name : {u"options.mdb"_s, u"Options.MDB"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        MainDatabase.close();
+        OptionsDatabase.close();
+        QFile::remove(dataFolder() + u"options.mdb"_s);
+        ASSERT_TRUE(QDir().mkpath(dataFolder() + name));
+        scriptedPrompts().asked.clear();
+        mShutDowns = 0;
+        scriptedPrompts().answer(vbOK);
+
+        pendrel::Setup();
+
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        const auto& box = scriptedPrompts().asked.first();
+        EXPECT_EQ(box.title, u"Invalid Options Database"_s);
+        EXPECT_EQ(box.style, vbCritical | vbOKOnly);
+        EXPECT_EQ(box.text, u"The options database:\r\n\r\n"_s + dataFolder() + name
+                                + u"\r\n\r\ncannot be read: it is damaged or is not an options "
+                                  "database of Korvex Pendrel.  It has been left as it was.  "
+                                  "Restore it from a backup, or move it away so that Korvex "
+                                  "Pendrel starts with its original options."_s);
+        EXPECT_EQ(mShutDowns, 1);
+        EXPECT_FALSE(OptionsDatabase.isOpen());
+        EXPECT_FALSE(MainDatabase.isOpen());
+        EXPECT_TRUE(QFileInfo(dataFolder() + name).isDir());
+        EXPECT_TRUE(QDir(dataFolder() + name).isEmpty());
+        ASSERT_TRUE(QDir(dataFolder() + name).removeRecursively());
+    }
+}
+
 // A legacy options database is converted on the way; the sample holds no
 // options tables, so the converted file is refused with one message and the
 // start-up ends before the main database. The file stays as it was, and

@@ -648,6 +648,25 @@ void PieceLayoutEditForm::applyPositionText(QLineEdit* box)
     PlaceHandles(SelectedItem);
 }
 
+void PieceLayoutEditForm::showKeptValue(QLineEdit* box)
+{
+    if (!hasSelection())
+        return;
+    bool ok = false;
+    ReadInches(box->text(), &ok);
+    if (ok)
+        return;
+    // A text that is no number (a lone "." or nothing left after Backspace)
+    // was never applied: the box shows again what the item keeps, which is
+    // also what OK writes back.
+    const BoxGeometry g = selected()->geometryTwips();
+    const double twips = box == top_txt      ? g.top
+                         : box == left_txt   ? g.left
+                         : box == height_txt ? g.height
+                                             : g.width;
+    box->setText(TwipsToInchesText(twips, EditorScale));
+}
+
 void PieceLayoutEditForm::positionKeyUp(QLineEdit* box)
 {
     if (!hasSelection())
@@ -867,6 +886,9 @@ bool PieceLayoutEditForm::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn:
         box->setSelection(0, std::min<int>(100, box->text().size()));
+        break;
+    case QEvent::FocusOut:
+        showKeptValue(box);
         break;
     default:
         break;

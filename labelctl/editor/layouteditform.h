@@ -208,6 +208,8 @@ private:
     bool hasSelection() const;
     editor::ItemBox* selected() const;
     void applyPositionText(QLineEdit* box);
+    // Puts the selected item's value back into a box whose text is no number.
+    void showKeptValue(QLineEdit* box);
     void beep();
 
     bool mActivated = false;

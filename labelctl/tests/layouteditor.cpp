@@ -545,6 +545,70 @@ TEST(LayoutEditor, OkWritesTheLayoutBack)
     EXPECT_EQ(records.barCode->Value(), u"12345"_s);
 }
 
+// Backspace can leave a lone "." or nothing in a size box: neither is a
+// number, so the item keeps its last one; leaving the box shows that number
+// again, and OK writes it back, also when Enter presses OK from the box.
+TEST(LayoutEditor, ASizeBoxLeftWithoutANumberKeepsTheLastOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool width;         // the width box, else the height box
+        bool selectAll;     // else the caret goes to the end
+        int backspaces;
+        const char* typed;  // after the backspaces
+        const char* left;   // what the box then holds
+        Qt::Key leave;      // Tab, then OK's click; or Enter
+        const char* shown;  // after Tab
+        float kept;         // inches the record gets
+    };
+    const Case cases[] = {
+        // "1.25", "1.2", "1." and "1", which shows as "1." with the caret
+        // before the point: the fourth takes the digit.
+        {"width backspaced to a point", true, false, 4, "", ".", Qt::Key_Tab, "1.", 1.0f},
+        {"then Enter", true, false, 4, "", ".", Qt::Key_Return, "", 1.0f},
+        {"height typed over by a point", false, true, 0, ".", ".", Qt::Key_Tab, "0.5", 0.5f},
+        {"height emptied", false, true, 1, "", "", Qt::Key_Tab, "0.5", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records records;
+        records.item(1).setWidth(1.25f);
+        records.item(1).setHeight(0.5f);
+        QString left, shown;
+        BoxGeometry meanwhile;
+        const bool accepted = runEditor(records, 4, 2, [&](PieceLayoutEditForm& form) {
+            QApplication::setActiveWindow(&form);
+            QLineEdit* box = c.width ? form.width_txt : form.height_txt;
+            box->setFocus();
+            QApplication::processEvents();
+            if (c.selectAll)
+                box->selectAll();
+            else
+                QTest::keyClick(box, Qt::Key_End);
+            for (int i = 0; i < c.backspaces; ++i)
+                QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            left = box->text();
+            meanwhile = form.item[1]->geometryTwips();
+            QTest::keyClick(box, c.leave);
+            if (c.leave == Qt::Key_Tab) {
+                shown = box->text();
+                form.ok_btn->click();
+            }
+        });
+        ASSERT_TRUE(accepted);
+        EXPECT_EQ(left, QString::fromLatin1(c.left));
+        if (c.leave == Qt::Key_Tab)
+            EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        EXPECT_FLOAT_EQ(float(c.width ? meanwhile.width : meanwhile.height),
+                        InchesToTwips(c.kept, 1));
+        EXPECT_FLOAT_EQ(c.width ? records.item(1).Width() : records.item(1).Height(), c.kept);
+        EXPECT_FLOAT_EQ(c.width ? records.item(1).Height() : records.item(1).Width(),
+                        c.width ? 0.5f : 1.25f);
+    }
+}
+
 TEST(LayoutEditor, CancelAndTheCloseBoxChangeNothing)
 {
     for (bool closeBox : {false, true}) {

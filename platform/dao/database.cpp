@@ -18,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::dao {
@@ -71,6 +73,52 @@ QByteArray immutableFileUri(const QString& path)
     return uri + "?immutable=1";
 }
 
+// The order of text the file's indexes on the text collation are in.
+int storedTextOrder(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int order = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        order = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return std::max(order, kFirstTextOrder);
+}
+
+// Rebuilds the indexes on the text collation in the current order and
+// records it, in one transaction; false when that could not be done, and
+// nothing changed.
+bool reindexText(sqlite3* db)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    // Another program may have done it while this one waited for the file.
+    bool done = storedTextOrder(db) >= kTextOrder;
+    if (!done) {
+        const QByteArray sql = "REINDEX " + QByteArray(kTextCollation)
+                               + "; PRAGMA user_version = " + QByteArray::number(kTextOrder);
+        done = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (done && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+// A file whose indexes are in an earlier order of text is brought to the
+// current one when this connection may change it and nobody else had it open
+// (a connection elsewhere would go on comparing in the old order). Otherwise
+// this connection compares in the file's order, so that its indexes stay
+// sound for every program that uses them.
+void settleTextOrder(Connection& connection, bool mayChange)
+{
+    if (storedTextOrder(connection.db) >= kTextOrder)
+        return;
+    if (mayChange && reindexText(connection.db))
+        return;
+    registerTextFunctions(connection.db, kFirstTextOrder);
+}
+
 } // namespace
 
 Database::Database(const QString& path, const OpenOptions& options)
@@ -92,14 +140,17 @@ Database::Database(const QString& path, const OpenOptions& options)
     connection->readOnly = readOnly;
     connection->lockFd = acquireOpenModeLock(path, options.exclusive);
 
+    // Asked before the engine takes locks of its own on the file. Whoever
+    // opens it from now on sees this open.
+    const bool alone = !openElsewhere(connection->lockFd);
     // A file only to be read and that nobody has open is read as one that
     // cannot change: the engine then makes nothing beside it. When a log or
     // journal beside it holds changes, it is read with them from a private
     // copy of the pair, as reading it where it lies would make files beside
     // it (or fail where that is refused).
-    const bool alone = options.untouched && !openElsewhere(connection->lockFd);
-    const bool withChanges = alone && sideFilesHoldChanges(path);
-    const bool immutable = alone && !withChanges;
+    const bool unshared = options.untouched && alone;
+    const bool withChanges = unshared && sideFilesHoldChanges(path);
+    const bool immutable = unshared && !withChanges;
     if (withChanges)
         connection->privateCopy = std::make_unique<PrivateReadingCopy>(path);
     else if (options.untouched && !immutable)
@@ -132,6 +183,8 @@ Database::Database(const QString& path, const OpenOptions& options)
         sqlite3_exec(connection->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
         if (!readOnly && !options.keepJournalMode)
             setJournalMode(connection->db, options.sharedFolder ? "DELETE" : "WAL", path);
+        // A file not yet known is only looked at: it stays as it is.
+        settleTextOrder(*connection, alone && !readOnly && !options.keepJournalMode);
     } catch (const AppError& error) {
         if (error.number() == UnrecognizedFormat || error.number() == ReservedError)
             raiseDao(UnrecognizedFormat, path);
@@ -161,7 +214,8 @@ Database Database::create(const QString& path, const OpenOptions& options)
     int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, ("PRAGMA user_version = " + QByteArray::number(kTextOrder)).constData(),
+                          nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         raiseError(75);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -22,15 +23,89 @@ bool isAscii(QStringView text)
     return true;
 }
 
-// The text's letters without their accents: decomposed, marks dropped.
-QString baseLetters(QStringView text)
+// Letters with a stroke or bar through them (and a few alike) have no
+// decomposition, yet are written for the letter they are made from: they
+// sort with it, as accented letters do. ß sorts as "ss".
+struct OwnBase
+{
+    char16_t letter;
+    char16_t base[2];
+};
+
+constexpr OwnBase kOwnBases[] = {
+    {u'\u00D0', {u'D'}},       // Ð
+    {u'\u00D8', {u'O'}},       // Ø
+    {u'\u00DF', {u's', u's'}}, // ß
+    {u'\u00F0', {u'd'}},       // ð
+    {u'\u00F8', {u'o'}},       // ø
+    {u'\u0110', {u'D'}},       // Đ
+    {u'\u0111', {u'd'}},       // đ
+    {u'\u0126', {u'H'}},       // Ħ
+    {u'\u0127', {u'h'}},       // ħ
+    {u'\u0131', {u'i'}},       // ı
+    {u'\u013F', {u'L'}},       // Ŀ
+    {u'\u0140', {u'l'}},       // ŀ
+    {u'\u0141', {u'L'}},       // Ł
+    {u'\u0142', {u'l'}},       // ł
+    {u'\u0166', {u'T'}},       // Ŧ
+    {u'\u0167', {u't'}},       // ŧ
+    {u'\u0180', {u'b'}},       // ƀ
+    {u'\u0197', {u'I'}},       // Ɨ
+    {u'\u019A', {u'l'}},       // ƚ
+    {u'\u01B5', {u'Z'}},       // Ƶ
+    {u'\u01B6', {u'z'}},       // ƶ
+    {u'\u01E4', {u'G'}},       // Ǥ
+    {u'\u01E5', {u'g'}},       // ǥ
+    {u'\u023A', {u'A'}},       // Ⱥ
+    {u'\u023B', {u'C'}},       // Ȼ
+    {u'\u023C', {u'c'}},       // ȼ
+    {u'\u023D', {u'L'}},       // Ƚ
+    {u'\u023E', {u'T'}},       // Ⱦ
+    {u'\u0243', {u'B'}},       // Ƀ
+    {u'\u0246', {u'E'}},       // Ɇ
+    {u'\u0247', {u'e'}},       // ɇ
+    {u'\u0248', {u'J'}},       // Ɉ
+    {u'\u0249', {u'j'}},       // ɉ
+    {u'\u024C', {u'R'}},       // Ɍ
+    {u'\u024D', {u'r'}},       // ɍ
+    {u'\u024E', {u'Y'}},       // Ɏ
+    {u'\u024F', {u'y'}},       // ɏ
+    {u'\u0268', {u'i'}},       // ɨ
+    {u'\u1E9E', {u'S', u'S'}}, // ẞ
+    {u'\u2C65', {u'a'}},       // ⱥ
+    {u'\u2C66', {u't'}},       // ⱦ
+};
+static_assert(std::is_sorted(std::begin(kOwnBases), std::end(kOwnBases),
+                             [](const OwnBase& a, const OwnBase& b) { return a.letter < b.letter; }));
+
+const OwnBase* ownBase(char16_t c)
+{
+    const auto* found = std::lower_bound(std::begin(kOwnBases), std::end(kOwnBases), c,
+                                         [](const OwnBase& entry, char16_t letter) {
+                                             return entry.letter < letter;
+                                         });
+    return found != std::end(kOwnBases) && found->letter == c ? found : nullptr;
+}
+
+// The text's letters without their accents: decomposed, marks dropped, and
+// in the current order the letters above taken as their base letters.
+QString baseLetters(QStringView text, int order)
 {
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
     QString base;
     base.reserve(decomposed.size());
-    for (const QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing)
+            continue;
+        const OwnBase* own = order >= kTextOrder ? ownBase(c.unicode()) : nullptr;
+        if (!own) {
             base.append(c);
+            continue;
+        }
+        for (const char16_t unit : own->base)
+            if (unit != 0)
+                base.append(QChar(unit));
+    }
     return base;
 }
 
@@ -38,32 +113,44 @@ QString baseLetters(QStringView text)
 // normalizing the whole text. Decomposition works character by character and
 // canonical reordering only moves non-starters, so when every unit leaves at
 // most one starter the base letters are the units' contributions in a row.
-// Anything else (surrogates, Hangul syllables, a kept non-starter) is
-// "Complex" and takes the normalizing path.
-enum class BaseKind : quint8 { Same, Other, Dropped, Complex };
+// A unit that stands for two letters (ß) is a "Pair". Anything else
+// (surrogates, Hangul syllables, a kept non-starter) is "Complex" and takes
+// the normalizing path.
+enum class BaseKind : quint8 { Same, Other, Pair, Dropped, Complex };
 
 struct BaseEntry
 {
-    char16_t unit;   // the base letter when Other
+    char16_t unit;   // the base letter when Other, the first of a Pair
+    char16_t second; // the second letter of a Pair
     BaseKind kind;
 };
 
-BaseEntry computeEntry(char16_t c)
+bool plainStarter(QChar c)
 {
-    if (QChar::isSurrogate(c))
-        return {c, BaseKind::Complex};
-    const QString base = baseLetters(QStringView(&c, 1));
-    if (base.isEmpty())
-        return {c, BaseKind::Dropped};
-    if (base.size() != 1 || base[0].isSurrogate() || base[0].combiningClass() != 0)
-        return {c, BaseKind::Complex};
-    return {base[0].unicode(), base[0].unicode() == c ? BaseKind::Same : BaseKind::Other};
+    return !c.isSurrogate() && c.combiningClass() == 0;
 }
 
-// The entries, made a block of 256 units at a time when first needed.
+BaseEntry computeEntry(char16_t c, int order)
+{
+    if (QChar::isSurrogate(c))
+        return {c, 0, BaseKind::Complex};
+    const QString base = baseLetters(QStringView(&c, 1), order);
+    if (base.isEmpty())
+        return {c, 0, BaseKind::Dropped};
+    if (base.size() == 2 && plainStarter(base[0]) && plainStarter(base[1]))
+        return {base[0].unicode(), base[1].unicode(), BaseKind::Pair};
+    if (base.size() != 1 || !plainStarter(base[0]))
+        return {c, 0, BaseKind::Complex};
+    return {base[0].unicode(), 0, base[0].unicode() == c ? BaseKind::Same : BaseKind::Other};
+}
+
+// The entries of one order, made a block of 256 units at a time when first
+// needed.
 class BaseTable
 {
 public:
+    explicit BaseTable(int order) : mOrder(order) {}
+
     ~BaseTable()
     {
         for (auto& block : mBlocks)
@@ -77,7 +164,7 @@ public:
         if (!block) {
             auto* made = new BaseEntry[256];
             for (int i = 0; i < 256; ++i)
-                made[i] = computeEntry(char16_t((c & 0xFF00) | i));
+                made[i] = computeEntry(char16_t((c & 0xFF00) | i), mOrder);
             const BaseEntry* expected = nullptr;
             if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
                 block = made;
@@ -90,13 +177,15 @@ public:
     }
 
 private:
+    const int mOrder;
     std::array<std::atomic<const BaseEntry*>, 256> mBlocks{};
 };
 
-BaseTable& baseTable()
+BaseTable& baseTable(int order)
 {
-    static BaseTable table;
-    return table;
+    static BaseTable current(kTextOrder);
+    static BaseTable first(kFirstTextOrder);
+    return order >= kTextOrder ? current : first;
 }
 
 using Units = QVarLengthArray<char16_t, 128>;
@@ -106,9 +195,8 @@ enum class BaseForm { Itself, Built, Complex };
 
 // Builds the text's base letters into `base` unless they are the text itself
 // (no unit decomposes or is a mark) or need the normalizing path.
-BaseForm buildBase(QStringView text, Units& base)
+BaseForm buildBase(QStringView text, Units& base, BaseTable& table)
 {
-    BaseTable& table = baseTable();
     qsizetype i = 0;
     BaseEntry entry{};
     for (; i < text.size(); ++i) {
@@ -135,6 +223,10 @@ BaseForm buildBase(QStringView text, Units& base)
         switch (entry.kind) {
         case BaseKind::Same:
         case BaseKind::Other: base.append(entry.unit); break;
+        case BaseKind::Pair:
+            base.append(entry.unit);
+            base.append(entry.second);
+            break;
         case BaseKind::Dropped: break;
         case BaseKind::Complex: return BaseForm::Complex;
         }
@@ -142,15 +234,17 @@ BaseForm buildBase(QStringView text, Units& base)
     return BaseForm::Built;
 }
 
-int compareViews(QStringView a, QStringView b)
+int compareViews(QStringView a, QStringView b, int order = kTextOrder)
 {
     if (isAscii(a) && isAscii(b))
         return a.compare(b, Qt::CaseInsensitive);
     // Accented letters sort with their base letter ("Émile" between "Emile"
     // and "Fred"); only case makes no difference at all.
+    BaseTable& table = baseTable(order);
     Units baseA, baseB;
-    const BaseForm formA = buildBase(a, baseA);
-    const BaseForm formB = formA == BaseForm::Complex ? BaseForm::Complex : buildBase(b, baseB);
+    const BaseForm formA = buildBase(a, baseA, table);
+    const BaseForm formB =
+        formA == BaseForm::Complex ? BaseForm::Complex : buildBase(b, baseB, table);
     int byBase = 0;
     if (formB != BaseForm::Complex) {
         const QStringView viewA = formA == BaseForm::Itself
@@ -159,8 +253,8 @@ int compareViews(QStringView a, QStringView b)
             ? b : QStringView(baseB.constData(), baseB.size());
         byBase = viewA.compare(viewB, Qt::CaseInsensitive);
     } else {
-        byBase = QStringView(baseLetters(a)).compare(QStringView(baseLetters(b)),
-                                                      Qt::CaseInsensitive);
+        byBase = QStringView(baseLetters(a, order))
+                     .compare(QStringView(baseLetters(b, order)), Qt::CaseInsensitive);
     }
     return byBase != 0 ? byBase : a.compare(b, Qt::CaseInsensitive);
 }
@@ -175,12 +269,12 @@ int compareText(const QString& a, const QString& b)
 QString textBase(const QString& text)
 {
     Units base;
-    switch (buildBase(text, base)) {
+    switch (buildBase(text, base, baseTable(kTextOrder))) {
     case BaseForm::Itself: return text;
     case BaseForm::Built: return QString(reinterpret_cast<const QChar*>(base.constData()), base.size());
     case BaseForm::Complex: break;
     }
-    return baseLetters(text);
+    return baseLetters(text, kTextOrder);
 }
 
 namespace {
@@ -281,8 +375,9 @@ bool decodeUtf8(const unsigned char* data, int length, Units& out)
 // rest of both texts through compareText. Skipping the equal ASCII start
 // changes nothing: ASCII letters decompose to themselves and no mark moves
 // across them, and the case-insensitive comparison goes unit by unit.
-int collate(void*, int lengthA, const void* dataA, int lengthB, const void* dataB)
+int collate(void* orderArg, int lengthA, const void* dataA, int lengthB, const void* dataB)
 {
+    const int order = *static_cast<const int*>(orderArg);
     const auto* a = static_cast<const unsigned char*>(dataA);
     const auto* b = static_cast<const unsigned char*>(dataB);
     const int common = std::min(lengthA, lengthB);
@@ -309,9 +404,9 @@ int collate(void*, int lengthA, const void* dataA, int lengthB, const void* data
     Units unitsA, unitsB;
     if (decodeUtf8(a + i, lengthA - i, unitsA) && decodeUtf8(b + i, lengthB - i, unitsB))
         return compareViews(QStringView(unitsA.constData(), unitsA.size()),
-                            QStringView(unitsB.constData(), unitsB.size()));
-    return compareText(QString::fromUtf8(reinterpret_cast<const char*>(a), lengthA),
-                       QString::fromUtf8(reinterpret_cast<const char*>(b), lengthB));
+                            QStringView(unitsB.constData(), unitsB.size()), order);
+    return compareViews(QString::fromUtf8(reinterpret_cast<const char*>(a), lengthA),
+                        QString::fromUtf8(reinterpret_cast<const char*>(b), lengthB), order);
 }
 
 // like(pattern, text [, escape]), as "text LIKE pattern [ESCAPE escape]" calls it.
@@ -343,10 +438,13 @@ bool likeText(const QString& text, const QString& pattern, QChar escape)
     return likeFolded(text.toCaseFolded().toUcs4(), pattern.toCaseFolded().toUcs4(), esc);
 }
 
-int registerTextFunctions(sqlite3* db)
+int registerTextFunctions(sqlite3* db, int order)
 {
-    int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collate,
-                                         nullptr);
+    // The collation's argument: which order it compares in.
+    static const int orders[] = {kFirstTextOrder, kTextOrder};
+    const int* orderArg = order >= kTextOrder ? &orders[1] : &orders[0];
+    int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8,
+                                         const_cast<int*>(orderArg), collate, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr,

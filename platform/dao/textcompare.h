@@ -7,10 +7,11 @@ struct sqlite3;
 namespace pendrel::dao {
 
 // The one comparison of texts that the database and the program share. Case
-// makes no difference ("Émile" equals "émile"); accented letters sort with
-// their base letter, after it when all else is equal ("Emile" < "Émile" <
-// "Fred"). No locale rule applies, so the order never changes with the
-// user's locale (stored indexes stay valid). Returns < 0, 0 or > 0.
+// makes no difference ("Émile" equals "émile"); accented letters, and letters
+// with a stroke through them (Ł, Ø, Đ, Ħ), sort with their base letter, after
+// it when all else is equal ("Emile" < "Émile" < "Fred"); ß sorts as "ss".
+// No locale rule applies, so the order never changes with the user's locale
+// (stored indexes stay valid). Returns < 0, 0 or > 0.
 int compareText(const QString& a, const QString& b);
 
 // The letters of a text without their accents, which decide its order
@@ -30,8 +31,15 @@ bool likeText(const QString& text, const QString& pattern, QChar escape = QChar(
 // registers it (another SQLite client cannot use these indexes).
 inline constexpr const char* kTextCollation = "NOCASE_U";
 
-// Registers the collation and the case-insensitive like() on a connection.
-// Returns the SQLite result code.
-int registerTextFunctions(sqlite3* db);
+// The orders the collation has had. An index on it is in the order it was
+// built in, and a file records that order as its user_version (0 and 1 stand
+// for the first). Texts equal in one order are equal in the other, so only
+// an index's order can go stale, never its uniqueness.
+inline constexpr int kFirstTextOrder = 1;  // letters with a stroke and ß after "z"
+inline constexpr int kTextOrder = 2;       // the order of compareText
+
+// Registers the collation, comparing in `order`, and the case-insensitive
+// like() on a connection. Returns the SQLite result code.
+int registerTextFunctions(sqlite3* db, int order = kTextOrder);
 
 } // namespace pendrel::dao

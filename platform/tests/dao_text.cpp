@@ -5,6 +5,7 @@
 
 #include "platform/dao/textcompare.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -46,6 +47,26 @@ TEST(DaoTextCompare, IgnoresCaseOverAllOfUnicode)
                                                         << c.b.toStdString();
 }
 
+// Letters with a stroke, which have no decomposition, sort with their base
+// letter as accented letters do; ß sorts as "ss".
+TEST(DaoTextCompare, LettersWithAStrokeSortWithTheirBaseLetters)
+{
+    const QStringList sorted{
+        u"Abel"_s,   u"Åberg"_s,   u"Ahn"_s,     u"Cedric"_s,  u"Çelik"_s,  u"Czar"_s,
+        u"Dora"_s,   u"Đorđe"_s,   u"Dorn"_s,    u"Ħal"_s,     u"Hamid"_s,  u"Lukas"_s,
+        u"Łukasz"_s, u"Luz"_s,     u"Olsen"_s,   u"Ørsted"_s,  u"Otto"_s,
+        u"Strasse"_s, u"Straße"_s, u"Strasser"_s, u"Strauss"_s, u"Strazny"_s, u"Zoltan"_s,
+    };
+    QStringList shuffled = sorted;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::stable_sort(shuffled.begin(), shuffled.end(),
+                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    EXPECT_EQ(shuffled, sorted);
+    EXPECT_EQ(compareText(u"łukasz"_s, u"ŁUKASZ"_s), 0);
+    EXPECT_EQ(compareText(u"STRASSE"_s, u"strasse"_s), 0);
+    EXPECT_NE(compareText(u"Straße"_s, u"Strasse"_s), 0);
+}
+
 // The comparison spelled out the long way: whole texts decomposed, marks
 // dropped, compared ignoring case; ties broken by the texts themselves. The
 // layer looks letters up instead of normalizing, and must agree exactly.
@@ -56,11 +77,15 @@ int referenceCompare(const QString& a, const QString& b)
     };
     if (ascii(a) && ascii(b))
         return QString::compare(a, b, Qt::CaseInsensitive);
+    // Letters of kWideLetters that have no decomposition yet sort with a
+    // base.
+    static const QHash<QChar, QString> ownBases{
+        {u'Ł', u"L"_s}, {u'ø', u"o"_s}, {u'ß', u"ss"_s}, {u'ẞ', u"SS"_s}, {u'ı', u"i"_s}};
     const auto base = [](const QString& text) {
         QString result;
         for (const QChar c : text.normalized(QString::NormalizationForm_D))
             if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
-                result.append(c);
+                result.append(ownBases.value(c, QString(c)));
         return result;
     };
     const int byBase = QString::compare(base(a), base(b), Qt::CaseInsensitive);
@@ -87,7 +112,8 @@ TEST(DaoTextCompare, LookedUpBaseLettersAgreeWithNormalizing)
         {u"Ёлка"_s, u"Елка"_s},        // Cyrillic with a diaeresis
         {u"東京"_s, u"京都"_s},        // CJK
         {u"한국"_s, u"한글"_s},        // Hangul syllables decompose to several letters
-        {u"Strauß"_s, u"STRAUSS"_s},   // ß is no "ss" here
+        {u"Strauß"_s, u"STRAUSS"_s},   // ß sorts as "ss"
+        {u"Łódź"_s, u"Lodz"_s},        // a stroke and accents
         {u"émile"_s, u"émile"_s},   // combining mark against the composed letter
         {u"́"_s, u""_s},           // a lone mark
         {u"Ké"_s, u"Ke"_s},  // Kelvin sign decomposes to K
@@ -207,6 +233,18 @@ TEST_F(DaoTextSql, OrderDistinctEqualityAndLikeAgreeWithCompareText)
     EXPECT_EQ(errorOf([&] { mDb.execute(u"insert into People values ('ÉMILE')"_s); }), 3022);
 }
 
+TEST_F(DaoTextSql, NamesWithAStrokeSortWithTheirBaseLettersInAnIndex)
+{
+    SchemaEditor(mDb).createIndex(u"People"_s, {u"ByName"_s, {u"Name"_s}, false, false});
+    const QStringList sorted{u"Åberg"_s, u"Çelik"_s, u"Lukas"_s, u"Łukasz"_s, u"Luz"_s,
+                             u"Ørsted"_s, u"Otto"_s, u"Straße"_s, u"Strauss"_s, u"Zoltan"_s};
+    for (auto it = sorted.crbegin(); it != sorted.crend(); ++it)
+        mDb.execute(u"insert into People values (?)"_s, {*it});
+    EXPECT_EQ(names(u"select Name from People order by Name"_s), sorted);
+    EXPECT_EQ(names(u"select Name from People where Name > 'L' and Name < 'M'"_s),
+              (QStringList{u"Lukas"_s, u"Łukasz"_s, u"Luz"_s}));
+}
+
 TEST_F(DaoTextSql, TheCollationOrdersMixedTextsAsCompareTextDoes)
 {
     // Texts mixing ASCII and other letters, so that both paths of the
@@ -278,6 +316,121 @@ TEST_F(DaoTextSql, TheCollationOrdersTextsOfEveryScriptAsCompareTextDoes)
     for (const QString& text : texts)
         EXPECT_GE(names(u"select Name from People where Name = ?"_s, {text}).size(), 1)
             << text.toStdString();
+}
+
+// A file whose indexes were built in the first order of text: writes made
+// there by an earlier version of the program.
+class DaoTextOrder : public DaoTest
+{
+protected:
+    void SetUp() override
+    {
+        DaoTest::SetUp();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        registerTextFunctions(db, kFirstTextOrder);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE People (Name TEXT COLLATE NOCASE_U);"
+                               "CREATE INDEX ByName ON People (Name)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO People VALUES (?)", -1, &insert, nullptr);
+        for (const QString& name : mNames) {
+            const QByteArray text = name.toUtf8();
+            sqlite3_bind_text(insert, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    static int storedOrder(Database& db)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db.connection()->handle(), "PRAGMA user_version", -1, &statement,
+                           nullptr);
+        const int order = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0)
+                                                                : -1;
+        sqlite3_finalize(statement);
+        return order;
+    }
+
+    // Whether the index is sound for the connection and finds every name.
+    bool indexServes(Database& db) const
+    {
+        QStringList problems;
+        if (!db.integrityCheck(&problems)) {
+            ADD_FAILURE() << problems.join(u' ').toStdString();
+            return false;
+        }
+        for (const QString& name : mNames) {
+            Recordset rs(db, u"select Name from People indexed by ByName where Name = ?"_s,
+                         RecordsetType::Snapshot, {name});
+            if (rs.eof()) {
+                ADD_FAILURE() << name.toStdString() << " not found";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QStringList mNames = [] {
+        QStringList names;
+        for (const QString& start : {u"Ła"_s, u"La"_s, u"Ør"_s, u"Or"_s, u"Straß"_s, u"Stras"_s,
+                                     u"Đo"_s, u"Zo"_s, u"Ma"_s})
+            for (int i = 0; i < 20; ++i)
+                names.append(start + QString::number(i));
+        return names;
+    }();
+};
+
+TEST_F(DaoTextOrder, AFileInTheFirstOrderIsReindexedWhenOpenedAlone)
+{
+    {
+        Database db = open();
+        EXPECT_EQ(storedOrder(db), kTextOrder);
+        EXPECT_TRUE(indexServes(db));
+        Recordset rs(db, u"select Name from People order by Name"_s, RecordsetType::Snapshot);
+        EXPECT_EQ(rs.field(u"Name"_s).toString(), u"Đo0"_s);  // with D, not after Z
+    }
+    // Once is enough.
+    Database again = open();
+    EXPECT_EQ(storedOrder(again), kTextOrder);
+    EXPECT_TRUE(indexServes(again));
+}
+
+TEST_F(DaoTextOrder, AFileThatIsNotToBeChangedIsReadInItsOwnOrder)
+{
+    OpenOptions readOnly;
+    readOnly.readOnly = true;
+    OpenOptions untouched;
+    untouched.untouched = true;
+    OpenOptions looked;   // as a file is looked at before the program takes it
+    looked.keepJournalMode = true;
+    for (const OpenOptions& options : {readOnly, untouched, looked}) {
+        Database db = open(options);
+        EXPECT_EQ(storedOrder(db), kFirstTextOrder);
+        EXPECT_TRUE(indexServes(db));
+    }
+
+    // Someone else has it open: it goes on in its order until it is opened
+    // alone, and a write then keeps the index sound for both.
+    {
+        Database reader = open(readOnly);
+        Database writer = open();
+        EXPECT_EQ(storedOrder(writer), kFirstTextOrder);
+        writer.execute(u"insert into People values ('Łb')"_s);
+        mNames.append(u"Łb"_s);
+        EXPECT_TRUE(indexServes(writer));
+        EXPECT_TRUE(indexServes(reader));
+    }
+    Database alone = open();
+    EXPECT_EQ(storedOrder(alone), kTextOrder);
+    EXPECT_TRUE(indexServes(alone));
 }
 
 } // namespace

@@ -36,31 +36,40 @@ int reportYear(const RenderContext& row)
     return row.parameter(u"ReportYear"_s).toInt();
 }
 
-// The day of the week the date falls on in the report's year; in the
-// reminder list, on its reminder date.
+// The date a row prints for: in the reminder list its reminder date (which
+// may fall in last or next year), else the date's month and day in the
+// report's year; 29 February of a year without one is taken as the 28th.
+QDate shownDate(const RenderContext& row, const QDate& date)
+{
+    const QDate reminder = rowDate(row, u"ReminderDate"_s);
+    if (reminder.isValid() && reminder != QDate(2000, 1, 1))
+        return reminder;
+    const int year = reportYear(row);
+    const QDate shown(year, date.month(), date.day());
+    return shown.isValid() ? shown : QDate(year, date.month(), 28);
+}
+
+// The day of the week of the date printed.
 QString dayOfWeek(const RenderContext& row)
 {
     const QDate date = rowDate(row, u"ReportDate"_s);
     if (!date.isValid())
         return {};
-    QDate shown = rowDate(row, u"ReminderDate"_s);
-    if (!shown.isValid() || shown == QDate(2000, 1, 1)) {
-        const int year = reportYear(row);
-        shown = QDate(year, date.month(), date.day());
-        if (!shown.isValid())
-            shown = QDate(year, date.month(), 28);
-    }
+    const QDate shown = shownDate(row, date);
     return shown.isValid() ? QLocale().dayName(shown.dayOfWeek()) : QString();
 }
 
-// The age (or years married) reached in the report's year; blank without a
+// The age (or years married) reached on the date printed; blank without a
 // year or before the date's year.
 QString age(const RenderContext& row)
 {
     const QDate date = rowDate(row, u"ReportDate"_s);
     if (!date.isValid() || date.year() == kNoYearMarker)
         return {};
-    const int years = reportYear(row) - date.year();
+    const QDate shown = shownDate(row, date);
+    if (!shown.isValid())
+        return {};
+    const int years = shown.year() - date.year();
     return years >= 0 ? QString::number(years) : QString();
 }
 

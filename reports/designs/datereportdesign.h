@@ -19,7 +19,9 @@ class ReportDesign;
 // tYear and fAgeTitle, one detail row per table row (fMonth, fDay,
 // fDayofWeek, fType, fName, fYear, fAge) and in the page footer
 // (sPageFooter) the print date fFooterDate and the page number fFooterPage.
-// Year and age come from ReportYear; a date without a year shows neither.
+// Day of week and age are those of the date printed: in the reminder list
+// the row's ReminderDate, else the date in ReportYear. A date without a
+// year shows neither year nor age.
 
 // Registers BDayRpt with the program's designs.
 void registerDateReportDesign();

@@ -1,14 +1,19 @@
 // The date report window driven headless: caption, help and font per code
 // and edition, the marking at load, first-use defaults, the column layout,
 // footer, parameters and tables, the Select and Preferences buttons, the
-// printer set-up, Close and reopen, and unloading.
+// printer set-up, Close and reopen, unloading, and the weekday and age
+// beside each date.
 
 #include "foundation/fonts/fonts.h"
 #include "platform/forms/forms.h"
 #include "platform/report/crviewer.h"
 #include "platform/report/designregistry.h"
 #include "platform/report/reportrenderer.h"
+#include "reports/reportperiod.h"
 #include "reports/tests/datereportfixture.h"
+
+#include <QMap>
+#include <QMultiMap>
 
 #include <gtest/gtest.h>
 
@@ -22,19 +27,42 @@ namespace {
 using DateReportWindow = DateReportFixture<OfficeDatabase>;
 using HomeDateReportWindow = DateReportFixture<HomeDatabase>;
 
+// The texts drawn on each of the report's pages, by their place on the page
+// (top, then left).
+QList<QMap<qreal, QMultiMap<qreal, QString>>> pageTexts(frmBDayRpt* window)
+{
+    QList<QMap<qreal, QMultiMap<qreal, QString>>> pages;
+    report::ReportRenderer* renderer = window->CRViewer1->renderer();
+    if (!renderer)
+        return pages;
+    renderer->layoutAll();
+    for (int page = 0; page < renderer->pageCount(); ++page) {
+        QMap<qreal, QMultiMap<qreal, QString>>& byLine = pages.emplace_back();
+        for (const report::PageOp& op : renderer->pageOps(page))
+            if (op.kind == report::PageOp::Text)
+                byLine[op.rect.top()].insert(op.rect.left(), op.text);
+    }
+    return pages;
+}
+
 // Every text drawn on the report's pages.
 QStringList shownTexts(frmBDayRpt* window)
 {
     QStringList texts;
-    report::ReportRenderer* renderer = window->CRViewer1->renderer();
-    if (!renderer)
-        return texts;
-    renderer->layoutAll();
-    for (int page = 0; page < renderer->pageCount(); ++page)
-        for (const report::PageOp& op : renderer->pageOps(page))
-            if (op.kind == report::PageOp::Text)
-                texts.append(op.text);
+    for (const auto& page : pageTexts(window))
+        for (const auto& line : page)
+            texts.append(line.values());
     return texts;
+}
+
+// The texts of each printed line, left to right and joined by "|".
+QStringList shownLines(frmBDayRpt* window)
+{
+    QStringList lines;
+    for (const auto& page : pageTexts(window))
+        for (const auto& line : page)
+            lines.append(QStringList(line.values()).join(u'|'));
+    return lines;
 }
 
 bool selected(const QString& table, const QString& key, int number)
@@ -174,6 +202,77 @@ TEST_F(DateReportWindow, OptionalColumnsFollowEachOtherFromTheDay)
     EXPECT_EQ(rule.Font(), ruleFont);
     EXPECT_TRUE(rule.ConditionFormula(report::AfterFormat).isEmpty());
     EXPECT_EQ(design.object(u"fMonth"_s).ConditionFormula(report::SuppressIfDuplicated), u"True"_s);
+}
+
+// The day of the week and the age beside a date are those of the date
+// printed: next year's for a reminder after the year's end, the report
+// year's in the date report.
+TEST_F(DateReportWindow, AgesAndWeekdaysAreThoseOfTheDatePrinted)
+{
+    setFixedNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    addRoof(4, {{u"RoofName"_s, text("Frost")}, {u"FirstName"_s, text("Fay")},
+                {u"LastName"_s, text("Frost")}, {u"Birthdate"_s, date(1984, 1, 7)},
+                {u"Anniversary"_s, date(2001, 1, 2)}});
+    addRoof(5, {{u"RoofName"_s, text("Gale")}, {u"FirstName"_s, text("Gil")},
+                {u"LastName"_s, text("Gale")}, {u"Birthdate"_s, date(1988, 2, 29)}});
+    addRoof(6, {{u"RoofName"_s, text("Hale")}, {u"FirstName"_s, text("Hal")},
+                {u"LastName"_s, text("Hale")}, {u"Birthdate"_s, date(1990, 12, 10)},
+                {u"Anniversary"_s, date(3964, 1, 3)}});
+    OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (4), (5), (6)"_s);
+    for (int option : {142, 143, 144})
+        SetNOption(option, 1);
+    SetNOption(145, 2);
+    SetNOption(160, 1);
+    SetNOption(161, 1);
+    SetNOption(162, 80);  // days ahead: into March
+    SetNOption(163, 7);   // days back
+
+    struct Case
+    {
+        const char16_t* code;
+        int year;  // ReportYear after opening; 0 leaves the current year
+        // Each from the day on (a month repeated from the line above is
+        // left out); 29 February falls on the 28th in a year without one.
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {u"R", 0,
+         {u"10|Thursday|Birthday|Hal Hale|1990|36"_s,
+          u"28|Monday|Anniversary|Eve Dale|2010|16"_s,
+          u"30|Wednesday|Birthday|Bob Baker"_s,
+          u"2|Saturday|Anniversary|Fay Frost|2001|26"_s,
+          u"3|Sunday|Anniversary|Hal Hale"_s,
+          u"7|Thursday|Birthday|Fay Frost|1984|43"_s,
+          u"29|Sunday|Birthday|Gil Gale|1988|39"_s}},
+        {u"B", 0,
+         {u"2|Friday|Anniversary|Fay Frost|2001|25"_s,
+          u"7|Wednesday|Birthday|Fay Frost|1984|42"_s,
+          u"29|Saturday|Birthday|Gil Gale|1988|38"_s,
+          u"28|Monday|Anniversary|Eve Dale|2010|16"_s}},
+        {u"B", 2027,
+         {u"7|Thursday|Birthday|Fay Frost|1984|43"_s,
+          u"29|Sunday|Birthday|Gil Gale|1988|39"_s,
+          u"10|Friday|Birthday|Hal Hale|1990|37"_s}},
+        // Before the date's own year there is no age yet.
+        {u"B", 1985, {u"2|Wednesday|Anniversary|Fay Frost|2001"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.code).toStdString() + std::to_string(c.year));
+        frmBDayRpt* window = open(QString::fromUtf16(c.code));
+        if (c.year != 0) {
+            ReportYear = int16_t(c.year);
+            window->RefreshReport();
+        }
+        const QStringList lines = shownLines(window);
+        for (const QString& expected : c.lines) {
+            const bool shown = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+                return line == expected || line.endsWith(u'|' + expected);
+            });
+            EXPECT_TRUE(shown) << expected.toStdString() << " in\n"
+                               << lines.join(u'\n').toStdString();
+        }
+        Forms::unload(window);
+    }
 }
 
 TEST_F(DateReportWindow, FooterTitleParametersMarginsAndTables)
