@@ -315,12 +315,13 @@ TEST_F(OfficeWindow, EveryOrderFromOneSourceMatchesAFreshRead)
             }
         }
     }
-    // The names and cities themselves, by city under Friends.
+    // The names and cities themselves, by city under Friends: "Łódź" sorts
+    // with the L's.
     QStringList byCity;
     for (const ListingEntry& entry : readListing(MainDatabase, 3, u"City"_s))
         byCity.append(entry.text);
-    EXPECT_EQ(byCity, (QStringList{u"...Smith, Ann"_s, u"BOSTON...Smith"_s,
-                                   u"Boston...Smith, Ann"_s, u"Boston...Łódź, Zoë"_s,
+    EXPECT_EQ(byCity, (QStringList{u"...Smith, Ann"_s, u"Boston...Łódź, Zoë"_s,
+                                   u"BOSTON...Smith"_s, u"Boston...Smith, Ann"_s,
                                    u"Köln...Acme"_s}));
     // Equal lines keep the order the households come in.
     QList<int32_t> smiths;

@@ -11,6 +11,7 @@
 #include "foundation/shellstate.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/forms/forms.h"
+#include "platform/printer/goneprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/report/reportdesign.h"
 #include "platform/runtime/numbers.h"
@@ -311,6 +312,9 @@ void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
         AddressReportKind kind;
         int columns = 1;
         int plannerPage = 0;
+        // The report is laid out on the current printer's paper: a printer
+        // that went away is told of once and the one in its place is used.
+        step(5, [] { printerToOffer(); });
         step(10, [&] { mainwindow::setToolbarEnabled(false); });
         step(20, [&] { values = AddressReportValues(); });
         // One pass over the households for the four names: the book is read

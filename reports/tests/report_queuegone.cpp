@@ -176,5 +176,27 @@ TEST_F(AddressReportQueueGone, PrinterSetupAndPrintTellOnceAndCarryOn)
     EXPECT_TRUE(outputOf(u"pdftotext"_s, {print.outputFile, u"-"_s}).contains(u"Baker"_s));
 }
 
+// A report built while the current printer is gone (opened, or rebuilt on
+// new preferences) tells of it once and is laid out on the printer in its
+// place; its Print then asks nothing more.
+TEST_F(AddressReportQueueGone, BuildingTellsOnceAndLaysOutOnThePrinterInItsPlace)
+{
+    ASSERT_TRUE(queues.remove(Front));
+    scriptedPrompts().answer(vbOK);
+    window->RefreshOEReport();
+    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
+    ASSERT_NE(window->Report, nullptr);
+    EXPECT_NE(printer().DeviceName(), Front);
+
+    scriptedPrompts().asked.clear();
+    PrintChoice print;
+    print.printerName = Pdf;
+    print.outputFile = mFolder.filePath(u"baker.pdf"_s);
+    scriptedPrompts().answerPrint(print);
+    window->PrintReport();
+    EXPECT_EQ(boxesShown(), QStringList{});
+    EXPECT_TRUE(outputOf(u"pdftotext"_s, {print.outputFile, u"-"_s}).contains(u"Baker"_s));
+}
+
 } // namespace
 } // namespace pendrel::test
