@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 #include <utility>
@@ -63,16 +64,60 @@ public:
             mSource.rowsWhere(u"Person"_s, u"RoofNumber"_s, sourceRoofNumber);
         if (people.isEmpty())
             return true;
-        if (mFields.isEmpty())
-            for (const dao::FieldDef& field : dao::SchemaEditor(MainDatabase).fields(u"Person"_s))
-                mFields.insert(field.name.toLower(), field);
+        readFields();
         for (const SourceRow& person : people)
             if (!copyOne(person, targetRoofNumber))
                 return false;
         return true;
     }
 
+    // Counts, in one pass over the source's individuals, those whose texts
+    // are longer than the fields they fill. The rows of one table share
+    // their columns, and so the texts copied.
+    void countLongValues(LongValues& check)
+    {
+        readFields();
+        struct Counted
+        {
+            int source;
+            QString caption;
+            int width;
+            qint64 rows;
+        };
+        QList<Counted> counted;
+        const auto count = [&](int source, const QString& caption, const dao::FieldDef* field) {
+            if (const int width = field ? textWidth(*field) : 0; source >= 0 && width > 0)
+                counted.append({source, u"Individual's "_s + caption, width, 0});
+        };
+        bool planned = false;
+        mSource.readRows(u"Person"_s, [&](const SourceRow& person) {
+            if (!std::exchange(planned, true)) {
+                const Plan& plan = planFor(person.columns());
+                for (const Copied& column : plan.copied)
+                    count(column.source, column.name, column.field);
+                count(plan.work, u"work → Custom1"_s, plan.custom1);
+                count(plan.workPhone, u"WorkPhone → Office"_s, plan.office);
+            }
+            for (Counted& text : counted)
+                if (tooLong(textAt(person, text.source), text.width))
+                    ++text.rows;
+            return true;
+        });
+        for (const Counted& text : counted)
+            check.addNamed(text.caption, text.width, text.rows);
+    }
+
+    // The texts stored cut so far.
+    qint64 valuesCut() const { return mValuesCut; }
+
 private:
+    void readFields()
+    {
+        if (mFields.isEmpty())
+            for (const dao::FieldDef& field : dao::SchemaEditor(MainDatabase).fields(u"Person"_s))
+                mFields.insert(field.name.toLower(), field);
+    }
+
     // A column the source and the main database both have.
     struct Copied
     {
@@ -142,15 +187,39 @@ private:
         return plan;
     }
 
+    // The most characters a text field stores; 0 for any other field.
+    static int textWidth(const dao::FieldDef& field)
+    {
+        return field.type == dao::FieldType::Text ? dao::fieldSize(field.type, field.size) : 0;
+    }
+
+    // Whether a text holds more characters than `width` (0: any number).
+    static bool tooLong(const QString& text, int width)
+    {
+        if (width <= 0 || text.size() <= width)
+            return false;
+        const auto pairs = std::count_if(text.begin(), text.end(),
+                                         [](QChar c) { return c.isLowSurrogate(); });
+        return text.size() - pairs > width;
+    }
+
     // A source value fit for the main database's column: an empty text
-    // where the column takes none is stored as Null.
-    static dao::Value fitted(const dao::Value& value, const dao::FieldDef& field)
+    // where the column takes none is stored as Null, and a text longer than
+    // the column is stored cut (and counted).
+    dao::Value fitted(const dao::Value& value, const dao::FieldDef& field)
     {
         if (value.isNull())
             return value;
         if (const QString* text = value.textIf(); text && text->isEmpty()
             && (field.type == dao::FieldType::Text || field.type == dao::FieldType::Memo))
             return field.allowZeroLength ? value : dao::Value();
+        if (const int width = textWidth(field); width > 0) {
+            const QString text = sourceText(value);
+            if (tooLong(text, width)) {
+                ++mValuesCut;
+                return dao::Value(cutText(text, width));
+            }
+        }
         return dao::valueForField(value, field);
     }
 
@@ -212,6 +281,7 @@ private:
     const SourceDatabase& mSource;
     QHash<QString, dao::FieldDef> mFields;
     std::unique_ptr<Plan> mPlan;
+    qint64 mValuesCut = 0;
 };
 
 QString notValidText(const QString& kind)
@@ -340,7 +410,8 @@ QString homeOrWorkPhone(const QString& home, const SourceRow& row)
 // that differ from the fields they fill. True when the run may start.
 bool confirmLongValues(const SourceDatabase& source, const QString& table,
                        const std::function<bool(const SourceRow&, ImportRecord&)>& read,
-                       const QList<std::pair<LongValues::Field, QString>>& sourceNames = {})
+                       const QList<std::pair<LongValues::Field, QString>>& sourceNames = {},
+                       const std::function<void(LongValues&)>& countMore = {})
 {
     LongValues check;
     source.readRows(table, [&](const SourceRow& row) {
@@ -349,6 +420,8 @@ bool confirmLongValues(const SourceDatabase& source, const QString& table,
             check.add(record);
         return true;
     });
+    if (countMore)
+        countMore(check);
     return check.confirm(u"database"_s, [&](LongValues::Field field) {
         QString theirs = LongValues::fieldName(field);
         for (const auto& [named, column] : sourceNames)
@@ -495,17 +568,24 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
         const bool office = IsThisOfficeEdition();
         const bool hasIndividuals = source->hasTable(u"Person"_s);
 
+        IndividualCopier individuals(*source);
         bool go = false;
         step(35, [&] {
-            go = confirmLongValues(*source, u"Roof"_s, [&](const SourceRow& row, ImportRecord& record) {
-                record = readListing(row, officeColumns);
-                return true;
-            });
+            go = confirmLongValues(
+                *source, u"Roof"_s,
+                [&](const SourceRow& row, ImportRecord& record) {
+                    record = readListing(row, officeColumns);
+                    return true;
+                },
+                {},
+                [&](LongValues& check) {
+                    if (hasIndividuals)
+                        individuals.countLongValues(check);
+                });
         });
         if (!go)
             return;
 
-        IndividualCopier individuals(*source);
         ImportRun* current = nullptr;
         ImportSeams runSeams = seams;
         if (hasIndividuals)
@@ -569,6 +649,7 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
         });
         if (step.errorNumber() != 0)
             run.fail();
+        run.ValuesCut += individuals.valuesCut();
         run.finishAndReport();
     });
 }

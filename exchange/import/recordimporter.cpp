@@ -81,16 +81,6 @@ const QList<TextColumn>& textColumns()
     return columns;
 }
 
-// The first `width` characters, never splitting a character in two.
-QString cutText(const QString& text, int width)
-{
-    if (width <= 0 || text.size() <= width)
-        return text;
-    if (text.at(width - 1).isHighSurrogate())
-        --width;
-    return text.left(width);
-}
-
 // Adds one to a counter; a counter at its largest raises 6 (Overflow).
 void increment(int32_t& counter)
 {
@@ -135,6 +125,15 @@ QString countLines(const ImportCounts& counts, qint64 valuesCut)
 }
 
 } // namespace
+
+QString cutText(const QString& text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    if (text.at(width - 1).isHighSurrogate())
+        --width;
+    return text.left(width);
+}
 
 // The columns of this database's Roof that a run writes, with their cuts and
 // whether an empty text is stored as such (else as Null, for the columns
@@ -727,10 +726,17 @@ void LongValues::add(const ImportRecord& record)
             ++entry.rows;
 }
 
+void LongValues::addNamed(const QString& caption, int width, qint64 rows)
+{
+    if (rows > 0)
+        mNamed.append({caption, width, rows});
+}
+
 bool LongValues::any() const
 {
-    return std::any_of(mFields.begin(), mFields.end(),
-                       [](const Entry& entry) { return entry.rows > 0; });
+    return !mNamed.isEmpty()
+           || std::any_of(mFields.begin(), mFields.end(),
+                          [](const Entry& entry) { return entry.rows > 0; });
 }
 
 QString LongValues::question(const QString& source, const Describe& describe) const
@@ -739,12 +745,15 @@ QString LongValues::question(const QString& source, const Describe& describe) co
                    + u" you are trying to import are longer than the fields they go into.  "
                      u"Only the first characters of each will be imported:"_s
                    + crlf();
-    for (const Entry& entry : mFields) {
-        if (entry.rows == 0)
-            continue;
-        text += crlf() + describe(entry.field) + u" (%1 characters): "_s.arg(entry.width)
-                + (entry.rows == 1 ? u"1 row"_s : u"%1 rows"_s.arg(entry.rows));
-    }
+    const auto line = [&](const QString& caption, int width, qint64 rows) {
+        text += crlf() + caption + u" (%1 characters): "_s.arg(width)
+                + (rows == 1 ? u"1 row"_s : u"%1 rows"_s.arg(rows));
+    };
+    for (const Entry& entry : mFields)
+        if (entry.rows > 0)
+            line(describe(entry.field), entry.width, entry.rows);
+    for (const Named& named : mNamed)
+        line(named.caption, named.width, named.rows);
     return text + crlf() + crlf() + u"Do you want to import them cut to fit (Yes) or stop so that "
                                     u"you can correct the "_s
            + source + u" first (No)?"_s;

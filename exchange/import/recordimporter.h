@@ -162,6 +162,9 @@ public:
     void addRows(Field field, qint64 rows);
     // Counts the texts of one row's record that are too long.
     void add(const ImportRecord& record);
+    // Adds a line for texts that fill no household field (an individual's):
+    // `rows` rows longer than `width` for `caption`.
+    void addNamed(const QString& caption, int width, qint64 rows);
     bool any() const;
 
     // The question for a `source` ("file", "database") with long values.
@@ -176,8 +179,19 @@ private:
         int width;
         qint64 rows;
     };
+    struct Named
+    {
+        QString caption;
+        int width;
+        qint64 rows;
+    };
     QList<Entry> mFields;   // in the order they are written
+    QList<Named> mNamed;
 };
+
+// The first `width` characters of a text (all of it for 0), never splitting
+// a character in two.
+QString cutText(const QString& text, int width);
 
 // A text as the date to store: the date at midnight (year 3964 when the text
 // names no year), or nothing when the text is no date. It takes what a typed

@@ -28,7 +28,7 @@ dao::Value text(const char* value)
 template <class Base>
 class OwnImport : public Base
 {
-protected:
+public:
     QString sourcePath() const { return this->mFolder.filePath(u"source.pnd"_s); }
 
     // Runs the import; the summary is answered and the questions recorded.
@@ -301,6 +301,66 @@ TEST_F(OwnImportHome, FieldsLongerThanOursAreToldBeforeAndCountedAfterTheImport)
     EXPECT_EQ(mainColumn(u"select Address1 || '|' || Email from Roof order by RoofNumber"_s),
               (QStringList{street.left(50) + u'|' + email.left(50),
                            u"2 Lane|"_s + email.left(50)}));
+}
+
+// A source whose individuals' texts are longer than ours: the question
+// names them before the run, No copies nothing, and Yes stores them cut and
+// counts them.
+template <class Fixture>
+void individualsLongerThanOurs(Fixture& fixture)
+{
+    const QString first = u"Bartholomew-Alexander Maximilian"_s;
+    const QString email = QString(76, u'e') + u"@example.org"_s;
+    {
+        dao::Database source = test::ownDatabase(fixture.sourcePath(), 5.0);
+        dao::SchemaEditor(source).removeChecks(u"Person"_s);
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(1)}, {u"RoofName"_s, text("Public")},
+                   {u"LastName"_s, text("Public")}});
+        insertRow(source, u"Person"_s,
+                  {{u"RoofNumber"_s, dao::Value(1)}, {u"PersonNumber"_s, dao::Value(1)},
+                   {u"FirstName"_s, dao::Value(first)}, {u"LastName"_s, text("Public")},
+                   {u"Email"_s, dao::Value(email)}});
+        insertRow(source, u"Person"_s,
+                  {{u"RoofNumber"_s, dao::Value(1)}, {u"PersonNumber"_s, dao::Value(2)},
+                   {u"FirstName"_s, text("Ann")}, {u"LastName"_s, text("Public")},
+                   {u"Email"_s, dao::Value(email)}});
+    }
+    const QString question =
+        u"Some values in the database you are trying to import are longer than the fields they "
+        u"go into.  Only the first characters of each will be imported:\r\n"
+        u"\r\nIndividual's FirstName (20 characters): 1 row"
+        u"\r\nIndividual's Email (50 characters): 2 rows"
+        u"\r\n\r\nDo you want to import them cut to fit (Yes) or stop so that you can "
+          u"correct the database first (No)?"_s;
+
+    scriptedPrompts().answer(vbNo);
+    ImportPND(fixture.sourcePath(), fixture.types, fixture.seams.make(), {});
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().text, question);
+    EXPECT_EQ(mainCount(u"Roof"_s), 0);
+    EXPECT_EQ(mainCount(u"Person"_s), 0);
+
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbYes);
+    fixture.import();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    EXPECT_EQ(scriptedPrompts().asked.last().text,
+              u"Import Finished Successfully.\r\n\r\nRecords Imported: 1\r\nRecords Skipped: 0"
+              u"\r\nRecords Replaced: 0\r\nDuplicate Records Added: 0\r\n"
+              u"Values Cut to Fit Their Fields: 3"_s);
+    EXPECT_EQ(mainColumn(u"select FirstName || '|' || Email from Person order by PersonNumber"_s),
+              (QStringList{first.left(20) + u'|' + email.left(50), u"Ann|"_s + email.left(50)}));
+}
+
+TEST_F(OwnImportHome, IndividualsLongerThanOursAreToldBeforeAndCountedAfterTheImport)
+{
+    individualsLongerThanOurs(*this);
+}
+
+TEST_F(OwnImportOffice, IndividualsLongerThanOursAreToldBeforeAndCountedAfterTheImport)
+{
+    individualsLongerThanOurs(*this);
 }
 
 // --- Progress and the name-type question ------------------------------------
