@@ -1,6 +1,7 @@
 #include "addressbook/office/officelisting.h"
 
 #include "addressbook/records/decodeinto.h"
+#include "addressbook/types/typestore.h"
 #include "platform/dao/database.h"
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
@@ -73,7 +74,7 @@ template <class Visit>
 void visitListing(dao::Database& db, int32_t filter, const QStringList& columns, Visit visit)
 {
     QList<dao::Value> params;
-    if (filter != AllAddressTypes)
+    if (filter != AllAddressTypes && filter != 0)
         params.append(dao::Value(qint64(filter)));
     dao::Statement statement(*db.connection(),
                              listingQuery(filter, QStringList{u"rowid"_s} + columns),
@@ -156,10 +157,33 @@ QString listingQuery(int32_t filter, const QStringList& columns)
     const QString select = u"select "_s + qualified.join(u", "_s) + u" from Roof"_s;
     if (filter == AllAddressTypes)
         return select;
+    if (filter == 0)
+        return select + u" where "_s + noTypesCondition(u"Roof.RoofNumber"_s);
     return select
            + u" inner join RoofTypeAssignment"
              u" on Roof.RoofNumber = RoofTypeAssignment.RoofNumber"
              u" where RoofTypeAssignment.RoofType = ?"_s;
+}
+
+std::optional<QString> listingLineOf(dao::Database& db, int32_t roofNumber,
+                                     const QString& sortField)
+{
+    const QString word = sortField.toLower();
+    const qsizetype field = leadingSortFields().indexOf(word);
+    QStringList qualified{u"rowid"_s};
+    for (const QString& column : nameColumns())
+        qualified.append(column);
+    if (field >= 0)
+        qualified.append(fieldColumns().at(field));
+    dao::Statement row(*db.connection(),
+                       u"select "_s + qualified.join(u", "_s) + u" from Roof where RoofNumber = ?"_s,
+                       dao::SqlContext::Read, {dao::Value(roofNumber)});
+    if (!row.step())
+        return std::nullopt;
+    RowNames names(row, true);
+    if (field >= 0)
+        return QString::fromUtf8(row.utf8(7)) + u"..."_s + names.name;
+    return word == u"company"_s ? names.companyForm : names.name;
 }
 
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace pendrel {
@@ -28,9 +29,15 @@ inline constexpr int DefaultSortIndex = 5;
 inline constexpr int32_t AllAddressTypes = -1;
 
 // The query of a listing's columns under the type filter: every household
-// for -1, else the households carrying that type (0: "No Types Assigned");
-// the type is the query's one parameter. The columns are Roof's.
+// for -1; for 0 ("No Types Assigned") those without a link to a stored type;
+// else the households carrying that type, the type being the query's one
+// parameter. The columns are Roof's.
 QString listingQuery(int32_t filter, const QStringList& columns);
+
+// The line the listing shows for one household under the sort field, made as
+// the listing makes it; nothing when no household has that key.
+std::optional<QString> listingLineOf(dao::Database& db, int32_t roofNumber,
+                                     const QString& sortField);
 
 // The lines of the listing under the filter and sort field, sorted. A line
 // under a sort field (compared without regard to case; any other text, the

@@ -3,10 +3,13 @@
 #include "addressbook/names/formatname.h"
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officedisplay.h"
+#include "addressbook/office/officelisting.h"
 #include "addressbook/office/officeseams.h"
 #include "addressbook/records/row.h"
 #include "addressbook/types/frmtypesselection.h"
+#include "addressbook/types/officetypes.h"
 #include "addressbook/types/ticklist.h"
+#include "addressbook/types/typestore.h"
 #include "data/keys/newkeys.h"
 #include "foundation/dates/dates.h"
 #include "foundation/errors/steps.h"
@@ -168,6 +171,7 @@ bool PostRecord(AddressBookOE& window)
     if (key == 0 && duplicateRoof(box))
         MsgBox(u"Warning! Name already on database!"_s, vbExclamation, u"Warning"_s);
     bool stored = false;
+    bool typeDeleted = false;
     runProcedure(u"PostRecord", kModule, [&](Steps& step) {
         step(10, [&] {
             // Rows another user edits are not written over.
@@ -182,8 +186,15 @@ bool PostRecord(AddressBookOE& window)
             // the write transaction begins: while it lasts every other user's
             // save waits, so it holds nothing but the writes.
             DoEvents();
-            typesSelection();
+            const QList<int32_t> ticked = typesSelection()->lstTypes->tickedTypes();
             dao::TransactionGuard transaction(MainDatabase);
+            // Under the write lock no other user deletes a type before this
+            // commits: a type ticked here is checked once, and no link to a
+            // type that is gone is stored.
+            if (!typesGone(MainDatabase, ticked).isEmpty()) {
+                typeDeleted = true;
+                return;
+            }
             const int32_t saved = writeRoof(key, roofColumns(box));
             window.setTextOf(u"txtRoofNumber"_s, QString::number(saved));
             window.UpdateTypes();
@@ -199,39 +210,50 @@ bool PostRecord(AddressBookOE& window)
         window.setTextOf(u"txtRoofNumber"_s, oldRoof);
         window.setTextOf(u"txtPersonNumber"_s, oldPerson);
     }
+    if (typeDeleted) {
+        // The edit goes on with the types that are left.
+        MsgBox(TypeDeletedText, vbExclamation, DeletedTypeTitle);
+        OfficeTypes::ReloadTypes(window);
+    }
     return stored;
 }
 
-// Stores the individual page alone (nothing when it is blank); false when
-// that failed.
-bool PostPerson(AddressBookOE& window)
+// What the individual's OK did.
+enum class PersonPosted { Stored, Failed, HouseholdGone };
+
+// Stores the individual page alone (nothing when it is blank). Stores
+// nothing when the household is no longer stored (another user deleted it
+// meanwhile).
+PersonPosted PostPerson(AddressBookOE& window)
 {
     if (AllBlank(window, u"frIndividuals"_s))
-        return true;
-    bool stored = false;
+        return PersonPosted::Stored;
+    PersonPosted result = PersonPosted::Failed;
     runProcedure(u"UpdatePerson", kModule, [&](Steps& step) {
         step(10, [&] {
             const int32_t roof = keyOf(window.textOf(u"txtRoofNumber"_s));
             const int32_t personKey = keyOf(window.textOf(u"txtPersonNumber"_s));
-            // Never an individual without its household (one another user
-            // deleted meanwhile).
-            if (roof == 0
-                || MainDatabase
-                       .openRecordset(u"select RoofNumber from Roof where RoofNumber = ?"_s,
-                                      dao::RecordsetType::Snapshot, {dao::Value(roof)})
-                       .eof())
-                raiseError(3021, u"The household of this individual is not stored."_s);
             std::optional<RowLock> personLock;
             if (personKey != 0)
                 personLock.emplace(officeRowLocks(), PersonTable, personKey, LockPurpose::Update);
             dao::TransactionGuard transaction(MainDatabase);
+            // Asked under the write lock: the household cannot go before the
+            // individual is stored with it.
+            if (roof == 0
+                || MainDatabase
+                       .openRecordset(u"select RoofNumber from Roof where RoofNumber = ?"_s,
+                                      dao::RecordsetType::Snapshot, {dao::Value(roof)})
+                       .eof()) {
+                result = PersonPosted::HouseholdGone;
+                return;
+            }
             const int32_t person = writePerson(roof, personKey, personColumns(boxesOf(window)));
             transaction.commit();
             window.setTextOf(u"txtPersonNumber"_s, QString::number(person));
-            stored = true;
+            result = PersonPosted::Stored;
         });
     });
-    return stored;
+    return result;
 }
 
 void showLocked()
@@ -264,6 +286,54 @@ int clampedRow(int remembered, int count)
     if (remembered > 0)
         return remembered;
     return count > 0 ? 0 : -1;
+}
+
+// Whether the household a listing line names is still stored under the
+// line's key: the line the listing would show for it now is the same. Keys
+// are never handed out twice, but a file shared with an older build may
+// have given a deleted household's key to a new one.
+bool roofStillListed(const AddressBookOE& window, const ListingEntry& entry)
+{
+    const std::optional<QString> line =
+        listingLineOf(MainDatabase, entry.roofNumber, window.cmbSortBy->currentText());
+    return line && *line == entry.text;
+}
+
+// Whether the individual an entry of the individuals list names is still
+// stored under the entry's key, in the household shown.
+bool personStillListed(const AddressBookOE& window, int32_t personKey, const QString& text)
+{
+    dao::Recordset rs = MainDatabase.openRecordset(
+        u"Select * from Person where PersonNumber = ? and RoofNumber = ?"_s,
+        dao::RecordsetType::Snapshot,
+        {dao::Value(personKey), dao::Value(keyOf(window.textOf(u"txtRoofNumber"_s)))});
+    if (rs.eof())
+        return false;
+    RecordRow row;
+    for (const dao::FieldDef& field : rs.fields())
+        row.set(field.name, displayValue(rs.field(field.name)));
+    return FormatName(row, 1, u"person"_s) == text;
+}
+
+// Tells that another user deleted the record and shows the listing as it is
+// now, the line at the same place current.
+void showDeletedAndRefresh(AddressBookOE& window, const QString& text)
+{
+    MsgBox(text, vbExclamation, DeletedRecordTitle);
+    runProcedure(u"RefreshListing", kModule, [&](Steps& step) {
+        const int remembered = window.listIndex();
+        step(10, [&] {
+            window.LoadListings();
+            window.InitializePage();
+        });
+        step(20, [&] {
+            const int row = clampedRow(remembered, window.listing->count());
+            if (row >= 0) {
+                reselect(window.lstAddressBook, row);
+                window.lstAddressBook_Click();
+            }
+        });
+    });
 }
 
 class RecordCommands : public OfficeCommands
@@ -314,19 +384,18 @@ public:
             if (window.listing->count() == 0) {
                 add(window, index);
             } else {
-                int32_t key = 0;
-                step(10, [&] {
-                    const int row = std::max(window.listIndex(), 0);
-                    key = window.listing->entry(row).roofNumber;
-                });
-                if (step.test(20, [&] {
-                        return MainDatabase
-                            .openRecordset(u"select RoofNumber from Roof where RoofNumber = ?"_s,
-                                           dao::RecordsetType::Snapshot, {dao::Value(key)})
-                            .eof();
-                    }))
+                ListingEntry entry;
+                step(10, [&] { entry = window.listing->entry(std::max(window.listIndex(), 0)); });
+                const bool locked = takeEditLock(RoofTable, entry.roofNumber);
+                bool listed = false;
+                step(20, [&] { listed = roofStillListed(window, entry); });
+                if (!listed) {
+                    if (locked)
+                        releaseEditLock();
+                    showDeletedAndRefresh(window, ChangeDeletedText);
                     step.leave();
-                if (!takeEditLock(RoofTable, key)) {
+                }
+                if (!locked) {
                     showLocked();
                     step.leave();
                 }
@@ -363,12 +432,20 @@ public:
                 step.leave();
             const int remembered = window.listIndex();
             step(10, [&] {
+                bool gone = false;
                 for (int row : selected) {
-                    if (!deleteRoof(officeRowLocks(), window.listing->entry(row).roofNumber)) {
+                    const ListingEntry entry = window.listing->entry(row);
+                    const DeleteOutcome outcome =
+                        deleteRoof(officeRowLocks(), entry.roofNumber,
+                                   [&] { return roofStillListed(window, entry); });
+                    if (outcome == DeleteOutcome::Locked) {
                         MsgBox(DeleteLockedText, vbOKOnly, u"Delete Error"_s);
                         break;
                     }
+                    gone = gone || outcome == DeleteOutcome::Gone;
                 }
+                if (gone)
+                    MsgBox(DeleteDeletedText, vbExclamation, DeletedRecordTitle);
             });
             step(20, [&] {
                 window.LoadListings();
@@ -463,20 +540,24 @@ public:
         runProcedure(u"cmdIndChange_Click", kModule, [&](Steps& step) {
             step(10, [&] { window.SetListingsHelp(); });
             int32_t key = 0;
+            QString text;
             step(20, [&] {
                 QListWidgetItem* item = window.lstPersons->currentItem();
                 if (!item)
                     item = window.lstPersons->item(0);
                 key = item->data(Qt::UserRole).toInt();
+                text = item->text();
             });
-            if (step.test(30, [&] {
-                    return MainDatabase
-                        .openRecordset(u"select PersonNumber from Person where PersonNumber = ?"_s,
-                                       dao::RecordsetType::Snapshot, {dao::Value(key)})
-                        .eof();
-                }))
+            const bool locked = takeEditLock(PersonTable, key);
+            bool listed = false;
+            step(30, [&] { listed = personStillListed(window, key, text); });
+            if (!listed) {
+                if (locked)
+                    releaseEditLock();
+                showDeletedAndRefresh(window, ChangeDeletedText);
                 step.leave();
-            if (!takeEditLock(PersonTable, key)) {
+            }
+            if (!locked) {
                 showLocked();
                 step.leave();
             }
@@ -510,16 +591,28 @@ public:
                 != vbYes)
                 step.leave();
             const int remembered = list->currentRow();
+            bool gone = false;
             step(10, [&] {
                 for (int row = 0; row < list->count(); ++row) {
-                    if (!list->item(row)->isSelected())
+                    const QListWidgetItem* item = list->item(row);
+                    if (!item->isSelected())
                         continue;
-                    if (!deletePerson(officeRowLocks(), list->item(row)->data(Qt::UserRole).toInt())) {
+                    const int32_t key = item->data(Qt::UserRole).toInt();
+                    const QString text = item->text();
+                    const DeleteOutcome outcome =
+                        deletePerson(officeRowLocks(), key,
+                                     [&] { return personStillListed(window, key, text); });
+                    if (outcome == DeleteOutcome::Locked) {
                         MsgBox(DeleteLockedText, vbOKOnly, u"Delete Error"_s);
                         break;
                     }
+                    gone = gone || outcome == DeleteOutcome::Gone;
                 }
             });
+            if (gone) {
+                showDeletedAndRefresh(window, DeleteDeletedText);
+                step.leave();
+            }
             step(20, [&] { window.InitializePage(); });
             step(30, [&] {
                 const int row = clampedRow(remembered, list->count());
@@ -540,12 +633,24 @@ public:
             return;
         }
         window.SaveInProgress = true;
-        if (!ValidateData(window) || !PostPerson(window)) {
+        if (!ValidateData(window)) {
             window.SaveInProgress = false;
             return;
         }
-        const int32_t key = keyOf(window.textOf(u"txtPersonNumber"_s));
+        const PersonPosted posted = PostPerson(window);
         window.SaveInProgress = false;
+        if (posted == PersonPosted::Failed)
+            return;
+        if (posted == PersonPosted::HouseholdGone) {
+            // Nothing is left to store the individual with: the edit ends.
+            window.ModifyControls(IndividualsPage, true, false);
+            endEdit(window);
+            window.setWindowTitle(u"Address Listings"_s);
+            showDeletedAndRefresh(window, HouseholdDeletedText);
+            window.SetListingsHelp();
+            return;
+        }
+        const int32_t key = keyOf(window.textOf(u"txtPersonNumber"_s));
         window.ModifyControls(IndividualsPage, true, false);
         endEdit(window);
         runProcedure(u"cmdIndOK_Click", kModule, [&](Steps& step) {
@@ -850,15 +955,24 @@ bool holdRow(std::list<RowLock>& held, RowLocks& locks, const QString& table, in
 
 bool deleteRoof(RowLocks& locks, int32_t roofKey)
 {
+    return deleteRoof(locks, roofKey, {}) == DeleteOutcome::Deleted;
+}
+
+DeleteOutcome deleteRoof(RowLocks& locks, int32_t roofKey, const StillListed& stillListed)
+{
     std::list<RowLock> held;
     if (!holdRow(held, locks, RoofTable, roofKey))
-        return false;
+        return DeleteOutcome::Locked;
+    // Held, the row can no longer be deleted or its key taken again by
+    // another user: what it is now is what would be deleted.
+    if (stillListed && !stillListed())
+        return DeleteOutcome::Gone;
     dao::Recordset rs = MainDatabase.openRecordset(
         u"select PersonNumber from Person where RoofNumber = ?"_s, dao::RecordsetType::Snapshot,
         {dao::Value(roofKey)});
     for (; !rs.eof(); rs.moveNext())
         if (!holdRow(held, locks, PersonTable, int32_t(rs.field(u"PersonNumber"_s).toLongLong())))
-            return false;
+            return DeleteOutcome::Locked;
     rs.close();
     dao::TransactionGuard transaction(MainDatabase);
     const QList<dao::Value> key{dao::Value(roofKey)};
@@ -866,16 +980,23 @@ bool deleteRoof(RowLocks& locks, int32_t roofKey)
     MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = ?"_s, key);
     MainDatabase.execute(u"delete from Roof where RoofNumber = ?"_s, key);
     transaction.commit();
-    return true;
+    return DeleteOutcome::Deleted;
 }
 
 bool deletePerson(RowLocks& locks, int32_t personKey)
 {
+    return deletePerson(locks, personKey, {}) == DeleteOutcome::Deleted;
+}
+
+DeleteOutcome deletePerson(RowLocks& locks, int32_t personKey, const StillListed& stillListed)
+{
     std::list<RowLock> held;
     if (!holdRow(held, locks, PersonTable, personKey))
-        return false;
+        return DeleteOutcome::Locked;
+    if (stillListed && !stillListed())
+        return DeleteOutcome::Gone;
     MainDatabase.execute(u"delete from Person where PersonNumber = ?"_s, {dao::Value(personKey)});
-    return true;
+    return DeleteOutcome::Deleted;
 }
 
 void installOfficeRecordCommands()

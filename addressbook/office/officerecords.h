@@ -78,17 +78,43 @@ int32_t writePerson(int32_t roofKey, int32_t personKey, const ColumnValues& colu
 
 // ---- Deleting ------------------------------------------------------------
 
+// What a delete did: deleted; nothing, another user holding a row; nothing,
+// the row no longer being the one the user chose (another user deleted it).
+enum class DeleteOutcome { Deleted, Locked, Gone };
+
+// Tells, under the row's lock, whether the stored row is still the one the
+// user chose from a listing.
+using StillListed = std::function<bool()>;
+
 // Deletes a household with its individuals and its address types in one
 // transaction, after taking the locks of its row and its individuals' rows;
 // false, with nothing deleted, when another user holds one of them.
 bool deleteRoof(RowLocks& locks, int32_t roofKey);
+// The same, deleting nothing when the household, asked under its lock, is
+// no longer the one listed.
+DeleteOutcome deleteRoof(RowLocks& locks, int32_t roofKey, const StillListed& stillListed);
 // Deletes an individual after taking its lock; false when another user
 // holds it.
 bool deletePerson(RowLocks& locks, int32_t personKey);
+DeleteOutcome deletePerson(RowLocks& locks, int32_t personKey, const StillListed& stillListed);
 
 // The text shown when a delete meets a row another user edits.
 inline const QString DeleteLockedText = QStringLiteral(
     "The Record you are trying to delete is currently being edited.  Please try again later.");
+
+// The texts shown when another user deleted what a command was about.
+inline const QString DeletedRecordTitle = QStringLiteral("Deleted Record");
+inline const QString ChangeDeletedText = QStringLiteral(
+    "The record you are attempting to change has been deleted by another user.");
+inline const QString DeleteDeletedText = QStringLiteral(
+    "The record you are attempting to delete has been deleted by another user.");
+inline const QString HouseholdDeletedText =
+    QStringLiteral("The household of this individual has been deleted by another user.\r\n\r\n"
+                   "The individual has not been stored.");
+inline const QString DeletedTypeTitle = QStringLiteral("Deleted Address Type");
+inline const QString TypeDeletedText =
+    QStringLiteral("An address type ticked for this listing has been deleted by another "
+                   "user.\r\n\r\nIt is no longer ticked. Press OK again to store the listing.");
 
 // Installs the household and individual commands of the Office window.
 void installOfficeRecordCommands();

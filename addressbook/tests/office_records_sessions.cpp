@@ -9,16 +9,22 @@
 #include "addressbook/office/officeseams.h"
 #include "addressbook/types/frmtypesselection.h"
 #include "addressbook/types/officetypes.h"
+#include "addressbook/types/ticklist.h"
+#include "addressbook/types/typestore.h"
+#include "addressbook/office/officelisting.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transactionguard.h"
 #include "platform/locks/rowlocks.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +49,36 @@ QList<int32_t> addHouseholds(const QString& prefix, int count)
     return keys;
 }
 
+// What the other user of a test does, in its own process: deletes the
+// household, individual and address type that the environment names, then,
+// for "replace", adds a household "Xray, X" and an individual "Smith, Yuri"
+// of household 1 with the program's routines, or for "replace-old" as an
+// older build added them (the largest key plus one, no counter).
+void changeAsOtherUser(const QString& path, const QString& role)
+{
+    RowLocks locks(path);
+    const auto key = [](const char* name) { return int32_t(qEnvironmentVariableIntValue(name)); };
+    if (const int32_t roof = key("PENDREL_CHILD_ROOF")) {
+        ASSERT_TRUE(deleteRoof(locks, roof));
+    }
+    if (const int32_t person = key("PENDREL_CHILD_PERSON")) {
+        ASSERT_TRUE(deletePerson(locks, person));
+    }
+    if (const int32_t type = key("PENDREL_CHILD_TYPE"))
+        deleteRoofType(MainDatabase, type);
+    if (role == u"replace"_s) {
+        dao::TransactionGuard transaction(MainDatabase);
+        writeRoof(0, {{u"FirstName"_s, u"X"_s}, {u"LastName"_s, u"Xray"_s}});
+        writePerson(1, 0, {{u"FirstName"_s, u"Yuri"_s}, {u"LastName"_s, u"Smith"_s}});
+        transaction.commit();
+    } else if (role == u"replace-old"_s) {
+        MainDatabase.execute(u"insert into Roof (RoofNumber, FirstName, LastName) "
+                             u"select max(RoofNumber) + 1, 'X', 'Xray' from Roof"_s);
+        MainDatabase.execute(u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName) "
+                             u"select 1, max(PersonNumber) + 1, 'Yuri', 'Smith' from Person"_s);
+    }
+}
+
 // The child processes of the tests below: the test program run again with
 // one of them chosen by the environment.
 TEST(OfficeSessionChild, Run)
@@ -63,8 +99,15 @@ TEST(OfficeSessionChild, Run)
     CachedOfficeEdition = true;
     MainDatabase = dao::Database(path);
     const QString options = qEnvironmentVariable("PENDREL_CHILD_OPTIONS");
+    QFile::remove(options);   // a test's earlier run of the other user
     OptionsDatabase = dao::Database::create(options);
     schema::createOptionsDatabase(OptionsDatabase);
+    if (role != u"add"_s) {
+        changeAsOtherUser(path, role);
+        MainDatabase.close();
+        OptionsDatabase.close();
+        return;
+    }
     std::printf("adding\n");
     std::fflush(stdout);
     const QList<int32_t> keys = addHouseholds(u"child "_s, kAddsPerSession);
@@ -88,6 +131,10 @@ protected:
                     {u"sortName"_s, text("Acme")}});
         addPerson(1, 10, {{u"FirstName"_s, text("Zoe")}, {u"LastName"_s, text("Smith")}});
         path = MainDatabase.path();
+        // Opened by its path, as the program opens it: the connection that
+        // made the file is not one that other processes share it with.
+        MainDatabase.close();
+        MainDatabase = dao::Database(path);
         other = dao::Database(path);
         otherLocks = std::make_unique<RowLocks>(path);
     }
@@ -134,9 +181,24 @@ protected:
         return rs.field(u"n"_s).toLongLong();
     }
 
-    void startChild(const QString& role)
+    // Runs the other user's changes (changeAsOtherUser) in a child process
+    // and waits for them.
+    void runOtherUser(const QString& role, int32_t roof, int32_t person = 0, int32_t type = 0)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PENDREL_CHILD_ROOF"_s, QString::number(roof));
+        environment.insert(u"PENDREL_CHILD_PERSON"_s, QString::number(person));
+        environment.insert(u"PENDREL_CHILD_TYPE"_s, QString::number(type));
+        startChild(role, environment);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+        ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+
+    void startChild(const QString& role,
+                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
+    {
         environment.insert(u"PENDREL_CHILD_ROLE"_s, role);
         environment.insert(u"PENDREL_CHILD_DB"_s, path);
         environment.insert(u"PENDREL_CHILD_OPTIONS"_s, mFolder.filePath(u"child-options.mdb"_s));
@@ -301,17 +363,179 @@ TEST_F(OfficeSessions, HouseholdOkDoesNotWriteOverAnIndividualAnotherUserEdits)
     EXPECT_EQ(count(other, u"select count(*) as n from Roof where City = 'Salem'"_s), 1);
 }
 
+// An individual added while the other user deletes its household: one box
+// in the program's words, nothing stored, the edit ended and the listing
+// shown as it is now.
 TEST_F(OfficeSessions, NoIndividualIsStoredForAHouseholdDeletedMeanwhile)
 {
     AddressBookOE* book = loadOnSmith();
     book->cmdIndAdd_Click();
     book->setTextOf(u"txtIndFirstName"_s, u"Cy"_s);
-    asOther([&] { EXPECT_TRUE(deleteRoof(*otherLocks, 1)); });
-    scriptedPrompts().answer(u"Ignore"_s);   // the error report
+    runOtherUser(u"delete"_s, 1);
+    scriptedPrompts().answer(vbOK);
     book->cmdIndOK_Click();
     ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-    EXPECT_TRUE(editing(book));
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Deleted Record"_s);
+    EXPECT_EQ(scriptedPrompts().asked[0].text,
+              u"The household of this individual has been deleted by another user.\r\n\r\n"
+              u"The individual has not been stored."_s);
+    EXPECT_FALSE(editing(book));
+    EXPECT_FALSE(heldEditLock().has_value());
+    EXPECT_EQ(book->windowTitle(), u"Address Listings"_s);
     EXPECT_EQ(count(other, u"select count(*) as n from Person"_s), 0);
+    ASSERT_EQ(book->listing->count(), 1);
+    EXPECT_EQ(book->listing->entry(0).text, u"Acme"_s);
+    EXPECT_TRUE(Forms::unload(book));
+}
+
+// A change or delete through a listing entry of a household or individual
+// that the other user deleted and replaced by a new one: the user is told,
+// nothing but what was listed is touched, and the listing is shown anew.
+// The other user adds with this program (no key comes back) or as an older
+// build did (the deleted keys given to the new records).
+struct StaleCase
+{
+    const char* action;
+    bool olderBuild;
+};
+
+class OfficeStaleEntries : public OfficeSessions, public ::testing::WithParamInterface<StaleCase>
+{
+};
+
+TEST_P(OfficeStaleEntries, TellTheUserAndTouchNoOtherRecord)
+{
+    const QString action = QString::fromLatin1(GetParam().action);
+    const bool household = action.startsWith(u"household"_s);
+    // "Yank, Y" and "Smith, Anna", added through the window's routines, are
+    // the largest keys.
+    int32_t yank = 0;
+    int32_t anna = 0;
+    {
+        dao::TransactionGuard transaction(MainDatabase);
+        yank = writeRoof(0, {{u"FirstName"_s, u"Y"_s}, {u"LastName"_s, u"Yank"_s}});
+        anna = writePerson(1, 0, {{u"FirstName"_s, u"Anna"_s}, {u"LastName"_s, u"Smith"_s}});
+        transaction.commit();
+    }
+    AddressBookOE* book = registerOfficeAddressBook();
+    book->lstAddressBook->clearSelection();
+    book->SelectListing(book->listing->rowOfRoof(household ? yank : 1));
+    if (!household) {
+        QListWidget* persons = book->lstPersons;
+        persons->clearSelection();
+        for (int row = 0; row < persons->count(); ++row)
+            if (persons->item(row)->data(Qt::UserRole).toInt() == anna) {
+                persons->setCurrentRow(row);
+                persons->item(row)->setSelected(true);
+            }
+        ASSERT_EQ(persons->currentItem()->text(), u"Smith, Anna"_s);
+    } else {
+        ASSERT_EQ(book->listing->entry(book->listIndex()).text, u"Yank, Y"_s);
+    }
+
+    runOtherUser(GetParam().olderBuild ? u"replace-old"_s : u"replace"_s, yank, anna);
+    const auto keyOf = [&](const QString& sql) {
+        dao::Recordset rs = other.openRecordset(sql, dao::RecordsetType::Snapshot);
+        return rs.eof() ? 0 : int32_t(rs.field(u"k"_s).toLongLong());
+    };
+    const int32_t xray = keyOf(u"select RoofNumber as k from Roof where LastName = 'Xray'"_s);
+    const int32_t yuri = keyOf(u"select PersonNumber as k from Person where FirstName = 'Yuri'"_s);
+    if (GetParam().olderBuild) {
+        ASSERT_EQ(xray, yank);
+        ASSERT_EQ(yuri, anna);
+    } else {
+        // Keys never come back, also after the largest was deleted.
+        EXPECT_GT(xray, yank);
+        EXPECT_GT(yuri, anna);
+    }
+
+    QString expected = u"The record you are attempting to change has been deleted by another user."_s;
+    if (action.endsWith(u"delete"_s))
+        scriptedPrompts().answer(vbYes);
+    scriptedPrompts().answer(vbOK);
+    if (action == u"household delete"_s) {
+        book->cmdDelete_Click(0);
+        expected = u"The record you are attempting to delete has been deleted by another user."_s;
+    } else if (action == u"household change"_s) {
+        book->cmdChange_Click(1);
+    } else if (action == u"individual delete"_s) {
+        book->cmdIndDelete_Click();
+        expected = u"The record you are attempting to delete has been deleted by another user."_s;
+    } else {
+        book->cmdIndChange_Click();
+    }
+    const qsizetype asked = scriptedPrompts().asked.size();
+    ASSERT_GE(asked, 1);
+    EXPECT_EQ(scriptedPrompts().asked[asked - 1].title, u"Deleted Record"_s);
+    EXPECT_EQ(scriptedPrompts().asked[asked - 1].text, expected);
+    EXPECT_EQ(asked, action.endsWith(u"delete"_s) ? 2 : 1);
+    EXPECT_FALSE(editing(book));
+    EXPECT_FALSE(heldEditLock().has_value());
+    // What the other user added is whole.
+    EXPECT_EQ(count(other, u"select count(*) as n from Roof where RoofNumber = %1 and LastName = 'Xray'"_s.arg(xray)), 1);
+    EXPECT_EQ(count(other, u"select count(*) as n from Person where PersonNumber = %1 and FirstName = 'Yuri'"_s.arg(yuri)), 1);
+    // The listing as it is now.
+    QStringList lines;
+    for (int row = 0; row < book->listing->count(); ++row)
+        lines.append(book->listing->entry(row).text);
+    EXPECT_EQ(lines, (QStringList{u"Acme"_s, u"Smith, Ann"_s, u"Xray, X"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stale, OfficeStaleEntries,
+    ::testing::Values(StaleCase{"household delete", false}, StaleCase{"household change", false},
+                      StaleCase{"individual delete", false}, StaleCase{"individual change", false},
+                      StaleCase{"household delete", true}, StaleCase{"household change", true},
+                      StaleCase{"individual delete", true}, StaleCase{"individual change", true}),
+    [](const auto& info) {
+        std::string name = info.param.action;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name + (info.param.olderBuild ? "_olderBuild" : "");
+    });
+
+// A type deleted by the other user while this one stores a household with
+// it: no link to it is stored, the user is told once and the edit goes on;
+// a household whose links all lead nowhere has no types in the filter.
+TEST_F(OfficeSessions, NoLinkToATypeDeletedMeanwhileAndNoneLeftMeansNoTypes)
+{
+    addType(5, u"Clients"_s);
+    addType(6, u"Suppliers"_s);
+    AddressBookOE* book = registerOfficeAddressBook();
+    book->SelectListing(book->listing->rowOfRoof(2));   // Acme
+    book->cmdChange_Click(1);
+    ASSERT_TRUE(editing(book));
+    typesSelection()->lstTypes->addTick(5);
+    typesSelection()->lstTypes->addTick(6);
+    runOtherUser(u"delete"_s, 0, 0, 5);
+    scriptedPrompts().answer(vbOK);
+    book->cmdOK_Click(0);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Deleted Address Type"_s);
+    EXPECT_EQ(scriptedPrompts().asked[0].text,
+              u"An address type ticked for this listing has been deleted by another user."
+              u"\r\n\r\nIt is no longer ticked. Press OK again to store the listing."_s);
+    EXPECT_TRUE(editing(book));
+    EXPECT_EQ(storedTypes(other, 2), QList<int32_t>{0});   // nothing stored
+    EXPECT_EQ(typesSelection()->lstTypes->tickedTypes(), QList<int32_t>{6});
+    EXPECT_EQ(book->cmbTypes->currentText(), u"Suppliers"_s);
+    book->cmdOK_Click(0);
+    EXPECT_FALSE(editing(book));
+    EXPECT_EQ(storedTypes(other, 2), QList<int32_t>{6});
+
+    // The other type deleted too, Acme has none.
+    runOtherUser(u"delete"_s, 0, 0, 6);
+    const auto listed = [&](int32_t filter) {
+        QStringList lines;
+        for (const ListingEntry& entry : readListing(MainDatabase, filter, u"Name"_s))
+            lines.append(entry.text);
+        return lines;
+    };
+    EXPECT_EQ(listed(0), (QStringList{u"Acme"_s, u"Smith, Ann"_s}));
+
+    // A file left with links to a type no longer stored reads them as none.
+    MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = 1"_s);
+    MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (1, 9)"_s);
+    EXPECT_EQ(listed(0), (QStringList{u"Acme"_s, u"Smith, Ann"_s}));
 }
 
 TEST_F(OfficeSessions, LockOfAProgramThatDiesIsFreed)

@@ -76,6 +76,18 @@ void setComboFromTicks(AddressBookOE& window, const QList<int32_t>& ticked)
     window.Tag = QString::number(index);
 }
 
+// Fills the picker with the stored types again, ticking those of the
+// pending ones still stored, and shows the ticks in the combo.
+void reloadPicker(AddressBookOE& window, const QList<int32_t>& pending)
+{
+    frmTypesSelection* picker = typesSelection();
+    picker->lstTypes->clear();
+    LoadRoofTypes(picker->lstTypes, false, false);
+    for (int32_t type : pending)
+        picker->lstTypes->addTick(type);
+    setComboFromTicks(window, picker->lstTypes->tickedTypes());
+}
+
 // Selects a filter entry as a user's choice, running its handling also when
 // the entry is current already.
 void chooseFilter(AddressBookOE& window, int index)
@@ -182,14 +194,7 @@ void OfficeTypes::cmbTypes_Click(AddressBookOE& window)
                 window.LoadTypes();
                 showStoredFilter(window);
             });
-            step(40, [&] {
-                frmTypesSelection* picker = typesSelection();
-                picker->lstTypes->clear();
-                LoadRoofTypes(picker->lstTypes, false, false);
-                for (int32_t type : std::as_const(pending))
-                    picker->lstTypes->addTick(type);
-                setComboFromTicks(window, picker->lstTypes->tickedTypes());
-            });
+            step(40, [&] { reloadPicker(window, pending); });
             step.leave();
         }
         step(50, [&] { window.Tag = QString::number(index); });
@@ -267,6 +272,23 @@ void OfficeTypes::UpdateTypes(AddressBookOE& window)
             replaceHouseholdTypes(MainDatabase, roofKey(window),
                                   typesSelection()->lstTypes->tickedTypes());
         });
+    });
+}
+
+void OfficeTypes::ReloadTypes(AddressBookOE& window)
+{
+    runProcedure(u"ReloadTypes", kModule, [&](Steps& step) {
+        QList<int32_t> pending;
+        step(10, [&] {
+            if (const frmTypesSelection* picker = loadedTypesSelection())
+                pending = picker->lstTypes->tickedTypes();
+        });
+        step(20, [&] {
+            window.TypeFilterLoaded = true;
+            window.LoadTypes();
+            showStoredFilter(window);
+        });
+        step(30, [&] { reloadPicker(window, pending); });
     });
 }
 

@@ -32,6 +32,10 @@ public:
     // Main page is locked); pending events are handled first, unless a
     // transaction is open on the main database.
     static void UpdateTypes(AddressBookOE& window);
+    // Reads the types again in mid-edit, after another user deleted some:
+    // the filter and the combo, and the picker keeping its ticks of the
+    // types still stored.
+    static void ReloadTypes(AddressBookOE& window);
 };
 
 // Installs the Office window as the picker's and the maintenance dialog's

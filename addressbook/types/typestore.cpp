@@ -80,6 +80,28 @@ void repairHouseholdTypes(dao::Database& db, const QList<int32_t>& roofNumbers)
     transaction.commit();
 }
 
+QString noTypesCondition(const QString& roofColumn)
+{
+    return u"not exists (select 1 from RoofTypeAssignment as typed"
+           u" inner join RoofType as stored on stored.RoofTypeNumber = typed.RoofType"
+           u" where typed.RoofNumber = %1 and typed.RoofType <> 0)"_s.arg(roofColumn);
+}
+
+QList<int32_t> typesGone(dao::Database& db, const QList<int32_t>& types)
+{
+    QList<int32_t> gone;
+    for (int32_t type : types) {
+        if (type == 0 || gone.contains(type))
+            continue;
+        dao::Recordset rs = db.openRecordset(
+            u"select RoofTypeNumber from RoofType where RoofTypeNumber = ?"_s,
+            dao::RecordsetType::Snapshot, {dao::Value(type)});
+        if (rs.eof())
+            gone.append(type);
+    }
+    return gone;
+}
+
 int32_t countAssignments(dao::Database& db, int32_t typeNumber)
 {
     dao::Recordset rs = db.openRecordset(

@@ -34,6 +34,15 @@ void replaceHouseholdTypes(dao::Database& db, int32_t roofNumber, const QList<in
 // caller's transaction.
 void repairHouseholdTypes(dao::Database& db, const QList<int32_t>& roofNumbers);
 
+// The SQL condition under which the household whose key the column (of the
+// statement it stands in) holds counts as having no address type: none of
+// its assignment rows leads to a stored type. A type-0 row, no row at all and
+// rows whose type another user deleted meanwhile all count as none.
+QString noTypesCondition(const QString& roofColumn);
+
+// The numbers of the list that no stored type has (0 is not a type).
+QList<int32_t> typesGone(dao::Database& db, const QList<int32_t>& types);
+
 // The number of households that carry the type.
 int32_t countAssignments(dao::Database& db, int32_t typeNumber);
 

@@ -2,7 +2,6 @@
 
 #include "foundation/errors/steps.h"
 #include "foundation/options/databases.h"
-#include "foundation/options/options.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transactionguard.h"
 #include "platform/errors/apperror.h"
@@ -52,15 +51,41 @@ const KeySource& roofTypeNumbers()
     return source;
 }
 
-// The largest key in use plus one; 1 for an empty table. A largest key that
-// has no successor within 32 bits raises 6 (Overflow).
-int32_t largestPlusOne(const QString& query)
+// The last key handed out, as its counter holds it; 0 without a counter (a
+// file made before keys were counted, or none handed out yet). The counters
+// live in the main database in both editions: every user of a shared file
+// must see them.
+qint64 lastHandedOut(const KeySource& source)
 {
-    dao::Recordset rs = MainDatabase.openRecordset(query, dao::RecordsetType::Snapshot);
+    dao::Recordset rs = MainDatabase.openRecordset(
+        u"select [Option] from NumberOptions where OptionNumber = ?"_s,
+        dao::RecordsetType::Snapshot, {dao::Value(source.counterOption)});
+    if (rs.eof() || rs.field(u"Option"_s).isNull())
+        return 0;
+    return rs.field(u"Option"_s).toLongLong();
+}
+
+// Writes the key handed out as the counter, in the caller's transaction.
+void storeCounter(const KeySource& source, int32_t key)
+{
+    const QList<dao::Value> params{dao::Value(double(key)), dao::Value(source.counterOption)};
+    if (MainDatabase.execute(u"update NumberOptions set [Option] = ? where OptionNumber = ?"_s,
+                             params)
+        == 0)
+        MainDatabase.execute(
+            u"insert into NumberOptions ([Option], OptionNumber) values (?, ?)"_s, params);
+}
+
+// The key after both the largest in use and the last one handed out, so that
+// a key is never handed out twice in a file's life, even when the record
+// that held it was deleted; 1 for an empty table without a counter. A key
+// that has no successor within 32 bits raises 6 (Overflow).
+int32_t nextFreeKey(const KeySource& source)
+{
+    dao::Recordset rs = MainDatabase.openRecordset(source.largestQuery, dao::RecordsetType::Snapshot);
     const dao::Value largest = rs.field(u"Result"_s);
-    if (largest.isNull())
-        return 1;
-    const qint64 value = largest.toLongLong();
+    const qint64 value =
+        std::max<qint64>(largest.isNull() ? 0 : largest.toLongLong(), lastHandedOut(source));
     if (value >= std::numeric_limits<int32_t>::max())
         raiseError(6);
     return int32_t(std::max<qint64>(value, 0) + 1);
@@ -71,7 +96,7 @@ int32_t batchedKey(KeyBatch::Mark& state, const KeySource& source)
 {
     int64_t& next = state.next[source.batchSlot];
     if (next == 0)
-        next = largestPlusOne(source.largestQuery);
+        next = nextFreeKey(source);
     if (next > std::numeric_limits<int32_t>::max())
         raiseError(6);
     return int32_t(next);
@@ -109,10 +134,10 @@ int32_t nextKey(const KeySource& source, const StoreKeyedRow* storeRow)
         }
         step(10, [&] {
             dao::TransactionGuard transaction(MainDatabase);
-            const int32_t key = largestPlusOne(source.largestQuery);
+            const int32_t key = nextFreeKey(source);
             if (storeRow && *storeRow)
                 (*storeRow)(key);
-            SetNOption(source.counterOption, QVariant(key));
+            storeCounter(source, key);
             transaction.commit();
             result = key;
         });
@@ -137,7 +162,7 @@ void KeyBatch::store()
 {
     for (const KeySource* source : {&roofNumbers(), &personNumbers(), &roofTypeNumbers()})
         if (const int32_t key = mState.taken[source->batchSlot])
-            SetNOption(source->counterOption, QVariant(key));
+            storeCounter(*source, key);
 }
 
 int32_t NextRoofNumber(const StoreKeyedRow& storeRow)

@@ -7,10 +7,15 @@
 
 namespace pendrel {
 
-// New record keys of the main database (MainDatabase, which must be open): the
-// largest key in use plus one, so a deleted largest key is handed out again
-// and gaps below it are never filled. Each routine writes the key it hands out
-// as its counter option (64 households, 65 individuals, 66 address types).
+// New record keys of the main database (MainDatabase, which must be open):
+// one above both the largest key in use and the last key handed out, so that
+// no key is handed out twice in a file's life, not even the key of a deleted
+// largest record. Gaps below the largest are never filled. Each routine
+// writes the key it hands out as its counter option (64 households, 65
+// individuals, 66 address types) in the main database's NumberOptions, which
+// every user of a shared file reads; a file without a counter, or whose
+// counter lags behind its keys (written by an older build), counts on from
+// its largest key.
 //
 // The forms that take `storeRow` compute the key and run storeRow(key), which
 // adds (or changes) the caller's row with that key, inside one write
@@ -24,7 +29,7 @@ namespace pendrel {
 // they serve a caller that already holds a transaction in which it stores the
 // row. 0 means that they failed.
 //
-// A largest key equal to the largest 32-bit value cannot be followed: the
+// A largest key (or counter) equal to the largest 32-bit value cannot be followed: the
 // overflow (error 6) is reported like any other failure.
 
 using StoreKeyedRow = std::function<void(int32_t key)>;
@@ -72,8 +77,8 @@ public:
     int64_t nextRoofNumber() const { return mState.next[0]; }
     void restore(const Mark& mark) { mState = mark; }
 
-    // Writes the counter of every kind of key handed out. Failures are
-    // reported by SetNOption.
+    // Writes the counter of every kind of key handed out. A failure is
+    // thrown, for the caller's error handling.
     void store();
 
 private:

@@ -4,6 +4,7 @@
 
 #include "data/keys/newkeys.h"
 #include "data/schema/schema.h"
+#include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
 #include "foundation/options/options.h"
 #include "platform/dao/recordset.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -84,7 +86,7 @@ protected:
     QTemporaryDir mFolder;
 };
 
-TEST_P(NewKeys, LargestKeyPlusOneWithTheCounterWritten)
+TEST_P(NewKeys, OneAboveTheLargestAndTheLastHandedOutWithTheCounterWritten)
 {
     EXPECT_EQ(takeKey(), 1);   // empty table
     EXPECT_EQ(GetNOption(GetParam().counterOption, -1), 1.0);
@@ -92,14 +94,53 @@ TEST_P(NewKeys, LargestKeyPlusOneWithTheCounterWritten)
     EXPECT_EQ(takeKey(), 3);
     EXPECT_EQ(GetNOption(GetParam().counterOption, -1), 3.0);
 
-    // A deleted largest key comes back; a gap below the largest stays.
+    // A deleted largest key never comes back; a gap below the largest stays.
     MainDatabase.execute(u"delete from [%1] where [%2] in (2, 3)"_s.arg(table(), field()));
-    EXPECT_EQ(takeKey(), 2);
+    EXPECT_EQ(takeKey(), 4);
+    MainDatabase.execute(u"delete from [%1]"_s.arg(table()));
+    EXPECT_EQ(takeKey(), 5);   // not even an empty table starts again
     addRow(10);
     EXPECT_EQ(takeKey(), 11);
-    EXPECT_EQ(keys(), (std::set<qint64>{1, 2, 10, 11}));
+    EXPECT_EQ(keys(), (std::set<qint64>{5, 10, 11}));
     EXPECT_EQ(GetNOption(GetParam().counterOption, -1), 11.0);
     EXPECT_EQ(scriptedPrompts().asked.size(), 0);
+}
+
+// Files of older builds: no counter, or one that lags behind keys added
+// without it; their keys stay as they are and new ones follow the largest.
+TEST_P(NewKeys, AFileWithoutOrBehindItsCounterFollowsItsLargestKey)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<int> counter;
+        std::optional<int> largest;
+        int32_t next;
+    } cases[] = {
+        {"empty, no counter", std::nullopt, std::nullopt, 1},
+        {"no counter", std::nullopt, 7, 8},
+        {"counter behind", 3, 7, 8},
+        {"counter ahead", 12, 7, 13},
+        {"counter of an emptied table", 4, std::nullopt, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainDatabase.execute(u"delete from [%1]"_s.arg(table()));
+        MainDatabase.execute(u"delete from NumberOptions where OptionNumber = ?"_s,
+                             {dao::Value(GetParam().counterOption)});
+        if (c.counter)
+            SetNOption(GetParam().counterOption, QVariant(*c.counter));
+        if (c.largest) {
+            addRow(1);
+            addRow(*c.largest);
+        }
+        EXPECT_EQ(takeKey(), c.next);
+        EXPECT_EQ(GetNOption(GetParam().counterOption, -1), double(c.next));
+        std::set<qint64> expected{c.next};
+        if (c.largest)
+            expected.insert({1, *c.largest});
+        EXPECT_EQ(keys(), expected);
+    }
 }
 
 TEST_P(NewKeys, FailedStoreLeavesNothingAndYieldsNoKey)
@@ -253,6 +294,43 @@ TEST(NewKeysPlain, ComputesTheKeyAndWritesTheCounter)
     EXPECT_EQ(NextRoofNumber(), 1);
     EXPECT_EQ(NextRoofTypeNumber(), 1);
     MainDatabase.close();
+}
+
+// In the Office edition the counters are in the shared main database, not in
+// each user's options: a key that one user handed out and deleted is not
+// handed out by another.
+TEST(NewKeysOffice, TheCountersAreSharedByEveryUserOfTheFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"qlnpnd.mdb"_s);
+    CachedOfficeEdition = true;
+    OptionsDatabase = dao::Database::create(folder.filePath(u"options.mdb"_s));
+    schema::createOptionsDatabase(OptionsDatabase);
+    MainDatabase = dao::Database::create(path);
+    schema::createMainDatabase(MainDatabase);
+    dao::Database other(path);
+
+    for (const KeyKind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString insert = u"insert into [%1] ([%2]) values (?)"_s.arg(
+            QString::fromLatin1(kind.table), QString::fromLatin1(kind.field));
+        const auto take = [&] {
+            return kind.next([&](int32_t key) { MainDatabase.execute(insert, {dao::Value(key)}); });
+        };
+        EXPECT_EQ(take(), 1);
+        EXPECT_EQ(take(), 2);
+        MainDatabase.execute(u"delete from [%1] where [%2] = 2"_s.arg(
+            QString::fromLatin1(kind.table), QString::fromLatin1(kind.field)));
+        std::swap(MainDatabase, other);
+        EXPECT_EQ(take(), 3);   // the other user
+        std::swap(MainDatabase, other);
+        EXPECT_EQ(take(), 4);
+        EXPECT_EQ(GetNOption(kind.counterOption, -1), -1.0);   // the user's own options
+    }
+    other.close();
+    MainDatabase.close();
+    OptionsDatabase.close();
+    CachedOfficeEdition = false;
 }
 
 // Two users asking for household keys at once: this process and a second one

@@ -806,16 +806,23 @@ TEST_F(ImporterHome, ARequiredHouseholdFieldStopsTheListingThatLeavesItEmpty)
 TEST_F(ImporterOffice, EachListingTakesItsKeyAndCounterWhenItIsWritten)
 {
     dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    // The counter is kept in the shared database, where every user reads it.
+    const auto counter = [&] {
+        dao::Recordset rs = other.openRecordset(
+            u"select Option from NumberOptions where OptionNumber = 64"_s,
+            dao::RecordsetType::Snapshot);
+        return rs.eof() ? -1.0 : rs.field(u"Option"_s).toDouble();
+    };
     ImportRun run(seams.make());
     ImportRecord first = listing(u"Green"_s);
     run.ImportPNDRecord(first, 0, 0);
     EXPECT_EQ(first.RoofNumber, 1);
-    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 1.0);
+    EXPECT_EQ(counter(), 1.0);
     other.execute(u"insert into Roof (RoofNumber, RoofName) values (5, 'Other')"_s);
     ImportRecord second = listing(u"White"_s);
     run.ImportPNDRecord(second, 0, 0);
     EXPECT_EQ(second.RoofNumber, 6);
-    EXPECT_EQ(GetNOption(kRoofNumberCounterOption, -1), 6.0);
+    EXPECT_EQ(counter(), 6.0);
     EXPECT_TRUE(run.finish());
 }
 

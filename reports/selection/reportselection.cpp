@@ -2,6 +2,7 @@
 
 #include "addressbook/names/formatname.h"
 #include "addressbook/records/row.h"
+#include "addressbook/types/typestore.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
 #include "platform/dao/daoerrors.h"
@@ -46,23 +47,33 @@ QList<SelectionEntry> selectionEntries(const QList<int32_t>& types, bool individ
     QList<SelectionEntry> entries;
     if (types.isEmpty())
         return entries;
+    // A household is chosen by a link to a ticked type that is still stored;
+    // "No Types Assigned" (0) chooses those without a link to a stored type,
+    // links left to a type deleted meanwhile included.
     QStringList numbers;
     for (int32_t type : types)
-        numbers.append(QString::number(type));
-    const QString typeList = u"("_s + numbers.join(u", "_s) + u")"_s;
+        if (type != 0)
+            numbers.append(QString::number(type));
+    QStringList tests;
+    if (!numbers.isEmpty())
+        tests.append(u"exists (select 1 from rooftypeassignment as chosen inner join rooftype as "
+                     "stored on stored.rooftypenumber = chosen.rooftype where chosen.roofnumber = "
+                     "roof.roofnumber and chosen.rooftype in ("_s
+                     + numbers.join(u", "_s) + u"))"_s);
+    if (types.contains(0))
+        tests.append(noTypesCondition(u"roof.roofnumber"_s));
+    const QString chosen = u"("_s + tests.join(u" or "_s) + u")"_s;
     if (individuals)
         // The columns the names are made of; the person number keeps each
         // individual one row, as the whole person row would.
         readEntries(u"select distinct person.personnumber, person.firstname, "
-                    "person.middlename, person.lastname, sortname, roofname from person, roof, "
-                    "rooftypeassignment where roof.roofnumber = rooftypeassignment.roofnumber"
-                    " and person.roofnumber = roof.roofnumber and rooftype in "_s
-                        + typeList,
+                    "person.middlename, person.lastname, sortname, roofname from person, roof "
+                    "where person.roofnumber = roof.roofnumber and "_s
+                        + chosen,
                     u"person"_s, u"PersonNumber", true, entries);
     readEntries(u"select distinct roof.roofnumber, roofname, sortname, firstname, middlename, "
-                "lastname, company from roof, rooftypeassignment"
-                " where roof.roofnumber = rooftypeassignment.roofnumber and rooftype in "_s
-                    + typeList,
+                "lastname, company from roof where "_s
+                    + chosen,
                 u"roof"_s, u"roofnumber", false, entries);
     // The order of compareText, with each text's base made once rather than
     // at every comparison.

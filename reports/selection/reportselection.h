@@ -17,7 +17,8 @@ struct SelectionEntry
     int32_t tag = 0;
 };
 
-// The households carrying any of the address types (0: no type assigned),
+// The households carrying any of the address types that are stored (0: no
+// link to a stored type, as a household whose types were all deleted),
 // each once, and for the date reports (individuals set) the individuals of
 // those households, named as the edition lists them and sorted by text as
 // the database compares texts. No types give no rows.

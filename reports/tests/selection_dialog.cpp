@@ -118,6 +118,34 @@ TEST_F(OfficeSelection, OpensWithEveryTypeAndNameTicked)
     EXPECT_FALSE(UpdatingControls);
 }
 
+// Households whose links all lead to types no longer stored (deleted while
+// another user stored them) count as having none: every type ticked lists
+// them, with their individuals, and "No Types Assigned" alone does too.
+TEST_F(OfficeSelection, LinksToDeletedTypesCountAsNoTypes)
+{
+    // Work is gone, its rows left behind: Adams has only such a link.
+    MainDatabase.execute(u"delete from RoofType where RoofTypeNumber = 2"_s);
+    frmSelect* dialog = open(u"B"_s);
+    EXPECT_EQ(rows(dialog->lstTypes), (QStringList{u"No Types Assigned"_s, u"Family"_s}));
+    EXPECT_EQ(dialog->lstSelections->tickedData(), (QList<int32_t>{3, -31, 2, -11, 1}));
+    const struct
+    {
+        QList<int32_t> types;
+        QList<int32_t> tags;
+    } cases[] = {
+        {{0}, {3, -31, 2}},
+        {{1}, {-11, 1}},
+        {{2}, {}},   // a type no longer stored chooses no one
+        {{0, 2}, {3, -31, 2}},
+    };
+    for (const auto& c : cases) {
+        QList<int32_t> tags;
+        for (const SelectionEntry& entry : selectionEntries(c.types, true))
+            tags.append(entry.tag);
+        EXPECT_EQ(tags, c.tags) << c.types.size();
+    }
+}
+
 TEST_F(HomeSelection, DateReportsListIndividualsToo)
 {
     frmSelect* dialog = open(u"B"_s);
