@@ -111,10 +111,6 @@ inline const QString DeleteDeletedText = QStringLiteral(
 inline const QString HouseholdDeletedText =
     QStringLiteral("The household of this individual has been deleted by another user.\r\n\r\n"
                    "The individual has not been stored.");
-inline const QString DeletedTypeTitle = QStringLiteral("Deleted Address Type");
-inline const QString TypeDeletedText =
-    QStringLiteral("An address type ticked for this listing has been deleted by another "
-                   "user.\r\n\r\nIt is no longer ticked. Press OK again to store the listing.");
 
 // Installs the household and individual commands of the Office window.
 void installOfficeRecordCommands();

@@ -418,6 +418,28 @@ TEST_F(TypeMaintenance, AssignAddsTheMissingPairsAndRefreshesTheWindow)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
+// A ticked type that another user deletes before OK is assigned to no one;
+// the others are, and the user is told once.
+TEST_F(TypeMaintenance, AssignOfATypeDeletedMeanwhileStoresNoLinkToIt)
+{
+    host.selected = {1, 2};
+    frmTypeMaintenance* dialog = open(u"add"_s);
+    tick(dialog, u"Friends"_s);
+    tick(dialog, u"work"_s);
+    MainDatabase.execute(u"delete from RoofType where RoofTypeNumber = 7"_s);
+    scriptedPrompts().answer(vbOK);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_EQ(typesOf(1), (QList<int32_t>{0, 3}));
+    EXPECT_EQ(typesOf(2), QList<int32_t>{3});
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Deleted Address Type"_s);
+    EXPECT_EQ(scriptedPrompts().asked[0].text,
+              u"An address type you ticked has been deleted by another user.\r\n\r\n"
+              u"It has not been assigned."_s);
+    EXPECT_EQ(host.initializePage, 1);
+    EXPECT_EQ(Forms::find(u"frmTypeMaintenance"_s), nullptr);
+}
+
 TEST_F(TypeMaintenance, RemoveAllTypesAndOneKept)
 {
     host.selected = {2, 3, 4};

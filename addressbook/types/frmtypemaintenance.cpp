@@ -8,6 +8,7 @@
 #include "foundation/helpers/rooftypes.h"
 #include "foundation/options/databases.h"
 #include "platform/forms/forms.h"
+#include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 
 #include <QCheckBox>
@@ -122,8 +123,10 @@ void frmTypeMaintenance::cmdOK_Click()
                 households = host->selectedRoofNumbers();
         });
         step(20, [&] {
-            applyTypeMaintenance(MainDatabase, households, lstAddressTypes->tickedTypes(),
-                                 Tag == u"add"_s);
+            if (!applyTypeMaintenance(MainDatabase, households, lstAddressTypes->tickedTypes(),
+                                      Tag == u"add"_s)
+                     .isEmpty())
+                MsgBox(AssignedTypeDeletedText, vbExclamation, DeletedTypeTitle);
         });
         step(30, [&] {
             if (TypesHost* host = typesHost())

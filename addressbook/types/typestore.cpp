@@ -149,15 +149,20 @@ void deleteRoofType(dao::Database& db, int32_t typeNumber)
     transaction.commit();
 }
 
-void applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
-                          const QList<int32_t>& typeNumbers, bool assign)
+QList<int32_t> applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
+                                    const QList<int32_t>& typeNumbers, bool assign)
 {
     // Only the pairs chosen change. A type-0 row left beside a new type, or a
     // household left with no row at all, is put right by the start-up repair
     // of household types, not here.
     dao::TransactionGuard transaction(db);
+    // Asked under the write lock, which no other user's delete of a type
+    // passes before this commits.
+    const QList<int32_t> gone = assign ? typesGone(db, typeNumbers) : QList<int32_t>{};
     for (int32_t roof : roofNumbers) {
         for (int32_t type : typeNumbers) {
+            if (gone.contains(type))
+                continue;
             const bool present = hasPair(db, roof, type);
             if (assign && !present)
                 addPair(db, roof, type);
@@ -168,6 +173,7 @@ void applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
         }
     }
     transaction.commit();
+    return gone;
 }
 
 QString deleteTypePrompt(int32_t count)

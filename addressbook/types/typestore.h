@@ -63,9 +63,21 @@ void deleteRoofType(dao::Database& db, int32_t typeNumber);
 // Assigns (assign = true) or removes every type to or from every household
 // of the lists, in one transaction: a missing pair is added, a present one
 // deleted, others left alone. The type-0 rows are not touched: a household
-// may keep its type 0 beside a new type, or be left without any row.
-void applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
-                          const QList<int32_t>& typeNumbers, bool assign);
+// may keep its type 0 beside a new type, or be left without any row. A type
+// that is no longer stored (another user deleted it meanwhile) is assigned
+// to no one; the types so passed over are returned.
+QList<int32_t> applyTypeMaintenance(dao::Database& db, const QList<int32_t>& roofNumbers,
+                                    const QList<int32_t>& typeNumbers, bool assign);
+
+// The texts shown when a type ticked for a household or an assignment has
+// been deleted by another user meanwhile.
+inline const QString DeletedTypeTitle = QStringLiteral("Deleted Address Type");
+inline const QString TypeDeletedText =
+    QStringLiteral("An address type ticked for this listing has been deleted by another "
+                   "user.\r\n\r\nIt is no longer ticked. Press OK again to store the listing.");
+inline const QString AssignedTypeDeletedText =
+    QStringLiteral("An address type you ticked has been deleted by another user.\r\n\r\n"
+                   "It has not been assigned.");
 
 // The question before deleting a type that `count` households carry.
 QString deleteTypePrompt(int32_t count);
