@@ -1,6 +1,7 @@
 #include "addressbook/home/homerecords.h"
 
 #include "addressbook/records/decodeinto.h"
+#include "addressbook/types/typestore.h"
 #include "data/keys/newkeys.h"
 #include "foundation/dates/dates.h"
 #include "foundation/options/databases.h"
@@ -108,6 +109,9 @@ QString homeListingQuery(int32_t filter)
 {
     if (filter == HomeAllTypes)
         return u"Select Roof.RoofNumber, Roof.RoofName, Roof.sortName from Roof"_s;
+    if (filter == 0)
+        return u"Select Roof.RoofNumber, Roof.RoofName, Roof.sortName from Roof where "_s
+               + noTypesCondition(u"Roof.RoofNumber"_s);
     return u"Select Roof.RoofNumber, Roof.RoofName, Roof.sortName from Roof "
            "inner join RoofTypeAssignment on Roof.RoofNumber = RoofTypeAssignment.RoofNumber "
            "where RoofTypeAssignment.RoofType = ?"_s;
@@ -116,7 +120,7 @@ QString homeListingQuery(int32_t filter)
 QList<ListingEntry> readHomeListing(int32_t filter)
 {
     QList<dao::Value> params;
-    if (filter != HomeAllTypes)
+    if (filter != HomeAllTypes && filter != 0)
         params.append(filter);
     if (!MainDatabase.isOpen())
         dao::raiseDao(dao::ObjectInvalid);
@@ -155,7 +159,9 @@ bool homeListingNeedsNaming(int32_t filter)
 {
     QString sql = u"Select Roof.RoofNumber from Roof "_s;
     QList<dao::Value> params;
-    if (filter != HomeAllTypes) {
+    if (filter == 0) {
+        sql += u"where "_s + noTypesCondition(u"Roof.RoofNumber"_s) + u" and "_s;
+    } else if (filter != HomeAllTypes) {
         sql += u"inner join RoofTypeAssignment on Roof.RoofNumber = RoofTypeAssignment.RoofNumber "
                "where RoofTypeAssignment.RoofType = ? and "_s;
         params.append(filter);

@@ -25,8 +25,8 @@ inline constexpr int32_t HomeAllTypes = -1;
 QString homeListingLineText(const dao::Value& sortName, const dao::Value& roofName);
 
 // The query of the listing under the type filter (-1 every household, 0 the
-// households without a type, else those of that RoofTypeNumber, given as the
-// query's one parameter).
+// households without a link to a stored type, else those of that
+// RoofTypeNumber, given as the query's one parameter).
 QString homeListingQuery(int32_t filter);
 
 // The lines of the listing under the filter, in the order the database

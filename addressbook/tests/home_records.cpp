@@ -101,6 +101,12 @@ TEST_F(HomeRecords, ListingUnderEachFilter)
     EXPECT_EQ(lines(3), (QStringList{u"Brown...Anne Brown=2"_s, u"Young=1"_s}));
     EXPECT_EQ(lines(7), QStringList{u"Young=1"_s});
     EXPECT_TRUE(lines(9).isEmpty());
+
+    // A household whose links all lead to types no longer stored has none.
+    addRoof(4, {{u"RoofName"_s, text("Zeta")}, {u"sortName"_s, text("Zeta")}}, {9});
+    addRoof(5, {{u"RoofName"_s, text("Omega")}, {u"sortName"_s, text("Omega")}}, {});
+    EXPECT_EQ(lines(0), (QStringList{u"adams=3"_s, u"Omega=5"_s, u"Zeta=4"_s}));
+    EXPECT_EQ(lines(3), (QStringList{u"Brown...Anne Brown=2"_s, u"Young=1"_s}));
 }
 
 TEST_F(HomeRecords, DisplayValues)
