@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -399,6 +400,11 @@ struct StaleCase
     bool olderBuild;
 };
 
+void PrintTo(const StaleCase& c, std::ostream* out)
+{
+    *out << c.action << (c.olderBuild ? ", older build" : "");
+}
+
 class OfficeStaleEntries : public OfficeSessions, public ::testing::WithParamInterface<StaleCase>
 {
 };
@@ -495,18 +501,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A type deleted by the other user while this one stores a household with
 // it: no link to it is stored, the user is told once and the edit goes on;
-// a household whose links all lead nowhere has no types in the filter.
+// a household whose links all lead nowhere has no types in the filter; a
+// deleted largest type key is not handed out again.
 TEST_F(OfficeSessions, NoLinkToATypeDeletedMeanwhileAndNoneLeftMeansNoTypes)
 {
-    addType(5, u"Clients"_s);
-    addType(6, u"Suppliers"_s);
+    const int32_t clients = addRoofType(u"Clients"_s);
+    const int32_t suppliers = addRoofType(u"Suppliers"_s);
     AddressBookOE* book = registerOfficeAddressBook();
     book->SelectListing(book->listing->rowOfRoof(2));   // Acme
     book->cmdChange_Click(1);
     ASSERT_TRUE(editing(book));
-    typesSelection()->lstTypes->addTick(5);
-    typesSelection()->lstTypes->addTick(6);
-    runOtherUser(u"delete"_s, 0, 0, 5);
+    typesSelection()->lstTypes->addTick(clients);
+    typesSelection()->lstTypes->addTick(suppliers);
+    runOtherUser(u"delete"_s, 0, 0, clients);
     scriptedPrompts().answer(vbOK);
     book->cmdOK_Click(0);
     ASSERT_EQ(scriptedPrompts().asked.size(), 1);
@@ -516,14 +523,16 @@ TEST_F(OfficeSessions, NoLinkToATypeDeletedMeanwhileAndNoneLeftMeansNoTypes)
               u"\r\n\r\nIt is no longer ticked. Press OK again to store the listing."_s);
     EXPECT_TRUE(editing(book));
     EXPECT_EQ(storedTypes(other, 2), QList<int32_t>{0});   // nothing stored
-    EXPECT_EQ(typesSelection()->lstTypes->tickedTypes(), QList<int32_t>{6});
+    EXPECT_EQ(typesSelection()->lstTypes->tickedTypes(), QList<int32_t>{suppliers});
     EXPECT_EQ(book->cmbTypes->currentText(), u"Suppliers"_s);
     book->cmdOK_Click(0);
     EXPECT_FALSE(editing(book));
-    EXPECT_EQ(storedTypes(other, 2), QList<int32_t>{6});
+    EXPECT_EQ(storedTypes(other, 2), QList<int32_t>{suppliers});
 
-    // The other type deleted too, Acme has none.
-    runOtherUser(u"delete"_s, 0, 0, 6);
+    // The other type deleted too, Acme has none; the largest type key, gone,
+    // is not handed out again.
+    runOtherUser(u"delete"_s, 0, 0, suppliers);
+    EXPECT_GT(addRoofType(u"Partners"_s), suppliers);
     const auto listed = [&](int32_t filter) {
         QStringList lines;
         for (const ListingEntry& entry : readListing(MainDatabase, filter, u"Name"_s))
