@@ -6,7 +6,6 @@
 #include "platform/dao/transactionguard.h"
 #include "platform/errors/apperror.h"
 
-#include <QVariant>
 
 #include <limits>
 
