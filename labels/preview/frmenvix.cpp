@@ -663,10 +663,13 @@ void frmEnvix::CommandRetAddr_Click()
 void frmEnvix::CommandLayout_Click()
 {
     runProcedure(u"CommandLayout_Click", kModule, [&](Steps& step) {
-        step(10, [&] {
-            bool changed = false;
-            control(vuLabel1).PieceLayoutDialogShow(changed);
-        });
+        bool accepted = false;
+        step(10, [&] { control(vuLabel1).PieceLayoutDialogShow(accepted); });
+        // Cancel leaves the items as they were, and so every setting taken
+        // from them: the return address and stamp options, the image and
+        // the stored layout.
+        if (!accepted)
+            return;
         step(20, [&] { SetNOption(7, vuLabel1->ItemProperties(5)->Visible() ? 1 : 0); });
         step(30, [&] { SetNOption(6, vuLabel1->ItemProperties(2)->Visible() ? 1 : 0); });
         step(40, [&] {
