@@ -7,6 +7,7 @@
 #include "labelctl/control/stockservices.h"
 #include "labelctl/control/vulabel.h"
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -29,7 +30,9 @@ public:
     }
 };
 
-inline std::unique_ptr<vulbl::vuLabel> thirtyUpLabels(int pieces)
+// With a picture, each label shows it in the picture item at the left of
+// the address, which makes room for it.
+inline std::unique_ptr<vulbl::vuLabel> thirtyUpLabels(int pieces, const QImage& picture = {})
 {
     static FixedStock stock;
     vulbl::installStockServices(&stock);
@@ -61,6 +64,18 @@ inline std::unique_ptr<vulbl::vuLabel> thirtyUpLabels(int pieces)
     address->Font()->setName(QStringLiteral("Liberation Sans"));
     address->Font()->setSize(9);
     address->Font()->setWeight(400);
+    if (!picture.isNull()) {
+        const vulbl::ItemRef item = label->ItemProperties(3);
+        item->setVisible(true);
+        item->setTextControl(QString());
+        item->setLeft1(0.1f);
+        item->setTop(0.05f);
+        item->setWidth(0.6f);
+        item->setHeight(0.6f);
+        item->Picture()->setImage(picture);
+        address->setLeft1(0.825f);
+        address->setWidth(1.675f);
+    }
     const vulbl::BarCodeRef bar = label->BarCodeProperties();
     bar->setVisible(true);
     bar->setLeft1(0.1f);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -102,6 +103,46 @@ void printThousandPagesOnAQueue(benchmark::State& state)
 BENCHMARK(printThousandPagesOnAQueue)
     ->Arg(100)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The same 30-up labels with and without a picture beside each address (a
+// photograph of 640 x 480 pixels): pages_per_s by wall clock and
+// bytes_per_page of the file. A picture used on every label is stored once,
+// so a file with it is bigger by about one copy of it, whatever the pages.
+void printLabelsWithAndWithoutAPicture(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    const bool pictured = state.range(1) != 0;
+    QImage photograph;
+    if (pictured) {
+        photograph = QImage(640, 480, QImage::Format_RGB32);
+        QRandomGenerator noise(11);
+        for (int y = 0; y < photograph.height(); ++y)
+            for (int x = 0; x < photograph.width(); ++x)
+                photograph.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480,
+                                               int(noise.bounded(256))));
+    }
+    QTemporaryDir dir;
+    auto pdf = std::make_shared<pendrel::PdfPrinter>();
+    const QString file = dir.filePath(QStringLiteral("labels.pdf"));
+    pdf->setOutputFile(file);
+    pendrel::installPrinters({pdf});
+    auto label = bench::thirtyUpLabels(pages * 30, photograph);
+    for (auto _ : state)
+        label->PrintRange(1, 0);
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes_per_page"] = double(QFileInfo(file).size()) / pages;
+    if (const int printed = pdfPages(file); printed != pages)
+        state.SkipWithError(QStringLiteral("pdfinfo counts %1 pages").arg(printed).toStdString().c_str());
+    label.reset();
+    pendrel::installPrinters({});
+}
+BENCHMARK(printLabelsWithAndWithoutAPicture)
+    ->ArgNames({"pages", "picture"})
+    ->ArgsProduct({{34, 1000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -225,8 +225,12 @@ LabelRecords BuildDefaultRecords()
     first->setLine1FontColor(first->FontColor());
     first->setPicture(newStdPicture());
     records.items[0] = first;
-    for (int n = 2; n <= 7; ++n)
+    // A copy shares its source's picture; each item keeps a picture of its
+    // own, so that a picture given to one item shows in that item only.
+    for (int n = 2; n <= 7; ++n) {
         records.items[n - 1] = first->Copy();
+        records.items[n - 1]->setPicture(newStdPicture());
+    }
     for (int n = 1; n <= 7; ++n) {
         records.items[n - 1]->Font()->setSize(14.0 + n / 10.0);
         if (n > 1) {

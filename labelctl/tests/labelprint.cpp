@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pendrel;
 using namespace vulbl;
 
@@ -228,6 +230,70 @@ TEST_F(LabelPrint, AJobThePrinterDoesNotTakeIsToldOnceAndAPagesErrorIsPassedOver
             EXPECT_EQ(device->documents[0].pages.size(), 3);
         }
     }
+}
+
+// A picture given to the picture item prints once on every label, inside
+// its own box only: the address beside it reads back as without the
+// picture, and no pixel outside the picture's boxes differs from the sheet
+// printed without it. The file holds the picture once, drawn on each label.
+TEST_F(LabelPrint, APictureInksOnlyItsOwnBoxOnceOnEveryLabelAndIsStoredOnce)
+{
+    const ItemRef address = label->ItemProperties(1);
+    address->setLeft1(1.25f);
+    address->setWidth(2.25f);
+    const ItemRef picture = label->ItemProperties(3);
+    picture->setVisible(true);
+    picture->setTextControl(QString());
+    picture->setLeft1(0.25f);
+    picture->setTop(0.25f);
+    picture->setWidth(0.875f);
+    picture->setHeight(1.25f);
+    addAddresses(8);
+
+    // As the preview gives it: into the item's own picture object.
+    QImage red(60, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    picture->Picture()->setImage(red);
+    label->PrintRange(1, 0);
+    const QString with = dir.filePath(u"labels.pdf"_qs);
+    picture->Picture()->setImage(QImage());
+    const QString without = dir.filePath(u"plain.pdf"_qs);
+    pdf->setOutputFile(without);
+    label->PrintRange(1, 0);
+
+    EXPECT_EQ(pendrel::test::pdfPageTexts(with), pendrel::test::pdfPageTexts(without));
+    const QList<pendrel::test::PdfPlacedImage> images = pendrel::test::pdfImages(with);
+    ASSERT_EQ(images.size(), 8);
+    for (const pendrel::test::PdfPlacedImage& image : images)
+        EXPECT_EQ(image.object, images.first().object);
+
+    // The picture's box on each label of the sheet, in pixels at 144 dpi.
+    QList<QRect> boxes;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 2; ++column)
+            boxes.append(QRectF((0.5 + 4 * column + 0.25) * 144, (0.5 + 2.5 * row + 0.25) * 144,
+                                0.875 * 144, 1.25 * 144)
+                             .toAlignedRect()
+                             .adjusted(-2, -2, 2, 2));
+    const QImage shown = pendrel::test::pdfPage(with);
+    const QImage plain = pendrel::test::pdfPage(without);
+    ASSERT_EQ(shown.size(), plain.size());
+    int outside = 0;
+    QList<int> inked(boxes.size(), 0);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            const auto box = std::find_if(boxes.cbegin(), boxes.cend(),
+                                          [&](const QRect& b) { return b.contains(x, y); });
+            if (box == boxes.cend())
+                ++outside;
+            else
+                ++inked[box - boxes.cbegin()];
+        }
+    EXPECT_EQ(outside, 0);
+    for (qsizetype i = 0; i < inked.size(); ++i)
+        EXPECT_GT(inked[i], 100) << "label " << i + 1;
 }
 
 } // namespace

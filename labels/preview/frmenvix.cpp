@@ -420,16 +420,21 @@ void frmEnvix::LoadEnvix()
             message(u"About to call MoveFirstPiece"_s);
             control(vuLabel1).MoveFirstPiece();
         });
+        // The label image goes in before the control draws again, so that
+        // the preview shows the run as it prints: with the image chosen now,
+        // or without one when it has been taken away.
+        int32_t image = 0;
+        step(112, [&] { image = chosenLabelImage(); });
+        if (image > 0) {
+            step(114, [&] { loadLabelImage(control(vuLabel1), image); });
+            step(116, [&] { placeImageBesideAddress(control(vuLabel1)); });
+        } else {
+            step(118, [&] { clearLabelImage(control(vuLabel1)); });
+        }
         step(120, [&] {
             control(vuLabel1).setRefreshOn(true);
             control(vuLabel1).show();
         });
-        int32_t image = 0;
-        step(130, [&] { image = chosenLabelImage(); });
-        if (image > 0) {
-            step(140, [&] { loadLabelImage(control(vuLabel1), image); });
-            step(150, [&] { placeImageBesideAddress(control(vuLabel1)); });
-        }
         step(160, [&] {
             control(vuLabel1).setFreezeDisplay(false);
             message(u"About to Show Form Envix"_s);
@@ -658,10 +663,13 @@ void frmEnvix::CommandRetAddr_Click()
 void frmEnvix::CommandLayout_Click()
 {
     runProcedure(u"CommandLayout_Click", kModule, [&](Steps& step) {
-        step(10, [&] {
-            bool changed = false;
-            control(vuLabel1).PieceLayoutDialogShow(changed);
-        });
+        bool accepted = false;
+        step(10, [&] { control(vuLabel1).PieceLayoutDialogShow(accepted); });
+        // Cancel leaves the items as they were, and so every setting taken
+        // from them: the return address and stamp options, the image and
+        // the stored layout.
+        if (!accepted)
+            return;
         step(20, [&] { SetNOption(7, vuLabel1->ItemProperties(5)->Visible() ? 1 : 0); });
         step(30, [&] { SetNOption(6, vuLabel1->ItemProperties(2)->Visible() ? 1 : 0); });
         step(40, [&] {

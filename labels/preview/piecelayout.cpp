@@ -27,6 +27,8 @@ namespace pendrel {
 namespace {
 
 constexpr char16_t kModule[] = u"frmEnvix";
+// Between the image and the delivery address that makes room for it, inches.
+constexpr float kImageGap = 0.125f;
 
 // Tables made before the column existed lack it: it is added the first time
 // the layout is read or written.
@@ -122,8 +124,24 @@ void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen)
     image->setWidth(address->Width() / 4);
     image->setHeight(address->Height());
     if (imageChosen) {
-        address->setWidth(address->Width() - image->Width() - 0.125f);
-        address->setLeft1(image->Width() + address->Left1() + 0.125f);
+        address->setWidth(address->Width() - image->Width() - kImageGap);
+        address->setLeft1(image->Width() + address->Left1() + kImageGap);
+    }
+}
+
+void TakeBackImageRoom(vulbl::vuLabelControl& label)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    const vulbl::ItemRef image = label.ItemProperties(3);
+    // The sizes went through single precision and a stored text.
+    auto same = [](float a, float b) { return std::fabs(a - b) < 0.0005f; };
+    const float width = address->Width() + image->Width() + kImageGap;
+    if (image->Width() > 0 && same(image->Top(), address->Top())
+        && same(image->Height(), address->Height())
+        && same(image->Left1() + image->Width() + kImageGap, address->Left1())
+        && same(image->Width(), width / 4)) {
+        address->setWidth(width);
+        address->setLeft1(image->Left1());
     }
 }
 
@@ -133,6 +151,10 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
         step(5, [&] { ensureIsVisibleColumn(); });
         bool imageChosen = false;
         step(7, [&] { imageChosen = chosenLabelImage() > 0; });
+        // The address the control holds may still make room for the image
+        // of an earlier fill: it starts from its own place, so that room is
+        // made once and only while an image is chosen.
+        step(8, [&] { TakeBackImageRoom(label); });
         bool noAddressLayout = false;
         step(10, [&] {
             const dao::Recordset row = layoutRow(PieceName, 1);
@@ -165,6 +187,10 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
             applyRow(row, *item);
             item->setVisible(imageChosen);
         });
+        // A layout stored while an image was chosen: without one the
+        // address takes its room back.
+        if (!imageChosen)
+            step(35, [&] { TakeBackImageRoom(label); });
         if (noAddressLayout)
             step(40, [&] { AdjustForImage(label, imageChosen); });
         step(50, [&] {

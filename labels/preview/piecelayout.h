@@ -37,6 +37,11 @@ void deletePieceLayout(const QString& PieceName);
 // with a gap of 1/8 inch.
 void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
 
+// Undoes what AdjustForImage did to the delivery address: when the image
+// item stands where it put it, the address takes back its former left edge
+// and width. Otherwise nothing changes.
+void TakeBackImageRoom(vulbl::vuLabelControl& label);
+
 // The number in a stored layout text: "." or the user's decimal separator;
 // raises 13 (Type mismatch) for a text that is no number, for one that is not
 // finite ("nan", "inf") or beyond the limit either way ("1e39"), and 94 for

@@ -16,6 +16,7 @@
 #include "platform/runtime/numbers.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLocale>
 #include <QTemporaryFile>
 
@@ -172,6 +173,12 @@ void loadLabelImage(vulbl::vuLabelControl& label, int32_t imageNumber)
     if (vulbl::PictureRef target = item->Picture())
         target->setImage(picture.image());
     item->setVisible(true);
+}
+
+void clearLabelImage(vulbl::vuLabelControl& label)
+{
+    if (vulbl::PictureRef picture = label.ItemProperties(3)->Picture())
+        picture->setImage(QImage());
 }
 
 void placeImageBesideAddress(vulbl::vuLabelControl& label)

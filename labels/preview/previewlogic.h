@@ -53,6 +53,10 @@ int32_t chosenLabelImage();
 // shows the item. Raises 481 when the stored picture cannot be read.
 void loadLabelImage(vulbl::vuLabelControl& label, int32_t imageNumber);
 
+// Takes the picture out of item 3: a run without a label image prints none,
+// whatever an earlier run of the preview showed.
+void clearLabelImage(vulbl::vuLabelControl& label);
+
 // Moves the image item beside the delivery address (its right edge on the
 // address's left, its top on the address's top) when, in whole inches, it
 // lies inside the delivery address; otherwise leaves it.

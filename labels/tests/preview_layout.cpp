@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -153,6 +154,62 @@ TEST_F(PieceLayoutStore, ImageStoredAtTheAnchorsCornerIsMovedBesideTheAddress)
         EXPECT_FLOAT_EQ(label.item(1).width, 2.875f);
         EXPECT_TRUE(label.item(3).visible);
     }
+}
+
+// The delivery address makes room for the image once, however often the
+// preview is filled, and takes its room back when the image is taken away,
+// in the open preview or in one reopened on the layout stored with it.
+TEST_F(PieceLayoutStore, TheAddressMakesRoomForTheImageOnceAndOnlyWhileOneIsChosen)
+{
+    const int32_t image = chooseImage();
+    const QString stock = u"5160 - Address"_s;
+    auto stockLayout = [&](FakeLabel& label) {
+        label.setPieceName(stock);
+        label.item(1).left = 0.25f;
+        label.item(1).width = 3.75f;
+        label.item(1).top = 0.5f;
+        label.item(1).height = 1.25f;
+    };
+    auto load = [&](FakeLabel& label, bool chosen) {
+        SetNOption(800, chosen ? image : 0);
+        LoadPieceLayout(label, stock);
+    };
+    const struct
+    {
+        const char* what;
+        QList<bool> fills;  // image chosen at each fill of the open preview
+        std::optional<bool> reopened;  // then stored, and reopened with or without one
+        float left, width;
+    } cases[] = {
+        {"filled twice with the image", {true, true}, {}, 1.3125f, 2.6875f},
+        {"the image taken away in the open preview", {true, false}, {}, 0.25f, 3.75f},
+        {"taken away and chosen again", {true, false, true}, {}, 1.3125f, 2.6875f},
+        {"reopened without the image it was stored with", {true}, false, 0.25f, 3.75f},
+        {"reopened with the image it was stored with", {true}, true, 1.3125f, 2.6875f},
+        {"stored without an image, reopened with one", {false}, true, 1.3125f, 2.6875f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deletePieceLayout(stock);
+        FakeLabel open;
+        stockLayout(open);
+        for (const bool chosen : c.fills)
+            load(open, chosen);
+        FakeLabel* shown = &open;
+        FakeLabel reopened;
+        if (c.reopened) {
+            for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
+                SavePieceLayout(open, stock, item, u"Labels"_s);
+            stockLayout(reopened);
+            load(reopened, *c.reopened);
+            shown = &reopened;
+        }
+        EXPECT_FLOAT_EQ(shown->item(1).left, c.left);
+        EXPECT_FLOAT_EQ(shown->item(1).width, c.width);
+        EXPECT_FLOAT_EQ(shown->item(1).top, 0.5f);
+        EXPECT_EQ(shown->item(3).visible, c.left != 0.25f);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
 TEST_F(PieceLayoutStore, ReturnAddressVisibilityIsStoredOnlyForStockWithoutOne)

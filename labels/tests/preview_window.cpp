@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -210,14 +212,16 @@ TEST_F(PreviewWindow, NavigationAndZoom)
     EXPECT_EQ(label.zoom(), 35);
 }
 
-TEST_F(PreviewWindow, LayoutStoresTheItemsAndTheirOptionsAcceptedOrNot)
+TEST_F(PreviewWindow, LayoutAcceptedStoresTheItemsAndTheirOptions)
 {
     const int32_t image = chooseImage();
     frmEnvix* preview = open(5);
     FakeLabel& label = fake(preview);
     EXPECT_TRUE(label.item(3).visible);
 
-    // Cancelled: nothing changes, yet the options and the rows are written.
+    // Accepted without a change: the options follow the items and the four
+    // rows are stored.
+    label.layoutDialog = [](FakeLabel&) {};
     preview->CommandLayout->click();
     EXPECT_EQ(GetNOption(7, -1), 0);
     EXPECT_EQ(GetNOption(6, -1), 1);   // item 2 shows on this label stock's layout
@@ -238,6 +242,62 @@ TEST_F(PreviewWindow, LayoutStoresTheItemsAndTheirOptionsAcceptedOrNot)
     label.layoutDialog = [](FakeLabel& l) { l.item(3).visible = true; };
     preview->CommandLayout->click();
     EXPECT_EQ(GetNOption(800, -1), 0);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// Cancel in the layout editor leaves every setting the command would take
+// from the items as it was, though the items now disagree with each: the
+// return address and stamp of envelopes, the label image, the last stock
+// and the stored layout.
+TEST_F(PreviewWindow, LayoutCancelledChangesNoSetting)
+{
+    const int32_t image = chooseImage();
+    frmEnvix* preview = open(5);
+    FakeLabel& label = fake(preview);
+    SetNOption(6, 1);
+    SetNOption(7, 1);
+    SetSOption(1, u"5160 - Address"_s);
+    SetSOption(11, u"Size 10 - Envelope"_s);
+    MainDatabase.execute(u"insert into PieceLayout (PieceName, ItemNumber, AlignHorizontal, "
+                         "AlignVertical, BorderStyle, Left, Top, Width, Height, IsVisible) values "
+                         "('8160 - Address', 1, '0', '0', '0', '0.5', '0.125', '2', '0.75', -1)"_s);
+    label.item(2).visible = false;
+    label.item(3).visible = false;
+    label.item(5).visible = false;
+    label.item(1).left = 1.75f;
+
+    auto storedLayout = [] {
+        dao::Recordset rows = MainDatabase.openRecordset(
+            u"select ItemNumber, Left, IsVisible from PieceLayout order by PieceName, ItemNumber"_s,
+            dao::RecordsetType::Snapshot);
+        QStringList stored;
+        for (; !rows.eof(); rows.moveNext())
+            stored << rows.field(u"ItemNumber"_s).toStringOrEmpty() + u' '
+                          + rows.field(u"Left"_s).toStringOrEmpty() + u' '
+                          + rows.field(u"IsVisible"_s).toStringOrEmpty();
+        return stored.join(u", "_s);
+    };
+    const struct
+    {
+        const char* setting;
+        std::function<QString()> read;
+    } settings[] = {
+        {"Display Return Address (option 6)", [] { return QString::number(GetNOption(6, -1)); }},
+        {"stamp placeholder (option 7)", [] { return QString::number(GetNOption(7, -1)); }},
+        {"label image (option 800)", [] { return QString::number(GetNOption(800, -1)); }},
+        {"last label stock", [] { return GetSOption(1); }},
+        {"last envelope stock", [] { return GetSOption(11); }},
+        {"stored layout", storedLayout},
+    };
+    QStringList before;
+    for (const auto& s : settings)
+        before << s.read();
+    EXPECT_EQ(before[2], QString::number(image));
+
+    preview->CommandLayout->click();
+    EXPECT_TRUE(label.calls.contains(u"PieceLayoutDialogShow"));
+    for (qsizetype i = 0; i < qsizetype(std::size(settings)); ++i)
+        EXPECT_EQ(settings[i].read(), before[i]) << settings[i].setting;
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
@@ -370,7 +430,7 @@ TEST_F(PreviewWindow, ResetLayoutRestoresTheStocksOwnLayoutOnceConfirmed)
 {
     frmEnvix* preview = open(2);
     FakeLabel& label = fake(preview);
-    label.item(1).left = 2.5f;
+    label.layoutDialog = [](FakeLabel& l) { l.item(1).left = 2.5f; };
     preview->CommandLayout->click();
     ASSERT_EQ(storedRows(u"8160 - Address"_s), 4);
 

@@ -195,7 +195,7 @@ public:
     QHash<QString, int> perSheet;
     QStringList calls;       // DeleteAllData, AddPiece, PrintRange, Move..., PieceName
     QStringList pieces;      // the substitution list of every piece
-    std::function<void(FakeLabel&)> layoutDialog;   // what the user does in the editor
+    std::function<void(FakeLabel&)> layoutDialog;   // what the user does in the editor, then OK
     std::function<void(FakeLabel&)> stockDialog;    // ... in the stock chooser
     QString failOn;          // a member that raises error 7 (Out of memory)
 
@@ -299,7 +299,8 @@ public:
     void PieceLayoutDialogShow(bool& changed) override
     {
         calls << QStringLiteral("PieceLayoutDialogShow");
-        changed = false;
+        // Without edits the user cancels; with them the user accepts.
+        changed = bool(layoutDialog);
         if (layoutDialog)
             layoutDialog(*this);
     }

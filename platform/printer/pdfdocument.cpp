@@ -3,6 +3,7 @@
 #include "platform/printer/fontsubset.h"
 #include "platform/printer/textshaper.h"
 
+#include <QCryptographicHash>
 #include <QGlyphRun>
 #include <QIODevice>
 #include <QPainter>
@@ -900,9 +901,7 @@ void PdfDocument::drawPicture(const QRectF& target, const QImage& picture)
 {
     if (!mPageOpen || picture.isNull())
         return;
-    const int object = writeImage(picture, false);
-    const QByteArray name = "Im" + QByteArray::number(mImages.size() + 1);
-    mImages.append({name, object});
+    const QByteArray& name = imageName(picture);
     mContent.append("q ");
     appendNumber(mContent, target.width());
     mContent.append(" 0 0 ");
@@ -912,6 +911,44 @@ void PdfDocument::drawPicture(const QRectF& target, const QImage& picture)
     mContent.append(' ');
     appendNumber(mContent, target.y() + target.height());
     mContent.append(" cm /" + name + " Do Q\n");
+}
+
+const QByteArray& PdfDocument::imageName(const QImage& picture)
+{
+    // The same picture object comes back on every label of a run: found by
+    // its key without looking at its pixels.
+    if (const auto known = mImageKeys.constFind(picture.cacheKey()); known != mImageKeys.cend())
+        return mImages[*known].first;
+    // Another object with the same pixels (a picture loaded again) is the
+    // same image too.
+    const QByteArray digest = imageDigest(picture);
+    qsizetype index = -1;
+    for (auto [it, end] = mImageDigests.equal_range(digest); it != end; ++it)
+        if (mImagePictures[*it] == picture) {
+            index = *it;
+            break;
+        }
+    if (index < 0) {
+        const int object = writeImage(picture, false);
+        index = mImages.size();
+        mImages.append({"Im" + QByteArray::number(index + 1), object});
+        mImagePictures.append(picture);
+        mImageDigests.insert(digest, index);
+    }
+    // A key names these pixels for good: a change of them gives a new key.
+    mImageKeys.insert(picture.cacheKey(), index);
+    return mImages[index].first;
+}
+
+QByteArray PdfDocument::imageDigest(const QImage& picture)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const int header[] = {picture.width(), picture.height(), int(picture.format())};
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(header), sizeof header));
+    const qsizetype row = (qsizetype(picture.width()) * picture.depth() + 7) / 8;
+    for (int y = 0; y < picture.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(picture.constScanLine(y)), row));
+    return hash.result();
 }
 
 int PdfDocument::writeImage(const QImage& picture, bool transparent)

@@ -81,6 +81,10 @@ private:
     // A picture as an image object, with a mask of its transparency or on
     // white paper; the number of its object.
     int writeImage(const QImage& picture, bool transparent);
+    // The resource name of a picture drawn on the pages: each picture is
+    // written once, however often it is drawn.
+    const QByteArray& imageName(const QImage& picture);
+    static QByteArray imageDigest(const QImage& picture);
     void setFill(const QColor& color);
     void setStroke(const QColor& color, double width, Qt::PenStyle style);
 
@@ -115,6 +119,9 @@ private:
     Style* mLastStyle = nullptr;
     qsizetype mShapedLines = 0;
     QList<std::pair<QByteArray, int>> mImages;  // resource name, object
+    QList<QImage> mImagePictures;                // what each of mImages shows
+    QMultiHash<QByteArray, qsizetype> mImageDigests;  // index in mImages by pixels
+    QHash<qint64, qsizetype> mImageKeys;              // index in mImages by cache key
 };
 
 } // namespace pendrel

@@ -6,6 +6,7 @@
 
 #include "platform/printer/cupsprinter.h"
 #include "platform/printer/cupsservice.h"
+#include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/prompts/qtprompts.h"
 #include "tests/support/outcomes.h"
@@ -250,6 +251,64 @@ TEST_F(CupsQueueTest, TheDocumentHandedOverHoldsItsPagesAndItsText)
     file.close();
     EXPECT_TRUE(outputOf(u"pdfinfo"_s, {path}).contains(QRegularExpression(u"Pages:\\s+1\\n"_s)));
     EXPECT_TRUE(outputOf(u"pdftotext"_s, {path, u"-"_s}).contains(u"Ms. Ada Byron"));
+}
+
+// A picture drawn on many pages is stored once in the document and drawn
+// from there, in the file "Print to PDF" writes and in what a queue
+// receives alike; the same pixels in another image object are the same
+// picture, and another picture is stored on its own.
+TEST_F(CupsQueueTest, APictureDrawnOnManyPagesIsStoredOnce)
+{
+    QImage disc(90, 90, QImage::Format_ARGB32);
+    disc.fill(Qt::white);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 90; ++x)
+            if ((x - 45) * (x - 45) + (y - 45) * (y - 45) < 40 * 40)
+                disc.setPixel(x, y, qRgb(0, 0, 0));
+    QImage stripe(30, 10, QImage::Format_RGB32);
+    stripe.fill(Qt::blue);
+    const QImage discAgain = disc.copy();  // as a picture loaded once more
+    const QList<QList<const QImage*>> pages = {
+        {&disc, &disc, &stripe}, {&discAgain, &stripe}, {&disc}};
+    auto print = [&](PrinterDevice& device) {
+        auto job = device.startJob(u"Labels"_s);
+        for (const QList<const QImage*>& page : pages) {
+            job->beginPage(envelope(1));
+            for (qsizetype i = 0; i < page.size(); ++i)
+                job->drawPicture(QRectF(720 + 1440 * i, 720, 1080, 1080), *page[i]);
+        }
+        job->finish();
+    };
+
+    QTemporaryDir folder;
+    PdfPrinter file;
+    file.setOutputFile(folder.filePath(u"labels.pdf"_s));
+    print(file);
+    CupsPrinter queue(u"Envelope Feeder"_s);
+    print(queue);
+    ASSERT_EQ(cups->jobs.size(), 1);
+    const QString received = folder.filePath(u"job.pdf"_s);
+    QFile copy(received);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(cups->jobs.first().document);
+    copy.close();
+
+    for (const QString& document : {file.outputFile(), received}) {
+        SCOPED_TRACE(document.toStdString());
+        const QList<test::PdfPlacedImage> placed = test::pdfImages(document);
+        ASSERT_EQ(placed.size(), 6);
+        // In drawing order: disc, disc, stripe; disc, stripe; disc.
+        const int discObject = placed[0].object;
+        const int stripeObject = placed[2].object;
+        EXPECT_NE(discObject, stripeObject);
+        const QList<int> pagesSeen{placed[0].page, placed[1].page, placed[2].page,
+                                   placed[3].page, placed[4].page, placed[5].page};
+        EXPECT_EQ(pagesSeen, (QList<int>{1, 1, 1, 2, 2, 3}));
+        const QList<int> objects{placed[0].object, placed[1].object, placed[2].object,
+                                 placed[3].object, placed[4].object, placed[5].object};
+        EXPECT_EQ(objects, (QList<int>{discObject, discObject, stripeObject, discObject,
+                                       stripeObject, discObject}));
+    }
 }
 
 TEST_F(CupsQueueTest, AJobTheQueueRefusesRaisesThePrinterError)

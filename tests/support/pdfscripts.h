@@ -156,6 +156,27 @@ inline QRectF pdfWordBox(const QString& path, const QString& word)
     return QRectF();
 }
 
+// A picture drawn on a page, as pdfimages lists it: its page (from 1) and
+// the number of the image object it draws. Masks are not listed.
+struct PdfPlacedImage
+{
+    int page = 0;
+    int object = 0;
+};
+
+inline QList<PdfPlacedImage> pdfImages(const QString& path)
+{
+    QList<PdfPlacedImage> placed;
+    const QStringList lines =
+        outputOf(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(u'\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() > 10 && columns[2] == u"image")
+            placed.append({columns[0].toInt(), columns[10].toInt()});
+    }
+    return placed;
+}
+
 // The first page as a reader draws it at 144 dots per inch: Poppler's
 // pdftoppm, or Ghostscript, which finds a CID-keyed CFF font's glyphs
 // through the font's charset.

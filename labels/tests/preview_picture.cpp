@@ -1,0 +1,262 @@
+// The label image over the real label library: printed once per label or
+// envelope inside its own box and never over the address, held once in the
+// file, and shown or taken off the open preview by its preferences.
+
+#include "previewfixture.h"
+
+#include "labels/labelcontrol/labellibrary.h"
+#include "labels/labeltexts/labelwindowlinks.h"
+#include "labels/preview/frmenvix.h"
+#include "labels/preview/frmprint.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "tests/support/pdfscripts.h"
+
+#include "foundation/fonts/fonts.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdlib>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+class PreviewPicture : public PreviewTest
+{
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        setLabelLibraryPath(QStringLiteral(PENDREL_LABEL_LIBRARY));
+        pdf = std::make_shared<PdfPrinter>();
+        installPrinters({pdf});
+        installLabelPreview();
+    }
+    void TearDown() override
+    {
+        PreviewTest::TearDown();
+        installPrinters({});
+        setLabelLibraryPath(QString());
+        setLabelPreviewLink(nullptr);
+        setLabelPreferencesCommand({});
+    }
+
+    frmEnvix* open(int count, const QString& mode)
+    {
+        setLabels(count);
+        labelRun().LabelMode = mode;
+        frmEnvix* preview = frmEnvix::instance();
+        EXPECT_NE(preview->vuLabel1, nullptr);
+        preview->LoadEnvix();
+        return preview;
+    }
+
+    // Prints every sheet into that file, as OK on the range dialog does.
+    QString printAll(frmEnvix* preview, const QString& name)
+    {
+        const QString path = mFolder.filePath(name);
+        pdf->setOutputFile(path);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<frmPrint*>(Forms::find(u"frmPrint"_s));
+            ASSERT_NE(dialog, nullptr);
+            dialog->txtCopies->setText(u"1"_s);
+            dialog->cmdOK->click();
+        });
+        preview->PrintItNow();
+        return path;
+    }
+
+    // The pixels of the first page in the colours of the stored picture
+    // (blue with a yellow disc), in the boxes given in points and outside
+    // all of them.
+    struct PictureInk
+    {
+        QList<int> inside;
+        int outside = 0;
+    };
+    static PictureInk pictureInk(const QString& path, const QList<QRectF>& boxes)
+    {
+        const QImage page = pdfPage(path);
+        PictureInk ink;
+        ink.inside.fill(0, boxes.size());
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.hsvSaturation() <= 96 || c.value() <= 64)
+                    continue;
+                const QPointF at(x / 2.0, y / 2.0);  // 144 dpi, in points
+                qsizetype found = -1;
+                for (qsizetype i = 0; i < boxes.size() && found < 0; ++i)
+                    if (boxes[i].contains(at))
+                        found = i;
+                if (found < 0)
+                    ++ink.outside;
+                else
+                    ++ink.inside[found];
+            }
+        return ink;
+    }
+
+    // The picture item's box on each label of the first sheet, in points,
+    // half a point more all round.
+    static QList<QRectF> pictureBoxes(vulbl::vuLabelControl& label)
+    {
+        const vulbl::SheetRef sheet = label.SheetProperties();
+        const vulbl::ItemRef item = label.ItemProperties(3);
+        QList<QRectF> boxes;
+        for (int row = 0; row < sheet->NumDown(); ++row)
+            for (int column = 0; column < sheet->NumAcross(); ++column)
+                boxes.append(QRectF((sheet->Marginleft() + column * sheet->PiecePitchAcross()
+                                     + item->Left1()) * 72,
+                                    (sheet->MarginTop() + row * sheet->PiecePitchDown()
+                                     + item->Top()) * 72,
+                                    item->Width() * 72, item->Height() * 72)
+                                 .adjusted(-0.5, -0.5, 0.5, 0.5));
+        return boxes;
+    }
+
+    // The words of the first page, where pdftotext finds them.
+    static QList<QRectF> wordBoxes(const QString& path)
+    {
+        QList<QRectF> boxes;
+        for (const PdfWord& word : pdfWords(path))
+            if (word.page == 1)
+                boxes.append(word.box);
+        return boxes;
+    }
+
+    std::shared_ptr<PdfPrinter> pdf;
+};
+
+// A sheet of 5160 labels with the image: on each label once, in its box at
+// the left; every word of the addresses clear of it and read back as on the
+// sheet without the image; the file holds the image once.
+TEST_F(PreviewPicture, ALabelSheetPrintsThePictureOnceInItsBoxAndTheAddressesUntouched)
+{
+    SetSOption(1, u"5160 - Address"_s);
+    frmEnvix* preview = open(30, u"Labels"_s);
+    const QString plain = printAll(preview, u"plain.pdf"_s);
+    Forms::unload(preview);
+    MainDatabase.execute(u"delete from PieceLayout"_s);
+
+    chooseImage();
+    preview = open(30, u"Labels"_s);
+    ASSERT_NE(preview->vuLabel1, nullptr);
+    const QString pictured = printAll(preview, u"pictured.pdf"_s);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    EXPECT_EQ(pdfPageTexts(pictured), pdfPageTexts(plain));
+    const QList<PdfPlacedImage> images = pdfImages(pictured);
+    ASSERT_EQ(images.size(), 30);
+    for (const PdfPlacedImage& image : images)
+        EXPECT_EQ(image.object, images.first().object);
+
+    const QList<QRectF> boxes = pictureBoxes(*preview->vuLabel1);
+    const PictureInk ink = pictureInk(pictured, boxes);
+    EXPECT_EQ(ink.outside, 0);
+    for (qsizetype i = 0; i < ink.inside.size(); ++i)
+        EXPECT_GT(ink.inside[i], 50) << "label " << i + 1;
+    const PictureInk onWords = pictureInk(pictured, wordBoxes(pictured));
+    EXPECT_EQ(std::accumulate(onWords.inside.cbegin(), onWords.inside.cend(), 0), 0);
+}
+
+// Envelopes with a return address, the stamp box and the image: the image
+// once on each envelope, clear of every word of both addresses, which read
+// back as without it; the file holds it once.
+TEST_F(PreviewPicture, EnvelopesPrintThePictureOnceClearOfBothAddresses)
+{
+    SetNOption(6, 1);
+    SetNOption(7, 1);
+    SaveMemo(1, u"Korvex Sender\r1 Main St\rDayton, OH 45402\r"_s);
+    frmEnvix* preview = open(3, u"Envelopes"_s);
+    const QString plain = printAll(preview, u"plain.pdf"_s);
+    Forms::unload(preview);
+    MainDatabase.execute(u"delete from PieceLayout"_s);
+
+    chooseImage();
+    preview = open(3, u"Envelopes"_s);
+    const QString pictured = printAll(preview, u"pictured.pdf"_s);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+
+    const QStringList texts = pdfPageTexts(pictured);
+    EXPECT_EQ(texts, pdfPageTexts(plain));
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].contains(u"Korvex Sender"));
+    EXPECT_TRUE(texts[0].contains(u"Name 1"));
+    const QList<PdfPlacedImage> images = pdfImages(pictured);
+    ASSERT_EQ(images.size(), 3);
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        EXPECT_EQ(images[i].page, i + 1);
+        EXPECT_EQ(images[i].object, images.first().object);
+    }
+    const PictureInk onWords = pictureInk(pictured, wordBoxes(pictured));
+    EXPECT_EQ(std::accumulate(onWords.inside.cbegin(), onWords.inside.cend(), 0), 0);
+    EXPECT_GT(onWords.outside, 50);  // the image is there, beside them
+}
+
+// The open preview follows the preferences at once: the image chosen there
+// shows when they close, and taken away it goes, the address back in the
+// place it had before; the print then holds no image.
+TEST_F(PreviewPicture, TheOpenPreviewShowsAndDropsThePictureAsThePreferencesSay)
+{
+    for (const char* mode : {"Labels", "Envelopes"}) {
+        SCOPED_TRACE(mode);
+        SetNOption(800, 0);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(1, u"5160 - Address"_s);
+        frmEnvix* preview = open(6, QString::fromUtf8(mode));
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        vulbl::vuLabelControl& label = *preview->vuLabel1;
+        preview->resize(1000, 700);
+        DoEvents();
+        // Pixels of the shown sheet in the picture's blue.
+        auto pictureShown = [&] {
+            DoEvents();
+            const QImage shot = label.grab().toImage();
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - 30) < 30 && std::abs(c.green() - 90) < 30
+                        && std::abs(c.blue() - 160) < 30)
+                        ++count;
+                }
+            return count;
+        };
+        const int before = pictureShown();
+        const float left = label.ItemProperties(1)->Left1();
+        const float width = label.ItemProperties(1)->Width();
+
+        const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+        setLabelPreferencesCommand([image] { SetNOption(800, image); });
+        preview->CommandPrefs->click();
+        EXPECT_GT(pictureShown(), before + 20);
+        EXPECT_GT(label.ItemProperties(1)->Left1(), left);
+
+        setLabelPreferencesCommand([] { SetNOption(800, 0); });
+        preview->CommandPrefs->click();
+        EXPECT_EQ(pictureShown(), before);
+        EXPECT_FLOAT_EQ(label.ItemProperties(1)->Left1(), left);
+        EXPECT_FLOAT_EQ(label.ItemProperties(1)->Width(), width);
+        EXPECT_TRUE(pdfImages(printAll(preview, QString::fromUtf8(mode) + u".pdf"_s)).isEmpty());
+
+        // Closed and opened again: the address keeps its place.
+        Forms::unload(preview);
+        preview = open(6, QString::fromUtf8(mode));
+        EXPECT_FLOAT_EQ(preview->vuLabel1->ItemProperties(1)->Left1(), left);
+        EXPECT_FLOAT_EQ(preview->vuLabel1->ItemProperties(1)->Width(), width);
+        Forms::unload(preview);
+        DoEvents();
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+} // namespace
+} // namespace pendrel::test
