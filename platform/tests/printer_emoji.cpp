@@ -48,8 +48,12 @@ TEST(EmojiSequences, ShapeAsOneGlyphOfTheColourFont)
         QString emoji;
         bool colour;
     } cases[] = {
-        {thumb, true},         {laptop, true},       {thumb + mediumTone, true},
-        {womanTechnologist, true}, {redHeart, true}, {thumbAsText, false},
+        {thumb, true},
+        {laptop, true},
+        {thumb + mediumTone, true},
+        {womanTechnologist, true},
+        {redHeart, true},
+        {thumbAsText, false},
         {heartAsText, false},
     };
     for (const auto& c : cases) {
