@@ -752,8 +752,12 @@ void frmEnvix::PrintItNow()
 {
     runProcedure(u"PrintItNow", kModule, [&](Steps& step) {
         // A printer gone since the last print is said once, and one of the
-        // printers that are takes its place before the dialog names it.
-        step(5, [] { choosePrinterInPlaceOfGone(); });
+        // printers that are takes its place before the dialog names it;
+        // cancelling that choice cancels the print.
+        PrinterInPlace inPlace = PrinterInPlace::There;
+        step(5, [&] { inPlace = choosePrinterInPlaceOfGone(); });
+        if (inPlace == PrinterInPlace::Cancelled)
+            return;
         frmPrint* dialog = nullptr;
         step(10, [&] { dialog = Forms::findOrCreate<frmPrint>(u"frmPrint"_s); });
         if (!dialog)
@@ -775,8 +779,11 @@ void frmEnvix::PrintItNow()
                 return;
             // Gone while the dialog was open: back to it, on the printer
             // chosen in its place, with the range as the user left it.
-            gone = false;
-            step(40, [&] { gone = choosePrinterInPlaceOfGone(); });
+            inPlace = PrinterInPlace::There;
+            step(40, [&] { inPlace = choosePrinterInPlaceOfGone(); });
+            if (inPlace == PrinterInPlace::Cancelled)
+                return;
+            gone = inPlace == PrinterInPlace::Chosen;
         }
         struct Normal
         {

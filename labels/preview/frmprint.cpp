@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,15 @@ bool frmPrint::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
     }
     return Form::eventFilter(watched, event);
+}
+
+void frmPrint::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void frmPrint::cmdOK_Click()

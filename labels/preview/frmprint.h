@@ -7,6 +7,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QGroupBox;
+class QKeyEvent;
 class QSpinBox;
 
 namespace pendrel {
@@ -47,6 +48,8 @@ public:
 protected:
     void Form_Load() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape cancels, as Cancel does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void enableRange(bool enabled);

@@ -40,14 +40,15 @@ bool selectPrinterByName(const QString& name)
     return false;
 }
 
-bool choosePrinterInPlaceOfGone()
+PrinterInPlace choosePrinterInPlaceOfGone()
 {
     const std::shared_ptr<PrinterDevice> current = printer().device();
     const std::shared_ptr<PrinterDevice> offered = printerToOffer(current);
     if (offered == current)
-        return false;
-    Forms::findOrCreate<frmSelectPrinter>(u"frmSelectPrinter"_s)->showModal();
-    return true;
+        return PrinterInPlace::There;
+    auto* chooser = Forms::findOrCreate<frmSelectPrinter>(u"frmSelectPrinter"_s);
+    chooser->showModal();
+    return chooser->chosen() ? PrinterInPlace::Chosen : PrinterInPlace::Cancelled;
 }
 
 frmSelectPrinter::frmSelectPrinter() : Form(u"frmSelectPrinter"_s)
@@ -91,6 +92,7 @@ void frmSelectPrinter::keyPressEvent(QKeyEvent* event)
 
 void frmSelectPrinter::Form_Load()
 {
+    mChosen = false;
     runProcedure(u"Form_Load", kModule, [&](Steps& step) {
         step(10, [&] {
             if (const Form* main = Forms::find(u"frmMDI"_s)) {
@@ -122,7 +124,7 @@ void frmSelectPrinter::cmdOK_Click()
     runProcedure(u"cmdOK_Click", kModule, [&](Steps& step) {
         if (cmbPrinter->count() == 0)
             return;
-        step(20, [&] { selectPrinterByName(cmbPrinter->currentText()); });
+        step(20, [&] { mChosen = selectPrinterByName(cmbPrinter->currentText()); });
         step(30, [&] { Forms::unload(this); });
     });
 }

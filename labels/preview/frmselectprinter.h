@@ -28,9 +28,16 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
+    // Whether the last showing ended with OK; Cancel, Escape and closing the
+    // window leave it false.
+    bool chosen() const { return mChosen; }
+
 protected:
     void Form_Load() override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool mChosen = false;
 };
 
 // Makes the first printer of the collection named so (without regard to
@@ -38,9 +45,16 @@ protected:
 // preview's control is pointed at it too. False when none is named so.
 bool selectPrinterByName(const QString& name);
 
+// What became of the current printer before a print.
+enum class PrinterInPlace {
+    There,      // it is still there
+    Chosen,     // it went away and the user chose one in its place
+    Cancelled,  // it went away and the user cancelled the choice: no print
+};
+
 // When the current printer went away: the user is told once, the printer in
 // its place is current and this dialog offers the printers that are, that
-// one chosen (its Cancel keeps it). False when the printer is there.
-bool choosePrinterInPlaceOfGone();
+// one chosen. Its Cancel keeps that printer current and cancels the print.
+PrinterInPlace choosePrinterInPlaceOfGone();
 
 } // namespace pendrel

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -190,26 +191,97 @@ TEST_F(PreviewQueueGone, PrintTellsOnceAndPrintsWhereTheUserChooses)
     }
 }
 
-// Cancel in the printer choice keeps the printer in the gone one's place;
-// Cancel in the range dialog then prints nothing and leaves the preview as
-// it was.
-TEST_F(PreviewQueueGone, CancelPrintsNothingAndLeavesThePreview)
+// The ways a dialog is left without its OK.
+enum class Dismiss { Cancel, Escape, Close };
+
+struct Dismissal
+{
+    const char* name;
+    Dismiss how;
+};
+
+const Dismissal dismissals[] = {
+    {"Cancel", Dismiss::Cancel},
+    {"Escape", Dismiss::Escape},
+    {"closed", Dismiss::Close},
+};
+
+// Leaves the dialog that way: its Cancel button, the Escape key where the
+// focus is, or closing the window.
+void dismiss(Form& form, QPushButton* cancel, Dismiss how)
+{
+    switch (how) {
+    case Dismiss::Cancel:
+        cancel->click();
+        break;
+    case Dismiss::Escape:
+        QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_Escape);
+        break;
+    case Dismiss::Close:
+        form.close();
+        break;
+    }
+}
+
+// The printer choice offered for a gone queue, left without OK before the
+// range dialog or after it: the print is cancelled, nothing is printed, and
+// the printer in the gone one's place stays current for the next print.
+TEST_F(PreviewQueueGone, LeavingThePrinterChoiceCancelsThePrint)
+{
+    for (const bool whileOpen : {false, true})
+        for (const Dismissal& d : dismissals) {
+            SCOPED_TRACE(std::string(whileOpen ? "gone while the range dialog is open, "
+                                               : "gone before the print, ")
+                         + d.name);
+            ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
+            frmEnvix* preview = open(40);
+            scriptedPrompts().asked.clear();
+            scriptedPrompts().answer(vbOK);
+            Offered offered;
+            QString named;
+            const auto leave = [d, &offered](Form& form) {
+                auto& chooser = static_cast<frmSelectPrinter&>(form);
+                for (int i = 0; i < chooser.cmbPrinter->count(); ++i)
+                    offered.list << chooser.cmbPrinter->itemText(i);
+                dismiss(chooser, chooser.cmdCancel, d.how);
+            };
+            if (whileOpen)
+                print(preview, {{u"frmPrint"_s, range(true, &named, [this](frmPrint&) { remove(Front); })},
+                                {u"frmSelectPrinter"_s, leave}});
+            else {
+                remove(Front);
+                print(preview, {{u"frmSelectPrinter"_s, leave}});
+            }
+            EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
+            EXPECT_EQ(offered.list, (QStringList{Back, Pdf}));
+            EXPECT_EQ(printer().DeviceName(), Back);
+            EXPECT_EQ(queues.scheduler.jobCount(Back), 0);
+            EXPECT_FALSE(IsLoaded(u"frmSelectPrinter"_s));
+            EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 1 of 2");
+
+            // The next print names the printer in the gone one's place.
+            scriptedPrompts().asked.clear();
+            print(preview, {{u"frmPrint"_s, range(false, &named)}});
+            EXPECT_EQ(named, Back);
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            Forms::unload(preview);
+            DoEvents();
+        }
+}
+
+// The range dialog left without OK prints nothing and unloads it.
+TEST_F(PreviewQueueGone, LeavingTheRangeDialogPrintsNothing)
 {
     frmEnvix* preview = open(40);
-    remove(Front);
-    scriptedPrompts().answer(vbOK);
-    Offered offered;
-    QString named;
-    print(preview, {{u"frmSelectPrinter"_s, choose(QString(), &offered)},
-                    {u"frmPrint"_s, range(false, &named)}});
-    EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
-    EXPECT_EQ(offered.list, (QStringList{Back, Pdf}));
-    EXPECT_EQ(named, Back);
-    EXPECT_EQ(printer().DeviceName(), Back);
-    EXPECT_EQ(queues.scheduler.jobCount(Back), 0);
-    EXPECT_FALSE(IsLoaded(u"frmPrint"_s));
-    EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 1 of 2");
-    EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+    for (const Dismissal& d : dismissals) {
+        SCOPED_TRACE(d.name);
+        print(preview, {{u"frmPrint"_s, [d](Form& form) {
+                             dismiss(form, static_cast<frmPrint&>(form).cmdCancel, d.how);
+                         }}});
+        EXPECT_FALSE(IsLoaded(u"frmPrint"_s));
+        EXPECT_EQ(queues.scheduler.jobCount(Front), 0);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
 // The queue goes while the range dialog is open: OK tells once, offers the

@@ -1,5 +1,7 @@
 #include "platform/printer/textshaper.h"
 
+#include "platform/printer/emojipresentation.h"
+
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QMutex>
@@ -33,8 +35,10 @@ enum class Quick : quint8 { No, Common, Latin };
 
 Quick quickOf(QChar c, const QRawFont& face)
 {
-    // U+FE0F asks for the colour picture of the emoji before it.
-    if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0xFE0F)
+    // U+FE0F asks for the colour picture of the emoji before it, and an
+    // emoji shown as a picture by default takes one wherever a font has it.
+    if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0xFE0F
+        || hasEmojiPresentation(c.unicode()))
         return Quick::No;
     switch (c.direction()) {
     case QChar::DirL:
@@ -105,29 +109,34 @@ bool skinTone(uint c)
     return c >= 0x1F3FB && c <= 0x1F3FF;
 }
 
-// Whether the text may hold an emoji sequence: a quick look before the
-// graphemes are sought.
-bool mayHoldSequences(const QString& text)
+// Whether the text may hold an emoji to show as a picture: a quick look
+// before the graphemes are sought.
+bool mayHoldPictures(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == 0xFE0F || c == 0x200D
-            || (c == 0xD83C && i + 1 < text.size() && text[i + 1].unicode() >= 0xDFFB
-                && text[i + 1].unicode() <= 0xDFFF))
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (c == 0xFE0F || c == 0x200D || hasEmojiPresentation(c))
             return true;
     }
     return false;
 }
 
-// An emoji with a skin tone, emoji joined by a zero-width joiner, or a
-// character asked for as a picture (U+FE0F): one picture where a colour
-// font has it whole.
-bool emojiSequence(const QList<uint>& grapheme)
+// An emoji shown as a picture by default, an emoji with a skin tone, emoji
+// joined by a zero-width joiner, or a character asked for as a picture
+// (U+FE0F): one picture where a colour font has it whole. U+FE0E asks for
+// the emoji as text, left to the fonts that have it as text does.
+bool emojiPicture(const QList<uint>& grapheme)
 {
-    if (grapheme.size() < 2)
+    if (grapheme.isEmpty() || grapheme.contains(0xFE0E))
         return false;
+    if (hasEmojiPresentation(grapheme.first()))
+        return true;
     const bool symbol = QChar::category(grapheme.first()) == QChar::Symbol_Other;
-    for (const uint c : grapheme)
+    for (const uint c : grapheme.sliced(1))
         if (c == 0xFE0F || skinTone(c) || (c == 0x200D && symbol))
             return true;
     return false;
@@ -176,18 +185,18 @@ QString colourFamilyFor(const QList<uint>& sequence)
     return family;
 }
 
-// The emoji sequences of the text that a colour font has whole, each set
-// in that font.
+// The emoji and emoji sequences of the text to show as pictures that a
+// colour font has whole, each set in that font.
 QList<QTextLayout::FormatRange> emojiPictures(const QString& text)
 {
     QList<QTextLayout::FormatRange> pictures;
-    if (!mayHoldSequences(text))
+    if (!mayHoldPictures(text))
         return pictures;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
     qsizetype from = 0;
     for (qsizetype to = boundaries.toNextBoundary(); to > 0; to = boundaries.toNextBoundary()) {
         const QList<uint> grapheme = QStringView(text).mid(from, to - from).toUcs4();
-        if (emojiSequence(grapheme)) {
+        if (emojiPicture(grapheme)) {
             const QString family = colourFamilyFor(grapheme);
             if (!family.isEmpty()) {
                 // The joiners and selectors the font has no glyph for go

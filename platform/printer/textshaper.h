@@ -40,8 +40,9 @@ using ShapedLine = QList<ShapedRun>;
 
 // Lays out one line of text for printing exactly as the screen does:
 // shaped, with the fonts Qt falls back to where the font has no glyph; an
-// emoji sequence (a skin tone, a zero-width joiner, U+FE0F) comes whole
-// from a colour font that has it, as one picture.
+// emoji shown as a picture by default, and an emoji sequence (a skin tone,
+// a zero-width joiner, U+FE0F), comes whole from a colour font that has it,
+// as one picture, unless U+FE0E asks for it as text.
 // Text the font covers alone, left to right in the Latin script, is shaped
 // straight with HarfBuzz on that face, as Qt would shape it; anything else
 // (other scripts, right to left, fallback fonts) goes through Qt's own text

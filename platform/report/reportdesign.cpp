@@ -192,9 +192,14 @@ void ReportDesign::PrinterSetup(int /*flags*/)
     choice.duplex = mDuplex;
     if (!prompts().printerSetup(choice))
         return;
-    for (const auto& chosen : Printers())
-        if (chosen->deviceName().compare(choice.printerName, Qt::CaseInsensitive) == 0)
-            SelectPrinter(chosen->driverName(), chosen->deviceName(), chosen->port());
+    // Gone while the dialog was open (the printer chosen, or the current one
+    // the caller may turn next): said once, the collection found again, and
+    // a choice made on a gone printer is not taken.
+    const auto chosen = deviceNamed(choice.printerName);
+    if (printerToOffer(chosen) != chosen)
+        return;
+    if (chosen->deviceName().compare(choice.printerName, Qt::CaseInsensitive) == 0)
+        SelectPrinter(chosen->driverName(), chosen->deviceName(), chosen->port());
     // A paper of the design's own size stays until another paper is chosen:
     // the dialog offers only the printer's papers.
     if (choice.paperSize != shownPaper)

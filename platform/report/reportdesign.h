@@ -170,8 +170,11 @@ public:
     // that fails raises its error; "Print to PDF" leaves no partial file.
     void PrintOut(bool prompt);
     // The printer set-up dialog; OK leaves the choice in the design's
-    // settings, Cancel leaves them as they were. The current printer is never
-    // changed. `flags` is kept for callers and means nothing.
+    // settings, Cancel leaves them as they were. A printer gone before or
+    // while the dialog is shown is told once; a choice made on a gone one is
+    // left as Cancel leaves it. The current printer is changed only where it
+    // went away (to the one in its place). `flags` is kept for callers and
+    // means nothing.
     void PrinterSetup(int flags);
 
     // A new page whenever the first `characters` of a row's `column` (any

@@ -50,6 +50,40 @@ void answerSetupOn(const QString& printerName)
     scriptedPrompts().answerSetup(choice);
 }
 
+// The set-up answered OK on that printer, Letter across, with the queue
+// shown removed while the dialog is open; the box told answered OK.
+void removeWhileSetupIsOpen(GoneQueues& queues, const QString& pick, bool told)
+{
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().onAsk = [&queues] {
+        const auto& asked = scriptedPrompts().asked.last();
+        if (asked.kind == ScriptedPrompts::Asked::Kind::PrinterSetup) {
+            EXPECT_TRUE(queues.remove(asked.setup.printerName));
+        }
+    };
+    PrinterSetupChoice choice;
+    choice.printerName = pick;
+    choice.paperSize = 1;
+    choice.orientation = 2;
+    scriptedPrompts().answerSetup(choice);
+    if (told)
+        scriptedPrompts().answer(vbOK);
+}
+
+// OK on the queue removed while the set-up was open, or on another one.
+struct SetupOk
+{
+    const char* name;
+    QString pick;
+    QStringList boxes;
+    bool taken;  // the choice is the design's
+};
+
+const SetupOk setupOks[] = {
+    {"the gone queue", FrontQueue, {printerGoneBox(FrontQueue)}, false},
+    {"another queue", BackQueue, {}, true},
+};
+
 class DateReportQueueGone : public DateReportFixture<OfficeDatabase>
 {
 protected:
@@ -129,6 +163,31 @@ TEST_F(DateReportQueueGone, PrinterSetupTellsOnceAndRebuildsForTheChoice)
     EXPECT_EQ(window->Report()->PaperOrientation(), 2);
 }
 
+// A queue removed while the set-up of a birthday or reminder report is open,
+// then OK: one box where the choice was the gone queue, which is then not
+// taken, and the report rebuilt on the printer in its place.
+TEST_F(DateReportQueueGone, AQueueGoneWhileTheSetUpIsOpenIsToldOnce)
+{
+    for (const QString& code : {u"B"_s, u"R"_s})
+        for (const SetupOk& c : setupOks) {
+            SCOPED_TRACE(code.toStdString() + " on " + c.name);
+            ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
+            frmBDayRpt* window = open(code);
+            window->Report()->SelectPrinter(QString(), QString(), QString());
+            window->Report()->setPaperOrientation(1);
+            const int before = rebuilds();
+            removeWhileSetupIsOpen(queues, c.pick, !c.boxes.isEmpty());
+            window->PrinterSetup();
+            scriptedPrompts().onAsk = nullptr;
+            EXPECT_EQ(boxesShown(), c.boxes);
+            EXPECT_EQ(scriptedPrompts().pending(), 0);
+            EXPECT_EQ(rebuilds(), before + 1);
+            EXPECT_EQ(printer().DeviceName(), Back);
+            EXPECT_EQ(window->Report()->PrinterName(), c.taken ? Back : QString());
+            EXPECT_EQ(window->Report()->PaperOrientation(), c.taken ? 2 : 1);
+        }
+}
+
 class AddressReportQueueGone : public OfficeReport
 {
 protected:
@@ -174,6 +233,33 @@ TEST_F(AddressReportQueueGone, PrinterSetupAndPrintTellOnceAndCarryOn)
     EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Back)});
     EXPECT_EQ(offered(), QStringList{Pdf});
     EXPECT_TRUE(outputOf(u"pdftotext"_s, {print.outputFile, u"-"_s}).contains(u"Baker"_s));
+}
+
+// A queue removed while the set-up of an address, phone, detail or custom
+// report is open, then OK: one box where the choice was the gone queue, and
+// the report rebuilt on the printer in its place, turned as chosen only
+// where the choice was taken.
+TEST_F(AddressReportQueueGone, AQueueGoneWhileTheSetUpIsOpenIsToldOnce)
+{
+    for (const QString& code : {u"A"_s, u"P"_s, u"D"_s, u"C"_s})
+        for (const SetupOk& c : setupOks) {
+            SCOPED_TRACE(code.toStdString() + " on " + c.name);
+            ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
+            CurrentActivity = code;
+            window->RefreshOEReport();
+            ASSERT_NE(window->Report, nullptr);
+            window->Report->SelectPrinter(QString(), QString(), QString());
+            window->Report->setPaperOrientation(1);
+            removeWhileSetupIsOpen(queues, c.pick, !c.boxes.isEmpty());
+            window->PrinterSetup();
+            scriptedPrompts().onAsk = nullptr;
+            EXPECT_EQ(boxesShown(), c.boxes);
+            EXPECT_EQ(scriptedPrompts().pending(), 0);
+            EXPECT_EQ(printer().DeviceName(), Back);
+            EXPECT_EQ(printer().Orientation(), c.taken ? 2 : 1);
+            ASSERT_NE(window->Report, nullptr);
+            EXPECT_EQ(window->Report->name().startsWith(u'l'), c.taken) << "rebuilt as turned";
+        }
 }
 
 // A report built while the current printer is gone (opened, or rebuilt on
