@@ -92,8 +92,6 @@ public:
     void finishAndReport();
 
     bool failed() const { return mFailed; }
-    // Whether the user ended the run before its last listing.
-    bool stopped() const { return mStopped; }
 
     QString Status;
     ImportCounts Counts;
