@@ -360,9 +360,9 @@ void frmOptions::cmdHelp_Click()
 
 void frmOptions::keyPressEvent(QKeyEvent* event)
 {
-    // Help is the cancel button: Esc shows the help topic.
+    // Cancel is the cancel button: Esc closes the dialog as Cancel does.
     if (event->key() == Qt::Key_Escape) {
-        cmdHelp_Click();
+        cmdCancel_Click();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

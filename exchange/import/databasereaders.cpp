@@ -340,6 +340,80 @@ ImportRecord readListing(const SourceRow& row, bool officeColumns)
     return record;
 }
 
+// A listing without names as the answer to the name-type question makes it:
+// an individual's names parsed from its name, or a business of that name.
+void applyNameType(ImportRecord& record, const QString& tag)
+{
+    if (tag == u"person"_s) {
+        const ParsedName name = ParseName(record.RoofName);
+        record.FirstName = name.firstName;
+        record.MiddleName = name.middleName;
+        record.LastName = name.storedLastName;
+        record.Title = name.title;
+        record.Company.clear();
+    } else if (tag == u"business"_s) {
+        record.FirstName.clear();
+        record.LastName.clear();
+        record.MiddleName.clear();
+        record.Title.clear();
+        record.Company = record.RoofName;
+    }
+}
+
+// Whether the Office edition asks the name-type question about a listing.
+bool namelessListing(const ImportRecord& record)
+{
+    return record.FirstName.isEmpty() && record.LastName.isEmpty() && record.Company.isEmpty();
+}
+
+// The names that either answer to the name-type question would store cut
+// (a listing's name longer than the last name or the company it becomes),
+// counted before the run with the other long values, since the answer is
+// not known until the listing comes.
+class NameTypeCuts
+{
+public:
+    void add(const ImportRecord& record)
+    {
+        for (Answer& answer : mAnswers) {
+            ImportRecord made = record;
+            applyNameType(made, answer.tag);
+            for (Count& count : answer.counts)
+                if (const int width = mWidths.width(count.field);
+                    width > 0 && (made.*count.field).size() > width)
+                    ++count.rows;
+        }
+    }
+
+    void addTo(LongValues& check) const
+    {
+        for (const Answer& answer : mAnswers)
+            for (const Count& count : answer.counts)
+                check.addNamed(answer.caption + LongValues::fieldCaption(count.field),
+                               mWidths.width(count.field), count.rows);
+    }
+
+private:
+    struct Count
+    {
+        LongValues::Field field;
+        qint64 rows = 0;
+    };
+    struct Answer
+    {
+        QString tag;
+        QString caption;
+        QList<Count> counts;
+    };
+    LongValues mWidths;
+    QList<Answer> mAnswers = {
+        {u"person"_s, u"Name as an individual → "_s,
+         {{&ImportRecord::Title}, {&ImportRecord::FirstName}, {&ImportRecord::MiddleName},
+          {&ImportRecord::LastName}}},
+        {u"business"_s, u"Name as a business → "_s, {{&ImportRecord::Company}}},
+    };
+};
+
 // The address types of one source listing as numbers of the main database:
 // matched by description or created. No type gives the single type 0.
 // Returns false when a new type could not be numbered.
@@ -571,14 +645,18 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
         IndividualCopier individuals(*source);
         bool go = false;
         step(35, [&] {
+            NameTypeCuts nameTypeCuts;
             go = confirmLongValues(
                 *source, u"Roof"_s,
                 [&](const SourceRow& row, ImportRecord& record) {
                     record = readListing(row, officeColumns);
+                    if (office && namelessListing(record))
+                        nameTypeCuts.add(record);
                     return true;
                 },
                 {},
                 [&](LongValues& check) {
+                    nameTypeCuts.addTo(check);
                     if (hasIndividuals)
                         individuals.countLongValues(check);
                 });
@@ -609,8 +687,7 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
                 // listing, and from the listing whose answer ticked "treat
                 // remaining names the same" on.
                 int32_t rowIndex = listing;
-                if (office && record.FirstName.isEmpty() && record.LastName.isEmpty()
-                    && record.Company.isEmpty()) {
+                if (office && namelessListing(record)) {
                     if (!answer.always) {
                         answer = askNameType ? askNameType(nameTypeListing(
                                                    record.RoofName, record.Address1,
@@ -620,22 +697,11 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
                         if (!answer.always)
                             rowIndex = 0;
                     }
-                    if (answer.tag == u"cancel"_s)
+                    if (answer.tag == u"cancel"_s) {
+                        run.stop();
                         return false;
-                    if (answer.tag == u"person"_s) {
-                        const ParsedName name = ParseName(record.RoofName);
-                        record.FirstName = name.firstName;
-                        record.MiddleName = name.middleName;
-                        record.LastName = name.storedLastName;
-                        record.Title = name.title;
-                        record.Company.clear();
-                    } else if (answer.tag == u"business"_s) {
-                        record.FirstName.clear();
-                        record.LastName.clear();
-                        record.MiddleName.clear();
-                        record.Title.clear();
-                        record.Company = record.RoofName;
                     }
+                    applyNameType(record, answer.tag);
                 }
                 if (readTypes) {
                     if (!listingTypes(*source, sourceTypes, types, record)) {

@@ -533,6 +533,7 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
             });
         if (ImportCancelled == -1) {
             Status = importstatus::Cancel;
+            mStopped = true;
             settled = true;
             return;
         }
@@ -576,6 +577,7 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
             } else {
                 // Stop Importing, or a question that ended without an answer.
                 Status = importstatus::Cancel;
+                mStopped = true;
                 settled = true;
                 return;
             }
@@ -652,9 +654,17 @@ bool ImportRun::finish()
     return !mFailed;
 }
 
+void ImportRun::stop()
+{
+    mStopped = true;
+}
+
 void ImportRun::finishAndReport()
 {
-    if (finish())
+    const bool whole = finish();
+    if (whole && mOffice && mStopped)
+        MsgBox(importStoppedText(Counts, ValuesCut), vbOKOnly, u"Import Stopped"_s);
+    else if (whole)
         ShowImportSummary(Counts, ValuesCut);
     else if (mOffice && Counts.Imported > 0)
         MsgBox(u"The import was stopped by an error."_s + crlf() + crlf()
@@ -670,6 +680,11 @@ QString importSummaryText(const ImportCounts& counts, qint64 valuesCut)
 void ShowImportSummary(const ImportCounts& counts, qint64 valuesCut)
 {
     MsgBox(importSummaryText(counts, valuesCut), vbOKOnly, u"Import Successful"_s);
+}
+
+QString importStoppedText(const ImportCounts& counts, qint64 valuesCut)
+{
+    return u"The import was stopped."_s + crlf() + crlf() + countLines(counts, valuesCut);
 }
 
 LongValues::LongValues()

@@ -76,14 +76,19 @@ public:
     // run ends as an error ends it.
     void fail();
 
+    // The user ended the run before its last listing (a reader's own
+    // question answered with Cancel). The run keeps what it wrote.
+    void stop();
+
     // Ends the run: commits what it wrote unless it failed. True when the run
     // ended whole (by its last row or by the user's cancel or stop).
     bool finish();
 
     // Ends the run and shows its closing message: the summary after a whole
-    // run; in the Office edition after a failure, how many listings were
-    // written before it. A failed Home run, rolled back, shows nothing more
-    // than its error report.
+    // run; in the Office edition, where each listing is stored as it comes,
+    // after a failure or the user's stop that the run was stopped and how
+    // many listings it wrote. A failed Home run, rolled back, shows nothing
+    // more than its error report.
     void finishAndReport();
 
     bool failed() const { return mFailed; }
@@ -127,6 +132,7 @@ private:
     bool mUndoFailed = false;   // a household could not be undone
     bool mOffice = false;
     bool mFailed = false;
+    bool mStopped = false;
     bool mFinished = false;
 };
 
@@ -136,6 +142,10 @@ QString importSummaryText(const ImportCounts& counts, qint64 valuesCut = 0);
 
 // Shows the closing message of a whole run, titled "Import Successful".
 void ShowImportSummary(const ImportCounts& counts, qint64 valuesCut = 0);
+
+// The closing message of a run the user stopped: "The import was stopped."
+// and the counts reached.
+QString importStoppedText(const ImportCounts& counts, qint64 valuesCut = 0);
 
 // The rows of a source whose texts are longer than the household fields
 // they fill, counted before a run, so that the user may stop it and correct

@@ -400,7 +400,62 @@ TEST_F(OwnImportOffice, AnswersFillTheNamesAndCancelEndsTheRun)
               QStringList{u"|Acme & Sons"_s});
     EXPECT_EQ(mainCount(u"Roof"_s), 2) << "the cancelled listing is not imported";
     ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Stopped"_s);
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.startsWith(u"The import was stopped."_s));
     EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(u"Records Imported: 2"_s));
+}
+
+// A listing's name that either answer to the name-type question would store
+// cut is named in the question before the run: as an individual its last
+// name (30 characters), as a business its company (40).
+TEST_F(OwnImportOffice, NamesCutByTheNameTypeAnswerAreToldBeforeTheRun)
+{
+    const QString longLast = u"Featherstonehaugh-Cholmondeley-Worthingtonshire"_s.left(46);
+    const QString person = u"Ann "_s + longLast;                              // 50
+    const QString business = u"Northern Lights Holiday Cottages Partnership"_s;  // 44
+    {
+        dao::Database source = test::ownDatabase(sourcePath(), 5.0);
+        const QStringList names = {person, business, u"Short Name"_s};
+        for (int i = 0; i < names.size(); ++i)
+            insertRow(source, u"Roof"_s,
+                      {{u"RoofNumber"_s, dao::Value(i + 1)}, {u"RoofName"_s, dao::Value(names[i])},
+                       {u"sortName"_s, dao::Value(names[i])}});
+        // A listing with names of its own is not asked about.
+        insertRow(source, u"Roof"_s,
+                  {{u"RoofNumber"_s, dao::Value(4)}, {u"RoofName"_s, dao::Value(business + u" B"_s)},
+                   {u"sortName"_s, text("Lee")}, {u"LastName"_s, text("Lee")}});
+    }
+    const QString question =
+        u"Some values in the database you are trying to import are longer than the fields they "
+        u"go into.  Only the first characters of each will be imported:\r\n"
+        u"\r\nName as an individual → LastName (30 characters): 1 row"
+        u"\r\nName as a business → Company (40 characters): 2 rows"
+        u"\r\n\r\nDo you want to import them cut to fit (Yes) or stop so that you can "
+        u"correct the database first (No)?"_s;
+
+    scriptedPrompts().answer(vbNo);
+    ImportPND(sourcePath(), types, seams.make(), [](const QString&) {
+        ADD_FAILURE() << "no listing is asked about after No";
+        return NameTypeAnswer{u"cancel"_s};
+    });
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Warning"_s);
+    EXPECT_EQ(scriptedPrompts().asked.first().text, question);
+    EXPECT_EQ(mainCount(u"Roof"_s), 0);
+
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbYes);
+    import({{u"person"_s}, {u"business"_s}, {u"business"_s}});
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    EXPECT_EQ(scriptedPrompts().asked.first().text, question);
+    EXPECT_EQ(scriptedPrompts().asked.last().text,
+              u"Import Finished Successfully.\r\n\r\nRecords Imported: 4\r\nRecords Skipped: 0"
+              u"\r\nRecords Replaced: 0\r\nDuplicate Records Added: 0\r\n"
+              u"Values Cut to Fit Their Fields: 2"_s);
+    EXPECT_EQ(mainColumn(u"select coalesce(LastName, '') || '|' || coalesce(Company, '') from Roof "
+                         u"where RoofName in (?, ?) order by RoofName"_s,
+                         {dao::Value(person), dao::Value(business)}),
+              (QStringList{longLast.left(30) + u'|', u"|"_s + business.left(40)}));
 }
 
 TEST_F(OwnImportOffice, TheTickAnswersTheRestAndShowsTheProgress)

@@ -420,6 +420,50 @@ TEST_F(ImporterHome, StopImportingKeepsWhatWasImportedAndReportsIt)
     EXPECT_TRUE(scriptedPrompts().asked.first().text.startsWith(u"Import Finished Successfully."_s));
 }
 
+// The Office edition stores each listing as it comes: a run the user stops,
+// at the duplicate question or by Cancel Import, keeps what it wrote and
+// says that it was stopped, with its counts.
+TEST_F(ImporterOffice, AStoppedRunKeepsWhatItWroteAndSaysItWasStopped)
+{
+    const struct
+    {
+        const char* how;
+        bool cancelImport;   // else Stop Importing at the duplicate question
+    } cases[] = {{"Stop Importing", false}, {"Cancel Import", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        MainDatabase.execute(u"delete from RoofTypeAssignment"_s);
+        MainDatabase.execute(u"delete from Roof"_s);
+        addRoof(1, {{u"RoofName"_s, text("Smith")}, {u"sortName"_s, text("Smith")}});
+        scriptedPrompts().asked.clear();
+        seams.answers = {u"skip"_s};
+        seams.written = 0;
+        seams.onYield = [&](int written) {
+            if (c.cancelImport && written == 2)
+                ImportCancelled = -1;
+        };
+        ImportRun run(seams.make());
+        const QStringList names = {u"Ames"_s, u"Smith"_s, u"Baker"_s, u"Smith"_s, u"Cole"_s};
+        for (int row = 1; row <= names.size() && run.Status != importstatus::Cancel; ++row) {
+            ImportRecord record = listing(names.at(row - 1));
+            run.ImportPNDRecord(record, row, int32_t(names.size()));
+        }
+        EXPECT_EQ(run.Status, importstatus::Cancel);
+        scriptedPrompts().answer(vbOK);
+        run.finishAndReport();
+        EXPECT_EQ(column(u"select RoofName from Roof order by RoofNumber"_s),
+                  (QStringList{u"Smith"_s, u"Ames"_s, u"Baker"_s}));
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        const auto& closing = scriptedPrompts().asked.first();
+        EXPECT_EQ(closing.title, u"Import Stopped"_s);
+        EXPECT_EQ(closing.text,
+                  u"The import was stopped.\r\n\r\nRecords Imported: 2\r\nRecords Skipped: 1\r\n"
+                  u"Records Replaced: 0\r\nDuplicate Records Added: 0"_s);
+        seams.onYield = nullptr;
+        ImportCancelled = 0;
+    }
+}
+
 // --- Runs that end in an error ----------------------------------------------
 
 // A household named "Boom" cannot be written, neither added nor changed.

@@ -124,6 +124,19 @@ public:
     bool keepsWhole() const { return mKeepsWhole; }
     void setKeepsWhole(bool whole) { mKeepsWhole = whole; }
 
+    // A text that must never be cut unseen (a phone number, which cut would
+    // read as another number): a line too wide for its box is drawn in a
+    // smaller size, and one still too wide at the smallest is cut with "…"
+    // at its end.
+    bool shrinksToFit() const { return mShrinksToFit; }
+    void setShrinksToFit(bool shrinks) { mShrinksToFit = shrinks; }
+
+    // A field that prints every line of its value (notes): in a closing-up
+    // section it takes the height its lines need, and what stands below it
+    // moves down.
+    bool canGrow() const { return mCanGrow; }
+    void setCanGrow(bool grows) { mCanGrow = grows; }
+
     ReportFont& Font() { return mFont; }
     const ReportFont& Font() const { return mFont; }
     QColor TextColor() const { return mColor; }
@@ -161,6 +174,8 @@ private:
     int mHeight = 0;
     int mAlignment = 0;
     bool mKeepsWhole = false;
+    bool mShrinksToFit = false;
+    bool mCanGrow = false;
     ReportFont mFont;
     QColor mColor{Qt::black};
     int mThickness = 15;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace pendrel::report {
 
@@ -195,17 +196,48 @@ int ReportRenderer::fontOf(const ReportObject& object) const
     return index;
 }
 
+int ReportRenderer::scaledFont(int font, double factor) const
+{
+    QFont scaled = mFonts[std::size_t(font)];
+    scaled.setPointSizeF(std::max(1.0, scaled.pointSizeF() * factor));
+    for (std::size_t i = 0; i < mFonts.size(); ++i)
+        if (mFonts[i] == scaled)
+            return int(i);
+    mFonts.push_back(scaled);
+    mMetrics.emplace_back(scaled, twipsDevice());
+    return int(mFonts.size() - 1);
+}
+
+std::pair<int, QString> ReportRenderer::shrunkLine(int font, const QString& text,
+                                                   double box) const
+{
+    // Sizes go down in steps of a twentieth, so that a report holds few
+    // sizes of a font, and no further than this: smaller would not read.
+    constexpr double kStep = 0.05;
+    constexpr double kLeast = 0.7;
+    const double width = mMetrics[std::size_t(font)].horizontalAdvance(text);
+    const double factor = std::floor(box / width / kStep) * kStep;
+    const int smaller = scaledFont(font, std::max(kLeast, factor));
+    const QFontMetricsF& metrics = mMetrics[std::size_t(smaller)];
+    if (metrics.horizontalAdvance(text) <= box)
+        return {smaller, text};
+    const QString mark = QStringLiteral("\u2026");
+    const QString kept = fitted(text, box - metrics.horizontalAdvance(mark), metrics);
+    return {smaller, kept + mark};
+}
+
 void ReportRenderer::placeText(const ReportObject& object, const QString& value, double x,
                                double y, double right, std::vector<PageOp>& ops) const
 {
     if (value.isEmpty())
         return;
     const int font = fontOf(object);
-    const QFontMetricsF& metrics = mMetrics[std::size_t(font)];
+    // A copy: a smaller size added below may move the list of metrics.
+    const QFontMetricsF metrics = mMetrics[std::size_t(font)];
     const double lineHeight = metrics.lineSpacing();
     const QStringList lines = value.split(u'\n');
     qsizetype shown = lines.size();
-    if (object.Height() > 0)
+    if (object.Height() > 0 && !object.canGrow())
         shown = std::clamp<qsizetype>(qsizetype(object.Height() / lineHeight), 1, lines.size());
     const double boxLeft = x + object.Left();
     // A box that runs past the column's end ends there.
@@ -222,7 +254,11 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
         if (text.isEmpty())
             continue;
         double width = metrics.horizontalAdvance(text);
-        if (box > 0 && width > box && !object.keepsWhole()) {
+        int lineFont = font;
+        if (box > 0 && width > box && object.shrinksToFit()) {
+            std::tie(lineFont, text) = shrunkLine(font, text, box);
+            width = mMetrics[std::size_t(lineFont)].horizontalAdvance(text);
+        } else if (box > 0 && width > box && !object.keepsWhole()) {
             text = fitted(text, box, metrics);
             width = metrics.horizontalAdvance(text);
         }
@@ -240,8 +276,11 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
         PageOp op;
         op.kind = PageOp::Text;
         op.alignment = quint8(object.HorAlignment());
-        op.font = qint16(font);
-        op.rect = QRectF(left, y + object.Top() + i * lineHeight, width, lineHeight);
+        op.font = qint16(lineFont);
+        // A line drawn smaller stands on the same baseline.
+        const QFontMetricsF& drawn = mMetrics[std::size_t(lineFont)];
+        op.rect = QRectF(left, y + object.Top() + i * lineHeight + metrics.ascent() - drawn.ascent(),
+                         width, drawn.lineSpacing());
         op.text = text;
         op.color = object.TextColor();
         ops.push_back(std::move(op));
@@ -382,7 +421,7 @@ double ReportRenderer::shrunkHeight(const Section& section, const RenderContext&
             const QString value = object->valueIn(context);
             const double line = mMetrics[std::size_t(fontOf(*object))].lineSpacing();
             const qsizetype lines = value.isEmpty() ? 0 : value.count(u'\n') + 1;
-            const qsizetype fits = object->Height() > 0
+            const qsizetype fits = object->Height() > 0 && !object->canGrow()
                 ? std::max<qsizetype>(1, qsizetype(object->Height() / line))
                 : lines;
             used = std::min(lines, fits) * line;
@@ -490,6 +529,7 @@ void ReportRenderer::placeRow()
     // so that nothing of it reaches the next column.
     const double right = columns > 1 ? x + printable / columns - kColumnGap : kNoEnd;
     double y = mY;
+    const std::size_t placedFrom = mPages.openPage().size();
     std::size_t index = 0;
     for (const auto& section : mDesign.Sections()) {
         const std::size_t i = index++;
@@ -500,6 +540,46 @@ void ReportRenderer::placeRow()
         }
     }
     mY = y;
+    if (mY > mBodyBottom)
+        carryOver(placedFrom, x, columns, printable);
+}
+
+void ReportRenderer::carryOver(std::size_t from, double x, int columns, double printable)
+{
+    std::vector<PageOp>& open = mPages.openPage();
+    std::vector<PageOp> carried;
+    std::size_t kept = from;
+    for (std::size_t i = from; i < open.size(); ++i) {
+        if (open[i].rect.bottom() > mBodyBottom)
+            carried.push_back(std::move(open[i]));
+        else
+            open[kept++] = std::move(open[i]);
+    }
+    open.resize(kept);
+    std::stable_sort(carried.begin(), carried.end(), [](const PageOp& a, const PageOp& b) {
+        return a.rect.top() < b.rect.top();
+    });
+    const double rowEnd = mY;
+    QPointF shift(0, 0);
+    for (PageOp& op : carried) {
+        if (op.rect.bottom() + shift.y() > mBodyBottom) {
+            if (++mColumn >= columns)
+                startPage();
+            else
+                mY = mColumnTop;
+            const double columnX = mDesign.LeftMargin() + mColumn * printable / columns;
+            shift = QPointF(columnX - x, mColumnTop - op.rect.top());
+            // The page the row goes on to names it too.
+            if (mDesign.rowObserver()) {
+                RenderContext here = context(designPageCount());
+                here.row = &mRow;
+                mDesign.rowObserver()(here);
+            }
+        }
+        op.rect.translate(shift);
+        mPages.openPage().push_back(std::move(op));
+    }
+    mY = rowEnd + shift.y();
 }
 
 void ReportRenderer::finishReport()

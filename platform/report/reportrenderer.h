@@ -98,9 +98,19 @@ private:
     std::vector<PageOp> designPageOps(int index) const;
     void startPage();
     void placeRow();
+    // A row taller than the room below its start (notes of many lines)
+    // goes on in the next column or on the next page: what it drew past the
+    // body's bottom (its ops from `from` on) moves there, line by line, so
+    // that nothing prints off the page. `x` is the row's column's left.
+    void carryOver(std::size_t from, double x, int columns, double printable);
     void finishReport();
     RenderContext context(int pageNumber) const;
     int fontOf(const ReportObject& object) const;
+    // The index of a font `factor` times the size of font `font`.
+    int scaledFont(int font, double factor) const;
+    // A line of a text that shrinks to fit, too wide for its `box`: drawn
+    // smaller, or cut with a mark at its end. Gives the font and the text.
+    std::pair<int, QString> shrunkLine(int font, const QString& text, double box) const;
     // Places a section's objects with its corner at (x, y); nothing of it
     // reaches past `right` (a column's end).
     // `shifts`, where given, moves each object up by its entry (objects

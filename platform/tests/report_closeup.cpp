@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace pendrel;
@@ -127,6 +129,60 @@ TEST_F(ReportCloseUp, HiddenObjectsCloseUpToo)
     const double step = tops.value(u"Baker"_s) - tops.value(u"Adams"_s);
     EXPECT_GE(step, 300);
     EXPECT_LT(step, 600);
+}
+
+// A text that shrinks to fit its box (a phone number) prints whole in a
+// smaller size, or, too long for even the smallest, cut with "…" at its end;
+// any other text is cut to its box as before.
+TEST_F(ReportCloseUp, TextsThatShrinkToFitPrintSmallerOrVisiblyCut)
+{
+    const QString number = u"+1 (555) 010-2000 ext. 45"_s;
+    auto d = design(true);
+    Section& body = d->section(u"Section4"_s);
+    const struct
+    {
+        const char* name;
+        bool shrinks;
+        double share;   // of the width the number takes at its own size
+    } cases[] = {{"fPlain", false, 0.9}, {"fSmaller", true, 0.9}, {"fMarked", true, 0.4}};
+    int top = 900;
+    for (const auto& c : cases) {
+        ReportObject& object = body.add(QString::fromLatin1(c.name), FieldObject);
+        object.setTop(top);
+        object.setHeight(300);
+        object.setShrinksToFit(c.shrinks);
+        object.setValue([number](const RenderContext&) { return number; });
+        object.setWidth(c.share * textWidth(object, number));
+        top += 300;
+    }
+    body.setHeight(top);
+    ReportRenderer renderer(*d);
+    renderer.layoutAll();
+    const double size = body.ReportObjects().Item(1).Font().toQFont().pointSizeF();
+    std::map<double, PageOp> byTop;   // the first row's are the first three
+    for (const PageOp& op : renderer.pageOps(0))
+        if (op.kind == PageOp::Text && op.text.startsWith(u"+1"_s))
+            byTop.emplace(op.rect.top(), op);
+    ASSERT_EQ(byTop.size(), 6u) << "three for each of the two rows";
+    auto at = byTop.begin();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageOp& op = (at++)->second;
+        const ReportObject& object = d->object(QString::fromLatin1(c.name));
+        EXPECT_LE(op.rect.width(), object.WidthExact() + 0.01) << "within its box";
+        const double drawn = renderer.fonts().at(std::size_t(op.font)).pointSizeF();
+        if (!c.shrinks) {
+            EXPECT_TRUE(number.startsWith(op.text) && op.text != number) << "cut unseen, as before";
+            EXPECT_DOUBLE_EQ(drawn, size);
+        } else if (c.share > 0.7) {
+            EXPECT_EQ(op.text, number);
+            EXPECT_LT(drawn, size);
+        } else {
+            ASSERT_TRUE(op.text.endsWith(u"…"_s)) << op.text.toStdString();
+            EXPECT_TRUE(number.startsWith(op.text.chopped(1)));
+            EXPECT_LT(drawn, size);
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -402,6 +403,23 @@ std::pair<Section*, QString> placed(Section& section, const QString& name)
     return {&section, renamed};
 }
 
+// Whether a body object prints phone numbers, which are never cut unseen: a
+// number cut to its box would read as another number.
+bool printsPhoneNumbers(const QString& name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char* phone :
+             {"fFirstPhoneNumber", "fRemainingPhoneNumbers", "fPersonFirstPhone",
+              "fPersonRemainingPhone", "fldPhone", "fldCell", "fldFax", "fldOffice", "fldPager",
+              "fldOther", "fldPersonPhone", "fldPersonCell", "fldPersonFax", "fldPersonOffice",
+              "fldPersonPager", "fldPersonOther", "fldPersonWorkPhone"})
+            set.insert(QString::fromLatin1(phone));
+        return set;
+    }();
+    return names.contains(name);
+}
+
 ReportObject& field(Section& section, const QString& name, int top, int lines,
                     report::ValueFunction value)
 {
@@ -410,6 +428,7 @@ ReportObject& field(Section& section, const QString& name, int top, int lines,
     object.setTop(top);
     object.setHeight(lines * kLine);
     object.setValue(std::move(value));
+    object.setShrinksToFit(printsPhoneNumbers(name));
     return object;
 }
 
@@ -491,7 +510,7 @@ void buildBody(Section& body, int width)
     field(body, u"fldBirthday"_s, next(1), 1, [](const RenderContext& c) {
         return labelled("Birthday", dateText(c.field(u"Birthdate"_s)));
     });
-    field(body, u"fldNotes"_s, next(3), 3, column("Notes"));
+    field(body, u"fldNotes"_s, next(3), 3, column("Notes")).setCanGrow(true);
     for (int i = 1; i <= 5; ++i) {
         const QString custom = u"Custom%1"_s.arg(i);
         const QString caption = u"lblCustom%1"_s.arg(i);
@@ -560,8 +579,9 @@ void buildBody(Section& body, int width)
     field(body, u"fldPersonAnniversary"_s, next(kIndividualsShown), kIndividualsShown, personDate(PAnniversary, "Anniversary"));
     field(body, u"fldPersonNotes"_s, next(kIndividualsShown), kIndividualsShown,
           perIndividual([](const RenderContext&, const QStringList& p) {
-              return p[PNotes].section(u'\n', 0, 0).trimmed();
-          }));
+              return p[PNotes].trimmed();
+          }))
+        .setCanGrow(true);
     for (int i = 1; i <= 5; ++i) {
         const int index = PCustom1 + i - 1;
         const QString caption = u"lblIndCustom%1"_s.arg(i);

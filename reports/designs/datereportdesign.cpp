@@ -1,5 +1,6 @@
 #include "reports/designs/datereportdesign.h"
 
+#include "foundation/dates/dates.h"
 #include "platform/errors/apperror.h"
 #include "platform/report/designregistry.h"
 #include "platform/report/rendercontext.h"
@@ -38,7 +39,9 @@ int reportYear(const RenderContext& row)
 
 // The date a row prints for: in the reminder list its reminder date (which
 // may fall in last or next year), else the date's month and day in the
-// report's year; 29 February of a year without one is taken as the 28th.
+// report's year; 29 February of a year without one is kept on the 28th, as
+// the reminders keep it. The day, the weekday and the age printed are all
+// this date's.
 QDate shownDate(const RenderContext& row, const QDate& date)
 {
     const QDate reminder = rowDate(row, u"ReminderDate"_s);
@@ -59,17 +62,19 @@ QString dayOfWeek(const RenderContext& row)
     return shown.isValid() ? QLocale().dayName(shown.dayOfWeek()) : QString();
 }
 
-// The age (or years married) reached on the date printed; blank without a
-// year or before the date's year.
+// The age (or years married) reached on the date printed, counted as Age
+// counts it: a 29 February date kept on the 28th has not yet reached its
+// next year, which begins on 1 March. Blank without a year or before the
+// date's year.
 QString age(const RenderContext& row)
 {
     const QDate date = rowDate(row, u"ReportDate"_s);
     if (!date.isValid() || date.year() == kNoYearMarker)
         return {};
     const QDate shown = shownDate(row, date);
-    if (!shown.isValid())
+    if (!shown.isValid() || shown.year() < date.year())
         return {};
-    const int years = shown.year() - date.year();
+    const int years = Age(QVariant(date), QVariant(shown));
     return years >= 0 ? QString::number(years) : QString();
 }
 
@@ -197,7 +202,10 @@ report::ValueFunction columnValue(QStringView field)
     if (field == u"fDay")
         return [](const RenderContext& row) {
             const QDate date = rowDate(row, u"ReportDate"_s);
-            return date.isValid() ? QString::number(date.day()) : QString();
+            if (!date.isValid())
+                return QString();
+            const QDate shown = shownDate(row, date);
+            return QString::number(shown.isValid() ? shown.day() : date.day());
         };
     if (field == u"fDayofWeek")
         return dayOfWeek;

@@ -18,6 +18,44 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// A household and an individual with notes of several lines (one blank)
+// and custom fields after them, the only household selected.
+void addNotedHousehold()
+{
+    MainDatabase.execute(
+        u"insert into Roof (RoofNumber, sortName, LastName, RoofName, Notes, Custom1, Custom2) "
+        u"values (5, 'Evans', 'Evans', 'Evans', ?, 'Gold member', 'Since 2019')"_s,
+        {dao::Value(u"Line one\nLine two\n\nLine four"_s)});
+    MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (5, 0)"_s);
+    MainDatabase.execute(
+        u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName, Notes, Custom1) "
+        u"values (5, 51, 'Anna', 'Evans', ?, 'Prefers e-mail')"_s,
+        {dao::Value(u"Anna note 1\r\nAnna note 2"_s)});
+    OptionsDatabase.execute(u"delete from RoofSelections"_s);
+    OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (5)"_s);
+    // The detail report's notes; the custom report's name, notes and custom
+    // fields, the household's and the individual's.
+    for (int option : {11, 13, 20, 21, 26, 83, 84, 88})
+        SetNOption(option, 1);
+}
+
+// Every line of the notes prints, in order, and the custom fields after
+// them.
+void expectNotesWhole(const QString& printed, bool office)
+{
+    qsizetype at = -1;
+    QStringList expected = {u"Line one"_s, u"Line two"_s, u"Line four"_s};
+    if (office)
+        expected.append(u"Gold member"_s);  // the Home edition prints no household custom field
+    expected << u"Anna note 1"_s << u"Anna note 2"_s << u"Prefers e-mail"_s;
+    for (const QString& line : expected) {
+        const qsizetype found = printed.indexOf(line, at + 1);
+        EXPECT_GT(found, at) << line.toStdString() << " in\n" << printed.toStdString();
+        if (found > at)
+            at = found;
+    }
+}
+
 class ReportPdf : public OfficeReport
 {
 protected:
@@ -386,6 +424,93 @@ TEST_F(ReportPdf, PortablePagePrintsOnPaperOfItsOwnSize)
     }
 }
 
+TEST_F(ReportPdf, NotesPrintEveryLineBeforeTheCustomFields)
+{
+    addNotedHousehold();
+    for (const QString& kind : {u"D"_s, u"C"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        expectNotesWhole(textOf(printToPdf(kind)), true);
+    }
+}
+
+// Notes longer than a page go on at the top of the next column or page,
+// every line once and in order, and nothing prints below the body.
+TEST_F(ReportPdf, NotesLongerThanAPageGoOnOnTheNextPage)
+{
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines.append(u"Note line %1 end"_s.arg(i));
+    addRoof(6, {{u"sortName"_s, text("Baker")}, {u"LastName"_s, text("Fenn")},
+                {u"Notes"_s, dao::Value(lines.join(u'\n'))}});
+    selectAll();
+    SetNOption(11, 1);
+    SetNOption(102, 1);   // the page numbers
+    for (int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        SetNOption(62, columns);
+        const QString path = printToPdf(u"D"_s);
+        // In the order drawn, column after column.
+        const QString printed = outputOf(u"pdftotext"_s, {u"-raw"_s, path, u"-"_s});
+        qsizetype at = -1;
+        for (const QString& line : lines) {
+            EXPECT_EQ(printed.count(line), 1) << line.toStdString();
+            const qsizetype found = printed.indexOf(line);
+            EXPECT_GT(found, at) << line.toStdString();
+            at = std::max(at, found);
+        }
+        EXPECT_LT(printed.indexOf(u"Ann Baker"_s), printed.indexOf(lines.first()));
+        EXPECT_GT(printed.indexOf(u"Cole Family"_s), at) << "the next household after the notes";
+        // Each page's footer stands below everything of its body.
+        const int pages = pagesOf(path);
+        ASSERT_GE(pages, 2);
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = sheetText(path, page).trimmed();
+            EXPECT_TRUE(text.endsWith(u"Page %1 of %2"_s.arg(page).arg(pages))) << text.toStdString();
+        }
+    }
+}
+
+// A phone number prints whole, in a smaller size where its column is too
+// narrow, or cut with a mark: never cut unseen, which would read as another
+// number. The planner pages have the narrowest columns; the numbers are as
+// long as the fields take.
+TEST_F(ReportPdf, PhoneNumbersPrintWholeOrVisiblyCut)
+{
+    const std::pair<QString, QString> numbers[] = {
+        {u"Phone"_s, u"+1 (555) 010-2000 ext. 45"_s},
+        {u"Cell"_s, u"+44 (0)20 7946 0958 x 123"_s},
+        {u"Fax"_s, u"(555) 010-2000 ext. 45678"_s},
+        {u"Pager"_s, u"+49 (0)30 1234567-890 #12"_s},
+    };
+    const QString letters = u"HCFP"_s;
+    Columns columns{{u"sortName"_s, text("Dunn")}, {u"LastName"_s, text("Dunn")}};
+    for (const auto& [column, number] : numbers)
+        columns.append({column, dao::Value(number)});
+    addRoof(4, columns);
+    OptionsDatabase.execute(u"delete from RoofSelections"_s);
+    OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (4)"_s);
+    for (int size : {0, 1, 2}) {   // option 54: standard, planner, portable
+        SCOPED_TRACE(size);
+        SetNOption(54, size);
+        const QString printed = textOf(printToPdf(u"P"_s));
+        for (qsizetype i = 0; i < letters.size(); ++i) {
+            const QString whole = letters.at(i) + u": "_s + numbers[i].second;
+            const QString shown = QRegularExpression(QRegularExpression::escape(whole.left(6))
+                                                     + u"[^\\n]*"_s)
+                                      .match(printed)
+                                      .captured()
+                                      .trimmed();
+            if (size == 1) {
+                EXPECT_EQ(shown, whole) << "the planner page prints it whole\n"
+                                        << printed.toStdString();
+            } else if (shown != whole) {
+                EXPECT_TRUE(shown.endsWith(u"…"_s) && whole.startsWith(shown.chopped(1)))
+                    << shown.toStdString() << "\n" << printed.toStdString();
+            }
+        }
+    }
+}
+
 // The Home edition names a household by the text the user typed; its name
 // fields are what a conversion once split from it and may be stale.
 class HomeReportPdf : public HomeReport
@@ -427,6 +552,15 @@ TEST_F(HomeReportPdf, HouseholdsPrintUnderTheNameTheUserGaveThem)
         EXPECT_TRUE(text.contains(u"The Smith Family"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"Mary Jones"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"Smithers"_s)) << text.toStdString();
+    }
+}
+
+TEST_F(HomeReportPdf, NotesPrintEveryLineBeforeTheCustomFields)
+{
+    addNotedHousehold();
+    for (const QString& kind : {u"D"_s, u"C"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        expectNotesWhole(printedText(kind), false);
     }
 }
 

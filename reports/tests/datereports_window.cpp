@@ -232,7 +232,10 @@ TEST_F(DateReportWindow, AgesAndWeekdaysAreThoseOfTheDatePrinted)
         const char16_t* code;
         int year;  // ReportYear after opening; 0 leaves the current year
         // Each from the day on (a month repeated from the line above is
-        // left out); 29 February falls on the 28th in a year without one.
+        // left out). A 29 February date is kept on 28 February in a year
+        // without one: that day prints, with its weekday, and the age is the
+        // one reached by then, since such a date's next year begins on
+        // 1 March.
         QStringList lines;
     };
     const Case cases[] = {
@@ -243,16 +246,20 @@ TEST_F(DateReportWindow, AgesAndWeekdaysAreThoseOfTheDatePrinted)
           u"2|Saturday|Anniversary|Fay Frost|2001|26"_s,
           u"3|Sunday|Anniversary|Hal Hale"_s,
           u"7|Thursday|Birthday|Fay Frost|1984|43"_s,
-          u"29|Sunday|Birthday|Gil Gale|1988|39"_s}},
+          u"28|Sunday|Birthday|Gil Gale|1988|38"_s}},
         {u"B", 0,
          {u"2|Friday|Anniversary|Fay Frost|2001|25"_s,
           u"7|Wednesday|Birthday|Fay Frost|1984|42"_s,
-          u"29|Saturday|Birthday|Gil Gale|1988|38"_s,
+          u"28|Saturday|Birthday|Gil Gale|1988|37"_s,
           u"28|Monday|Anniversary|Eve Dale|2010|16"_s}},
         {u"B", 2027,
          {u"7|Thursday|Birthday|Fay Frost|1984|43"_s,
-          u"29|Sunday|Birthday|Gil Gale|1988|39"_s,
+          u"28|Sunday|Birthday|Gil Gale|1988|38"_s,
           u"10|Friday|Birthday|Hal Hale|1990|37"_s}},
+        // A leap year keeps the day itself, and the year is reached on it.
+        {u"B", 2028,
+         {u"7|Friday|Birthday|Fay Frost|1984|44"_s,
+          u"29|Tuesday|Birthday|Gil Gale|1988|40"_s}},
         // Before the date's own year there is no age yet.
         {u"B", 1985, {u"2|Wednesday|Anniversary|Fay Frost|2001"_s}},
     };

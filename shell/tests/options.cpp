@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -160,14 +162,20 @@ TEST_F(OptionsDialog, OkStoresTheDialogAndEachDayBoxIsCheckedFirst)
     EXPECT_EQ(GetNOption(161, -5), 1);
 }
 
-TEST_F(OptionsDialog, EscShowsHelpAndEnterPressesOk)
+TEST_F(OptionsDialog, EscCancelsAndEnterPressesOk)
 {
     startIn(false);
     frmOptions* dialog = open();
+    dialog->txtDays->setText(u"12"_s);
+    dialog->CheckAddressRecall->setChecked(true);
     dialog->txtDays->setFocus();
     QTest::keyClick(dialog->txtDays, Qt::Key_Escape);
-    EXPECT_EQ(helpTopics, QList<int>{2320});
-    EXPECT_TRUE(dialog->isFormLoaded());
+    EXPECT_TRUE(helpTopics.isEmpty()) << "Esc opens no help";
+    EXPECT_FALSE(dialog->isFormLoaded());
+    EXPECT_EQ(GetNOption(162, -5), -5) << "nothing stored";
+    EXPECT_EQ(GetNOption(150, -5), -5);
+
+    dialog = open();
     dialog->txtDays->setText(u"12"_s);
     QTest::keyClick(dialog->txtDays, Qt::Key_Return);
     EXPECT_FALSE(dialog->isFormLoaded());
@@ -264,18 +272,30 @@ TEST_F(DatabaseLocation, OkRefusesADatabaseWithoutRoofAndStoresAGoodOne)
     EXPECT_TRUE(MainDatabase.isOpen());
 }
 
-TEST_F(DatabaseLocation, CancelAfterBrowseReturnsToTheStoredDatabase)
+TEST_F(DatabaseLocation, CancelOrEscAfterBrowseReturnsToTheStoredDatabase)
 {
-    folder(u"elsewhere"_s);
-    frmOptions* dialog = open();
-    dialog->btnBrowse_Click();
-    ASSERT_NE(MainDatabasePath, originalPath);
-    dialog->cmdCancel_Click();
-    EXPECT_FALSE(dialog->isFormLoaded());
-    EXPECT_EQ(MainDatabasePath, originalPath);
-    EXPECT_TRUE(MainDatabase.isOpen());
-    EXPECT_EQ(QFileInfo(MainDatabase.path()).canonicalFilePath(), QFileInfo(originalPath).canonicalFilePath());
-    EXPECT_EQ(GetSOption(12), QString());
+    const struct
+    {
+        const char* how;
+        std::function<void(frmOptions*)> close;
+    } cases[] = {
+        {"Cancel", [](frmOptions* dialog) { dialog->cmdCancel->click(); }},
+        {"Esc", [](frmOptions* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        folder(u"elsewhere-"_s + QString::fromLatin1(c.how));
+        frmOptions* dialog = open();
+        dialog->btnBrowse_Click();
+        ASSERT_NE(MainDatabasePath, originalPath);
+        c.close(dialog);
+        EXPECT_FALSE(dialog->isFormLoaded());
+        EXPECT_EQ(MainDatabasePath, originalPath);
+        EXPECT_TRUE(MainDatabase.isOpen());
+        EXPECT_EQ(QFileInfo(MainDatabase.path()).canonicalFilePath(),
+                  QFileInfo(originalPath).canonicalFilePath());
+        EXPECT_EQ(GetSOption(12), QString());
+    }
 }
 
 } // namespace
