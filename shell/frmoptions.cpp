@@ -66,7 +66,8 @@ bool refusedByRights(const QString& path)
     const QByteArray name = QFile::encodeName(file);
     if (::access(name.constData(), F_OK) != 0)
         return false;
-    return ::access(name.constData(), R_OK | W_OK) != 0 || folderRefused(QFileInfo(file).absolutePath());
+    return ::access(name.constData(), R_OK | W_OK) != 0
+           || folderRefused(QFileInfo(file).absolutePath());
 }
 
 } // namespace
@@ -241,7 +242,10 @@ void frmOptions::btnBrowse_Click()
             // A folder the account may not write takes no copy: told as the
             // start-up tells it, and the database stays where it is.
             if (step.test(55, [&] { return folderRefused(folder); })) {
-                step(57, [&] { reportNoPermission(FileState::FolderNotWritable, newPath, QStringLiteral("database")); });
+                step(57, [&] {
+                    reportNoPermission(FileState::FolderNotWritable, newPath,
+                                       QStringLiteral("database"));
+                });
                 step(58, [&] { setBusy(false); });
                 return;
             }

@@ -127,14 +127,19 @@ int copyOwn(const QString& from, const QString& to, bool& reading)
     return error;
 }
 
+// The file in a copy's folder whose lock its program holds for as long as
+// the copy lives. A folder without one (being made, or left by a program
+// that locked nothing) is never taken for an abandoned one.
+const QString kOwnerFile = u"owner"_s;
+
 // Takes the lock of a copy's folder without waiting; false when another
 // process holds it.
-bool lockCopyFolder(int fd)
+bool lockOwnerFile(int fd)
 {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-// Whether the folder open as `fd` still stands at the path (another
+// Whether the file open as `fd` still stands at the path (another
 // process's clean-up may have removed it before it was locked).
 bool stillAt(int fd, const QByteArray& path)
 {
@@ -164,18 +169,18 @@ void removeAbandonedReadingCopies()
                                                   QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QString folder = temporary.filePath(name);
-        const QByteArray encoded = QFile::encodeName(folder);
         struct stat info = {};
         // Another account's copies are its own, to be removed by its programs.
-        if (::lstat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
             || info.st_uid != ::geteuid())
             continue;
-        const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const QByteArray owner = QFile::encodeName(folder + u'/' + kOwnerFile);
+        const int fd = ::open(owner.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         // A lock that can be taken has no program left to hold it. Held while
         // the folder goes, so that no new copy's program takes it meanwhile.
-        if (lockCopyFolder(fd) && stillAt(fd, encoded))
+        if (lockOwnerFile(fd) && stillAt(fd, owner))
             QDir(folder).removeRecursively();
         ::close(fd);
     }
@@ -236,9 +241,9 @@ PrivateReadingCopy::~PrivateReadingCopy()
 
 void PrivateReadingCopy::makeFolder(const QString& databasePath, qint64 needed)
 {
-    // A folder is locked at once; one that another program's clean-up took
-    // first (it found the lock free in the moment between) is given up for
-    // a new one.
+    // The owner file is locked at once; one that another program's clean-up
+    // took first (it found the lock free in the moment between) goes with its
+    // folder, which is given up for a new one.
     const QString temporary = QDir::tempPath();
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = QFile::encodeName(temporary + u'/' + kReadingCopyPrefix + u"XXXXXX"_s);
@@ -246,27 +251,33 @@ void PrivateReadingCopy::makeFolder(const QString& databasePath, qint64 needed)
             const int error = errno;
             throw ReadingCopyRefused(databasePath, temporary, meansFull(error), needed);
         }
-        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && lockCopyFolder(fd) && stillAt(fd, name)) {
+        const QByteArray owner = name + '/' + QFile::encodeName(kOwnerFile);
+        const int fd =
+            ::open(owner.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            ::rmdir(name.constData());
+            throw ReadingCopyRefused(databasePath, temporary, meansFull(error), needed);
+        }
+        if (lockOwnerFile(fd) && stillAt(fd, owner)) {
             mFolder = QFile::decodeName(name);
-            mFolderFd = fd;
+            mOwnerFd = fd;
             return;
         }
-        if (fd >= 0)
-            ::close(fd);
+        ::close(fd);
     }
     raiseDao(CannotOpen, databasePath);
 }
 
 void PrivateReadingCopy::removeFolder()
 {
-    if (mFolderFd < 0)
+    if (mOwnerFd < 0)
         return;
     // Removed while still locked, so no clean-up of another program meets a
     // folder half gone.
     QDir(mFolder).removeRecursively();
-    ::close(mFolderFd);
-    mFolderFd = -1;
+    ::close(mOwnerFd);
+    mOwnerFd = -1;
 }
 
 bool markAsRollbackJournal(const QString& copyPath)

@@ -41,9 +41,9 @@ private:
 // no copy. The copy goes with this.
 //
 // The copy's folder ("pendrel-reading-" and six letters in the temporary
-// folder) is locked by this process for as long as the copy lives, so that
-// one whose program was killed is known by its lock that can be taken, and
-// is removed by removeAbandonedReadingCopies().
+// folder) holds a file that this process keeps locked for as long as the
+// copy lives, so that one whose program was killed is known by its lock
+// that can be taken, and is removed by removeAbandonedReadingCopies().
 class PrivateReadingCopy
 {
 public:
@@ -61,7 +61,7 @@ private:
     void removeFolder();
 
     QString mFolder;
-    int mFolderFd = -1;   // holds the lock that says the copy is in use
+    int mOwnerFd = -1;   // holds the lock that says the copy is in use
     QString mPath;
 };
 
@@ -89,8 +89,8 @@ private:
 };
 
 // Removes the reading copies in the temporary folder whose program is gone
-// (one killed while it read a copy): their folders' locks can be taken. The
-// copies of a program still running, and those of other accounts, stay.
+// (one killed while it read a copy): their locks can be taken. The copies of
+// a program still running, and those of other accounts, stay.
 void removeAbandonedReadingCopies();
 
 // Marks a copy of a database file in WAL mode as one with a rollback
