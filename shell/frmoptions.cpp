@@ -2,6 +2,7 @@
 
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
+#include "data/opening/openingmessages.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/setup.h"
 #include "exchange/backup/backuprestore.h"
@@ -11,12 +12,14 @@
 #include "foundation/files/files.h"
 #include "foundation/files/folders.h"
 #include "foundation/help/helphook.h"
+#include "foundation/options/databases.h"
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
+#include "platform/shellfolders/pathnames.h"
 #include "shell/addressbookhost.h"
 #include "shell/frmmdi.h"
 #include "shell/optionsrules.h"
@@ -24,11 +27,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <unistd.h>
 
 namespace pendrel {
 
@@ -41,6 +48,26 @@ QString withTrailingSlash(const QString& folder)
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
     return folder + u'/';
+}
+
+// Whether the account may not make files in the folder, where the program
+// keeps its database with a journal beside it.
+bool folderRefused(const QString& folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0;
+}
+
+// Whether the database file there is refused to the account for its rights
+// (it may not read or change the file, or make files in its folder), as the
+// start-up finds: no invalid file, but one to tell with its ways on.
+bool refusedByRights(const QString& path)
+{
+    const QString file = resolvePathCase(path);
+    const QByteArray name = QFile::encodeName(file);
+    if (::access(name.constData(), F_OK) != 0)
+        return false;
+    return ::access(name.constData(), R_OK | W_OK) != 0
+           || folderRefused(QFileInfo(file).absolutePath());
 }
 
 } // namespace
@@ -212,6 +239,16 @@ void frmOptions::btnBrowse_Click()
             });
             step(50, [&] { OpenMainDB(); });
         } else {
+            // A folder the account may not write takes no copy: told as the
+            // start-up tells it, and the database stays where it is.
+            if (step.test(55, [&] { return folderRefused(folder); })) {
+                step(57, [&] {
+                    reportNoPermission(FileState::FolderNotWritable, newPath,
+                                       QStringLiteral("database"));
+                });
+                step(58, [&] { setBusy(false); });
+                return;
+            }
             step(60, [&] { CloseMainDB(); });
             step.clearError();
             step(70, [&] { copyFileChecked(MainDatabasePath, newPath); });
@@ -260,7 +297,10 @@ void frmOptions::cmdOK_Click()
         bool offScreen = false;
         if (office && mLocationChanged) {
             const QString folder = withTrailingSlash(lblDatabaseLocation->text());
-            if (!VerifyDatabase(folder + kMainDatabaseName, QStringLiteral("Roof"))) {
+            // A database the account may not use is no invalid one: the
+            // start-up's set-up below tells why, with the ways on.
+            if (!refusedByRights(folder + kMainDatabaseName)
+                && !VerifyDatabase(folder + kMainDatabaseName, QStringLiteral("Roof"))) {
                 MsgBox(QStringLiteral("The file you are trying to open is not a valid Korvex Pendrel database file."),
                        vbOKOnly);
                 return;
@@ -329,7 +369,11 @@ void frmOptions::returnToStoredDatabase()
     // go back to the one option 12 still names, so that the listing and the
     // next start agree with the database in use.
     runProcedure(u"returnToStoredDatabase", u"frmOptions", [&](Steps& step) {
-        step(10, [&] { CloseMainDB(); });
+        // A database refused when it was chosen was never opened.
+        step(10, [&] {
+            if (MainDatabase.isOpen())
+                CloseMainDB();
+        });
         step(20, [&] { Setup(); });
         step(30, [&] {
             if (Form* book = loadedAddressBook()) {

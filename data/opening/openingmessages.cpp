@@ -72,6 +72,28 @@ void reportUnknownVersion(const QString& path)
            vbCritical | vbOKOnly, u"Unknown Database Version"_s);
 }
 
+QString roomText(qint64 bytes)
+{
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    return u"%1 MB"_s.arg(qMax<qint64>(1, (bytes + kMegabyte - 1) / kMegabyte));
+}
+
+void reportNoRoomForReadingCopy(const dao::ReadingCopyRefused& refusal)
+{
+    const QString why =
+        refusal.full()
+            ? u"There is not enough room in that folder: the copy needs about %1.  Make room "
+              "there, then try again."_s.arg(roomText(refusal.bytesNeeded()))
+            : u"Korvex Pendrel cannot create files in that folder.  Ask the person who manages "
+              "this computer to let your account create files there, then try again."_s;
+    MsgBox(u"Korvex Pendrel cannot read the file:"_s + kBreak + refusal.databasePath() + kBreak
+               + u"It holds changes in a log beside it, which Korvex Pendrel reads from a copy of "
+                 "the file and its log in the temporary folder:"_s
+               + kBreak + refusal.folder() + kBreak + why + kBreak
+               + u"The file has been left as it was."_s,
+           vbExclamation | vbOKOnly, u"Cannot Read Database"_s);
+}
+
 void reportInvalidOptionsDatabase(const QString& path)
 {
     MsgBox(u"The options database:"_s + kBreak + path + kBreak

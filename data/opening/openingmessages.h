@@ -2,6 +2,7 @@
 
 #include "data/opening/fileexamination.h"
 #include "foundation/errors/heldfiles.h"   // reportDatabaseInUse
+#include "platform/dao/sidefiles.h"
 
 #include <QString>
 
@@ -36,5 +37,15 @@ void reportBrokenLink(const QString& path, const QString& what);
 // An options database that cannot be read as one (damaged, or another kind
 // of file): it is left as it is.
 void reportInvalidOptionsDatabase(const QString& path);
+
+// A file only to be read whose log holds changes, read from a copy of the
+// two that the temporary folder did not take (full, or not to be written):
+// says so, and that the file was left as it was. The file is not called
+// invalid: nothing is known to be wrong with it.
+void reportNoRoomForReadingCopy(const dao::ReadingCopyRefused& refusal);
+
+// An amount of room on a disk for the user: whole megabytes, rounded up,
+// "1 MB" at the least.
+QString roomText(qint64 bytes);
 
 } // namespace pendrel

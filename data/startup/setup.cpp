@@ -20,6 +20,7 @@
 #include "foundation/programstate.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
+#include "platform/dao/sidefiles.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/forms.h"
@@ -36,6 +37,8 @@
 #include <QStringList>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace pendrel {
 
@@ -101,6 +104,27 @@ QStringList mainDatabaseSources()
         runningProgramFolder() + QStringLiteral("/data/qlnpnd.mdb"),
         runningProgramFolder() + QStringLiteral("/data/pnd10db.shell"),
     };
+}
+
+// Whether the account may make files in the folder.
+bool folderTakesNewFiles(const QString& folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// What the account may not do with the database in a folder it may not
+// write, in the order the opening's examination tells it: read the file,
+// change it, or make files beside it.
+FileState rightsRefusal(const QString& databasePath)
+{
+    const QByteArray file = QFile::encodeName(databasePath);
+    if (::access(file.constData(), F_OK) != 0)
+        return FileState::FolderNotWritable;
+    if (::access(file.constData(), R_OK) != 0)
+        return FileState::NotReadable;
+    if (::access(file.constData(), W_OK) != 0)
+        return FileState::NotWritable;
+    return FileState::FolderNotWritable;
 }
 
 // Whether no file stands at the path, so that one is put there. A link
@@ -397,6 +421,10 @@ void Setup()
             message(QStringLiteral("Program Path: ") + ProgramFolder);
         });
 
+        // The copies an earlier run was reading when it was killed take the
+        // room of a whole database each in the temporary folder.
+        setupStep(step, 115, [&] { dao::removeAbandonedReadingCopies(); });
+
         // Opened anew at every run; the handle it replaces is closed.
         setupStep(step, 120, [&] {
             OptionsDatabase = openOptionsDatabase(
@@ -433,6 +461,30 @@ void Setup()
                 });
             }
             const bool atOwnFolder = !office || sameFolder(DataFolder, ownDataFolder);
+            // What the user chooses after a refusal; the loop then tries the
+            // database it leads to.
+            const auto takeWayOn = [&](const MainDatabaseRefusal& refusal) {
+                WaysOn ways;
+                WayOn way = WayOn::Exit;
+                QString chosenFolder;
+                setupStep(step, 262, [&] {
+                    ways = waysOnFrom(refusal, office, atOwnFolder);
+                    way = chooseWayOn(refusal, ways, chosenFolder);
+                });
+                switch (way) {
+                case WayOn::UseBackup:
+                    setupStep(step, 264, [&] { startFromBackup(MainDatabasePath, ways); });
+                    break;
+                case WayOn::AnotherFolder:
+                    setupStep(step, 266, [&] { SetSOption(kDatabaseLocationOption, chosenFolder); });
+                    break;
+                case WayOn::OwnFolder:
+                    setupStep(step, 268, [&] { SetSOption(kDatabaseLocationOption, QString()); });
+                    break;
+                case WayOn::Exit:
+                    endWithoutMainDatabase();
+                }
+            };
 
             // A folder the user chose is never made anew: not there, it is a
             // network drive not connected or a folder renamed, and a database
@@ -444,6 +496,14 @@ void Setup()
                     reportDatabaseUnavailable();
                     MainDatabasePath.clear();
                     step.leave();
+                }
+                // A folder the account may not write takes neither a
+                // database nor the journal kept beside one while it is
+                // written: told as a database refused for its rights is.
+                if (step.test(153, [&] { return !folderTakesNewFiles(DataFolder); })) {
+                    takeWayOn({MainDatabaseRefusal::Reason::NoPermission,
+                               rightsRefusal(MainDatabasePath), MainDatabasePath});
+                    continue;
                 }
                 if (step.test(154, [&] { return isMissing(MainDatabasePath); })) {
                     bool wanted = false;
@@ -507,26 +567,7 @@ void Setup()
             if (refusal.reason == MainDatabaseRefusal::Reason::None)
                 endWithoutMainDatabase();
 
-            WaysOn ways;
-            WayOn way = WayOn::Exit;
-            QString chosenFolder;
-            setupStep(step, 262, [&] {
-                ways = waysOnFrom(refusal, office, atOwnFolder);
-                way = chooseWayOn(refusal, ways, chosenFolder);
-            });
-            switch (way) {
-            case WayOn::UseBackup:
-                setupStep(step, 264, [&] { startFromBackup(MainDatabasePath, ways); });
-                break;
-            case WayOn::AnotherFolder:
-                setupStep(step, 266, [&] { SetSOption(kDatabaseLocationOption, chosenFolder); });
-                break;
-            case WayOn::OwnFolder:
-                setupStep(step, 268, [&] { SetSOption(kDatabaseLocationOption, QString()); });
-                break;
-            case WayOn::Exit:
-                endWithoutMainDatabase();
-            }
+            takeWayOn(refusal);
         }
         setupStep(step, 270, [&] { message(QStringLiteral("After Open Database")); });
 

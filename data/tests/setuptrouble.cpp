@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -650,6 +651,69 @@ TEST_P(SetupTrouble, MainDatabaseRefusedForPermissionOffersOtherFolders)
         });
         EXPECT_EQ(result, 0) << "see the child's report above";
         EXPECT_EQ(contents(refused), refusedBytes);
+    }
+}
+
+// A chosen folder the account may only read, with a database in it that
+// anyone may change but no "Backup" folder yet, or with nothing in it: the
+// start says that the folder cannot be written, with the ways on, and
+// leaves it as it was.
+TEST_P(SetupTrouble, ChosenFolderTheAccountMayNotWriteOffersOtherFolders)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "only the Office edition keeps its database in a chosen folder";
+    const QString chosen = at(u"server/readonly"_s);
+    const QString database = chosen + u"/qlnpnd.mdb"_s;
+    const struct
+    {
+        const char* name;
+        bool withDatabase;
+    } cases[] = {{"with its database", true}, {"empty", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(chosen).removeRecursively();
+        QDir().mkpath(chosen);
+        if (c.withDatabase) {
+            placeMain(database, {}, u"shared"_s);
+            ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0666), 0);
+        }
+        OptionsDatabase = dao::Database(mOptions);
+        SetSOption(kDatabaseLocationOption, chosen + u'/');
+        OptionsDatabase.close();
+        test::openToEveryone(mRootPath);
+        ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), 0555), 0);
+        const std::string before = test::folderSnapshot(chosen);
+
+        const int result = test::runAsOrdinaryUser(mRootPath, [&] {
+            qputenv("TMPDIR", "/tmp");
+            scriptedPrompts().asked.clear();
+            queue({u"My Data Folder"_s});
+            mShutDowns = 0;
+            pendrel::Setup();
+            const auto& asked = scriptedPrompts().asked;
+            EXPECT_EQ(titlesAsked(), QStringList{kPermission});
+            EXPECT_TRUE(asked.value(0).isMsgBox2);
+            EXPECT_EQ(asked.value(0).buttons, u"Another Folder,My Data Folder,Exit"_s);
+            EXPECT_EQ(asked.value(0).text,
+                      u"Korvex Pendrel cannot save changes to the database:\r\n\r\n"_s + database
+                          + u"\r\n\r\nYour account does not have permission to create files in "
+                            "its folder:\r\n\r\n"_s
+                          + chosen
+                          + u"\r\n\r\nAsk the person who manages this computer to give you "
+                            "permission to read and change the file and its folder, then start "
+                            "Korvex Pendrel again.  Or go on now:\r\n\r\nAnother Folder opens "
+                            "the database in a folder you choose.\r\nMy Data Folder goes back to "
+                            "the database in your own data folder.\r\nExit ends Korvex "
+                            "Pendrel."_s);
+            EXPECT_TRUE(wentOn());
+            EXPECT_EQ(MainDatabasePath, mMain);
+            EXPECT_EQ(GetSOption(kDatabaseLocationOption), QString());
+            closeBoth();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        ::chmod(QFile::encodeName(chosen).constData(), 0755);
+        EXPECT_EQ(result, 0) << "see the child's report above";
+        EXPECT_EQ(test::folderSnapshot(chosen), before);
     }
 }
 

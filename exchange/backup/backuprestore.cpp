@@ -4,6 +4,7 @@
 #include "data/datastate.h"
 #include "data/legacy/jetconversion.h"
 #include "data/legacy/jetreadingcopy.h"
+#include "data/opening/openingmessages.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/setup.h"
 #include "exchange/backup/frmshowdata.h"
@@ -13,7 +14,9 @@
 #include "foundation/files/folders.h"
 #include "foundation/options/databases.h"
 #include "foundation/windows/mainwindowservices.h"
+#include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
+#include "platform/dao/sidefiles.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
@@ -32,6 +35,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kModule = u"BackupRestore"_s;
+const QString kBreak = u"\r\n\r\n"_s;
+
+// The runtime's error for a full disk, as a copy raises it.
+constexpr int kDiskFull = 61;
 
 CdBackupTarget& cdTarget()
 {
@@ -133,6 +140,70 @@ void replaceDatabaseFile(const QString& backup, const QString& databasePath)
     } catch (...) {
         QFile::remove(pending);
         throw;
+    }
+}
+
+// Whether other users have the database file open now: the exclusive hold
+// that the restore takes on it is refused. Their programs keep it open until
+// they end, so the restore can only be run once they have.
+bool othersHaveOpen(const QString& databasePath)
+{
+    if (!IsThisOfficeEdition())
+        return false;
+    try {
+        dao::OpenOptions options;
+        options.exclusive = true;
+        options.readOnly = true;
+        options.keepJournalMode = true;
+        dao::Database hold(databasePath, options);
+    } catch (const AppError& error) {
+        return dao::isLockError(error.number()) || error.number() == dao::FileInUse;
+    }
+    return false;
+}
+
+// The room the restore's copy of the backup takes beside the database: the
+// backup with what its log beside it adds.
+qint64 roomForRestore(const QString& backup)
+{
+    const QString source = resolvePathCase(backup);
+    qint64 bytes = QFileInfo(source).size();
+    for (const QString& side : {u"-wal"_s, u"-journal"_s})
+        bytes += QFileInfo(source + side).size();
+    return bytes;
+}
+
+void reportDatabaseOpenElsewhere(const QString& databasePath)
+{
+    MsgBox(u"Others have the database open:"_s + kBreak + databasePath + kBreak
+               + u"The backup can be restored once they have all closed Korvex Pendrel.  Your "
+                 "database has not been changed."_s,
+           vbExclamation | vbOKOnly, u"Database In Use"_s);
+}
+
+void reportNoRoomToRestore(const QString& backup, const QString& databasePath)
+{
+    MsgBox(u"There is not enough room on the disk to restore the backup:"_s + kBreak + backup
+               + kBreak + u"The restore needs about %1 free in the database's folder:"_s.arg(
+                   roomText(roomForRestore(backup)))
+               + kBreak + QFileInfo(databasePath).absolutePath() + kBreak
+               + u"Your database has not been changed.  Make room on that disk, then restore "
+                 "again."_s,
+           vbExclamation | vbOKOnly, u"Not Enough Room"_s);
+}
+
+// Whether a backup file is one the restore takes: every row of `Roof` and
+// `Font` can be read. A copy with its log that the temporary folder did
+// not take is raised (ReadingCopyRefused): nothing is known then of the file.
+bool isValidBackup(const QString& path)
+{
+    int32_t counter = 0;
+    try {
+        return verifyTable(path, u"Roof"_s, counter) && verifyTable(path, u"Font"_s, counter);
+    } catch (const dao::ReadingCopyRefused&) {
+        throw;
+    } catch (const AppError&) {
+        return false;
     }
 }
 
@@ -322,16 +393,29 @@ void RestoreDatabase(const QString& path, const QString& /*title*/)
                 CloseMainDB();
         });
         step(50, [&] { mainwindow::setBusyPointer(true); });
-        int32_t counter = 0;
         bool valid = false;
+        bool told = false;
         step(60, [&] {
-            valid = VerifyDatabase(path, u"Roof"_s, counter) && VerifyDatabase(path, u"Font"_s, counter);
+            try {
+                valid = isValidBackup(path);
+            } catch (const dao::ReadingCopyRefused& refusal) {
+                told = true;
+                reportNoRoomForReadingCopy(refusal);
+            }
         });
+        if (told)
+            step.leave();
         if (!valid) {
             step(70, [&] {
                 MsgBox(u"The file you are trying to restore is not a valid Korvex Pendrel backup file."_s,
                        vbOKOnly);
             });
+            step.leave();
+        }
+        // Told before the question: nothing can be restored while others use
+        // the file.
+        if (step.test(75, [&] { return othersHaveOpen(resolvePathCase(databasePath)); })) {
+            step(77, [&] { reportDatabaseOpenElsewhere(resolvePathCase(databasePath)); });
             step.leave();
         }
         int answer = vbNo;
@@ -341,9 +425,23 @@ void RestoreDatabase(const QString& path, const QString& /*title*/)
                             vbYesNo, u"Restoring Database"_s);
         });
         if (answer == vbYes) {
+            // What the user can act on is told in one box of its own; the
+            // database is then as it was, and no copy is left beside it.
             step(90, [&] {
-                replaceDatabaseFile(path, resolvePathCase(databasePath));
-                restored = true;
+                const QString database = resolvePathCase(databasePath);
+                try {
+                    replaceDatabaseFile(path, database);
+                    restored = true;
+                } catch (const dao::ReadingCopyRefused& refusal) {
+                    reportNoRoomForReadingCopy(refusal);
+                } catch (const AppError& error) {
+                    if (error.number() == dao::FileInUse || dao::isLockError(error.number()))
+                        reportDatabaseOpenElsewhere(database);
+                    else if (error.number() == dao::NotEnoughSpace || error.number() == kDiskFull)
+                        reportNoRoomToRestore(path, database);
+                    else
+                        throw;
+                }
             });
         }
     });

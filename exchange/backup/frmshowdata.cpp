@@ -1,5 +1,6 @@
 #include "exchange/backup/frmshowdata.h"
 
+#include "data/opening/openingmessages.h"
 #include "foundation/dates/dates.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
@@ -145,11 +146,19 @@ void frmShowData::ViewData(const QString& dbFile, const QStringList& tableName,
                            const QStringList& tableDescription)
 {
     runProcedure(u"ViewData", kModule, [&](Steps& step) {
+        bool refused = false;
         step(10, [&] {
             dao::OpenOptions options;
             options.untouched = true;
-            ThisDB = dao::Database(resolvePathCase(dbFile), options);
+            try {
+                ThisDB = dao::Database(resolvePathCase(dbFile), options);
+            } catch (const dao::ReadingCopyRefused& refusal) {
+                refused = true;
+                reportNoRoomForReadingCopy(refusal);
+            }
         });
+        if (refused)
+            step.leave();
         step(20, [&] {
             tabKeys.clear();
             while (TabStrip1->count() > 0)

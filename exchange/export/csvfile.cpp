@@ -2,6 +2,7 @@
 
 #include "foundation/files/files.h"
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +42,8 @@ void CsvFile::open()
     errno = 0;
     if (!file->open(QIODevice::WriteOnly))
         raiseFileFailure(*file, errno);
+    // In a folder several accounts share, the file is theirs from the start.
+    shareLikeItsFolder(file->handle(), QFileInfo(mPath).absolutePath());
     mFile = std::move(file);
     mWritten = 0;
     mBuffer.reserve(kBufferSize + 64 * 1024);

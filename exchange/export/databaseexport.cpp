@@ -9,6 +9,7 @@
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 
@@ -18,6 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -25,6 +29,17 @@ namespace pendrel {
 namespace {
 
 const QString kModule = u"frmExport"_s;
+
+// Gives the finished copy what the target's folder gives the accounts that
+// share it (shareLikeItsFolder) before it takes its name there.
+void giveFolderRights(const QString& copy, const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    shareLikeItsFolder(fd, folder);
+    ::close(fd);
+}
 
 // The fields of a household and of an individual that the export copies, in
 // the order it sets them.
@@ -333,6 +348,10 @@ bool ExportDatabase(const QString& TargetPath, const QList<int32_t>& types, int3
         // lie on one file system, else copied beside the target under a
         // temporary name and renamed.
         require(50, [&] {
+            // In a folder several accounts share, the target is theirs from
+            // the moment it takes its name (a copy made there is, as it is
+            // made).
+            giveFolderRights(tempPath, QFileInfo(TargetPath).absolutePath());
             try {
                 renameFileOver(tempPath, TargetPath);
             } catch (const AppError& error) {

@@ -1,6 +1,7 @@
 #include "exchange/import/databasereaders.h"
 
 #include "data/keys/newkeys.h"
+#include "data/opening/openingmessages.h"
 #include "exchange/import/sourcedatabase.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
@@ -603,7 +604,13 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
 {
     runProcedure(u"ImportPND", kModule, [&](Steps& step) {
         std::unique_ptr<SourceDatabase> source;
-        step(10, [&] { source = SourceDatabase::open(path.trimmed(), LegacyFileOf::ThisProgram); });
+        step(10, [&] {
+            try {
+                source = SourceDatabase::open(path.trimmed(), LegacyFileOf::ThisProgram);
+            } catch (const dao::ReadingCopyRefused& refusal) {
+                reportNoRoomForReadingCopy(refusal);
+            }
+        });
         if (!source)
             return;
         bool hasListings = false;

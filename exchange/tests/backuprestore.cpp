@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTabBar>
 #include <QTimer>
 
@@ -20,6 +21,13 @@ namespace {
 const QString kJet4File = QStringLiteral(PENDREL_TESTDATA "/jet/node-adodb.mdb");
 
 const QString kInvalidBackup = u"The file you are trying to restore is not a valid Korvex Pendrel backup file."_s;
+
+QString databaseInUseText(const QString& database)
+{
+    return u"Others have the database open:\r\n\r\n"_s + database
+           + u"\r\n\r\nThe backup can be restored once they have all closed Korvex Pendrel.  "
+             "Your database has not been changed."_s;
+}
 
 QString completeText(int count)
 {
@@ -323,7 +331,8 @@ TEST_F(BackupTest, RestoreAsksAndReplacesTheDatabaseOnlyOnYes)
 }
 
 // While another user has the Office database open, the restore replaces
-// nothing: the exclusive hold fails into the error report.
+// nothing and says why in one box, before it asks anything; once the other
+// has closed it, the restore runs.
 TEST_F(BackupTest, OfficeRestoreIsRefusedWhileAnotherUserHoldsTheDatabase)
 {
     // Not the Home edition's records: the Office database starts anew.
@@ -339,12 +348,13 @@ TEST_F(BackupTest, OfficeRestoreIsRefusedWhileAnotherUserHoldsTheDatabase)
     // The program has started: a lock met now is the user's to decide on.
     StartupInProgress = false;
 
-    scriptedPrompts().answer(vbYes);
-    scriptedPrompts().answer(u"Ignore"_s);
+    scriptedPrompts().answer(vbOK);
     RestoreDatabase(backup);
 
-    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
-    EXPECT_EQ(scriptedPrompts().asked.at(1).title, u"Error 3045 in RestoreDatabase"_s);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.at(0).title, u"Database In Use"_s);
+    EXPECT_EQ(scriptedPrompts().asked.at(0).text, databaseInUseText(MainDatabasePath));
+    EXPECT_EQ(scriptedPrompts().asked.at(0).style, vbExclamation | vbOKOnly);
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(households(MainDatabase), 2);
     EXPECT_EQ(households(otherUser), 2);
@@ -357,6 +367,73 @@ TEST_F(BackupTest, OfficeRestoreIsRefusedWhileAnotherUserHoldsTheDatabase)
     ASSERT_EQ(scriptedPrompts().asked.size(), 2);
     EXPECT_EQ(scriptedPrompts().asked.at(1).title, u"Restore Complete"_s);
     EXPECT_EQ(households(MainDatabase), 3);
+}
+
+// A restore into a disk without room for the backup: one box that says
+// so and how much room it needs; the database stays as it was, and no
+// partial copy is left beside it.
+TEST_F(BackupTest, RestoreIntoAFullDiskSaysHowMuchRoomItNeeds)
+{
+    const QString backup = placeMain(u"backups/Big.pnd"_s, {});
+    {
+        dao::Database db(backup);
+        db.beginTrans();
+        for (int i = 10; i < 2010; ++i)
+            db.execute(u"insert into Roof (RoofNumber, RoofName, Notes) values (?, ?, ?)"_s,
+                       {i, u"House %1"_s.arg(i), QString(400, u'n')});
+        db.commitTrans();
+    }
+    const qint64 backupSize = QFileInfo(backup).size();
+    ASSERT_GT(backupSize, 512 * 1024);
+    const QString folder = QDir::cleanPath(DataFolder);
+    MainDatabase.close();
+    OptionsDatabase.close();
+    const QByteArray database = contents(folder + u"/qlnpnd.mdb"_s);
+    const QByteArray options = contents(folder + u"/options.mdb"_s);
+
+    const int result = test::runOnSmallFileSystem(folder, 4096, [&] {
+        writeFile(folder + u"/qlnpnd.mdb"_s, database);
+        writeFile(folder + u"/options.mdb"_s, options);
+        pendrel::Setup();
+        if (!MainDatabase.isOpen())
+            return 10;
+        // All but a little room taken.
+        {
+            const qint64 free = QStorageInfo(folder).bytesAvailable();
+            QFile filler(folder + u"/filler"_s);
+            if (!filler.open(QIODevice::WriteOnly)
+                || filler.write(QByteArray(free - 256 * 1024, 'x')) != free - 256 * 1024)
+                return 11;
+        }
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbYes);
+        scriptedPrompts().answer(vbOK);
+
+        RestoreDatabase(backup);
+
+        const auto& asked = scriptedPrompts().asked;
+        EXPECT_EQ(titlesAsked(), (QStringList{u"Restoring Database"_s, u"Not Enough Room"_s}));
+        const qint64 megabytes = (backupSize + 1024 * 1024 - 1) / (1024 * 1024);
+        EXPECT_EQ(asked.value(1).text,
+                  u"There is not enough room on the disk to restore the backup:\r\n\r\n"_s + backup
+                      + u"\r\n\r\nThe restore needs about %1 MB free in the database's folder:"
+                        "\r\n\r\n"_s.arg(megabytes)
+                      + folder
+                      + u"\r\n\r\nYour database has not been changed.  Make room on that disk, "
+                        "then restore again."_s);
+        EXPECT_EQ(asked.value(1).style, vbExclamation | vbOKOnly);
+        EXPECT_TRUE(MainDatabase.isOpen());
+        if (MainDatabase.isOpen())
+            EXPECT_EQ(households(MainDatabase), 2);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files) << "a copy was left behind";
+        MainDatabase.close();
+        OptionsDatabase.close();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "see the child's report above (10: not started; 11: not filled)";
 }
 
 } // namespace pendrel

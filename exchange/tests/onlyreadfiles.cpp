@@ -15,6 +15,7 @@
 #include "exchange/import/databasereaders.h"
 #include "exchange/tests/backupfixture.h"
 #include "exchange/tests/exportfixture.h"
+#include "platform/dao/sidefiles.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "tests/support/childprocess.h"
@@ -25,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -69,6 +71,31 @@ protected:
 
     QString media() const { return at(u"media"_s); }
 
+    // A copy of the closed main database taken while it was open elsewhere,
+    // in "media": a third household is still in the log copied beside it,
+    // whose index was left behind.
+    QString makeLiveCopy(const QString& name = u"live.mdb"_s)
+    {
+        const QString copy = media() + u'/' + name;
+        QDir().mkpath(media());
+        const QString live = at(u"live/"_s) + name;
+        QDir().mkpath(at(u"live"_s));
+        QFile::copy(MainDatabasePath, live);
+        dao::Database db(live);
+        sqlite3_exec(db.connection()->db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+        db.execute(u"insert into Roof (RoofNumber, RoofName, SortName) values (3, ?, ?)"_s,
+                   {u"Brown"_s, u"Brown"_s});
+        QFile::copy(live, copy);
+        QFile::copy(live + u"-wal"_s, copy + u"-wal"_s);
+        return copy;
+    }
+
+    // The reading copies in the temporary folder.
+    static QStringList readingCopies()
+    {
+        return QDir(QDir::tempPath()).entryList({u"pendrel-reading-*"_s}, QDir::Dirs | QDir::Hidden);
+    }
+
     // Makes the files to read in the folder "media"; the program runs on
     // with its databases open.
     QList<Source> makeSources()
@@ -83,20 +110,7 @@ protected:
         OptionsDatabase.close();
         QFile::copy(MainDatabasePath, folder + u"qlnpnd.mdb"_s);
         sources.append({u"a copy of a main database"_s, folder + u"qlnpnd.mdb"_s, 2});
-        // A copy taken while the database was open: a third household is
-        // still in the log copied beside it, whose index was left behind.
-        {
-            const QString live = at(u"live/qlnpnd.mdb"_s);
-            QDir().mkpath(at(u"live"_s));
-            QFile::copy(MainDatabasePath, live);
-            dao::Database db(live);
-            sqlite3_exec(db.connection()->db, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
-            db.execute(u"insert into Roof (RoofNumber, RoofName, SortName) values (3, ?, ?)"_s,
-                       {u"Brown"_s, u"Brown"_s});
-            QFile::copy(live, folder + u"live.mdb"_s);
-            QFile::copy(live + u"-wal"_s, folder + u"live.mdb-wal"_s);
-        }
-        sources.append({u"a copy taken while its database was open"_s, folder + u"live.mdb"_s, 3});
+        sources.append({u"a copy taken while its database was open"_s, makeLiveCopy(), 3});
         writeFile(DataFolder + u"Images.mdb"_s, "images");
         AutoBackup();
         QFile::copy(automaticBackupPath(1), folder + u"Backup1.pnd"_s);
@@ -224,6 +238,171 @@ TEST_F(OnlyReadFiles, EachIsReadFromAFolderAnOrdinaryUserMayOnlyRead)
         GTEST_SKIP() << "no ordinary user's process can be started here";
     EXPECT_EQ(result, 0) << "readings that went otherwise (listed above)";
     EXPECT_EQ(test::folderSnapshot(media()), before);
+}
+
+// A copy taken while its database was open is read with its log from a
+// copy of the two in the temporary folder. Where that folder takes no copy
+// (it is full, or no file can be made there), each reading says so in one
+// box and never calls the sound file invalid; nothing changes, and nothing
+// is left in the temporary folder.
+TEST_F(OnlyReadFiles, ALiveCopyWithoutRoomForItsReadingCopyIsToldSoInOneBox)
+{
+    // The main database as the fixture left it, with the live copy of it.
+    MainDatabase.close();
+    OptionsDatabase.close();
+    const QString live = makeLiveCopy();
+    const std::string before = test::folderSnapshot(media());
+    const QString temporary = at(u"small-tmp"_s);
+    const QString whatTheCopyIs =
+        u"Korvex Pendrel cannot read the file:\r\n\r\n"_s + live
+        + u"\r\n\r\nIt holds changes in a log beside it, which Korvex Pendrel reads from a copy of "
+          "the file and its log in the temporary folder:\r\n\r\n"_s
+        + temporary + u"\r\n\r\n"_s;
+    const struct
+    {
+        const char* name;
+        bool readOnly;
+        QString why;
+    } cases[] = {
+        {"full", false,
+         u"There is not enough room in that folder: the copy needs about 1 MB.  Make room there, "
+         "then try again."_s},
+        {"read-only", true,
+         u"Korvex Pendrel cannot create files in that folder.  Ask the person who manages this "
+         "computer to let your account create files there, then try again."_s},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> read;
+        // What the reading showed of the file besides its box.
+        std::function<bool()> showedNothing;
+    } readings[] = {
+        {"import",
+         [&] {
+             ImportSeams seams;
+             seams.askDuplicate = [](const QString&) { return u"addall"_s; };
+             seams.progress = [](int32_t, int32_t) {};
+             seams.yield = [] {};
+             QList<ImportTypeChoice> types;
+             ImportPND(live, types, seams, {});
+         },
+         [] { return true; }},
+        {"viewer",
+         [&] {
+             QPointer<frmShowData> viewer = Forms::create<frmShowData>();
+             viewer->ViewData(live, {QString(), u"Roof"_s, u"Person"_s},
+                              {QString(), u"Address Listings"_s, u"Individuals"_s});
+             const bool empty = viewer->rows->rowCount() == 0;
+             Forms::unload(viewer);
+             if (!empty)
+                 ADD_FAILURE() << "the viewer listed households";
+         },
+         [] { return true; }},
+        {"restore", [&] { RestoreDatabase(live); }, [] { return MainDatabase.isOpen(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = test::runOnSmallFileSystem(temporary, 16, [&] {
+            qputenv("TMPDIR", QFile::encodeName(temporary));
+            if (c.readOnly
+                && ::mount(nullptr, QFile::encodeName(temporary).constData(), nullptr,
+                           MS_REMOUNT | MS_RDONLY, nullptr)
+                       != 0)
+                return 100;
+            pendrel::Setup();
+            for (const auto& reading : readings) {
+                SCOPED_TRACE(reading.name);
+                scriptedPrompts().asked.clear();
+                reading.read();
+                const auto& asked = scriptedPrompts().asked;
+                EXPECT_EQ(asked.size(), 1);
+                EXPECT_EQ(asked.value(0).title, u"Cannot Read Database"_s);
+                EXPECT_EQ(asked.value(0).text,
+                          whatTheCopyIs + c.why + u"\r\n\r\nThe file has been left as it was."_s);
+                EXPECT_TRUE(reading.showedNothing());
+                EXPECT_EQ(households(MainDatabase), 2) << "the main database changed";
+                EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                    | QDir::Hidden),
+                          QStringList())
+                    << "left in the temporary folder";
+            }
+            MainDatabase.close();
+            OptionsDatabase.close();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        if (result < 0)
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+        EXPECT_EQ(result, 0) << "see the child's report above";
+    }
+    EXPECT_EQ(test::folderSnapshot(media()), before);
+}
+
+// A program killed while it reads such a copy leaves the copy in the
+// temporary folder; the next start, or the next reading of a copy, removes
+// it, while the copy of a program still reading stays.
+TEST_F(OnlyReadFiles, ReadingCopiesOfAKilledProgramGoAtTheNextStartOrReading)
+{
+    MainDatabase.close();
+    OptionsDatabase.close();
+    // Each program reads a file of its own: a file another has open is read
+    // where it lies.
+    const QString live = makeLiveCopy();
+    const QString forKilled = makeLiveCopy(u"killed.mdb"_s);
+    const QString forRunning = makeLiveCopy(u"running.mdb"_s);
+    pendrel::Setup();
+    const auto readOn = [](const QString& path) {
+        return [path] {
+            static dao::Database reading;
+            dao::OpenOptions options;
+            options.untouched = true;
+            reading = dao::Database(path, options);
+            return reading.isOpen();
+        };
+    };
+    // The copies made since `before`.
+    const auto madeSince = [](const QStringList& before) {
+        QStringList made = readingCopies();
+        for (const QString& name : before)
+            made.removeAll(name);
+        made.sort();
+        return made;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> next;
+    } cases[] = {
+        {"the next start",
+         [] {
+             MainDatabase.close();
+             OptionsDatabase.close();
+             pendrel::Setup();
+             EXPECT_TRUE(MainDatabase.isOpen());
+         }},
+        {"the next reading", [&] { EXPECT_TRUE(VerifyDatabase(live, u"Roof"_s)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = readingCopies();
+        auto killed = std::make_unique<test::HoldingChild>(readOn(forKilled));
+        ASSERT_TRUE(killed->holding());
+        const QStringList killedCopy = madeSince(before);
+        ASSERT_EQ(killedCopy.size(), 1);
+        test::HoldingChild reading(readOn(forRunning));
+        ASSERT_TRUE(reading.holding());
+        const QStringList readingCopy = madeSince(before + killedCopy);
+        ASSERT_EQ(readingCopy.size(), 1);
+
+        killed.reset();
+        QStringList both = killedCopy + readingCopy;
+        both.sort();
+        EXPECT_EQ(madeSince(before), both) << "nothing is removed by itself";
+        c.next();
+
+        EXPECT_EQ(madeSince(before), readingCopy);
+    }
+    dao::removeAbandonedReadingCopies();
 }
 
 // A pipe or a socket given as the file to import is no database, and a link

@@ -134,6 +134,10 @@ Database::Database(const QString& path, const OpenOptions& options)
     if (info.size() == 0)
         raiseDao(UnrecognizedFormat, path);   // SQLite would take it as an empty database
 
+    // A file only to be read may be read from a reading copy: the copies a
+    // program killed while it read one left behind go first.
+    if (options.untouched)
+        removeAbandonedReadingCopies();
     const bool readOnly = options.readOnly || options.untouched;
     auto connection = std::make_shared<Connection>();
     connection->path = path;

@@ -30,8 +30,9 @@ struct OpenOptions
     // holds changes not yet in it, it is read with them from a private copy
     // of the file and that log or journal (see PrivateReadingCopy). Only
     // while someone has it open now is it read as readOnly reads it, and the
-    // side files that reading makes are removed once it is closed. Implies
-    // readOnly.
+    // side files that reading makes are removed once it is closed. Each such
+    // open first removes the reading copies that killed programs left
+    // (removeAbandonedReadingCopies). Implies readOnly.
     bool untouched = false;
 };
 

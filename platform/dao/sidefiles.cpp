@@ -9,8 +9,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,34 +62,222 @@ SideFilesGuard::~SideFilesGuard()
     releaseOpenModeLock(fd);
 }
 
-PrivateReadingCopy::PrivateReadingCopy(const QString& databasePath)
-    : mFolder(QDir::tempPath() + u"/pendrel-reading-XXXXXX"_s)
+namespace {
+
+const QString kReadingCopyPrefix = u"pendrel-reading-"_s;
+
+bool meansFull(int error)
 {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// The room a reading copy of the file takes: the file and what lies beside it.
+qint64 roomForCopy(const QString& databasePath)
+{
+    qint64 bytes = QFileInfo(databasePath).size();
+    for (const QString& side : {u"-wal"_s, u"-journal"_s})
+        bytes += QFileInfo(databasePath + side).size();
+    return bytes;
+}
+
+// Copies a file into the copy's folder, readable and writable by this
+// process alone whatever the file allows. 0 when copied; else the errno of
+// the failure, with `reading` telling whether it was the file's.
+int copyOwn(const QString& from, const QString& to, bool& reading)
+{
+    reading = true;
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    reading = false;
+    const int out =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    static constexpr size_t kChunk = 1 << 20;
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), kChunk);
+        if (got < 0) {
+            reading = true;
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        ssize_t done = 0;
+        while (done < got) {
+            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            if (put < 0) {
+                error = errno;
+                break;
+            }
+            done += put;
+        }
+        if (error != 0)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+// The file in a copy's folder whose lock its program holds for as long as
+// the copy lives. A folder without one (being made, or left by a program
+// that locked nothing) is never taken for an abandoned one.
+const QString kOwnerFile = u"owner"_s;
+
+// Takes the lock of a copy's folder without waiting; false when another
+// process holds it.
+bool lockOwnerFile(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Whether the file open as `fd` still stands at the path (another
+// process's clean-up may have removed it before it was locked).
+bool stillAt(int fd, const QByteArray& path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+} // namespace
+
+ReadingCopyRefused::ReadingCopyRefused(const QString& databasePath, const QString& folder,
+                                       bool full, qint64 needed)
+    : AppError(full ? NotEnoughSpace : CannotOpen,
+               full ? daoErrorText(NotEnoughSpace) : daoErrorText(CannotOpen, databasePath)),
+      mDatabasePath(databasePath),
+      mFolder(folder),
+      mFull(full),
+      mNeeded(needed)
+{
+}
+
+void removeAbandonedReadingCopies()
+{
+    const QDir temporary(QDir::tempPath());
+    const QStringList names = temporary.entryList({kReadingCopyPrefix + u'*'},
+                                                  QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString folder = temporary.filePath(name);
+        struct stat info = {};
+        // Another account's copies are its own, to be removed by its programs.
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::geteuid())
+            continue;
+        const QByteArray owner = QFile::encodeName(folder + u'/' + kOwnerFile);
+        const int fd = ::open(owner.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A lock that can be taken has no program left to hold it. Held while
+        // the folder goes, so that no new copy's program takes it meanwhile.
+        if (lockOwnerFile(fd) && stillAt(fd, owner))
+            QDir(folder).removeRecursively();
+        ::close(fd);
+    }
+}
+
+PrivateReadingCopy::PrivateReadingCopy(const QString& databasePath)
+{
+    const qint64 needed = roomForCopy(databasePath);
+    makeFolder(databasePath, needed);
+
     // The copy keeps the engine's naming, by which it finds the log or
     // journal; the log's index is not taken: it is built anew from the log.
-    const QString copy = mFolder.filePath(u"database"_s);
-    // The copies are this process's to change, whatever the files allow.
-    const auto copyOwn = [](const QString& from, const QString& to) {
-        return QFile::copy(from, to)
-               && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    const QString copy = mFolder + u"/database"_s;
+    const auto refuse = [&](int error) {
+        removeFolder();
+        throw ReadingCopyRefused(databasePath, QDir::tempPath(), meansFull(error), needed);
     };
-    bool copied = mFolder.isValid() && copyOwn(databasePath, copy);
-    for (const QString& side : {u"-wal"_s, u"-journal"_s})
-        if (copied && QFileInfo::exists(databasePath + side))
-            copied = copyOwn(databasePath + side, copy + side);
-    if (!copied)
-        raiseDao(CannotOpen, databasePath);
+    bool reading = false;
+    if (const int error = copyOwn(databasePath, copy, reading)) {
+        if (reading) {
+            removeFolder();
+            raiseDao(CannotOpen, databasePath);
+        }
+        refuse(error);
+    }
+    for (const QString& side : {u"-wal"_s, u"-journal"_s}) {
+        if (!QFileInfo::exists(databasePath + side))
+            continue;
+        if (const int error = copyOwn(databasePath + side, copy + side, reading)) {
+            if (reading) {
+                removeFolder();
+                raiseDao(CannotOpen, databasePath);
+            }
+            refuse(error);
+        }
+    }
 
     // The changes played in, and the log put away into the file: then it is
     // read like any file with nothing beside it. A damaged copy is left as it
-    // is, for its opening to report.
+    // is, for its opening to report; one that the folder has no room to play
+    // the changes into is refused as a copy that could not be made.
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        == SQLITE_OK)
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA journal_mode = DELETE", nullptr,
-                     nullptr, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema; PRAGMA journal_mode = DELETE",
+                          nullptr, nullptr, nullptr);
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
     sqlite3_close(db);
+    if (rc != SQLITE_OK && ((rc & 0xff) == SQLITE_FULL || meansFull(systemError)))
+        refuse(ENOSPC);
     mPath = copy;
+}
+
+PrivateReadingCopy::~PrivateReadingCopy()
+{
+    removeFolder();
+}
+
+void PrivateReadingCopy::makeFolder(const QString& databasePath, qint64 needed)
+{
+    // The owner file is locked at once; one that another program's clean-up
+    // took first (it found the lock free in the moment between) goes with its
+    // folder, which is given up for a new one.
+    const QString temporary = QDir::tempPath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = QFile::encodeName(temporary + u'/' + kReadingCopyPrefix + u"XXXXXX"_s);
+        if (::mkdtemp(name.data()) == nullptr) {
+            const int error = errno;
+            throw ReadingCopyRefused(databasePath, temporary, meansFull(error), needed);
+        }
+        const QByteArray owner = name + '/' + QFile::encodeName(kOwnerFile);
+        const int fd =
+            ::open(owner.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            ::rmdir(name.constData());
+            throw ReadingCopyRefused(databasePath, temporary, meansFull(error), needed);
+        }
+        if (lockOwnerFile(fd) && stillAt(fd, owner)) {
+            mFolder = QFile::decodeName(name);
+            mOwnerFd = fd;
+            return;
+        }
+        ::close(fd);
+    }
+    raiseDao(CannotOpen, databasePath);
+}
+
+void PrivateReadingCopy::removeFolder()
+{
+    if (mOwnerFd < 0)
+        return;
+    // Removed while still locked, so no clean-up of another program meets a
+    // folder half gone.
+    QDir(mFolder).removeRecursively();
+    ::close(mOwnerFd);
+    mOwnerFd = -1;
 }
 
 bool markAsRollbackJournal(const QString& copyPath)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/errors/apperror.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 namespace pendrel::dao {
 
@@ -36,11 +37,18 @@ private:
 // played into the copy as the engine would play them into the file, and the
 // copy is read with them, while nothing is made or changed beside the file
 // itself, which may lie where the user may only read. Raises 3051 when the
-// copy cannot be made. The copy goes with this.
+// file cannot be read, and ReadingCopyRefused when the temporary folder takes
+// no copy. The copy goes with this.
+//
+// The copy's folder ("pendrel-reading-" and six letters in the temporary
+// folder) holds a file that this process keeps locked for as long as the
+// copy lives, so that one whose program was killed is known by its lock
+// that can be taken, and is removed by removeAbandonedReadingCopies().
 class PrivateReadingCopy
 {
 public:
     explicit PrivateReadingCopy(const QString& databasePath);
+    ~PrivateReadingCopy();
     PrivateReadingCopy(const PrivateReadingCopy&) = delete;
     PrivateReadingCopy& operator=(const PrivateReadingCopy&) = delete;
 
@@ -49,9 +57,41 @@ public:
     QString path() const { return mPath; }
 
 private:
-    QTemporaryDir mFolder;
+    void makeFolder(const QString& databasePath, qint64 needed);
+    void removeFolder();
+
+    QString mFolder;
+    int mOwnerFd = -1;   // holds the lock that says the copy is in use
     QString mPath;
 };
+
+// The temporary folder took no reading copy of a file: it is full (3026), or
+// the account may not make files in it (3051). Nothing is wrong with the file
+// itself.
+class ReadingCopyRefused : public AppError
+{
+public:
+    ReadingCopyRefused(const QString& databasePath, const QString& folder, bool full,
+                       qint64 needed);
+
+    const QString& databasePath() const { return mDatabasePath; }
+    // The temporary folder.
+    const QString& folder() const { return mFolder; }
+    bool full() const { return mFull; }
+    // The room the copy takes: the file with its log or journal.
+    qint64 bytesNeeded() const { return mNeeded; }
+
+private:
+    QString mDatabasePath;
+    QString mFolder;
+    bool mFull;
+    qint64 mNeeded;
+};
+
+// Removes the reading copies in the temporary folder whose program is gone
+// (one killed while it read a copy): their locks can be taken. The copies of
+// a program still running, and those of other accounts, stay.
+void removeAbandonedReadingCopies();
 
 // Marks a copy of a database file in WAL mode as one with a rollback
 // journal, which any reader reads without a log or index beside it, as the

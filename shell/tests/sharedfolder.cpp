@@ -8,9 +8,14 @@
 
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"
+#include "data/folders/databasefolders.h"
+#include "data/schema/schema.h"
 #include "exchange/backup/backuprestore.h"
 #include "exchange/backup/frmshowdata.h"
+#include "exchange/export/csvexport.h"
+#include "exchange/export/databaseexport.h"
 #include "foundation/files/folders.h"
+#include "foundation/options/options.h"
 #include "platform/dao/recordset.h"
 #include "platform/locks/rowlocks.h"
 #include "shell/addressbookhost.h"
@@ -41,6 +46,8 @@ namespace {
 constexpr gid_t kStaff = 61000;
 const Account kAlice{61001, 61001, {61001, kStaff}};
 const Account kBob{61002, 61002, {61002, kStaff}};
+// An account of the machine outside the group.
+const Account kCarol{61003, 61003, {61003}};
 
 // Becomes the account in a process of its own (HoldingChild's).
 bool become(const Account& account)
@@ -63,7 +70,7 @@ protected:
         QDir().mkpath(shared());
         ASSERT_EQ(::chown(QFile::encodeName(shared()).constData(), 0, kStaff), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(shared()).constData(), 02775), 0);
-        for (const Account& account : {kAlice, kBob}) {
+        for (const Account& account : {kAlice, kBob, kCarol}) {
             const QByteArray home = QFile::encodeName(homeOf(account));
             QDir().mkpath(homeOf(account));
             ASSERT_EQ(::chown(home.constData(), account.user, account.group), 0);
@@ -80,7 +87,9 @@ protected:
     QString database() const { return shared() + u"/qlnpnd.mdb"_s; }
     QString homeOf(const Account& account) const
     {
-        return at(account.user == kAlice.user ? u"alice"_s : u"bob"_s);
+        return at(account.user == kAlice.user ? u"alice"_s
+                  : account.user == kBob.user ? u"bob"_s
+                                              : u"carol"_s);
     }
 
     // Runs one session of the program as the account: started with its own
@@ -344,6 +353,172 @@ TEST_F(SharedFolder, AccountRefusedTheSharedDatabaseGoesOnWithItsOwn)
                       }),
               0);
     EXPECT_EQ(fileBytes(database()), before) << "the shared database is left as it was";
+}
+
+// An account outside the folder's group that chooses the shared folder in
+// the options dialog is told that it lacks permission, as the start tells
+// it, and never that the database is invalid. Cancel then leaves the
+// program on its own database and its options as they were; OK offers the
+// start's ways on.
+TEST_F(SharedFolder, AccountOutsideTheGroupIsToldItLacksPermissionInOptions)
+{
+    ASSERT_EQ(session(kAlice, [&] { chooseSharedFolder(); }), 0);
+    const QString advice =
+        u"\r\n\r\nAsk the person who manages this computer to give you permission to read and "
+        "change the file and its folder, then start Korvex Pendrel again."_s;
+    const QString unreadable = u"Korvex Pendrel cannot read the database:\r\n\r\n"_s + database()
+                               + u"\r\n\r\nYour account does not have permission to read this "
+                                 "file."_s
+                               + advice;
+    const QString unchangeable = u"Korvex Pendrel cannot save changes to the database:\r\n\r\n"_s
+                                 + database()
+                                 + u"\r\n\r\nYour account does not have permission to change "
+                                   "this file."_s
+                                 + advice;
+    // A folder of the group that holds no database yet.
+    const QString empty = at(u"empty"_s);
+    QDir().mkpath(empty);
+    ASSERT_EQ(::chown(QFile::encodeName(empty).constData(), 0, kStaff), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(empty).constData(), 02775), 0);
+    const QString noRoom = u"Korvex Pendrel cannot save changes to the database:\r\n\r\n"_s + empty
+                           + u"/qlnpnd.mdb\r\n\r\nYour account does not have permission to "
+                             "create files in its folder:\r\n\r\n"_s
+                           + empty + advice;
+    const struct
+    {
+        const char* name;
+        QString folder;
+        mode_t mode;
+        bool ok;
+        QString problem;
+    } cases[] = {
+        {"group only, Cancel", shared(), 0660, false, unreadable},
+        {"group only, OK", shared(), 0660, true, unreadable},
+        {"others may read, Cancel", shared(), 0664, false, unchangeable},
+        {"no database yet, Cancel", empty, 0664, false, noRoom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(database()).constData(), c.mode), 0);
+        const QByteArray before = fileBytes(database());
+
+        ASSERT_EQ(session(kCarol,
+                          [&] {
+                              const QString own = MainDatabasePath;
+                              setFolderChooser([&](QWidget*) { return c.folder; });
+                              auto* dialog = Forms::create<frmOptions>();
+                              dialog->show();
+                              scriptedPrompts().answer(vbOK);
+                              if (c.ok)
+                                  scriptedPrompts().answer(u"My Data Folder"_s);
+                              dialog->btnBrowse_Click();
+                              if (c.ok)
+                                  dialog->cmdOK_Click();
+                              else
+                                  dialog->cmdCancel_Click();
+                              const auto& asked = scriptedPrompts().asked;
+                              EXPECT_EQ(asked.size(), c.ok ? 2 : 1);
+                              EXPECT_EQ(asked.value(0).title, u"Permission Needed"_s);
+                              EXPECT_FALSE(asked.value(0).isMsgBox2);
+                              EXPECT_EQ(asked.value(0).text, c.problem);
+                              if (c.ok) {
+                                  EXPECT_EQ(asked.value(1).title, u"Permission Needed"_s);
+                                  EXPECT_EQ(asked.value(1).buttons,
+                                            u"Another Folder,My Data Folder,Exit"_s);
+                              }
+                              EXPECT_EQ(Forms::find(u"frmOptions"_s), nullptr);
+                              EXPECT_EQ(MainDatabasePath, own);
+                              EXPECT_TRUE(MainDatabase.isOpen());
+                              EXPECT_EQ(GetSOption(kDatabaseLocationOption), QString());
+                              scriptedPrompts().asked.clear();
+                          }),
+                  0);
+        EXPECT_EQ(fileBytes(database()), before) << "the shared database is left as it was";
+        EXPECT_TRUE(QDir(empty).isEmpty());
+    }
+}
+
+// A restore while another account has the shared database open says so in
+// one box, before it asks anything, and changes nothing.
+TEST_F(SharedFolder, RestoreWhileAnotherAccountHasTheDatabaseOpen)
+{
+    const QString backup = shared() + u"/Backup/Backup.pnd"_s;
+    ASSERT_EQ(session(kAlice,
+                      [&] {
+                          chooseSharedFolder();
+                          backUp(backup);
+                          addHousehold(u"Alice"_s, u"Ash"_s);
+                      }),
+              0);
+    const QString path = database();
+    HoldingChild bobHasItOpen([&] {
+        static dao::Database open;
+        if (!become(kBob))
+            return false;
+        dao::OpenOptions options;
+        options.sharedFolder = true;
+        open = dao::Database(path, options);
+        return open.isOpen();
+    });
+    ASSERT_TRUE(bobHasItOpen.holding());
+
+    ASSERT_EQ(session(kAlice,
+                      [&] {
+                          scriptedPrompts().answer(vbOK);
+                          RestoreDatabase(backup);
+                          const auto& asked = scriptedPrompts().asked;
+                          EXPECT_EQ(asked.size(), 1);
+                          EXPECT_EQ(asked.value(0).title, u"Database In Use"_s);
+                          EXPECT_EQ(asked.value(0).text,
+                                    u"Others have the database open:\r\n\r\n"_s + path
+                                        + u"\r\n\r\nThe backup can be restored once they have "
+                                          "all closed Korvex Pendrel.  Your database has not been "
+                                          "changed."_s);
+                          EXPECT_TRUE(MainDatabase.isOpen());
+                          EXPECT_TRUE(households().contains(u"Alice Ash"_s));
+                          scriptedPrompts().asked.clear();
+                      }),
+              0);
+    EXPECT_NE(keyOf(u"Alice Ash"_s), 0) << "the restore changed the database";
+}
+
+// What the exports make in the shared folder is the group's from the moment
+// it is made, also under a umask that gives the group nothing: another
+// account of the group reads and changes it.
+TEST_F(SharedFolder, ExportsAreTheGroupsAsTheyAreMade)
+{
+    {
+        dao::OpenOptions options;
+        options.keepJournalMode = true;
+        dao::Database exportTemplate = dao::Database::create(at(u"program/data/Export.mdb"_s), options);
+        schema::createMainDatabase(exportTemplate);
+    }
+    const QStringList made = {shared() + u"/export.csv"_s, shared() + u"/export.mdb"_s};
+    ASSERT_EQ(session(kAlice,
+                      [&] {
+                          chooseSharedFolder();
+                          addHousehold(u"Alice"_s, u"Ash"_s);
+                          ::umask(077);
+                          int32_t count = 0;
+                          scriptedPrompts().answer(vbOK);
+                          EXPECT_TRUE(ExportCSV(made[0], {0}, true, count));
+                          scriptedPrompts().answer(vbOK);
+                          EXPECT_TRUE(ExportDatabase(made[1], {0}, count));
+                          EXPECT_GT(count, 0);
+                          scriptedPrompts().asked.clear();
+                      }),
+              0);
+    for (const QString& path : made)
+        expectSharedWithTheGroup(path);
+    EXPECT_EQ(runAsAccount(homeOf(kBob), kBob,
+                           [&] {
+                               for (const QString& path : made) {
+                                   QFile file(path);
+                                   EXPECT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+                               }
+                               return ::testing::Test::HasFailure() ? 1 : 0;
+                           }),
+              0);
 }
 
 } // namespace
