@@ -662,7 +662,7 @@ void ImportRun::stop()
 void ImportRun::finishAndReport()
 {
     const bool whole = finish();
-    if (whole && mOffice && mStopped)
+    if (whole && mStopped)
         MsgBox(importStoppedText(Counts, ValuesCut), vbOKOnly, u"Import Stopped"_s);
     else if (whole)
         ShowImportSummary(Counts, ValuesCut);

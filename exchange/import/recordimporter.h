@@ -84,11 +84,11 @@ public:
     // ended whole (by its last row or by the user's cancel or stop).
     bool finish();
 
-    // Ends the run and shows its closing message: the summary after a whole
-    // run; in the Office edition, where each listing is stored as it comes,
-    // after a failure or the user's stop that the run was stopped and how
-    // many listings it wrote. A failed Home run, rolled back, shows nothing
-    // more than its error report.
+    // Ends the run and shows its closing message: the summary after a run
+    // that reached its last row; after the user's stop, that the run was
+    // stopped and what it kept; in the Office edition, where each listing is
+    // stored as it comes, after a failure too how many listings it wrote. A
+    // failed Home run, rolled back, shows nothing more than its error report.
     void finishAndReport();
 
     bool failed() const { return mFailed; }

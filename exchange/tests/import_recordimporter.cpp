@@ -389,7 +389,8 @@ TEST_F(ImporterHome, CancelConfirmedWhileARecordIsWrittenEndsTheRunAtTheNextAndK
     run.finishAndReport();
     EXPECT_EQ(households(), 6) << "the five written are kept";
     ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Successful"_s);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Stopped"_s);
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.startsWith(u"The import was stopped."_s));
     EXPECT_EQ(scriptedPrompts().asked.first().style, vbOKOnly);
     EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(u"Records Imported: 5"_s));
 
@@ -404,7 +405,7 @@ TEST_F(ImporterHome, CancelConfirmedWhileARecordIsWrittenEndsTheRunAtTheNextAndK
     EXPECT_EQ(households(), 7);
 }
 
-TEST_F(ImporterHome, StopImportingKeepsWhatWasImportedAndReportsIt)
+TEST_F(ImporterHome, StopImportingKeepsWhatWasImportedAndSaysItWasStopped)
 {
     seams.answers = {u"cancelimport"_s};
     ImportRun run(seams.make());
@@ -417,7 +418,10 @@ TEST_F(ImporterHome, StopImportingKeepsWhatWasImportedAndReportsIt)
     run.finishAndReport();
     EXPECT_EQ(households(), 2);
     ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-    EXPECT_TRUE(scriptedPrompts().asked.first().text.startsWith(u"Import Finished Successfully."_s));
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Stopped"_s);
+    EXPECT_EQ(scriptedPrompts().asked.first().text,
+              u"The import was stopped.\r\n\r\nRecords Imported: 1\r\nRecords Skipped: 0\r\n"
+              u"Records Replaced: 0\r\nDuplicate Records Added: 0"_s);
 }
 
 // The Office edition stores each listing as it comes: a run the user stops,
