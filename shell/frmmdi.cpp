@@ -20,6 +20,7 @@
 #include "foundation/shellstate.h"
 #include "foundation/windows/centerchild.h"
 #include "foundation/windows/clsmonitors.h"
+#include "foundation/windows/frameplacement.h"
 #include "foundation/windows/mainwindowlimits.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "foundation/windows/seticon.h"
@@ -136,6 +137,10 @@ frmMDI::frmMDI() : Form(QStringLiteral("frmMDI"))
     setWindowTitle(QStringLiteral("Korvex Pendrel"));
     mMdiArea = new QMdiArea(this);
     mMdiArea->setObjectName(QStringLiteral("MDIClient"));
+    // A working window larger than the client area, or partly beyond it,
+    // is scrolled to.
+    mMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mMdiArea);
     buildMenus();
     buildToolbar();
@@ -387,7 +392,8 @@ void frmMDI::setChildVisible(Form* child, bool visible)
     QPointer<QMdiSubWindow> maximizedBelow = mMdiArea->activeSubWindow();
     if (!visible || maximizedBelow == sub || (maximizedBelow && !maximizedBelow->isMaximized()))
         maximizedBelow = nullptr;
-    if (sub == nullptr && visible) {
+    const bool opened = sub == nullptr && visible;
+    if (opened) {
         // The place and size the window gave itself become its frame's: the
         // place where its own frame would stand (pos(), not the inside of a
         // frame that a window manager draws), so that a window put back
@@ -415,6 +421,8 @@ void frmMDI::setChildVisible(Form* child, bool visible)
             // borders once it is shown.
             if (child->minimumSize() == child->maximumSize())
                 sub->setFixedSize(child->size().grownBy(sub->contentsMargins()));
+            if (opened)
+                fitIntoArea(sub);
             mMdiArea->setActiveSubWindow(sub);
             if (maximizedBelow && sub->isMaximized() && !maximizedBelow->isMaximized())
                 maximizeAgainWhenGone(child, maximizedBelow);
@@ -424,6 +432,28 @@ void frmMDI::setChildVisible(Form* child, bool visible)
         if (sub != nullptr)
             sub->hide();
     }
+}
+
+void frmMDI::fitIntoArea(QMdiSubWindow* sub)
+{
+    if (sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize area = mMdiArea->viewport()->size();
+    QRect box = sub->geometry();
+    if (sub->minimumSize() != sub->maximumSize()) {
+        const QSize smallest = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+        box.setSize(box.size().boundedTo(area).expandedTo(smallest));
+    }
+    if (box.right() >= area.width())
+        box.moveRight(area.width() - 1);
+    if (box.bottom() >= area.height())
+        box.moveBottom(area.height() - 1);
+    if (box.left() < 0)
+        box.moveLeft(0);
+    if (box.top() < 0)
+        box.moveTop(0);
+    if (box != sub->geometry())
+        sub->setGeometry(box);
 }
 
 void frmMDI::maximizeAgainWhenGone(Form* above, QMdiSubWindow* below)
@@ -594,9 +624,15 @@ void frmMDI::placeAtStartUp()
         screenSizeTwips(), desktop, mStartedMinimized,
         [this] { return ReminderAlertBeforeAddressBook(); });
 
-    const QSize frameExtra = frameGeometry().size() - size();
-    move(twipsToPixels(place.left), twipsToPixels(place.top));
-    resize(QSize(twipsToPixels(place.width), twipsToPixels(place.height)) - frameExtra);
+    // The stored place and size are the frame's, title bar and borders
+    // included; it comes back wholly on a screen that is there, so that its
+    // title bar can be taken hold of.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QRect outer(twipsToPixels(place.left), twipsToPixels(place.top),
+                      twipsToPixels(place.width), twipsToPixels(place.height));
+    placeFrame(this, keepOnScreen(outer, screens));
     show();
     if (place.state == StateMaximized)
         showMaximized();
@@ -669,14 +705,13 @@ void frmMDI::Form_QueryUnload(bool& /*cancel*/, UnloadMode /*mode*/)
 
 void frmMDI::saveGeometryOptions(bool maximized, bool minimized)
 {
-    const QRect frame = frameGeometry();
-    const QSize extra = frame.size() - size();
+    // The frame's place and size, title bar and borders included, as the
+    // start-up puts them back; a minimised window keeps those it had before.
     const QRect normal = normalGeometry();
-    // A minimised window keeps its place and size from before.
-    const QPoint topLeft = minimized && normal.isValid() ? normal.topLeft() : frame.topLeft();
-    const QSize outer = minimized && normal.isValid() ? normal.size() + extra : frame.size();
-    SetNOption(705, pixelsToTwips(topLeft.y()));
-    SetNOption(706, pixelsToTwips(topLeft.x()));
+    const QRect outer = minimized && normal.isValid() ? normal.marginsAdded(frameMargins(this))
+                                                      : frameGeometry();
+    SetNOption(705, pixelsToTwips(outer.top()));
+    SetNOption(706, pixelsToTwips(outer.left()));
     SetNOption(707, pixelsToTwips(outer.width()));
     SetNOption(708, pixelsToTwips(outer.height()));
     SetNOption(709, maximized ? int(StateMaximized) : minimized ? int(StateMinimized) : int(StateNormal));

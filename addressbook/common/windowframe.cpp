@@ -37,6 +37,31 @@ QRect constrainedGeometry(const QRect& window, const QSize& client, bool startup
     return box;
 }
 
+QWidget* windowFrameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+void keepFrameInBounds(QWidget* window, bool startupInProgress, bool keepTopLeft)
+{
+    QWidget* frame = windowFrameOf(window);
+    // What the window holds is laid out for this size at the least: a frame
+    // dragged smaller would cut it off.
+    if (frame != window)
+        frame->setMinimumSize(AddressBookMinWidth, AddressBookMinHeight);
+    if (frame->isMaximized() || frame->isMinimized())
+        return;
+    QRect box = constrainedGeometry(frame->geometry(), mainClientSize(window), startupInProgress);
+    if (keepTopLeft && box.top() < 0)
+        box.moveTop(0);
+    if (keepTopLeft && box.left() < 0)
+        box.moveLeft(0);
+    if (box != frame->geometry())
+        frame->setGeometry(box);
+}
+
 bool refusesUnload(UnloadMode mode)
 {
     return mode == UnloadMode::ControlMenu;
