@@ -438,7 +438,8 @@ void frmMDI::fitIntoArea(QMdiSubWindow* sub)
 {
     if (sub->isMaximized() || sub->isMinimized())
         return;
-    const QSize area = mMdiArea->viewport()->size();
+    // The client area without the scroll bars that a window beyond it brings.
+    const QSize area = mMdiArea->contentsRect().size();
     QRect box = sub->geometry();
     if (sub->minimumSize() != sub->maximumSize()) {
         const QSize smallest = sub->minimumSize().expandedTo(sub->minimumSizeHint());
@@ -674,7 +675,8 @@ void frmMDI::MDIForm_Resize()
     DoEvents();
     if (Form* book = loadedAddressBook()) {
         QWidget* frame = book->parentWidget() ? book->parentWidget() : book;
-        const QSize inner = mMdiArea->viewport()->size();
+        // The client area without the scroll bars that a window beyond it brings.
+        const QSize inner = mMdiArea->contentsRect().size();
         if (frame->width() > inner.width())
             frame->resize(inner.width(), frame->height());
         if (frame->height() > inner.height())

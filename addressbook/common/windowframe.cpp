@@ -95,7 +95,7 @@ QSize mainClientSize(const QWidget* self)
     if (QWidget* main = addressBookMainWindow(self)) {
         if (auto* window = qobject_cast<QMainWindow*>(main); window && window->centralWidget()) {
             if (auto* area = qobject_cast<QMdiArea*>(window->centralWidget()))
-                return area->viewport()->size();
+                return area->contentsRect().size();   // without its scroll bars
             return window->centralWidget()->size();
         }
         return main->size();

@@ -489,8 +489,7 @@ TEST_P(EditionBook, MainWindowStoredOffTheScreenComesBackOnIt)
         main = restartWithMainWindowAt(c.stored);
         ASSERT_TRUE(main->isFormLoaded());
         EXPECT_TRUE(screen.contains(main->frameGeometry()))
-            << "frame at " << main->frameGeometry().x() << ", " << main->frameGeometry().y()
-            << ", " << main->frameGeometry().width() << " x " << main->frameGeometry().height();
+            << ::testing::PrintToString(main->frameGeometry());
     }
 }
 
