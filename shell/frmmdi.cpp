@@ -57,6 +57,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <memory>
@@ -401,6 +402,11 @@ void frmMDI::setChildVisible(Form* child, bool visible)
         const QRect placed(child->pos(), child->size());
         const bool maximized = child->isMaximized();
         child->setWindowState(Qt::WindowNoState);
+        // That place is the client area's, unscrolled: the area is scrolled
+        // back first, or the window would move by as much once what made the
+        // area scroll is gone.
+        mMdiArea->horizontalScrollBar()->setValue(0);
+        mMdiArea->verticalScrollBar()->setValue(0);
         sub = mMdiArea->addSubWindow(child);
         sub->setGeometry(placed);
         if (maximized)
@@ -633,14 +639,17 @@ void frmMDI::placeAtStartUp()
         screens.append(screen->availableGeometry());
     const QRect outer(twipsToPixels(place.left), twipsToPixels(place.top),
                       twipsToPixels(place.width), twipsToPixels(place.height));
-    placeFrame(this, keepOnScreen(outer, screens));
+    // Maximised or minimised once the frame stands where it belongs, so that
+    // the window comes back there from full screen.
     show();
-    if (place.state == StateMaximized)
-        showMaximized();
-    else if (place.state == StateMinimized)
-        showMinimized();
-    else
-        showNormal();
+    placeFrame(this, keepOnScreen(outer, screens), [this, state = place.state] {
+        if (state == StateMaximized)
+            showMaximized();
+        else if (state == StateMinimized)
+            showMinimized();
+        else
+            showNormal();
+    });
 }
 
 void frmMDI::FixRoofTypes()

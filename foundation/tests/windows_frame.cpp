@@ -64,8 +64,14 @@ TEST(PlaceFrame, TheFrameCoversThePlaceAndSizeGiven)
     ASSERT_FALSE(frame.isNull()) << "the window system draws no frame here";
     const QRect outer(40, 30, 500, 400);
     for (int i = 0; i < 3; ++i) {
-        placeFrame(&window, outer);
+        bool ran = false;
+        placeFrame(&window, outer, [&] {
+            // What comes after sees the window in place.
+            EXPECT_EQ(window.frameGeometry(), outer);
+            ran = true;
+        });
         QCoreApplication::processEvents();
+        EXPECT_TRUE(ran);
         EXPECT_EQ(window.frameGeometry(), outer);
         EXPECT_EQ(window.geometry(), outer.marginsRemoved(frame));
     }

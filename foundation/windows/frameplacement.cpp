@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace pendrel {
 
 namespace {
@@ -19,8 +21,10 @@ constexpr int FrameWatchTicks = 40;
 class FrameWatch : public QObject
 {
 public:
-    FrameWatch(QWidget* window, const QRect& outer, const QMargins& assumed)
-        : QObject(window), mWindow(window), mOuter(outer), mAssumed(assumed)
+    FrameWatch(QWidget* window, const QRect& outer, const QMargins& assumed,
+               std::function<void()> then)
+        : QObject(window), mWindow(window), mOuter(outer), mAssumed(assumed),
+          mThen(std::move(then))
     {
         mTimer.setInterval(FrameWatchIntervalMs);
         connect(&mTimer, &QTimer::timeout, this, &FrameWatch::tick);
@@ -31,22 +35,38 @@ private:
     void tick()
     {
         ++mTicks;
-        if (!mWindow || mWindow->windowState() != Qt::WindowNoState || !mWindow->isVisible()) {
-            deleteLater();
+        // A window gone or hidden meanwhile is left as it is; one put in
+        // another state is that state's to place.
+        if (!mWindow || !mWindow->isVisible()) {
+            mThen = nullptr;
+            finish();
+            return;
+        }
+        if (mWindow->windowState() != Qt::WindowNoState) {
+            finish();
             return;
         }
         const QMargins frame = frameMargins(mWindow);
         if (frame != mAssumed) {
             mWindow->setGeometry(mOuter.marginsRemoved(frame));
-            deleteLater();
+            finish();
         } else if (mTicks >= FrameWatchTicks) {
-            deleteLater();
+            finish();
         }
+    }
+
+    void finish()
+    {
+        mTimer.stop();
+        deleteLater();
+        if (mThen)
+            std::exchange(mThen, nullptr)();
     }
 
     QPointer<QWidget> mWindow;
     QRect mOuter;
     QMargins mAssumed;
+    std::function<void()> mThen;
     QTimer mTimer;
     int mTicks = 0;
 };
@@ -61,7 +81,7 @@ QMargins frameMargins(const QWidget* window)
                     frame.right() - inner.right(), frame.bottom() - inner.bottom());
 }
 
-void placeFrame(QWidget* window, const QRect& outer)
+void placeFrame(QWidget* window, const QRect& outer, std::function<void()> then)
 {
     if (!window)
         return;
@@ -71,7 +91,11 @@ void placeFrame(QWidget* window, const QRect& outer)
     }
     const QMargins frame = frameMargins(window);
     window->setGeometry(outer.marginsRemoved(frame));
-    new FrameWatch(window, outer, frame);
+    if (frame.isNull() && window->isVisible()) {
+        new FrameWatch(window, outer, frame, std::move(then));
+    } else if (then) {
+        then();
+    }
 }
 
 QRect keepOnScreen(const QRect& outer, const QList<QRect>& areas)

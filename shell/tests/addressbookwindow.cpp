@@ -533,6 +533,23 @@ TEST_P(EditionBook, WindowsOpenedInASmallMainWindowCanBeReached)
         buttons << button;
     }
     EXPECT_EQ(outOfReach(main, labels, buttons), QStringList());
+
+    // Scrolled to its buttons, as a user does, and closed, it leaves the
+    // address book inside the client area, with no scroll bars where nothing
+    // lies beyond it.
+    for (QScrollBar* bar : {main->mdiArea()->horizontalScrollBar(),
+                            main->mdiArea()->verticalScrollBar()})
+        bar->setValue(bar->maximum());
+    labels->findChild<QPushButton*>(u"cmdClose"_s)->click();
+    settle();
+    book = Forms::find(bookName());
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(book->isVisible());
+    EXPECT_EQ(outOfReach(main, book, layoutControls(book)), QStringList());
+    EXPECT_TRUE(main->mdiArea()->contentsRect().contains(book->parentWidget()->geometry()))
+        << ::testing::PrintToString(book->parentWidget()->geometry());
+    EXPECT_FALSE(main->mdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(main->mdiArea()->verticalScrollBar()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EditionBook, ::testing::Values(false, true),
