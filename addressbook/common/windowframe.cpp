@@ -47,10 +47,11 @@ QWidget* windowFrameOf(QWidget* window)
 void keepFrameInBounds(QWidget* window, bool startupInProgress, bool keepTopLeft)
 {
     QWidget* frame = windowFrameOf(window);
-    // What the window holds is laid out for this size at the least: a frame
-    // dragged smaller would cut it off.
+    // What the window holds needs an inside of the smallest size at the
+    // least: a frame dragged smaller would cut it off, or crowd it.
     if (frame != window)
-        frame->setMinimumSize(AddressBookMinWidth, AddressBookMinHeight);
+        frame->setMinimumSize(QSize(AddressBookMinWidth, AddressBookMinHeight)
+                                  .grownBy(frame->contentsMargins()));
     if (frame->isMaximized() || frame->isMinimized())
         return;
     QRect box = constrainedGeometry(frame->geometry(), mainClientSize(window), startupInProgress);

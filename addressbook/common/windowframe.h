@@ -34,8 +34,9 @@ QWidget* windowFrameOf(QWidget* window);
 
 // The deferred resize's bounds applied to the window's frame (see
 // constrainedGeometry), and with `keepTopLeft` its top and left kept at 0
-// or more; a frame in the main window cannot be dragged smaller than the
-// smallest size either. A maximised or minimised frame is left to the window system.
+// or more; a frame in the main window cannot be dragged smaller than what
+// gives its inside the smallest size either. A maximised or minimised frame
+// is left as it is.
 void keepFrameInBounds(QWidget* window, bool startupInProgress, bool keepTopLeft);
 
 // True when a query-unload of that mode must be refused: only the user's

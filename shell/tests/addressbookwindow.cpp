@@ -63,7 +63,8 @@ public:
         mServer.start();
         while (!mServer.canReadLine()) {
             if (!mServer.waitForReadyRead(30000)) {
-                failure = u"Xvfb did not come up: "_s + QString::fromLocal8Bit(mServer.readAllStandardError());
+                failure = u"Xvfb did not come up: "_s
+                          + QString::fromLocal8Bit(mServer.readAllStandardError());
                 return;
             }
         }
@@ -254,9 +255,10 @@ protected:
                     const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
                     // Inside the frame's inside, too: not under its borders.
                     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-                    const QRect inside = sub ? QRect(sub->mapTo(viewport, sub->contentsRect().topLeft()),
-                                                     sub->contentsRect().size())
-                                             : viewport->rect();
+                    const QRect inside =
+                        sub ? QRect(sub->mapTo(viewport, sub->contentsRect().topLeft()),
+                                    sub->contentsRect().size())
+                            : viewport->rect();
                     seen = seen || (viewport->rect().contains(shown) && inside.contains(shown));
                 }
             }
@@ -318,10 +320,10 @@ TEST_P(EditionBook, ReopenedAddressBookKeepsItsSize)
     auto* sub = qobject_cast<QMdiSubWindow*>(Forms::find(name)->parentWidget());
     ASSERT_NE(sub, nullptr);
     sub->showNormal();
-    sub->setGeometry(30, 20, 600, 400);
+    sub->setGeometry(30, 20, 600, 440);
     QCoreApplication::processEvents();
     const QRect placed = frameOf();
-    ASSERT_EQ(placed, QRect(30, 20, 600, 400));
+    ASSERT_EQ(placed, QRect(30, 20, 600, 440));
 
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
