@@ -20,6 +20,7 @@
 #include "foundation/shellstate.h"
 #include "foundation/windows/centerchild.h"
 #include "foundation/windows/clsmonitors.h"
+#include "foundation/windows/frameplacement.h"
 #include "foundation/windows/mainwindowlimits.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "foundation/windows/seticon.h"
@@ -56,6 +57,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <memory>
@@ -136,6 +138,10 @@ frmMDI::frmMDI() : Form(QStringLiteral("frmMDI"))
     setWindowTitle(QStringLiteral("Korvex Pendrel"));
     mMdiArea = new QMdiArea(this);
     mMdiArea->setObjectName(QStringLiteral("MDIClient"));
+    // A working window larger than the client area, or partly beyond it,
+    // is scrolled to.
+    mMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mMdiArea);
     buildMenus();
     buildToolbar();
@@ -387,7 +393,8 @@ void frmMDI::setChildVisible(Form* child, bool visible)
     QPointer<QMdiSubWindow> maximizedBelow = mMdiArea->activeSubWindow();
     if (!visible || maximizedBelow == sub || (maximizedBelow && !maximizedBelow->isMaximized()))
         maximizedBelow = nullptr;
-    if (sub == nullptr && visible) {
+    const bool opened = sub == nullptr && visible;
+    if (opened) {
         // The place and size the window gave itself become its frame's: the
         // place where its own frame would stand (pos(), not the inside of a
         // frame that a window manager draws), so that a window put back
@@ -395,6 +402,11 @@ void frmMDI::setChildVisible(Form* child, bool visible)
         const QRect placed(child->pos(), child->size());
         const bool maximized = child->isMaximized();
         child->setWindowState(Qt::WindowNoState);
+        // That place is the client area's, unscrolled: the area is scrolled
+        // back first, or the window would move by as much once what made the
+        // area scroll is gone.
+        mMdiArea->horizontalScrollBar()->setValue(0);
+        mMdiArea->verticalScrollBar()->setValue(0);
         sub = mMdiArea->addSubWindow(child);
         sub->setGeometry(placed);
         if (maximized)
@@ -415,6 +427,8 @@ void frmMDI::setChildVisible(Form* child, bool visible)
             // borders once it is shown.
             if (child->minimumSize() == child->maximumSize())
                 sub->setFixedSize(child->size().grownBy(sub->contentsMargins()));
+            if (opened)
+                fitIntoArea(sub);
             mMdiArea->setActiveSubWindow(sub);
             if (maximizedBelow && sub->isMaximized() && !maximizedBelow->isMaximized())
                 maximizeAgainWhenGone(child, maximizedBelow);
@@ -424,6 +438,29 @@ void frmMDI::setChildVisible(Form* child, bool visible)
         if (sub != nullptr)
             sub->hide();
     }
+}
+
+void frmMDI::fitIntoArea(QMdiSubWindow* sub)
+{
+    if (sub->isMaximized() || sub->isMinimized())
+        return;
+    // The client area without the scroll bars that a window beyond it brings.
+    const QSize area = mMdiArea->contentsRect().size();
+    QRect box = sub->geometry();
+    if (sub->minimumSize() != sub->maximumSize()) {
+        const QSize smallest = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+        box.setSize(box.size().boundedTo(area).expandedTo(smallest));
+    }
+    if (box.right() >= area.width())
+        box.moveRight(area.width() - 1);
+    if (box.bottom() >= area.height())
+        box.moveBottom(area.height() - 1);
+    if (box.left() < 0)
+        box.moveLeft(0);
+    if (box.top() < 0)
+        box.moveTop(0);
+    if (box != sub->geometry())
+        sub->setGeometry(box);
 }
 
 void frmMDI::maximizeAgainWhenGone(Form* above, QMdiSubWindow* below)
@@ -594,16 +631,25 @@ void frmMDI::placeAtStartUp()
         screenSizeTwips(), desktop, mStartedMinimized,
         [this] { return ReminderAlertBeforeAddressBook(); });
 
-    const QSize frameExtra = frameGeometry().size() - size();
-    move(twipsToPixels(place.left), twipsToPixels(place.top));
-    resize(QSize(twipsToPixels(place.width), twipsToPixels(place.height)) - frameExtra);
+    // The stored place and size are the frame's, title bar and borders
+    // included; it comes back wholly on a screen that is there, so that its
+    // title bar can be taken hold of.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QRect outer(twipsToPixels(place.left), twipsToPixels(place.top),
+                      twipsToPixels(place.width), twipsToPixels(place.height));
+    // Maximised or minimised once the frame stands where it belongs, so that
+    // the window comes back there from full screen.
     show();
-    if (place.state == StateMaximized)
-        showMaximized();
-    else if (place.state == StateMinimized)
-        showMinimized();
-    else
-        showNormal();
+    placeFrame(this, keepOnScreen(outer, screens), [this, state = place.state] {
+        if (state == StateMaximized)
+            showMaximized();
+        else if (state == StateMinimized)
+            showMinimized();
+        else
+            showNormal();
+    });
 }
 
 void frmMDI::FixRoofTypes()
@@ -638,7 +684,8 @@ void frmMDI::MDIForm_Resize()
     DoEvents();
     if (Form* book = loadedAddressBook()) {
         QWidget* frame = book->parentWidget() ? book->parentWidget() : book;
-        const QSize inner = mMdiArea->viewport()->size();
+        // The client area without the scroll bars that a window beyond it brings.
+        const QSize inner = mMdiArea->contentsRect().size();
         if (frame->width() > inner.width())
             frame->resize(inner.width(), frame->height());
         if (frame->height() > inner.height())
@@ -669,14 +716,13 @@ void frmMDI::Form_QueryUnload(bool& /*cancel*/, UnloadMode /*mode*/)
 
 void frmMDI::saveGeometryOptions(bool maximized, bool minimized)
 {
-    const QRect frame = frameGeometry();
-    const QSize extra = frame.size() - size();
+    // The frame's place and size, title bar and borders included, as the
+    // start-up puts them back; a minimised window keeps those it had before.
     const QRect normal = normalGeometry();
-    // A minimised window keeps its place and size from before.
-    const QPoint topLeft = minimized && normal.isValid() ? normal.topLeft() : frame.topLeft();
-    const QSize outer = minimized && normal.isValid() ? normal.size() + extra : frame.size();
-    SetNOption(705, pixelsToTwips(topLeft.y()));
-    SetNOption(706, pixelsToTwips(topLeft.x()));
+    const QRect outer = minimized && normal.isValid() ? normal.marginsAdded(frameMargins(this))
+                                                      : frameGeometry();
+    SetNOption(705, pixelsToTwips(outer.top()));
+    SetNOption(706, pixelsToTwips(outer.left()));
     SetNOption(707, pixelsToTwips(outer.width()));
     SetNOption(708, pixelsToTwips(outer.height()));
     SetNOption(709, maximized ? int(StateMaximized) : minimized ? int(StateMinimized) : int(StateNormal));

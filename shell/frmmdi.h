@@ -152,6 +152,11 @@ protected:
     void Form_Unload(bool& cancel) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Brings a window just opened in the client area inside it where it
+    // can: moved in from the right and bottom but never past the left and
+    // top, and when it can be sized, no larger than the area nor smaller
+    // than it allows. The area's scroll bars reach the rest.
+    void fitIntoArea(QMdiSubWindow* sub);
     // Maximises the window below again once the window above it goes.
     void maximizeAgainWhenGone(Form* above, QMdiSubWindow* below);
 

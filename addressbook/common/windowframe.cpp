@@ -37,6 +37,32 @@ QRect constrainedGeometry(const QRect& window, const QSize& client, bool startup
     return box;
 }
 
+QWidget* windowFrameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+void keepFrameInBounds(QWidget* window, bool startupInProgress, bool keepTopLeft)
+{
+    QWidget* frame = windowFrameOf(window);
+    // What the window holds needs an inside of the smallest size at the
+    // least: a frame dragged smaller would cut it off, or crowd it.
+    if (frame != window)
+        frame->setMinimumSize(QSize(AddressBookMinWidth, AddressBookMinHeight)
+                                  .grownBy(frame->contentsMargins()));
+    if (frame->isMaximized() || frame->isMinimized())
+        return;
+    QRect box = constrainedGeometry(frame->geometry(), mainClientSize(window), startupInProgress);
+    if (keepTopLeft && box.top() < 0)
+        box.moveTop(0);
+    if (keepTopLeft && box.left() < 0)
+        box.moveLeft(0);
+    if (box != frame->geometry())
+        frame->setGeometry(box);
+}
+
 bool refusesUnload(UnloadMode mode)
 {
     return mode == UnloadMode::ControlMenu;
@@ -70,7 +96,7 @@ QSize mainClientSize(const QWidget* self)
     if (QWidget* main = addressBookMainWindow(self)) {
         if (auto* window = qobject_cast<QMainWindow*>(main); window && window->centralWidget()) {
             if (auto* area = qobject_cast<QMdiArea*>(window->centralWidget()))
-                return area->viewport()->size();
+                return area->contentsRect().size();   // without its scroll bars
             return window->centralWidget()->size();
         }
         return main->size();

@@ -28,6 +28,17 @@ inline constexpr int AddressBookMinHeight = 400;
 // pixels.
 QRect constrainedGeometry(const QRect& window, const QSize& client, bool startupInProgress);
 
+// The widget whose place and size are an address-book window's: the frame
+// that holds it inside the main window, or the window itself.
+QWidget* windowFrameOf(QWidget* window);
+
+// The deferred resize's bounds applied to the window's frame (see
+// constrainedGeometry), and with `keepTopLeft` its top and left kept at 0
+// or more; a frame in the main window cannot be dragged smaller than what
+// gives its inside the smallest size either. A maximised or minimised frame
+// is left as it is.
+void keepFrameInBounds(QWidget* window, bool startupInProgress, bool keepTopLeft);
+
 // True when a query-unload of that mode must be refused: only the user's
 // close from the window's own control menu is.
 bool refusesUnload(UnloadMode mode);

@@ -506,13 +506,7 @@ void AddressBook::TimerResize_Timer()
     logged([&] {
         if (isMaximized() || isMinimized())
             return;
-        QRect box = constrainedGeometry(geometry(), mainClientSize(this), StartupInProgress);
-        if (box.top() < 0)
-            box.moveTop(0);
-        if (box.left() < 0)
-            box.moveLeft(0);
-        if (box != geometry())
-            setGeometry(box);
+        keepFrameInBounds(this, StartupInProgress, true);
     });
     logged([&] { ResizeControls(this); });
     DoEvents();

@@ -609,12 +609,8 @@ void AddressBookOE::TimerResize_Timer()
     try {
         if (WidthRatio != 0 && LayoutBaseWidth != 0 && !mainWindowMinimised(this)) {
             // A maximised window's size is the window system's to keep.
-            if (!isMinimized() && !isMaximized()) {
-                const QRect box = constrainedGeometry(geometry(), mainClientSize(this),
-                                                      StartupInProgress);
-                if (box != geometry())
-                    setGeometry(box);
-            }
+            if (!isMinimized() && !isMaximized())
+                keepFrameInBounds(this, StartupInProgress, false);
             syncInnerArea();
             ResizeControls(this);
         }
