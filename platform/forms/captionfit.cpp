@@ -199,20 +199,29 @@ int captionWidth(QWidget* w)
 
 namespace {
 
-// The gap, in twips, a control that grows keeps from a neighbour, a
-// frame's line or its parent's edge, where the design gave it that much.
+// The gap, in twips, a control that grows keeps from a neighbour or a
+// frame's line, and from the window's edge, where the design gave it that
+// much.
 constexpr int KeptGapTwips = 60;
+constexpr int KeptWindowMarginTwips = 120;
 
-int keptGap(const QWidget* w)
+// Whether a container is the window's inside, whose edges are the window's.
+bool isWindowInside(const QWidget* container)
 {
-    return qRound(KeptGapTwips * w->logicalDpiX() / 1440.0);
+    if (container->isWindow())
+        return true;
+    const auto* main = qobject_cast<const QMainWindow*>(container->parentWidget());
+    return main && main->centralWidget() == container
+           && (main->isWindow() || qobject_cast<const QMdiSubWindow*>(main->parentWidget()));
 }
 
-// The pixels a control may take of a gap of `gap` pixels: what lies beyond
-// the gap it keeps.
-int usable(const QWidget* w, int gap)
+// The pixels a control may take of a gap of `gap` pixels beside it: what
+// lies beyond the gap it keeps. `windowEdge` tells whether the gap ends at
+// the window's edge.
+int usable(const QWidget* w, int gap, bool windowEdge = false)
 {
-    return std::max(0, gap - std::clamp(gap, 0, keptGap(w)));
+    const int kept = windowEdge ? KeptWindowMarginTwips : KeptGapTwips;
+    return std::max(0, gap - std::clamp(gap, 0, qRound(kept * w->logicalDpiX() / 1440.0)));
 }
 
 // The room beside a control on its row, as roomBeside() finds it, narrowed
@@ -225,6 +234,9 @@ struct Room
     int begin = 0;
     int end = 0;
     bool edge = true;
+    // Whether the room begins or ends at the window's edge.
+    bool windowBegin = false;
+    bool windowEnd = false;
 };
 
 Room roomWithin(const QWidget* control, const QList<QWidget*>& ignoring = {})
@@ -258,6 +270,9 @@ Room roomWithin(const QWidget* control, const QList<QWidget*>& ignoring = {})
                 room.edge = true;
             }
         }
+    } else if (isWindowInside(parent)) {
+        room.windowBegin = room.begin == 0;
+        room.windowEnd = room.edge;
     }
     return room;
 }
@@ -306,7 +321,8 @@ int pushRight(QWidget* control, int by, bool grow)
         bool edge = false;
         for (QWidget* mover : movers) {
             const Room beyond = roomWithin(mover, movers);
-            const int free = usable(mover, beyond.end - 1 - mover->geometry().right());
+            const int free =
+                usable(mover, beyond.end - 1 - mover->geometry().right(), beyond.windowEnd);
             if (free < room) {
                 room = free;
                 edge = beyond.edge;
@@ -358,7 +374,8 @@ int widenContainer(QWidget* container, int by)
         && !qobject_cast<QGroupBox*>(parent))
         return 0;
     const Room room = roomWithin(container);
-    int granted = std::min(by, usable(container, room.end - 1 - container->geometry().right()));
+    int granted = std::min(
+        by, usable(container, room.end - 1 - container->geometry().right(), room.windowEnd));
     if (granted < by)
         granted += pushRight(container, by - granted, true);
     container->resize(container->width() + granted, container->height());
@@ -377,7 +394,9 @@ void fitCaptionWidth(QWidget* w)
         return;
     // The gap kept on the right is the design's, however far the
     // neighbours then move.
-    const int keep = std::clamp(roomWithin(w).end - 1 - w->geometry().right(), 0, keptGap(w));
+    const Room room = roomWithin(w);
+    const int gap = room.end - 1 - w->geometry().right();
+    const int keep = gap - usable(w, gap, room.windowEnd);
     const auto rightRoom = [w, keep] {
         return std::max(0, roomWithin(w).end - 1 - w->geometry().right() - keep);
     };
@@ -396,7 +415,7 @@ void fitCaptionWidth(QWidget* w)
         lacking = take(rightRoom(), 0);
     }
     if (lacking > 0)
-        lacking = take(0, usable(w, w->x() - roomWithin(w).begin));
+        lacking = take(0, usable(w, w->x() - room.begin, room.windowBegin));
     if (lacking > 0) {
         pushRight(w, lacking, true);
         take(rightRoom(), 0);
