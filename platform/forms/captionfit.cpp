@@ -311,7 +311,9 @@ void placeInside(QWidget* window)
 // narrow for them widens. Returns how far they moved.
 int pushRight(QWidget* control, int by, bool grow)
 {
-    if (by <= 0)
+    // A hidden control (another edition's, another view's) fits the room it
+    // has and moves nothing that shows.
+    if (by <= 0 || control->isHidden())
         return 0;
     const QList<QWidget*> movers = rightOnRow(control);
     if (movers.isEmpty())
@@ -367,7 +369,7 @@ int widenContainer(QWidget* container, int by)
         placeInside(window);
         return by;
     }
-    if (window != container || !parent)
+    if (window != container || !parent || container->isHidden())
         return 0;
     const QMetaObject* meta = parent->metaObject();
     if (meta != &QWidget::staticMetaObject && meta != &QFrame::staticMetaObject

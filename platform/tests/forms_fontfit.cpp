@@ -191,6 +191,19 @@ const Case kCases[] = {
          EXPECT_GE(find(w, u"cmdCancel")->x() - find(w, u"cmdOK")->geometry().right() - 1, 4);
          EXPECT_EQ(find(w, u"cmdCancel")->width(), 150);
      }},
+    {"HiddenFrameMovesNothingThatShows",
+     [](QWidget* w) {
+         auto* frame = placed(new QGroupBox(u"Database Location"_s, w), u"fraDatabase"_s,
+                              {0, 0, 100, 30});
+         placed(new QPushButton(u"Browse for new Database Location"_s, frame), u"btnBrowse"_s,
+                {5, 5, 80, 20});
+         frame->hide();
+         placed(new QCheckBox(u"Date"_s, w), u"CheckDate"_s, {120, 10, 150, 40});
+     },
+     [](QWidget* w) {
+         EXPECT_EQ(find(w, u"CheckDate")->geometry(), QRect(120, 10, 150, 40));
+         EXPECT_EQ(w->width(), 400);
+     }},
     {"FrameOnATabsPage",
      [](QWidget* w) {
          auto* tabs = placed(new QTabWidget(w), u"tabMain"_s, {0, 0, 400, 300});
