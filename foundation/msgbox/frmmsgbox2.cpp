@@ -2,6 +2,7 @@
 
 #include "foundation/errors/steps.h"
 #include "foundation/help/helphook.h"
+#include "platform/forms/captionfit.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
@@ -155,6 +156,9 @@ void frmMsgBox2::prepare(const QString& text, const QString& buttons, const QStr
     }
 
     setFixedSize(twipsToPixels(mLayout.inner.width()), twipsToPixels(mLayout.inner.height()));
+    // A button as wide as its caption's text has no room for its own
+    // border in the font in use: the row makes that room, widening the box.
+    fitToFonts(this);
     move(twipsToPixels(mLayout.window.left()), twipsToPixels(mLayout.window.top()));
     Tag = QString::number(helpContextId);
 }

@@ -289,6 +289,15 @@ void PieceDetail::placeSizeFrames()
     for (QWidget* control : {static_cast<QWidget*>(lblPName), static_cast<QWidget*>(btnDotDotDot),
                              static_cast<QWidget*>(LayoutBtn)})
         control->resize(control->width(), nameRow);
+    // The name's box shows the whole name, and the buttons beside it keep
+    // their distance from it.
+    const int nameWidth = std::max(pendrel::twipsToPixels(1848), lblPName->sizeHint().width());
+    lblPName->resize(nameWidth, nameRow);
+    btnDotDotDot->move(lblPName->geometry().right() + 1, btnDotDotDot->y());
+    LayoutBtn->move(std::max(pendrel::twipsToPixels(2520),
+                             btnDotDotDot->geometry().right() + 1
+                                 + pendrel::twipsToPixels(2520 - 1968 - 375)),
+                    LayoutBtn->y());
     const int framesTop =
         std::max(pendrel::twipsToPixels(2650), lblPName->geometry().bottom() + 1);
     frmPiece->move(frmPiece->x(), framesTop);
@@ -332,8 +341,9 @@ void PieceDetail::placeSizeFrames()
         std::max(pendrel::twipsToPixels(kPageHeight + 120), framesBottom + 1 + gap);
     for (QPushButton* button : {ok_btn, cancel_btn, apply_btn})
         button->move(button->x(), buttonsTop);
-    setFixedSize(std::max(pendrel::twipsToPixels(kPageWidth),
-                          lblItem->geometry().right() + 1 + gap),
+    setFixedSize(std::max({pendrel::twipsToPixels(kPageWidth),
+                           lblItem->geometry().right() + 1 + gap,
+                           LayoutBtn->geometry().right() + 1 + gap}),
                  std::max(pendrel::twipsToPixels(kPageHeight + 600),
                           ok_btn->geometry().bottom() + 1 + gap));
 }

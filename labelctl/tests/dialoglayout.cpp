@@ -100,18 +100,29 @@ TEST_F(LibraryDialogs, LayoutEditor)
     }
 }
 
-// The property page on a label control and on an envelope control.
+// The property page on a label control and on an envelope control, in the
+// font in use and in the desktops' sans serifs at a large size, where the
+// stock's name needs more room than it was drawn with.
 TEST_F(LibraryDialogs, PropertyPage)
 {
     vuLabel label;
     label.InitProperties();
     label.setPieceName(u"5160 - Address"_s);
     vuMail mail;
-    for (QWidget* control : {static_cast<QWidget*>(&label), static_cast<QWidget*>(&mail)}) {
-        PieceDetail page;
-        page.setSelectedControls({control});
-        EXPECT_EQ(faultsOf(&page), "") << control->metaObject()->className();
+    const QFont inUse = QApplication::font();
+    QList<QFont> fonts{inUse};
+    for (const QString& family : {u"DejaVu Sans"_s, u"Noto Sans"_s, u"Liberation Sans"_s})
+        fonts.append(QFont(family, 11));
+    for (const QFont& font : fonts) {
+        QApplication::setFont(font);
+        for (QWidget* control : {static_cast<QWidget*>(&label), static_cast<QWidget*>(&mail)}) {
+            PieceDetail page;
+            page.setSelectedControls({control});
+            EXPECT_EQ(faultsOf(&page), "")
+                << control->metaObject()->className() << " in " << font.family().toStdString();
+        }
     }
+    QApplication::setFont(inUse);
 }
 
 TEST_F(LibraryDialogs, AboutBox)

@@ -115,8 +115,20 @@ void frmImageLibrary::prepareMaintenance()
     cmdClose->show();
     cmdChange->show();
     cmdDelete->show();
-    cmdHelp->move(cmdHelp->x(), cmdClose->y());
-    setFixedSize(twipsToPixels(7320), twipsToPixels(6465));
+    placeHelpAfter(cmdClose, 7320);
+    setFixedHeight(twipsToPixels(6465));
+}
+
+// Help joins the row of `left`, its designed distance after it: a caption
+// that took more room in the font in use moves it on, and the window keeps
+// its designed margin beyond it.
+void frmImageLibrary::placeHelpAfter(QPushButton* left, int windowTwips)
+{
+    const int x = std::max(twipsToPixels(6000), left->geometry().right() + 1 + twipsToPixels(105));
+    cmdHelp->move(x, left->y());
+    const int width = std::max(twipsToPixels(windowTwips),
+                               cmdHelp->geometry().right() + 1 + twipsToPixels(windowTwips - 6855));
+    setFixedWidth(width);
 }
 
 void frmImageLibrary::prepareChooser()
@@ -127,8 +139,8 @@ void frmImageLibrary::prepareChooser()
     cmdDelete->hide();
     cmdOK->show();
     cmdCancel->show();
-    cmdHelp->move(cmdHelp->x(), cmdOK->y());
-    setFixedSize(twipsToPixels(7620), twipsToPixels(5535));
+    placeHelpAfter(cmdCancel, 7620);
+    setFixedHeight(twipsToPixels(5535));
 }
 
 void frmImageLibrary::Form_Load()

@@ -78,6 +78,8 @@ protected:
     void Form_Unload(bool& cancel) override;
 
 private:
+    // Puts Help on the row of `left` and sizes the window to it.
+    void placeHelpAfter(QPushButton* left, int windowTwips);
     // The number of the chosen category entry; kAllCategories when none.
     int32_t chosenCategory() const;
     // The current entry's row: the focused one, else the first selected.

@@ -7,6 +7,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,25 +50,6 @@ std::pair<int, int> roomBeside(const QWidget* control)
             begin = std::max(begin, other.right() + 1);
     }
     return {begin, end};
-}
-
-// The nearest control to the right of a control on its row.
-QWidget* nextOnRow(const QWidget* control)
-{
-    QWidget* next = nullptr;
-    const QRect place = control->geometry();
-    for (QObject* object : control->parentWidget()->children()) {
-        auto* sibling = qobject_cast<QWidget*>(object);
-        if (!sibling || sibling == control || sibling->isWindow())
-            continue;
-        const QRect other = sibling->geometry();
-        if (other.top() > place.bottom() || other.bottom() < place.top()
-            || other.left() <= place.left())
-            continue;
-        if (!next || other.left() < next->x())
-            next = sibling;
-    }
-    return next;
 }
 
 // The controls directly inside a container, shown or hidden for now: not
@@ -215,51 +199,229 @@ int captionWidth(QWidget* w)
 
 namespace {
 
-// Widens a control to its caption into the free room to its right, then
-// to its left, within a frame's lines. Controls that meet may share the
-// pixel that scaling twips costs, as may a control and a frame's line.
-void fitCaptionWidth(QWidget* w)
+// The gap, in twips, a control that grows keeps from a neighbour or a
+// frame's line, and from the window's edge, where the design gave it that
+// much.
+constexpr int KeptGapTwips = 60;
+constexpr int KeptWindowMarginTwips = 120;
+
+// Whether a container is the window's inside, whose edges are the window's.
+bool isWindowInside(const QWidget* container)
 {
-    const int lacking = captionWidth(w) - w->width();
-    if (lacking <= 0)
-        return;
-    const QRect place = w->geometry();
-    auto [begin, end] = roomBeside(w);
-    if (auto* frame = qobject_cast<QGroupBox*>(w->parentWidget())) {
-        FrameLines lines = frameLines(frame);
-        // A frame too narrow for the caption grows into the room to its right.
-        const int short_ = place.left() + captionWidth(w) - std::min(end, lines.right);
-        if (short_ > 0) {
-            const int room = roomBeside(frame).second - frame->geometry().right();
-            if (const int grow = std::clamp(room, 0, short_); grow > 0) {
-                frame->resize(frame->width() + grow, frame->height());
-                end = std::max(end, roomBeside(w).second);
-                lines = frameLines(frame);
+    if (container->isWindow())
+        return true;
+    const auto* main = qobject_cast<const QMainWindow*>(container->parentWidget());
+    return main && main->centralWidget() == container
+           && (main->isWindow() || qobject_cast<const QMdiSubWindow*>(main->parentWidget()));
+}
+
+// The pixels a control may take of a gap of `gap` pixels beside it: what
+// lies beyond the gap it keeps. `windowEdge` tells whether the gap ends at
+// the window's edge.
+int usable(const QWidget* w, int gap, bool windowEdge = false)
+{
+    const int kept = windowEdge ? KeptWindowMarginTwips : KeptGapTwips;
+    return std::max(0, gap - std::clamp(gap, 0, qRound(kept * w->logicalDpiX() / 1440.0)));
+}
+
+// The room beside a control on its row, as roomBeside() finds it, narrowed
+// to a frame's lines when its parent is a frame, leaving out the siblings
+// `ignoring`.
+// `edge` tells whether the right end is the parent's edge or a frame's line
+// rather than a sibling.
+struct Room
+{
+    int begin = 0;
+    int end = 0;
+    bool edge = true;
+    // Whether the room begins or ends at the window's edge.
+    bool windowBegin = false;
+    bool windowEnd = false;
+};
+
+Room roomWithin(const QWidget* control, const QList<QWidget*>& ignoring = {})
+{
+    const QWidget* parent = control->parentWidget();
+    Room room{0, parent->width(), true};
+    const QRect place = control->geometry();
+    for (const QObject* object : parent->children()) {
+        const auto* sibling = qobject_cast<const QWidget*>(object);
+        if (!sibling || sibling == control || sibling->isWindow()
+            || ignoring.contains(const_cast<QWidget*>(sibling)))
+            continue;
+        const QRect other = sibling->geometry();
+        if (other.top() > place.bottom() || other.bottom() < place.top())
+            continue;
+        if (other.left() > place.left()) {
+            if (other.left() < room.end) {
+                room.end = other.left();
+                room.edge = false;
             }
-        }
-        if (lines.right - lines.left >= 2) {
-            begin = std::max(begin, lines.left);
-            end = std::min(end, lines.right);
+        } else if (other.right() < place.left()) {
+            room.begin = std::max(room.begin, other.right() + 1);
         }
     }
-    // A neighbour on the right with room beyond it moves over for the caption.
-    if (place.left() + captionWidth(w) > end)
-        if (QWidget* next = nextOnRow(w); next && next->x() == end) {
-            auto [nextBegin, nextEnd] = roomBeside(next);
-            if (auto* frame = qobject_cast<QGroupBox*>(w->parentWidget()))
-                nextEnd = std::min(nextEnd, frameLines(frame).right);
-            const int move = std::clamp(std::min(nextEnd - next->geometry().right() - 1,
-                                                 place.left() + captionWidth(w) - end),
-                                        0, lacking);
-            if (move > 0) {
-                next->move(next->x() + move, next->y());
-                end += move;
+    if (auto* frame = qobject_cast<QGroupBox*>(control->parentWidget())) {
+        const FrameLines lines = frameLines(frame);
+        if (lines.right - lines.left >= 2) {
+            room.begin = std::max(room.begin, lines.left + 1);
+            if (lines.right <= room.end) {
+                room.end = lines.right;
+                room.edge = true;
             }
         }
-    begin = std::min(begin, place.left());
-    const int right = std::clamp(end - place.right(), 0, lacking);
-    const int left = std::clamp(place.left() - begin, 0, lacking - right);
-    w->setGeometry(place.x() - left, place.y(), place.width() + left + right, place.height());
+    } else if (isWindowInside(parent)) {
+        room.windowBegin = room.begin == 0;
+        room.windowEnd = room.edge;
+    }
+    return room;
+}
+
+// The siblings to the right of a control on its rows.
+QList<QWidget*> rightOnRow(const QWidget* control)
+{
+    QList<QWidget*> found;
+    const QRect place = control->geometry();
+    for (QObject* object : control->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(object);
+        if (!sibling || sibling == control || sibling->isWindow())
+            continue;
+        const QRect other = sibling->geometry();
+        if (other.top() <= place.bottom() && other.bottom() >= place.top()
+            && other.left() > place.left())
+            found.append(sibling);
+    }
+    return found;
+}
+
+int widenContainer(QWidget* container, int by);
+
+// Lays a main window's inside out anew at the window's present size: a
+// hidden window places it only when shown, and its room is measured now.
+void placeInside(QWidget* window)
+{
+    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->layout()) {
+        main->layout()->invalidate();
+        main->layout()->activate();
+    }
+}
+
+// Moves the siblings right of a control on its rows `by` pixels further
+// right, as far as the room beyond them allows; with `grow`, a parent too
+// narrow for them widens. Returns how far they moved.
+int pushRight(QWidget* control, int by, bool grow)
+{
+    // A hidden control (another edition's, another view's) fits the room it
+    // has and moves nothing that shows.
+    if (by <= 0 || control->isHidden())
+        return 0;
+    const QList<QWidget*> movers = rightOnRow(control);
+    if (movers.isEmpty())
+        return grow ? widenContainer(control->parentWidget(), by) : 0;
+    const auto allowed = [&] {
+        int room = INT_MAX;
+        bool edge = false;
+        for (QWidget* mover : movers) {
+            const Room beyond = roomWithin(mover, movers);
+            const int free =
+                usable(mover, beyond.end - 1 - mover->geometry().right(), beyond.windowEnd);
+            if (free < room) {
+                room = free;
+                edge = beyond.edge;
+            }
+        }
+        return std::pair{room, edge};
+    };
+    auto [room, edge] = allowed();
+    if (room < by && edge && grow) {
+        widenContainer(control->parentWidget(), by - room);
+        room = allowed().first;
+    }
+    const int shift = std::clamp(room, 0, by);
+    for (QWidget* mover : movers)
+        mover->move(mover->x() + shift, mover->y());
+    return shift;
+}
+
+// Gives a container `by` more pixels of width to the right: a frame or
+// panel grows into the room beside it, moving its neighbours on the right
+// or widening its own parent where that is short; the window's inside
+// widens the window. A page of a tab widget or a window inside the main
+// window does not grow. Returns how much it grew.
+int widenContainer(QWidget* container, int by)
+{
+    if (by <= 0)
+        return 0;
+    QWidget* parent = container->parentWidget();
+    auto* main = qobject_cast<QMainWindow*>(parent);
+    QWidget* window = main && main->centralWidget() == container ? parent : container;
+    auto* mdiFrame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (window->isWindow() || (mdiFrame && !mdiFrame->isMaximized())) {
+        // A window inside the main window widens its frame with it.
+        for (QWidget* grown : {static_cast<QWidget*>(mdiFrame), window}) {
+            if (!grown)
+                continue;
+            const int width = grown->width() + by;
+            if (grown->minimumWidth() == grown->maximumWidth())
+                grown->setFixedWidth(width);
+            grown->resize(width, grown->height());
+        }
+        placeInside(window);
+        return by;
+    }
+    if (window != container || !parent || container->isHidden())
+        return 0;
+    const QMetaObject* meta = parent->metaObject();
+    if (meta != &QWidget::staticMetaObject && meta != &QFrame::staticMetaObject
+        && !qobject_cast<QGroupBox*>(parent))
+        return 0;
+    const Room room = roomWithin(container);
+    int granted = std::min(
+        by, usable(container, room.end - 1 - container->geometry().right(), room.windowEnd));
+    if (granted < by)
+        granted += pushRight(container, by - granted, true);
+    container->resize(container->width() + granted, container->height());
+    return granted;
+}
+
+// Widens a control to its caption: into the free room to its right, then
+// by moving its neighbours on the right into the room beyond them, then
+// into the room to its left, and last by moving them on and widening its
+// frame or window. It keeps a small gap from its neighbours and its
+// parent's edges where the design gave one.
+void fitCaptionWidth(QWidget* w)
+{
+    const int need = captionWidth(w);
+    if (need <= w->width())
+        return;
+    // The gap kept on the right is the design's, however far the
+    // neighbours then move.
+    const Room room = roomWithin(w);
+    const int gap = room.end - 1 - w->geometry().right();
+    const int keep = gap - usable(w, gap, room.windowEnd);
+    const auto rightRoom = [w, keep] {
+        return std::max(0, roomWithin(w).end - 1 - w->geometry().right() - keep);
+    };
+    const auto take = [w, need](int right, int left) {
+        const QRect place = w->geometry();
+        const int lacking = need - place.width();
+        right = std::clamp(right, 0, lacking);
+        left = std::clamp(left, 0, lacking - right);
+        w->setGeometry(place.x() - left, place.y(), place.width() + left + right,
+                       place.height());
+        return need - w->width();
+    };
+    int lacking = take(rightRoom(), 0);
+    if (lacking > 0) {
+        pushRight(w, lacking, false);
+        lacking = take(rightRoom(), 0);
+    }
+    if (lacking > 0)
+        lacking = take(0, usable(w, w->x() - room.begin, room.windowBegin));
+    if (lacking > 0) {
+        pushRight(w, lacking, true);
+        take(rightRoom(), 0);
+    }
 }
 
 // The height a label's text needs at its width; 0 for one that shows none.
@@ -388,6 +550,11 @@ std::pair<int, int> frameRows(QGroupBox* frame)
 void fitToFonts(QWidget* container)
 {
     container->ensurePolished();
+    if (auto* main = qobject_cast<QMainWindow*>(container->parentWidget());
+        main && main->centralWidget() == container)
+        placeInside(main);
+    else
+        placeInside(container);
     const QList<QWidget*> controls = placedChildren(container);
     // Inner frames first: a frame that grows takes room its parent's rows
     // then account for.

@@ -34,6 +34,12 @@ std::pair<int, int> frameRows(QGroupBox* frame);
 // Fits the placed controls inside `container`, and inside the containers it
 // holds, to the fonts they are drawn in, moving only what the fonts make
 // collide:
+//  - a control takes the width its caption needs: the free room to its
+//    right, then room its neighbours on the right make by moving over, then
+//    the room to its left; where that is short, its frame grows, moving the
+//    frame's own neighbours, and last the window widens. A control that
+//    grows keeps a small gap from its neighbours and the window's edge, and
+//    a hidden one moves nothing that shows;
 //  - a label whose text needs more height than it has grows into the room
 //    below it, then above it;
 //  - what a frame holds moves down below its caption and its line; when it

@@ -151,6 +151,59 @@ const Case kCases[] = {
          EXPECT_EQ(find(w, u"CheckDate")->geometry(), QRect(10, 100, 150, 40));
          EXPECT_EQ(find(w, u"fraFooter")->height(), 200);
      }},
+    {"CaptionMovesItsRowOverAndWidensTheWindow",
+     [](QWidget* w) {
+         label(w, u"lblUpTo"_s, {10, 10, 60, 40})->setText(u"Include reminders up to"_s);
+         placed(new QLineEdit(w), u"txtDays"_s, {72, 10, 40, 40});
+         label(w, u"lblFuture"_s, {114, 10, 200, 40})->setText(u"days"_s);
+     },
+     [](QWidget* w) {
+         const QRect upTo = find(w, u"lblUpTo")->geometry();
+         const QRect days = find(w, u"txtDays")->geometry();
+         const QRect future = find(w, u"lblFuture")->geometry();
+         EXPECT_EQ(upTo.width(), find(w, u"lblUpTo")->sizeHint().width());
+         // The row keeps its order and its gaps.
+         EXPECT_EQ(days.left() - upTo.right(), 72 - 69);
+         EXPECT_EQ(future.left() - days.right(), 114 - 111);
+         EXPECT_EQ(days.width(), 40);
+         EXPECT_GT(w->width(), 400);
+     }},
+    {"FrameTooNarrowWidensTheWindowAndKeepsItsMargin",
+     [](QWidget* w) {
+         auto* frame = placed(new QGroupBox(u"Reminders"_s, w), u"fraReminders"_s,
+                              {10, 10, 380, 200});
+         placed(new QCheckBox(u"Display Reminders for the whole year"_s, frame),
+                u"chkDisplayReminders"_s, {10, 80, 150, 40});
+         placed(new QPushButton(u"OK"_s, w), u"cmdOK"_s, {10, 240, 100, 50});
+     },
+     [](QWidget* w) {
+         const QRect frame = find(w, u"fraReminders")->geometry();
+         EXPECT_GT(frame.width(), 380);
+         EXPECT_GE(w->width() - 1 - frame.right(), 4);
+         EXPECT_EQ(find(w, u"cmdOK")->geometry(), QRect(10, 240, 100, 50));
+     }},
+    {"ButtonKeepsAGapFromTheNext",
+     [](QWidget* w) {
+         placed(new QPushButton(u"Select Image"_s, w), u"cmdOK"_s, {10, 240, 60, 50});
+         placed(new QPushButton(u"Cancel"_s, w), u"cmdCancel"_s, {78, 240, 150, 50});
+     },
+     [](QWidget* w) {
+         EXPECT_GE(find(w, u"cmdCancel")->x() - find(w, u"cmdOK")->geometry().right() - 1, 4);
+         EXPECT_EQ(find(w, u"cmdCancel")->width(), 150);
+     }},
+    {"HiddenFrameMovesNothingThatShows",
+     [](QWidget* w) {
+         auto* frame = placed(new QGroupBox(u"Database Location"_s, w), u"fraDatabase"_s,
+                              {0, 0, 100, 30});
+         placed(new QPushButton(u"Browse for new Database Location"_s, frame), u"btnBrowse"_s,
+                {5, 5, 80, 20});
+         frame->hide();
+         placed(new QCheckBox(u"Date"_s, w), u"CheckDate"_s, {120, 10, 150, 40});
+     },
+     [](QWidget* w) {
+         EXPECT_EQ(find(w, u"CheckDate")->geometry(), QRect(120, 10, 150, 40));
+         EXPECT_EQ(w->width(), 400);
+     }},
     {"FrameOnATabsPage",
      [](QWidget* w) {
          auto* tabs = placed(new QTabWidget(w), u"tabMain"_s, {0, 0, 400, 300});

@@ -126,6 +126,13 @@ const Case kCases[] = {
          box(frame, u"txtZip"_s, {50, 10, 80, 20});
      },
      "frDetails/txtZip reaches outside its parent"},
+    {"FrameOnePixelPastItsParent",
+     [](QWidget* w) {
+         auto* frame = new QGroupBox(u"Address Details"_s, w);
+         frame->setObjectName(u"frAddressDetails"_s);
+         frame->setGeometry(10, 10, 291, 150);
+     },
+     "frAddressDetails reaches outside its parent"},
     {"ClippedAwayBelowItsFrame",
      [](QWidget* w) {
          auto* frame = new QWidget(w);
@@ -215,6 +222,25 @@ INSTANTIATE_TEST_SUITE_P(Windows, LayoutCheck, ::testing::ValuesIn(kCases),
 } // namespace
 
 namespace {
+
+// A panel that reaches out of the window cuts what it holds past the
+// window's edge.
+TEST(LayoutCheckWindowEdge, FindsControlsPastTheWindowsEdge)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* panel = new QWidget(&window);
+    panel->setObjectName(u"frPanel"_s);
+    panel->setGeometry(250, 10, 100, 50);
+    box(panel, u"txtZip"_s, {10, 10, 30, 20});
+    box(panel, u"txtCity"_s, {40, 10, 30, 20});
+    const QStringList faults = pendrel::test::layoutFaults(&window);
+    ASSERT_EQ(faults.size(), 2) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults[0].startsWith(u"frPanel reaches outside its parent"_s))
+        << faults[0].toStdString();
+    EXPECT_TRUE(faults[1].startsWith(u"frPanel/txtCity reaches past the window's edge"_s))
+        << faults[1].toStdString();
+}
 
 // A window inside a main window shows what its frame's inside holds: a row
 // of buttons below it is hidden however tall the window itself is.

@@ -1,11 +1,11 @@
 // Every window of both editions, found through the forms catalog, in each of
 // its views and with each tab of its tab widgets in front: in each sans serif
-// a desktop may give the program, at its size and a step larger, and at 96
-// dpi no two visible controls run into each other, none reaches out of its
-// parent, over its frame's line or beyond what the window's frame in the
-// main window shows, no caption is cut or stands against the window's edge
-// and no report heading is cut in its column; the same at the smallest size
-// the window allows.
+// a desktop may give the program, at its size and two steps larger, and at
+// 96 dpi no two visible controls run into each other, none reaches out of
+// its parent, past the window's edge, over its frame's line or beyond what
+// the window's frame in the main window shows, no caption is cut or stands
+// against the window's edge and no report heading is cut in its column; the
+// same at the smallest size the window allows.
 
 #include "shell/tests/shellfixture.h"
 
@@ -59,11 +59,12 @@ void PrintTo(const DesktopFont& font, std::ostream* out)
     *out << QString::fromUtf16(font.family).toStdString() << ' ' << font.points << "pt";
 }
 
-// The sans serifs Debian desktops draw in, at the program's size and a step
-// larger.
+// The sans serifs Debian desktops draw in, at the program's size and two
+// steps larger.
 const DesktopFont desktopFonts[] = {
-    {u"DejaVu Sans", 9}, {u"DejaVu Sans", 10},     {u"Noto Sans", 9},
-    {u"Noto Sans", 10},  {u"Liberation Sans", 9}, {u"Liberation Sans", 10},
+    {u"DejaVu Sans", 9},     {u"DejaVu Sans", 10},     {u"DejaVu Sans", 11},
+    {u"Noto Sans", 9},       {u"Noto Sans", 10},       {u"Noto Sans", 11},
+    {u"Liberation Sans", 9}, {u"Liberation Sans", 10}, {u"Liberation Sans", 11},
 };
 
 class WindowLayout : public ShellTest,

@@ -444,9 +444,15 @@ void checkContainer(QWidget* parent, const QWidget* window, QWidget* top, QStrin
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QWidget* w = controls[i];
         const QRect place = w->geometry();
-        if (!withEdge(inside).contains(place))
+        // A control's last pixel is its border: one that lies past its
+        // parent's edge by as little as a pixel is drawn without it.
+        const QRect inWindow(w->mapTo(top, QPoint(0, 0)), w->size());
+        if (!inside.contains(place))
             faults << u"%1 reaches outside its parent (%2 in %3)"_s.arg(
                 pathOf(w, window), placeText(place), sizeText(inside));
+        else if (top->rect().intersects(inWindow) && !top->rect().contains(inWindow))
+            faults << u"%1 reaches past the window's edge (%2 in the window; the window %3)"_s
+                          .arg(pathOf(w, window), placeText(inWindow), sizeText(top->rect()));
         else if (framed.isValid() && !withEdge(framed).contains(place)
                  && !(caption.isValid() && place.intersects(caption)))
             faults << u"%1 runs over the border of %2 (%3; inside the border %4)"_s.arg(

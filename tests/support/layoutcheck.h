@@ -13,8 +13,9 @@ namespace pendrel::test {
 // in front only. Each fault comes back as one line naming the controls:
 //  - two visible sibling controls overlap (of a report viewer, its tool
 //    bar's controls and its pages count, not the free stretch of the bar);
-//  - a control reaches outside its parent, over its frame's caption or
-//    across the line the style draws around the frame; a caption's text
+//  - a control reaches outside its parent or past the window's edge, by as
+//    little as a pixel, over its frame's caption or across the line the
+//    style draws around the frame; a caption's text
 //    runs over the line a plain frame draws, or stands against the
 //    window's edge;
 //  - in a window inside the main window, a control reaches beyond what the
