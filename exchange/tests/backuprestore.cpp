@@ -424,8 +424,9 @@ TEST_F(BackupTest, RestoreIntoAFullDiskSaysHowMuchRoomItNeeds)
                         "then restore again."_s);
         EXPECT_EQ(asked.value(1).style, vbExclamation | vbOKOnly);
         EXPECT_TRUE(MainDatabase.isOpen());
-        if (MainDatabase.isOpen())
+        if (MainDatabase.isOpen()) {
             EXPECT_EQ(households(MainDatabase), 2);
+        }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), files) << "a copy was left behind";
         MainDatabase.close();
         OptionsDatabase.close();
