@@ -286,6 +286,11 @@ void settleTextOrder(Connection& connection, bool mayChange)
 
 } // namespace
 
+QString withPresentTextCollation(const QString& sql)
+{
+    return namedCollations(sql).renamed;
+}
+
 Database::Database(const QString& path, const OpenOptions& options)
 {
     const QFileInfo info(path);

@@ -44,6 +44,11 @@ inline constexpr const char* kFirstTextCollation = "NOCASE_U";
 inline constexpr int kFirstTextOrder = 1;  // letters with a stroke and ß after "z"
 inline constexpr int kTextOrder = 2;       // the order of compareText
 
+// A schema statement of a file with the text collation's earlier name given
+// the present one: what a copy made from that file's schema is to be made
+// with, as a new file records the present order.
+QString withPresentTextCollation(const QString& sql);
+
 // Registers on a connection both collations (kTextCollation comparing as
 // compareText does, kFirstTextCollation in `firstNameOrder`) and the
 // case-insensitive like(). Returns the SQLite result code.
