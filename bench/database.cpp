@@ -11,8 +11,11 @@
 // at 0.6 or more of a plain SQLite loop writing the same rows to the same
 // layout (BM_StoreAsAddressBookVsPlainSqlite reports the ratio); the upgrade
 // step that converts the names (BM_UpgradeStep40Names) at 100,000 households
-// or more per second.
+// or more per second; BM_StoreHouseholds no slower than
+// BM_StoreHouseholdsEarlierCollation, the same with the text collation as it
+// compared before letters with a stroke took their base letters.
 
+#include "bench/earliertextcompare.h"
 #include "data/schema/schema.h"
 #include "data/upgrade/upgradesteps.h"
 #include "foundation/edition/edition.h"
@@ -110,6 +113,24 @@ void BM_StoreHouseholds(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto bench = std::make_unique<BenchDatabase>();
+        state.ResumeTiming();
+        rows += storeHouseholds(bench->db);
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+}
+
+// BM_StoreHouseholds with the text collation as it compared before letters
+// with a stroke took their base letters: the present one is to cost no more.
+void BM_StoreHouseholdsEarlierCollation(benchmark::State& state)
+{
+    int64_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<BenchDatabase>();
+        bench::registerEarlierCollation(bench->db.connection()->handle(), dao::kTextCollation);
         state.ResumeTiming();
         rows += storeHouseholds(bench->db);
         state.PauseTiming();
@@ -621,6 +642,7 @@ void BM_UpgradeStep40Names(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StoreHouseholds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreHouseholdsEarlierCollation)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreHouseholdsPreparedOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreAsAddressBookVsPlainSqlite)
     ->UseManualTime()

@@ -219,10 +219,17 @@ int letterJumpRow(const ListingModel& model, QChar letter)
     const int count = model.count();
     if (count == 0)
         return -1;
-    const QString wanted(letter.toUpper());
+    const QString wanted(letter);
     for (int row = 0; row < count; ++row) {
-        const QString first = model.entry(row).text.left(1).toUpper();
-        if (!first.isEmpty() && QString::compare(first, wanted, Qt::CaseSensitive) >= 0)
+        const QString& text = model.entry(row).text;
+        if (text.isEmpty())
+            continue;
+        // The first letter with its marks, or a character with the other
+        // half of its pair: as the listing's order sees it, "Ł" with "L".
+        qsizetype length = text.front().isHighSurrogate() ? 2 : 1;
+        while (length < text.size() && text.at(length).isMark())
+            ++length;
+        if (dao::compareText(text.left(length), wanted) >= 0)
             return row;
     }
     return count - 1;

@@ -51,8 +51,10 @@ private:
 void sortListing(QList<ListingEntry>& entries);
 
 // The row that a letter button jumps to: the first line whose first
-// character, in upper case, has a code at or above the letter's, else the
-// last line; -1 for an empty listing. An empty line never matches.
+// character sorts at or after the letter in the listing's own order ("Ł" and
+// "Ç" with their base letters, "ß" as "ss"), that is the first line of that
+// letter or where it would be; else the last line; -1 for an empty listing.
+// An empty line never matches.
 int letterJumpRow(const ListingModel& model, QChar letter);
 
 // The count caption above a listing: "1 Total Listing", else the number and

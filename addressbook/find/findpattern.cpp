@@ -1,5 +1,6 @@
 #include "addressbook/find/findpattern.h"
 
+#include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
 
 #include <sqlite3.h>
@@ -11,10 +12,12 @@ namespace pendrel {
 
 namespace {
 
+// The text as the database compares it: its base letters ("Łukasz" as
+// "Lukasz", "Straße" as "Strasse"), letter case folded.
 QList<char32_t> foldedPoints(QStringView text)
 {
     QList<char32_t> points;
-    const QList<uint> ucs4 = text.toString().toCaseFolded().toUcs4();
+    const QList<uint> ucs4 = dao::textBase(text.toString()).toCaseFolded().toUcs4();
     points.reserve(ucs4.size());
     for (uint c : ucs4)
         points.append(char32_t(c));

@@ -13,8 +13,9 @@ namespace pendrel {
 // know: "*" any run of characters, "?" any one character, "#" one digit,
 // "[abc]" / "[a-c]" one character of a list, "[!abc]" one character outside
 // it. Any other character, and a "[" that has no closing "]", stands for
-// itself, so no search text is an invalid pattern. Letters match without
-// regard to case, as the database compares texts.
+// itself, so no search text is an invalid pattern. Letters match as the
+// database compares texts: without regard to case, by their base letters
+// ("lukasz" finds "Łukasz", "Strasse" finds "Straße" and the other way round).
 class FindPattern
 {
 public:

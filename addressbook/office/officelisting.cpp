@@ -368,7 +368,7 @@ QStringList titlesInUse(dao::Database& db)
         *db.connection(),
         // Missing titles are left out before the distinct pass, which would
         // otherwise look up every household and individual without one.
-        u"select distinct Title collate NOCASE_U from (select Title from Roof where Title is not null"
+        u"select distinct Title collate NOCASE_U2 from (select Title from Roof where Title is not null"
         u" union all select Title from Person where Title is not null)"_s,
         dao::SqlContext::Read);
     QStringList titles;

@@ -97,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{u"-12", u"555-0100 555-12", true},
         // a letter beyond ASCII far into the value, and one that folds to ASCII
         PatternCase{u"zola", u"abcdefghij \u00C9mile ZOLA", true},
-        PatternCase{u"kim", u"Dr. \u212Aim Lee", true}));
+        PatternCase{u"kim", u"Dr. \u212Aim Lee", true},
+        // letters as the listing orders them: by their base letters, ß as "ss"
+        PatternCase{u"Strasse", u"Hauptstra\u00DFe 5", true},
+        PatternCase{u"stra\u00DFe", u"HAUPTSTRASSE 5", true},
+        PatternCase{u"Stra\u00DFe", u"Stra\u00DFe", true},
+        PatternCase{u"Strase", u"Stra\u00DFe", false},
+        PatternCase{u"lukasz", u"\u0141ukasz Nowak", true},
+        PatternCase{u"orsted", u"\u00D8rsted", true},
+        PatternCase{u"Str*sse", u"Stra\u00DFe", true}));
 
 // ---------------------------------------------------------------- terms
 
@@ -253,6 +261,22 @@ TEST_F(FindResults, OfficeLinesAndKeys)
     // A household without a name part is listed by its company.
     EXPECT_EQ(search(FindEdition::Office, true, false, {u"chkCity"_s}, u"austin"_s),
               (QList<FindRow>{{u"Acme Tools"_s, 2}}));
+}
+
+TEST_F(FindResults, LettersAreFoundAsTheListingOrdersThem)
+{
+    addHousehold(4, {{u"RoofName"_s, u"Anna Groß"_s}, {u"sortName"_s, u"Groß"_s},
+                     {u"LastName"_s, u"Groß"_s}, {u"FirstName"_s, u"Anna"_s},
+                     {u"Address1"_s, u"Hauptstraße 5"_s}});
+    addHousehold(5, {{u"RoofName"_s, u"Sam Gross"_s}, {u"sortName"_s, u"Gross"_s},
+                     {u"LastName"_s, u"Gross"_s}, {u"FirstName"_s, u"Sam"_s},
+                     {u"Address1"_s, u"Main Street"_s}});
+    CachedOfficeEdition = false;
+    EXPECT_EQ(search(FindEdition::Home, true, false, {u"chkAddress"_s}, u"strasse"_s),
+              (QList<FindRow>{{u"Groß...Anna Groß"_s, 4}}));
+    CachedOfficeEdition = true;
+    EXPECT_EQ(search(FindEdition::Office, true, false, {u"chkName"_s}, u"Groß"_s),
+              (QList<FindRow>{{u"Groß, Anna"_s, 4}, {u"Gross, Sam"_s, 5}}));
 }
 
 TEST_F(FindResults, FieldsDifferBetweenEditionsAndLevels)

@@ -8,6 +8,7 @@
 #include "addressbook/common/windowframe.h"
 #include "addressbook/home/addressbook.h"
 #include "addressbook/home/hometypepicker.h"
+#include "addressbook/tests/letterjumpcases.h"
 #include "addressbook/types/frmtypesselection.h"
 #include "addressbook/types/ticklist.h"
 #include "addressbook/types/typeshost.h"
@@ -295,7 +296,7 @@ TEST_F(HomeWindow, FilterChoosesListingsCountAndOption)
     EXPECT_EQ(GetNOption(517, -5), 9);
 }
 
-TEST_F(HomeWindow, LetterJumpsByCharacterCode)
+TEST_F(HomeWindow, LetterJumpsToTheFirstLineAtOrAfterTheLetter)
 {
     addRoof(1, {{u"RoofName"_s, text("Adams")}, {u"sortName"_s, text("Adams")}});
     addRoof(2, {{u"RoofName"_s, text("Anne Brown")}, {u"sortName"_s, text("Brown")}});
@@ -317,15 +318,22 @@ TEST_F(HomeWindow, LetterJumpsByCharacterCode)
     EXPECT_EQ(book->CurrentRoofNumber, 3);
 }
 
-TEST_F(HomeWindow, EntryAboveZQualifiesForEveryLaterLetter)
+TEST_F(HomeWindow, LetterButtonsJumpInTheListingsOrder)
 {
-    addRoof(1, {{u"RoofName"_s, text("Adams")}, {u"sortName"_s, text("Adams")}});
-    addRoof(2, {{u"RoofName"_s, text("Brown")}, {u"sortName"_s, text("Brown")}});
-    addRoof(3, {{u"RoofName"_s, text("_Club")}, {u"sortName"_s, text("_Club")}});
-    AddressBook* book = load();
-    for (int button : {2, 25}) {
-        click(book, u"cmdAtoZ(%1)"_s.arg(button));
-        EXPECT_EQ(book->CurrentRoofNumber, 3) << button;
+    for (const test::LetterJumpListing& listing : test::letterJumpListings()) {
+        SCOPED_TRACE(listing.names.join(u'|').toStdString());
+        MainDatabase.execute(u"delete from RoofTypeAssignment"_s);
+        MainDatabase.execute(u"delete from Roof"_s);
+        int number = 0;
+        for (const QString& name : listing.names)
+            addRoof(++number, {{u"RoofName"_s, dao::Value(name)}, {u"sortName"_s, dao::Value(name)}});
+        AddressBook* book = load();
+        ASSERT_EQ(lines(book), listing.names);
+        for (const test::LetterJump& jump : listing.jumps) {
+            click(book, u"cmdAtoZ(%1)"_s.arg(jump.letter.unicode() - u'A'));
+            EXPECT_EQ(book->textOf(u"txtName"_s), jump.line) << QString(jump.letter).toStdString();
+        }
+        Forms::unload(book, UnloadMode::Code);
     }
 }
 

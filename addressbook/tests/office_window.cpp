@@ -4,6 +4,7 @@
 
 #include "tests/support/addressbookfixture.h"
 
+#include "addressbook/tests/letterjumpcases.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/names/formatname.h"
 #include "addressbook/office/addressbookoe.h"
@@ -460,6 +461,27 @@ TEST_F(OfficeWindow, ListingNamesAreThoseOfFormatName)
                                      : FormatName(row, 1, u"roof"_s);
             EXPECT_EQ(entry.text, expected) << sort.toStdString() << " " << entry.roofNumber;
         }
+    }
+}
+
+TEST_F(OfficeWindow, LetterButtonsJumpInTheListingsOrder)
+{
+    for (const test::LetterJumpListing& listing : test::letterJumpListings()) {
+        SCOPED_TRACE(listing.names.join(u'|').toStdString());
+        MainDatabase.execute(u"delete from RoofTypeAssignment"_s);
+        MainDatabase.execute(u"delete from Roof"_s);
+        int number = 0;
+        for (const QString& name : listing.names)
+            addRoof(++number, {{u"Company"_s, dao::Value(name)}});
+        AddressBookOE* book = load();
+        ASSERT_EQ(lines(book), listing.names);
+        for (const test::LetterJump& jump : listing.jumps) {
+            book->cmdAtoZ_Click(jump.letter.unicode() - u'A');
+            EXPECT_EQ(lines(book).value(book->listIndex()), jump.line)
+                << QString(jump.letter).toStdString();
+            EXPECT_EQ(book->textOf(u"txtCompany"_s), jump.line) << QString(jump.letter).toStdString();
+        }
+        Forms::unload(book, UnloadMode::Code);
     }
 }
 

@@ -103,6 +103,9 @@ FileExamination examineDatabaseFile(const QString& path, const QStringList& expe
     } catch (const AppError& error) {
         if (isLockError(error.number()))
             return {FileState::Busy, error.number()};
+        // A later version's file is sound: nothing for the repair.
+        if (error.number() == dao::UnknownTextOrder)
+            return {FileState::Foreign, error.number()};
         return {FileState::Damaged, error.number()};
     }
 }

@@ -1,6 +1,7 @@
 #include "data/opening/openingmessages.h"
 
 #include "foundation/files/files.h"
+#include "platform/dao/daoerrors.h"
 #include "platform/prompts/prompts.h"
 
 using namespace Qt::StringLiterals;
@@ -57,17 +58,22 @@ void reportBrokenLink(const QString& path, const QString& what)
            vbCritical | vbOKOnly, u"Cannot Read Database"_s);
 }
 
-QString unknownVersionProblem(const QString& path)
+QString unknownVersionProblem(const QString& path, int error)
 {
+    if (error == dao::UnknownTextOrder)
+        return u"The database:"_s + kBreak + path + kBreak
+               + u"was made or changed by a later version of Korvex Pendrel: it orders its "
+                 "texts in a way that this version does not know, so this version cannot use "
+                 "it.  It has been left as it was."_s;
     return u"The database:"_s + kBreak + path + kBreak
            + u"does not say which version of Korvex Pendrel it belongs to, and its tables "
              "are not those of this version, so it cannot be brought up to date safely.  "
              "It has been left as it was."_s;
 }
 
-void reportUnknownVersion(const QString& path)
+void reportUnknownVersion(const QString& path, int error)
 {
-    MsgBox(unknownVersionProblem(path)
+    MsgBox(unknownVersionProblem(path, error)
                + u"  Please restore it from a backup or try a different file."_s,
            vbCritical | vbOKOnly, u"Unknown Database Version"_s);
 }

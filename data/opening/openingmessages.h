@@ -23,11 +23,12 @@ QString permissionProblem(FileState state, const QString& path, const QString& w
 QString permissionAdvice();
 
 // A main database whose stored version cannot be read and whose tables are
-// not those of the current version: it is left as it is.
-void reportUnknownVersion(const QString& path);
+// not those of the current version, or (`error` 3170, see daoerrors.h) one
+// that a later version ordered its texts in: it is left as it is.
+void reportUnknownVersion(const QString& path, int error = 0);
 
 // That message without its advice: which file, and why it is left as it is.
-QString unknownVersionProblem(const QString& path);
+QString unknownVersionProblem(const QString& path, int error = 0);
 
 // A symbolic link at the path of a database that leads to nothing, or round
 // in a loop: the file cannot be read, and the link is left as it is. `what`

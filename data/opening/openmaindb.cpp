@@ -169,7 +169,7 @@ void reportMainDatabaseRefusal(const MainDatabaseRefusal& refusal)
     else if (refusal.reason == MainDatabaseRefusal::Reason::Invalid)
         reportInvalidDatabase();
     else if (refusal.reason == MainDatabaseRefusal::Reason::UnknownVersion)
-        reportUnknownVersion(refusal.path);
+        reportUnknownVersion(refusal.path, refusal.error);
 }
 
 namespace {
@@ -225,9 +225,10 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
         // on against a file that was not opened.
         auto giveUp = [&] { MainDatabase.close(); };
         // Whether the caller tells the user why the file is refused.
-        auto leftToCaller = [&](MainDatabaseRefusal::Reason reason, FileState state) {
+        auto leftToCaller = [&](MainDatabaseRefusal::Reason reason, FileState state,
+                                int error = 0) {
             if (refusal)
-                *refusal = {reason, state, MainDatabasePath};
+                *refusal = {reason, state, MainDatabasePath, error};
             return refusal != nullptr;
         };
 
@@ -264,6 +265,15 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                 break;
             case FileState::Missing:
             case FileState::Foreign:
+                // A database of a later version: left as it is, for that
+                // version.
+                if (found.error == dao::UnknownTextOrder) {
+                    if (!leftToCaller(MainDatabaseRefusal::Reason::UnknownVersion, found.state,
+                                      found.error))
+                        reportUnknownVersion(MainDatabasePath, found.error);
+                    giveUp();
+                    return;
+                }
                 // Nothing the repair could rebuild: a sound database of
                 // another program is left as it is.
                 if (!leftToCaller(MainDatabaseRefusal::Reason::Invalid, found.state))

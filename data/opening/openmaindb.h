@@ -42,6 +42,7 @@ struct MainDatabaseRefusal
     Reason reason = Reason::None;
     FileState state = FileState::Usable;   // what the file was found to be
     QString path;                          // the file refused
+    int error = 0;                         // the engine error behind it, 0 for none
 };
 
 // As OpenMainDB(), except that a main database refused for a reason that will

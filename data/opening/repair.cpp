@@ -5,6 +5,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/sidefiles.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
 
 #include <QFile>
@@ -160,7 +161,7 @@ void repairDatabaseInto(const QString& source, const QString& target)
         // (triggers) afterwards, built from the rows that were saved.
         for (const SchemaEntry& entry : schema)
             if (entry.type == u"table")
-                to.execute(entry.sql);
+                to.execute(dao::withPresentTextCollation(entry.sql));
         for (const SchemaEntry& entry : schema) {
             if (entry.type != u"table")
                 continue;
@@ -170,7 +171,7 @@ void repairDatabaseInto(const QString& source, const QString& target)
         }
         for (const SchemaEntry& entry : schema)
             if (entry.type != u"table")
-                to.execute(entry.sql);
+                to.execute(dao::withPresentTextCollation(entry.sql));
         to.commitTrans();
         to.close();
     } catch (...) {

@@ -55,7 +55,7 @@ QString refusalProblem(const MainDatabaseRefusal& refusal)
         return permissionProblem(refusal.state, refusal.path, u"database"_s) + kBreak
                + permissionAdvice() + u"  Or go on now:"_s;
     if (refusal.reason == MainDatabaseRefusal::Reason::UnknownVersion)
-        return unknownVersionProblem(refusal.path) + u"  You can go on:"_s;
+        return unknownVersionProblem(refusal.path, refusal.error) + u"  You can go on:"_s;
     QString what;
     if (refusal.state == FileState::Missing)
         what = u"it cannot be found"_s;

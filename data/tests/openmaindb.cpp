@@ -415,6 +415,40 @@ TEST_F(OpenMainDBTest, SpoiltVersionRowIsDecidedByTheTables)
     EXPECT_EQ(contents(MainDatabasePath), before) << "the file is left as it was";
 }
 
+// A database whose texts a later version orders by a collation this one
+// lacks: told in the program's words, never repaired, left byte for byte.
+TEST_F(OpenMainDBTest, FileOfALaterTextOrderIsToldAndLeftAsItWas)
+{
+    makeMainDatabase(MainDatabasePath);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(MainDatabasePath).constData(), &db), SQLITE_OK);
+    sqlite3_create_collation_v2(db, "NOCASE_U9", SQLITE_UTF8, nullptr,
+                                [](void*, int, const void*, int, const void*) { return 0; },
+                                nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE Later (Name TEXT COLLATE NOCASE_U9);"
+                           "CREATE INDEX LaterName ON Later (Name)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray before = contents(MainDatabasePath);
+    prompts().answer(vbOK);
+
+    OpenMainDB();
+
+    ASSERT_EQ(prompts().asked.size(), 1);
+    EXPECT_EQ(prompts().asked[0].title, u"Unknown Database Version"_s);
+    EXPECT_EQ(prompts().asked[0].text,
+              u"The database:\r\n\r\n"_s + MainDatabasePath + u"\r\n\r\n"_s
+                  + u"was made or changed by a later version of Korvex Pendrel: it orders its "
+                    "texts in a way that this version does not know, so this version cannot "
+                    "use it.  It has been left as it was.  Please restore it from a backup or "
+                    "try a different file."_s);
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_EQ(contents(MainDatabasePath), before) << "the file is left as it was";
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"qlnpnd.mdb"_s});
+}
+
 const QString kRepairText =
     u"The database must be repaired.  In order to do this all users must exit Korvex Pendrel. "
     "\r\nAfter the users exit the software press OK to try again."_s;

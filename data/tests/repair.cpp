@@ -7,6 +7,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace pendrel;
 using namespace Qt::StringLiterals;
@@ -108,6 +110,40 @@ TEST_F(Repair, DamagedRowPagesCostOnlyTheirOwnRows)
     EXPECT_EQ(count(db, u"select count(*) as n from ProgramVersion"_s), 1);
     EXPECT_TRUE(DebugLog::text().contains(u"Repair: rows of Roof could not be read"_s));
     EXPECT_TRUE(QDir(mDir.path()).entryList({u"*repairing*"_s}, QDir::Files).isEmpty());
+}
+
+// A file whose texts are in the earlier order: the copy is made in the
+// present one, as its new file says, so that its indexes are sound for
+// every program that opens it.
+TEST_F(Repair, AFileOfTheEarlierTextOrderIsRebuiltInThePresentOne)
+{
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(at("earlier.mdb")).constData(), &db), SQLITE_OK);
+        dao::registerTextFunctions(db, dao::kFirstTextOrder);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE People (Name TEXT COLLATE NOCASE_U);"
+                               "CREATE INDEX ByName ON People (Name);"
+                               "INSERT INTO People VALUES ('Zeno'), ('Łania'), ('Ørsted'), "
+                               "('Straße'), ('Lane'), ('Osk')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    repairDatabaseInto(at("earlier.mdb"), at("repaired.mdb"));
+
+    // Read as it is (only read, it is not rebuilt on opening).
+    dao::Database db(at("repaired.mdb"), {.readOnly = true});
+    QStringList problems;
+    EXPECT_TRUE(db.integrityCheck(&problems)) << problems.join(u' ').toStdString();
+    dao::Recordset rs(db, u"select Name from People indexed by ByName order by Name"_s,
+                      dao::RecordsetType::Snapshot);
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names.append(rs.field(u"Name"_s).toString());
+    EXPECT_EQ(names, (QStringList{u"Lane"_s, u"Łania"_s, u"Ørsted"_s, u"Osk"_s, u"Straße"_s,
+                                  u"Zeno"_s}));
 }
 
 TEST_F(Repair, WhatCannotBeRebuiltLeavesNoTarget)

@@ -30,7 +30,7 @@ QString findTable(sqlite3* db, const QString& name)
 {
     Statement query(db,
                     u"SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ? "
-                    "COLLATE NOCASE_U"_s,
+                    "COLLATE NOCASE_U2"_s,
                     SqlContext::Read, {name});
     return query.step() ? query.value(0).toString() : QString();
 }
@@ -75,7 +75,7 @@ QList<FieldDef> fields(sqlite3* db, const QString& table)
         return result;
     Statement flags(db,
                     u"SELECT FieldName, Required, AllowZeroLength FROM pendrel_dao_fields "
-                    "WHERE TableName = ? COLLATE NOCASE_U"_s,
+                    "WHERE TableName = ? COLLATE NOCASE_U2"_s,
                     SqlContext::Read, {table});
     while (flags.step()) {
         const QString name = flags.value(0).toString();
@@ -114,7 +114,7 @@ QList<StoredIndex> indexes(sqlite3* db, const QString& table)
         return result;
     Statement query(db,
                     u"SELECT IndexName, SqlName, Fields, IsPrimary, IsUnique, IsRequired "
-                    "FROM pendrel_dao_indexes WHERE TableName = ? COLLATE NOCASE_U "
+                    "FROM pendrel_dao_indexes WHERE TableName = ? COLLATE NOCASE_U2 "
                     "ORDER BY rowid"_s,
                     SqlContext::Read, {table});
     while (query.step()) {

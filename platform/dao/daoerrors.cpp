@@ -72,6 +72,10 @@ QString daoErrorText(int number, const QString& name)
     case ZeroLengthString: text = u"Field '%1' cannot be a zero-length string."_s; break;
     case UnrecognizedFormat: text = u"Unrecognized database format '%1'."_s; break;
     case NumericOverflow: return u"Numeric field overflow."_s;
+    case UnknownTextOrder:
+        return u"The database was made or changed by a later version of Korvex Pendrel: it "
+               "orders its texts in a way that this version does not know, so this version "
+               "cannot use it."_s;
     case ExclusivelyOpened:
         return u"You attempted to open a database that is already opened exclusively by "
                "another user. Try again when the database is available."_s;
@@ -149,6 +153,8 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
     }
     if (message.startsWith(u"no such table:"))
         raiseDao(TableNotFound, nameAfter(message, u"no such table:"_s));
+    if (message.startsWith(u"no such collation sequence:"))
+        raiseDao(UnknownTextOrder);
     if (message.startsWith(u"no such column:"))
         raiseDao(TooFewParameters, nameAfter(message, u"no such column:"_s));
     if (message.contains(u"syntax error") || message.startsWith(u"incomplete input"))

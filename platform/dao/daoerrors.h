@@ -46,6 +46,7 @@ enum DaoError : int {
     ZeroLengthString = 3315,     // empty text where AllowZeroLength is false
     UnrecognizedFormat = 3343,   // a file that is not a database
     NumericOverflow = 3349,
+    UnknownTextOrder = 3170,     // the file's texts are ordered by a collation this build lacks
     ExclusivelyOpened = 3356,    // another user holds the file exclusively
     ObjectInvalid = 3420,        // the database or recordset was closed
     ConversionError = 3421,      // a value that does not fit the field's type
@@ -82,7 +83,8 @@ enum class SqlContext { Read, Write, Schema };
 // unique or primary key constraints 3022; a NOT NULL constraint 3314; the
 // layer's own write checks (triggers, see SchemaEditor) the number they
 // carry; "no such table" 3078; "no such column" 3061; syntax errors 3075;
-// anything else 3000 with SQLite's text.
+// a collation the connection does not know 3170; anything else 3000 with
+// SQLite's text.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, SqlContext context,
                               const QString& object = {});
 

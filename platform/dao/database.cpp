@@ -73,7 +73,7 @@ QByteArray immutableFileUri(const QString& path)
     return uri + "?immutable=1";
 }
 
-// The order of text the file's indexes on the text collation are in.
+// The order that the file's indexes on kFirstTextCollation are in.
 int storedTextOrder(sqlite3* db)
 {
     sqlite3_stmt* statement = nullptr;
@@ -85,41 +85,211 @@ int storedTextOrder(sqlite3* db)
     return std::max(order, kFirstTextOrder);
 }
 
-// Rebuilds the indexes on the text collation in the current order and
-// records it, in one transaction; false when that could not be done, and
-// nothing changed.
-bool reindexText(sqlite3* db)
+bool isNameCharacter(QChar c)
 {
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
-    // Another program may have done it while this one waited for the file.
-    bool done = storedTextOrder(db) >= kTextOrder;
-    if (!done) {
-        const QByteArray sql = "REINDEX " + QByteArray(kTextCollation)
-                               + "; PRAGMA user_version = " + QByteArray::number(kTextOrder);
-        done = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
+}
+
+// Where the token starting at `from` ends: a quoted name or string, a word,
+// or one other character.
+qsizetype tokenEnd(const QString& sql, qsizetype from)
+{
+    const QChar open = sql[from];
+    if (open == u'\'' || open == u'"' || open == u'`' || open == u'[') {
+        const QChar close = open == u'[' ? QChar(u']') : open;
+        qsizetype i = from + 1;
+        while (i < sql.size()) {
+            if (sql[i] == close) {
+                // A doubled quote stands for itself inside the quotes.
+                if (close != u']' && i + 1 < sql.size() && sql[i + 1] == close) {
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            ++i;
+        }
+        return sql.size();
     }
-    if (done && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (isNameCharacter(open)) {
+        qsizetype i = from + 1;
+        while (i < sql.size() && isNameCharacter(sql[i]))
+            ++i;
+        return i;
+    }
+    if (open == u'-' && sql.mid(from, 2) == u"--") {
+        const qsizetype end = sql.indexOf(u'\n', from);
+        return end < 0 ? sql.size() : end + 1;
+    }
+    if (open == u'/' && sql.mid(from, 2) == u"/*") {
+        const qsizetype end = sql.indexOf(u"*/", from + 2);
+        return end < 0 ? sql.size() : end + 2;
+    }
+    return from + 1;
+}
+
+QString unquotedName(QStringView token)
+{
+    if (token.size() >= 2 && QStringView(u"'\"`[").contains(token.front())) {
+        const QChar close = token.front() == u'[' ? QChar(u']') : token.front();
+        QString name = token.mid(1, token.size() - 2).toString();
+        if (close != u']')
+            name.replace(QString(2, close), QString(close));
+        return name;
+    }
+    return token.toString();
+}
+
+// The collations a schema statement names, and the statement with every one
+// named kFirstTextCollation named kTextCollation instead.
+struct NamedCollations
+{
+    QStringList names;
+    QString renamed;
+    bool firstName = false;
+};
+
+NamedCollations namedCollations(const QString& sql)
+{
+    NamedCollations found;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        qsizetype end = tokenEnd(sql, i);
+        const QStringView token = QStringView(sql).mid(i, end - i);
+        found.renamed += token;
+        i = end;
+        if (token.compare(u"collate", Qt::CaseInsensitive) != 0)
+            continue;
+        while (i < sql.size() && sql[i].isSpace())
+            found.renamed += sql[i++];
+        if (i == sql.size())
+            break;
+        end = tokenEnd(sql, i);
+        const QString name = unquotedName(QStringView(sql).mid(i, end - i));
+        found.names.append(name);
+        if (name.compare(QLatin1StringView(kFirstTextCollation), Qt::CaseInsensitive) == 0) {
+            found.renamed += QLatin1StringView(kTextCollation);
+            found.firstName = true;
+        } else {
+            found.renamed += QStringView(sql).mid(i, end - i);
+        }
+        i = end;
+    }
+    return found;
+}
+
+struct SchemaStatement
+{
+    QString type, name, sql;
+};
+
+// The schema's statements that name kFirstTextCollation, each as it is to be
+// renamed. Raises 3170 when the schema names a collation this build lacks:
+// the file comes from a later version, whose order this one cannot keep.
+QList<SchemaStatement> statementsInFirstCollation(sqlite3* db)
+{
+    QList<SchemaStatement> renamed;
+    Statement schema(db, u"SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL"_s,
+                     SqlContext::Read);
+    while (schema.step()) {
+        const NamedCollations found = namedCollations(schema.value(2).toStringOrEmpty());
+        for (const QString& name : found.names)
+            if (!isKnownCollation(name))
+                raiseDao(UnknownTextOrder);
+        if (found.firstName)
+            renamed.append({schema.value(0).toStringOrEmpty(), schema.value(1).toStringOrEmpty(),
+                            found.renamed});
+    }
+    return renamed;
+}
+
+bool exec(sqlite3* db, const QByteArray& sql)
+{
+    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int schemaVersion(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return version;
+}
+
+// Names kTextCollation wherever the schema names kFirstTextCollation and
+// rebuilds every index on it in that order, in one transaction: false when
+// that could not be done, and nothing changed.
+//
+// The order lives in the schema, not in each connection's choice at open: a
+// connection that opened the file before (in this or another program) reads
+// the changed schema at its next statement and compares in the new order
+// from then on, and a program that knows only the earlier name cannot use
+// these indexes at all rather than write to them in its order.
+bool adoptTextCollation(sqlite3* db)
+{
+    if (!exec(db, "BEGIN IMMEDIATE"))
+        return false;
+    bool done = false;
+    try {
+        // Another program may have done it while this one waited for the file.
+        const QList<SchemaStatement> statements = statementsInFirstCollation(db);
+        done = true;
+        if (!statements.isEmpty()) {
+            const int version = schemaVersion(db);
+            done = version >= 0 && exec(db, "PRAGMA writable_schema = ON");
+            for (const SchemaStatement& statement : statements) {
+                if (!done)
+                    break;
+                Statement(db, u"UPDATE sqlite_schema SET sql = ? WHERE type = ? AND name = ?"_s,
+                          SqlContext::Schema, {statement.sql, statement.type, statement.name})
+                    .run();
+            }
+            // A new schema version makes every other connection read the
+            // schema again; the reset makes this one read it before the
+            // indexes are rebuilt.
+            done = done && exec(db, "PRAGMA schema_version = " + QByteArray::number(version + 1))
+                   && exec(db, "PRAGMA writable_schema = RESET")
+                   && exec(db, QByteArray("REINDEX ") + kTextCollation);
+        }
+        if (done && storedTextOrder(db) < kTextOrder)
+            done = exec(db, "PRAGMA user_version = " + QByteArray::number(kTextOrder));
+    } catch (const AppError&) {
+        done = false;
+    }
+    if (done && exec(db, "COMMIT"))
         return true;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    exec(db, "ROLLBACK");
+    exec(db, "PRAGMA writable_schema = RESET");
     return false;
 }
 
-// A file whose indexes are in an earlier order of text is brought to the
-// current one when this connection may change it and nobody else had it open
-// (a connection elsewhere would go on comparing in the old order). Otherwise
-// this connection compares in the file's order, so that its indexes stay
-// sound for every program that uses them.
+// A file whose schema still names kFirstTextCollation is brought to
+// kTextCollation when this connection may change it and nobody else has it
+// open: this also rebuilds indexes that an earlier version left in the wrong
+// order. Otherwise the earlier name compares in the order the file records
+// for its indexes, so that they stay sound for every program that uses them.
 void settleTextOrder(Connection& connection, bool mayChange)
 {
-    if (storedTextOrder(connection.db) >= kTextOrder)
+    if (statementsInFirstCollation(connection.db).isEmpty())
         return;
-    if (mayChange && reindexText(connection.db))
+    if (mayChange && adoptTextCollation(connection.db))
         return;
-    registerTextFunctions(connection.db, kFirstTextOrder);
+    const int order = storedTextOrder(connection.db);
+    if (order != kFirstTextOrder
+        && registerTextFunctions(connection.db, order) != SQLITE_OK)
+        raiseSqlite(connection.db, sqlite3_errcode(connection.db), SqlContext::Read,
+                    connection.path);
 }
 
 } // namespace
+
+QString withPresentTextCollation(const QString& sql)
+{
+    return namedCollations(sql).renamed;
+}
 
 Database::Database(const QString& path, const OpenOptions& options)
 {

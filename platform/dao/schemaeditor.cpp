@@ -148,7 +148,7 @@ QString SchemaEditor::uniqueSqlName(const QString& base) const
     QString name = base;
     for (int n = 2;; ++n) {
         Statement query(mConnection->handle(),
-                        u"SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE_U"_s,
+                        u"SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE_U2"_s,
                         SqlContext::Read, {name});
         if (!query.step())
             return name;
@@ -161,7 +161,7 @@ void SchemaEditor::createTable(const TableDef& table)
     sqlite3* db = mConnection->handle();
     if (table.name.isEmpty())
         raiseDao(InvalidOperation);
-    Statement taken(db, u"SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE_U"_s,
+    Statement taken(db, u"SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE_U2"_s,
                     SqlContext::Read, {table.name});
     if (taken.step() || catalog::isInternalTable(table.name))
         raiseDao(TableExists, table.name);
@@ -192,8 +192,8 @@ void SchemaEditor::deleteTable(const QString& name)
     SchemaChange change(*mConnection);
     catalog::ensureTables(db);
     run(db, u"DROP TABLE "_s + quoteName(table));
-    run(db, u"DELETE FROM pendrel_dao_fields WHERE TableName = ? COLLATE NOCASE_U"_s, {table});
-    run(db, u"DELETE FROM pendrel_dao_indexes WHERE TableName = ? COLLATE NOCASE_U"_s, {table});
+    run(db, u"DELETE FROM pendrel_dao_fields WHERE TableName = ? COLLATE NOCASE_U2"_s, {table});
+    run(db, u"DELETE FROM pendrel_dao_indexes WHERE TableName = ? COLLATE NOCASE_U2"_s, {table});
     change.done();
 }
 
@@ -227,7 +227,7 @@ void SchemaEditor::deleteField(const QString& tableName, const QString& fieldNam
     QStringList helpers;
     Statement list(db,
                    u"SELECT DISTINCT il.name FROM pragma_index_list(?) AS il, "
-                   "pragma_index_info(il.name) AS ii WHERE ii.name = ? COLLATE NOCASE_U"_s,
+                   "pragma_index_info(il.name) AS ii WHERE ii.name = ? COLLATE NOCASE_U2"_s,
                    SqlContext::Read, {table, field});
     while (list.step())
         helpers.append(list.value(0).toString());
@@ -239,8 +239,8 @@ void SchemaEditor::deleteField(const QString& tableName, const QString& fieldNam
         run(db, u"DROP INDEX "_s + quoteName(helper));
     run(db, u"ALTER TABLE %1 DROP COLUMN %2"_s.arg(quoteName(table), quoteName(field)));
     run(db,
-        u"DELETE FROM pendrel_dao_fields WHERE TableName = ? COLLATE NOCASE_U "
-        "AND FieldName = ? COLLATE NOCASE_U"_s,
+        u"DELETE FROM pendrel_dao_fields WHERE TableName = ? COLLATE NOCASE_U2 "
+        "AND FieldName = ? COLLATE NOCASE_U2"_s,
         {table, field});
     rebuildChecks(table);
     change.done();

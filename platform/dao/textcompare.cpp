@@ -438,13 +438,16 @@ bool likeText(const QString& text, const QString& pattern, QChar escape)
     return likeFolded(text.toCaseFolded().toUcs4(), pattern.toCaseFolded().toUcs4(), esc);
 }
 
-int registerTextFunctions(sqlite3* db, int order)
+int registerTextFunctions(sqlite3* db, int firstNameOrder)
 {
     // The collation's argument: which order it compares in.
     static const int orders[] = {kFirstTextOrder, kTextOrder};
-    const int* orderArg = order >= kTextOrder ? &orders[1] : &orders[0];
+    const int* firstNameArg = firstNameOrder >= kTextOrder ? &orders[1] : &orders[0];
     int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8,
-                                         const_cast<int*>(orderArg), collate, nullptr);
+                                         const_cast<int*>(&orders[1]), collate, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, kFirstTextCollation, SQLITE_UTF8,
+                                         const_cast<int*>(firstNameArg), collate, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr,
@@ -453,6 +456,14 @@ int registerTextFunctions(sqlite3* db, int order)
         rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr,
                                         nullptr, nullptr);
     return rc;
+}
+
+bool isKnownCollation(const QString& name)
+{
+    for (const char* known : {"BINARY", "NOCASE", "RTRIM", kTextCollation, kFirstTextCollation})
+        if (name.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace pendrel::dao

@@ -29,17 +29,33 @@ bool likeText(const QString& text, const QString& pattern, QChar escape = QChar(
 // The name of the collation that text columns are created with. Their
 // indexes are ordered by it, so a file is only read through Database, which
 // registers it (another SQLite client cannot use these indexes).
-inline constexpr const char* kTextCollation = "NOCASE_U";
+inline constexpr const char* kTextCollation = "NOCASE_U2";
 
-// The orders the collation has had. An index on it is in the order it was
-// built in, and a file records that order as its user_version (0 and 1 stand
-// for the first). Texts equal in one order are equal in the other, so only
-// an index's order can go stale, never its uniqueness.
+// The name text columns had before the order of compareText; a file still
+// made with it is brought to kTextCollation when it is opened alone. An
+// earlier version of the program knows only this name, so it cannot use an
+// index on kTextCollation at all rather than write to one in another order.
+inline constexpr const char* kFirstTextCollation = "NOCASE_U";
+
+// The orders that indexes on kFirstTextCollation can be in. A file records
+// the one its indexes on that name were built in as its user_version (0 and
+// 1 stand for the first). Texts equal in one order are equal in the other,
+// so only an index's order can go stale, never its uniqueness.
 inline constexpr int kFirstTextOrder = 1;  // letters with a stroke and ß after "z"
 inline constexpr int kTextOrder = 2;       // the order of compareText
 
-// Registers the collation, comparing in `order`, and the case-insensitive
-// like() on a connection. Returns the SQLite result code.
-int registerTextFunctions(sqlite3* db, int order = kTextOrder);
+// A schema statement of a file with the text collation's earlier name given
+// the present one: what a copy made from that file's schema is to be made
+// with, as a new file records the present order.
+QString withPresentTextCollation(const QString& sql);
+
+// Registers on a connection both collations (kTextCollation comparing as
+// compareText does, kFirstTextCollation in `firstNameOrder`) and the
+// case-insensitive like(). Returns the SQLite result code.
+int registerTextFunctions(sqlite3* db, int firstNameOrder = kFirstTextOrder);
+
+// Whether a connection registered by registerTextFunctions knows the
+// collation of that name (SQLite's own ones included).
+bool isKnownCollation(const QString& name);
 
 } // namespace pendrel::dao
