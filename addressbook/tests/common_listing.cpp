@@ -65,9 +65,10 @@ TEST(ListingModel, SortAgreesWithTheTextComparisonOnEveryScript)
             const int order = dao::compareText(before.text, after.text);
             EXPECT_LE(order, 0) << what << ": " << qPrintable(before.text) << " / "
                                 << qPrintable(after.text);
-            if (order == 0)
+            if (order == 0) {
                 EXPECT_LT(before.roofNumber, after.roofNumber) << what << ": "
                                                                << qPrintable(after.text);
+            }
         }
     };
     ListingModel model;

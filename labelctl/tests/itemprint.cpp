@@ -25,11 +25,6 @@ using vulbl::test::FixedMeasurer;
 using Drawing = pendrel::RecordingPrinter::Drawing;
 using pendrel::test::scriptedPrompts;
 
-void PrintTo(const QPoint& point, std::ostream* out)
-{
-    *out << '(' << point.x() << ", " << point.y() << ')';
-}
-
 namespace {
 
 constexpr OleColor Yellow = 0x00FFFF;

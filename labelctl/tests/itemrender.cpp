@@ -14,11 +14,6 @@ using namespace vulbl;
 using vulbl::test::FixedMeasurer;
 using vulbl::test::textsOf;
 
-void PrintTo(const QPoint& point, std::ostream* out)
-{
-    *out << '(' << point.x() << ", " << point.y() << ')';
-}
-
 namespace {
 
 constexpr OleColor Red = 0x0000FF;

@@ -144,6 +144,12 @@ protected:
     frmMDI* restart()
     {
         EXPECT_TRUE(shutDown());
+        return startAgain();
+    }
+
+    // Starts the program again after it has ended.
+    frmMDI* startAgain()
+    {
         setProgramEnding(false);
         ShuttingDown = false;
         Forms::clear();
@@ -169,12 +175,7 @@ protected:
         SetNOption(709, 0);
         MainDatabase.close();
         OptionsDatabase.close();
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
-        frmMDI* main = start();
-        settle();
-        return main;
+        return startAgain();
     }
 
     // The main window comes back at the place and size stored for it, and
