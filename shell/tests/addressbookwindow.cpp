@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <sys/prctl.h>
@@ -460,11 +461,19 @@ TEST_P(EditionBook, MainWindowPlaceInAFramedChild)
     if (qEnvironmentVariableIsEmpty("PENDREL_FRAMED_CHILD"))
         GTEST_SKIP() << "run by the window manager test";
     {
-        // The window manager frames windows once it has come up.
+        // The window manager frames windows once it has come up. On a busy
+        // machine it may come up after the probe was shown, so the probe is
+        // shown anew until a frame comes.
         QWidget probe;
-        probe.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !frameMargins(&probe).isNull(); }, 30000))
-            << "no window manager frames the windows";
+        QDeadlineTimer deadline(60000);
+        bool framed = false;
+        while (!framed && !deadline.hasExpired()) {
+            probe.show();
+            framed = QTest::qWaitFor([&] { return !frameMargins(&probe).isNull(); }, 2000);
+            if (!framed)
+                probe.hide();
+        }
+        ASSERT_TRUE(framed) << "no window manager frames the windows";
     }
     useEdition(GetParam());
     ASSERT_TRUE(start()->isFormLoaded());
