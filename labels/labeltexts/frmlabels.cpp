@@ -2,6 +2,7 @@
 
 #include "addressbook/names/formatname.h"
 #include "addressbook/records/row.h"
+#include "addressbook/types/typestore.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
@@ -377,7 +378,12 @@ void frmLabels::RefreshDisplay()
         QStringList types;
         for (int32_t type : lstTypes->tickedData())
             types.append(QString::number(type));
-        const QString typeList = types.join(u", "_s);
+        // "No Types Assigned" also takes the households whose links all lead
+        // to types deleted since, as the listing's filter does.
+        QString typeTest = u"(rooftypeassignment.rooftype in ("_s + types.join(u", "_s) + u")"_s;
+        if (types.contains(u"0"_s))
+            typeTest += u" or "_s + noTypesCondition(u"roof.roofnumber"_s);
+        typeTest += u")"_s;
         const QString key = sortColumn(cmbSort->currentText());
         const bool office = IsThisOfficeEdition();
         QList<AddressEntry> entries;
@@ -387,9 +393,8 @@ void frmLabels::RefreshDisplay()
                         "roof.address1, roof.city, roof.company, roof.country, roof.jobtitle, "
                         "roof.state, roof.zip, roof.firstname, roof.middlename, roof.lastname "
                         "from roof, rooftypeassignment "
-                        "where roof.roofnumber = rooftypeassignment.roofnumber "
-                        "and rooftypeassignment.rooftype in ("_s
-                            + typeList + u")"_s,
+                        "where roof.roofnumber = rooftypeassignment.roofnumber and "_s
+                            + typeTest,
                         office ? 1 : 4, u"roof"_s, key, false, u"roofnumber", entries);
         });
         step(70, [&] {
@@ -401,8 +406,8 @@ void frmLabels::RefreshDisplay()
                         "person.middlename, person.LastName,person.PersonNumber "
                         "FROM roof, rooftypeassignment, person "
                         "WHERE roof.roofnumber = rooftypeassignment.roofnumber and "
-                        "Roof.RoofNumber=Person.RoofNumber and rooftypeassignment.rooftype in ("_s
-                            + typeList + u")"_s,
+                        "Roof.RoofNumber=Person.RoofNumber and "_s
+                            + typeTest,
                         1, u"person"_s, key, true, u"PersonNumber", entries);
         });
         step(75, [&] {

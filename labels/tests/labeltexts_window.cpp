@@ -154,6 +154,36 @@ TEST_F(OfficeWindow, TypesTickedAtLoadByOptions)
     }
 }
 
+// A household whose every link leads to a type deleted since has no type:
+// "No Types Assigned" lists it, with its individuals, and no other type does.
+TEST_F(OfficeWindow, NoTypesAssignedListsHouseholdsWhoseTypesWereDeleted)
+{
+    addRoof(4, {{u"FirstName"_s, text("Ed")}, {u"LastName"_s, text("Ash")}}, {9});
+    addPerson(4, 8, {{u"FirstName"_s, text("Jo")}, {u"LastName"_s, text("Ash")}});
+    SetNOption(516, 1);
+    const struct
+    {
+        int type;
+        QStringList listed;
+        QStringList withIndividuals;
+    } cases[] = {
+        {0, {u"Ash, Ed"_s, u"Cox, Bo"_s}, {u"...Ash, Ed"_s, u"...Ash, Jo"_s, u"...Cox, Bo"_s}},
+        {2, {u"Fox, Di"_s}, {u"Alpha...Fox, Di"_s}},
+    };
+    for (const auto& c : cases) {
+        SetNOption(517, c.type);
+        // Sorted by name, as without a stored choice.
+        OptionsDatabase.execute(u"delete from NumberOptions where OptionNumber = 29"_s);
+        SetNOption(93, 0);
+        frmLabels* window = open();
+        EXPECT_EQ(entries(window->lstSelections), c.listed) << c.type;
+        SetNOption(93, 1);
+        window->cmbSort->setCurrentIndex(1);
+        EXPECT_EQ(entries(window->lstSelections), c.withIndividuals) << c.type;
+        Forms::unload(window);
+    }
+}
+
 TEST_F(OfficeWindow, AddressListFollowsTheSortChoice)
 {
     // Without a stored choice: "Name"; a household with two types is listed once.
