@@ -1,5 +1,6 @@
 #include "exchange/export/csvexport.h"
 
+#include "addressbook/types/typestore.h"
 #include "exchange/export/csvfile.h"
 #include "foundation/dates/dates.h"
 #include "foundation/edition/edition.h"
@@ -26,14 +27,6 @@ namespace pendrel {
 namespace {
 
 const QString kModule = u"frmExport"_s;
-
-// The households of the chosen types; each household once, however many of
-// its types are chosen.
-QString chosenHouseholds(qsizetype typeCount)
-{
-    return u"(select RoofNumber from RoofTypeAssignment where RoofType in (%1))"_s.arg(
-        typeParameterMarks(typeCount));
-}
 
 // Appends one value between quotes, its quotes doubled. The line is a plain
 // buffer: a file of many lines spends most of its own time here.
@@ -107,6 +100,15 @@ private:
 };
 
 } // namespace
+
+QString chosenHouseholds(qsizetype typeCount)
+{
+    // Every link of a household without a stored type counts as "No Types
+    // Assigned" (0), also one left to a type deleted since.
+    return u"(select link.RoofNumber from RoofTypeAssignment as link where (case when %1 "
+           u"then 0 else link.RoofType end) in (%2))"_s.arg(
+               noTypesCondition(u"link.RoofNumber"_s), typeParameterMarks(typeCount));
+}
 
 QString typeParameterMarks(qsizetype count)
 {

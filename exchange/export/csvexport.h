@@ -23,6 +23,10 @@ namespace pendrel {
 // It is written under a temporary name and renamed into place once both
 // passes are done; an export that finds no household writes no file.
 
+// The households of the chosen types, bound as typeParameters: each
+// household once, however many of its types are chosen.
+QString chosenHouseholds(qsizetype typeCount);
+
 // The address types chosen, as the statements bind them: "?, ?, ?".
 QString typeParameterMarks(qsizetype count);
 QList<dao::Value> typeParameters(const QList<int32_t>& types);

@@ -61,12 +61,6 @@ const QStringList kPersonFields{
     u"Office"_s,    u"Pager"_s,      u"OtherPhone"_s, u"Email2"_s,   u"Website"_s,
     u"Custom1"_s,   u"Custom2"_s,    u"Custom3"_s,  u"Custom4"_s,    u"Custom5"_s};
 
-QString chosenHouseholds(qsizetype typeCount)
-{
-    return u"(select RoofNumber from RoofTypeAssignment where RoofType in (%1))"_s.arg(
-        typeParameterMarks(typeCount));
-}
-
 QString insertSql(const QString& table, const QStringList& fields)
 {
     return u"insert into %1 (%2) values (%3)"_s.arg(table, fields.join(u", "_s),

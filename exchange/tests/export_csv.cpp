@@ -104,6 +104,10 @@ TEST_F(OfficeExport, HeaderNamesTheAnniversaryAndIndividualsCarryTheirCompany)
 TEST_F(HomeExport, ChoosesHouseholdsByTickedTypesOnceEach)
 {
     addFourHouseholds();
+    // Links to a type deleted since (9): household 5 has no other, and so no
+    // type; household 6 keeps Work.
+    addRoof(5, {{u"RoofName"_s, text("Ellis")}}, {9});
+    addRoof(6, {{u"RoofName"_s, text("Fry")}}, {9, 3});
     struct Case
     {
         QList<int32_t> types;
@@ -111,9 +115,9 @@ TEST_F(HomeExport, ChoosesHouseholdsByTickedTypesOnceEach)
     };
     const Case cases[] = {
         {{7}, {"1", "2"}},
-        {{7, 3}, {"1", "2", "4"}},   // household 2 carries both: one line
-        {{0}, {"3"}},
-        {{3, 0}, {"2", "3", "4"}},
+        {{7, 3}, {"1", "2", "4", "6"}},   // household 2 carries both: one line
+        {{0}, {"3", "5"}},
+        {{3, 0}, {"2", "3", "4", "5", "6"}},
     };
     for (const Case& c : cases) {
         const QString path = target(u"types.csv"_s);
