@@ -6,7 +6,7 @@
 #include "platform/dao/transactionguard.h"
 #include "platform/errors/apperror.h"
 
-
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;

@@ -102,6 +102,8 @@ int copyOwn(const QString& from, const QString& to, bool& reading)
     std::vector<char> buffer(kChunk);
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), kChunk);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0) {
             reading = true;
             error = errno;
@@ -112,6 +114,8 @@ int copyOwn(const QString& from, const QString& to, bool& reading)
         ssize_t done = 0;
         while (done < got) {
             const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
             if (put < 0) {
                 error = errno;
                 break;
