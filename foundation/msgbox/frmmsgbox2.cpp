@@ -167,7 +167,9 @@ QString frmMsgBox2::run(bool& showAgain)
 {
     showModal();
     DoEvents();
-    showAgain = !chkDontShow->isChecked();
+    // Esc leaves as if nothing had been touched: a tick in the box counts
+    // only with a button the user pressed.
+    showAgain = mLeftByEscape || !chkDontShow->isChecked();
     return Tag;
 }
 
@@ -192,10 +194,16 @@ void frmMsgBox2::cmdButton_Click(int index)
 void frmMsgBox2::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool escape = event->key() == Qt::Key_Escape;
+    if (event->key() == Qt::Key_Escape) {
+        const int index = escapeButtonIndex(mLayout);
+        if (index >= 0 && index < cmdButton.size()) {
+            mLeftByEscape = true;
+            cmdButton.at(index)->click();
+        }
+        return;
+    }
     for (int i = 0; i < mLayout.buttons.size() && i < cmdButton.size(); ++i) {
-        const MsgBox2Button& b = mLayout.buttons.at(i);
-        if ((enter && b.isDefault) || (escape && b.isCancel)) {
+        if (enter && mLayout.buttons.at(i).isDefault) {
             cmdButton.at(i)->click();
             return;
         }

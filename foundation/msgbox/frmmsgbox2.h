@@ -50,6 +50,7 @@ private:
 
     MsgBox2Layout mLayout;
     QString mMessage;
+    bool mLeftByEscape = false;
 };
 
 // Shows the box through frmMsgBox2 and returns the pressed caption.

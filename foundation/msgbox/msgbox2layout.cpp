@@ -142,4 +142,29 @@ MsgBox2Layout layoutMsgBox2(const QString& text, const QString& buttons, bool sh
     return layout;
 }
 
+int escapeButtonIndex(const MsgBox2Layout& layout)
+{
+    const auto find = [&](const auto& matches) {
+        for (int i = 0; i < layout.buttons.size(); ++i)
+            if (matches(layout.buttons.at(i).caption.toLower()))
+                return i;
+        return -1;
+    };
+    if (const int cancel = find([](const QString& c) { return c == u"cancel"; }); cancel >= 0)
+        return cancel;
+    if (const int close = find([](const QString& c) { return c == u"close"; }); close >= 0)
+        return close;
+    // Help, Read FAQ and Copy leave the box open: they are no way out.
+    int closing = -1;
+    for (int i = 0; i < layout.buttons.size(); ++i) {
+        const QString c = layout.buttons.at(i).caption.toLower();
+        if (c == u"help" || c == u"read faq" || c == u"copy")
+            continue;
+        if (closing >= 0)
+            return -1;
+        closing = i;
+    }
+    return closing;
+}
+
 } // namespace pendrel

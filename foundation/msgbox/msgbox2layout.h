@@ -84,4 +84,9 @@ PrintedText PrintPic(const QString& text, int panelWidth, const TextMeasurer& me
 MsgBox2Layout layoutMsgBox2(const QString& text, const QString& buttons, bool showAgainBox,
                             const TextMeasurer& measure, const MsgBox2Surroundings& around);
 
+// The button Esc presses: the "cancel" entry, else a "close" entry, else the
+// only button that closes the box; -1 where the box leaves the choice to the
+// user (several answers and none of them a way out).
+int escapeButtonIndex(const MsgBox2Layout& layout);
+
 } // namespace pendrel

@@ -108,9 +108,14 @@ TEST_F(MsgBox2Window, EnterAndEscPressTheOkAndCancelEntriesAsSpelt)
         {u"OK,Cancel", Qt::Key_Escape, u"Cancel"},
         {u"Yes,CANCEL", Qt::Key_Escape, u"CANCEL"},
         {u"cancel,Retry", Qt::Key_Escape, u"cancel"},
-        {u"OK,Help", Qt::Key_Escape, u""},
+        // Without a Cancel, Esc presses Close, else the one button that
+        // closes the box; it leaves a choice between answers to the user.
+        {u"OK,Help", Qt::Key_Escape, u"OK"},
+        {u"OK,Read FAQ", Qt::Key_Escape, u"OK"},
         {u"Report,Close", Qt::Key_Return, u""},
-        {u"Report,Close", Qt::Key_Escape, u""},
+        {u"Report,Close", Qt::Key_Escape, u"Close"},
+        {u"Copy,Abort,Retry,Ignore", Qt::Key_Escape, u""},
+        {u"Yes,No", Qt::Key_Escape, u""},
         // Entries are used unchanged: " OK" and "Cancel " have no special meaning.
         {u"Yes, OK", Qt::Key_Return, u""},
         {u"No,Cancel ", Qt::Key_Escape, u""},
@@ -127,13 +132,13 @@ TEST_F(MsgBox2Window, EnterAndEscPressTheOkAndCancelEntriesAsSpelt)
                     << entries.at(i).toStdString();
             pressKey(box, c.key);
             if (expected.isEmpty()) {
-                // Nothing happened: close it with its first button.
+                // Nothing happened: close it with its last button.
                 EXPECT_TRUE(box.isVisible());
                 EXPECT_EQ(box.Tag, QString::number(HelpTopic));
-                box.cmdButton.at(0)->click();
+                box.cmdButton.at(entries.size() - 1)->click();
             }
         });
-        EXPECT_EQ(result, expected.isEmpty() ? entries.first() : expected);
+        EXPECT_EQ(result, expected.isEmpty() ? entries.last() : expected);
     }
 }
 
@@ -232,6 +237,19 @@ TEST_F(MsgBox2Window, DontShowAgainFlag)
         EXPECT_EQ(result, QStringLiteral("OK"));
         EXPECT_EQ(showAgain, c.out);
     }
+}
+
+// Esc leaves a hint as if its box had not been ticked: it shows again.
+TEST_F(MsgBox2Window, EscTakesNoTickInTheDontShowAgainBox)
+{
+    bool showAgain = true;
+    const QString result = runBox(QStringLiteral("Hint text."), QStringLiteral("OK,Read FAQ"),
+                                  showAgain, [](frmMsgBox2& box) {
+                                      box.chkDontShow->click();
+                                      pressKey(box, Qt::Key_Escape);
+                                  });
+    EXPECT_EQ(result, QStringLiteral("OK"));
+    EXPECT_TRUE(showAgain);
 }
 
 TEST_F(MsgBox2Window, DisablesTheMainWindowAndCentresOverIt)
