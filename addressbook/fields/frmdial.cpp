@@ -107,7 +107,7 @@ frmDial::frmDial(QWidget* parent) : Form(u"frmDial"_s, parent)
     setGeometryTwips(control, 960, 2160, 375, 375);
     button(u"cmdDialProperties"_s, u"&Properties"_s, 240, 3120, &frmDial::cmdDialProperties_Click);
     button(u"cmdDialUsing"_s, u"Dial U&sing"_s, 240, 3720, &frmDial::cmdDialUsing_Click);
-    button(u"cmdClose"_s, u"&Close"_s, 3720, 3720, &frmDial::cmdClose_Click);
+    mClose = button(u"cmdClose"_s, u"&Close"_s, 3720, 3720, &frmDial::cmdClose_Click);
     mHelp = button(u"cmdHelp"_s, u"&Help"_s, 2400, 3720, &frmDial::cmdHelp_Click);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -194,7 +194,7 @@ void frmDial::txtPhoneNumber_GotFocus(Qt::FocusReason reason)
     });
 }
 
-// Enter presses Dial; Esc presses Help (the window has no Cancel).
+// Enter presses Dial; Esc presses Close (the window has no Cancel).
 void frmDial::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -202,7 +202,7 @@ void frmDial::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        mHelp->click();
+        mClose->click();
         return;
     }
     Form::keyPressEvent(event);

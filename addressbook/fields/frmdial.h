@@ -34,6 +34,7 @@ protected:
 private:
     QPushButton* mDial = nullptr;
     QPushButton* mHelp = nullptr;
+    QPushButton* mClose = nullptr;
 };
 
 // Shows the AutoDial window modal, centred on the screen, and unloads it

@@ -157,18 +157,23 @@ TEST_F(DialWindow, PropertiesAndDialUsingOpenTheDiallersDialogs)
     EXPECT_EQ(calls, QStringList({u"properties"_s, u"dial using"_s}));
 }
 
-TEST_F(DialWindow, EscPressesHelpAndCloseUnloads)
+TEST_F(DialWindow, EscAndCloseUnloadWithoutHelpOrDialling)
 {
-    frmDial* dial = open(u"555"_s);
-    auto* help = dial->findChild<QPushButton*>(u"cmdHelp"_s);
-    QSignalSpy helpPressed(help, &QPushButton::clicked);
-    dial->txtPhoneNumber->setFocus();
-    QTest::keyClick(dial->txtPhoneNumber, Qt::Key_Escape);
-    EXPECT_EQ(helpPressed.count(), 1);
-    EXPECT_TRUE(dial->isFormLoaded());
-    press(dial, u"cmdClose"_s);
-    EXPECT_FALSE(dial->isFormLoaded());
-    EXPECT_EQ(Forms::find(u"frmDial"_s), nullptr);
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "Close");
+        frmDial* dial = open(u"555"_s);
+        auto* help = dial->findChild<QPushButton*>(u"cmdHelp"_s);
+        QSignalSpy helpPressed(help, &QPushButton::clicked);
+        if (escape) {
+            dial->txtPhoneNumber->setFocus();
+            QTest::keyClick(dial->txtPhoneNumber, Qt::Key_Escape);
+        } else {
+            press(dial, u"cmdClose"_s);
+        }
+        EXPECT_EQ(helpPressed.count(), 0);
+        EXPECT_EQ(Forms::find(u"frmDial"_s), nullptr);
+        EXPECT_TRUE(calls.isEmpty());
+    }
 }
 
 TEST_F(DialWindow, TabbingInSelectsTheNumberWithoutTrailingBlanks)

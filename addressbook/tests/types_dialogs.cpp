@@ -251,20 +251,35 @@ TEST_F(TypeDialogs, EditorSelectionAfterDeletingLastAndOnlyEntries)
     EXPECT_EQ(editor->selectedRow(), -1);
 }
 
-TEST_F(TypeDialogs, EditorEscPressesHelpAndCloseUnloadsTheLabelWindow)
+TEST_F(TypeDialogs, EditorEscCancelsTheEditThenClosesAndCloseUnloadsTheLabelWindow)
 {
     auto* editor = Forms::create<frmNameYourOwn>();
     editor->show();
-    QTest::keyClick(editor, Qt::Key_Escape);
-    ASSERT_NE(helpWindow(), nullptr);
-    EXPECT_EQ(helpWindow()->currentContext(), 2310);
-    closeHelpWindow();
-    editor->cmdAdd_Click();
-    QTest::keyClick(editor, Qt::Key_Escape);
-    ASSERT_NE(helpWindow(), nullptr);
-    EXPECT_EQ(helpWindow()->currentContext(), 2310);
-    EXPECT_FALSE(browsing(editor));
 
+    // Esc while a type is added or changed cancels that edit, storing nothing.
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "Change" : "Add");
+        if (change) {
+            select(editor, u"Friends"_s);
+            editor->cmdChange_Click();
+        } else {
+            editor->cmdAdd_Click();
+        }
+        ASSERT_FALSE(browsing(editor));
+        editor->txtRoofType->setText(u"Neighbours"_s);
+        editor->txtRoofType->setFocus();
+        QTest::keyClick(editor->txtRoofType, Qt::Key_Escape);
+        EXPECT_EQ(helpWindow(), nullptr) << "Esc opens no help";
+        EXPECT_TRUE(browsing(editor));
+        EXPECT_TRUE(editor->isFormLoaded());
+        EXPECT_EQ(texts(editor->lstRoofTypes), (QStringList{u"Clients"_s, u"Friends"_s, u"work"_s}));
+    }
+    dao::Recordset stored = MainDatabase.openRecordset(
+        u"select count(*) as n from RoofType where Description = 'Neighbours'"_s,
+        dao::RecordsetType::Snapshot);
+    EXPECT_EQ(stored.field(u"n"_s).toLongLong(), 0) << "nothing stored";
+
+    editor->cmdAdd_Click();
     // Tabbing into the box selects up to its last non-blank character.
     editor->txtRoofType->setText(u"Friends  "_s);
     editor->txtRoofType_GotFocus(false);
@@ -273,9 +288,11 @@ TEST_F(TypeDialogs, EditorEscPressesHelpAndCloseUnloadsTheLabelWindow)
     EXPECT_EQ(editor->txtRoofType->selectedText(), u"Friends"_s);
     editor->cmdCancel_Click();
 
+    // Esc while browsing closes the editor as Close does.
     auto* labels = Forms::create<Form>(u"frmLabels"_s);
     (void)labels;
-    editor->cmdClose_Click();
+    QTest::keyClick(editor->lstRoofTypes, Qt::Key_Escape);
+    EXPECT_EQ(helpWindow(), nullptr);
     EXPECT_EQ(Forms::find(u"frmNameYourOwn"_s), nullptr);
     EXPECT_EQ(Forms::find(u"frmLabels"_s), nullptr);
 }

@@ -123,7 +123,8 @@ bool frmNameYourOwn::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
-// Enter presses OK while it is shown; Esc presses Help.
+// Enter presses OK while it is shown; Esc presses Cancel while a type is
+// being added or changed, and Close otherwise.
 void frmNameYourOwn::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -132,7 +133,7 @@ void frmNameYourOwn::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        cmdHelp->click();
+        (cmdCancel->isVisibleTo(this) ? cmdCancel : cmdClose)->click();
         return;
     }
     Form::keyPressEvent(event);
