@@ -105,9 +105,6 @@ frmPrint::frmPrint() : Form(u"frmPrint"_s)
     connect(optPages, &QRadioButton::clicked, this, [this] { optPages_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(txtFrom, &QLineEdit::returnPressed, this, [this] { cmdOK_Click(); });
-    connect(txtTo, &QLineEdit::returnPressed, this, [this] { cmdOK_Click(); });
-    connect(txtCopies, &QLineEdit::returnPressed, this, [this] { cmdOK_Click(); });
 
     setFixedSize(twipsToPixels(5460), twipsToPixels(2700));
 }
@@ -168,8 +165,14 @@ bool frmPrint::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
+// Enter presses OK, the button drawn as the default, wherever the focus is;
+// Esc cancels.
 void frmPrint::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        cmdOK->click();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         cmdCancel_Click();
         return;

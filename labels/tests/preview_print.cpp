@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +93,38 @@ TEST_F(PreviewPrint, CancelPrintsNothingAndTouchesNothing)
     EXPECT_TRUE(label.calls.isEmpty());
     EXPECT_EQ(label.EnvelopePosition(), 5);
     EXPECT_EQ(label.SheetProperties()->PaperBinNum(), 3);
+}
+
+// Enter in the range dialog presses OK, the button drawn as the default,
+// wherever the focus is; a range at fault is told once, as OK tells it.
+TEST_F(PreviewPrint, EnterPressesOk)
+{
+    frmEnvix* preview = open(75);
+    FakeLabel& label = fake(preview);
+    bool printedByEnter = false;
+    printWith(preview, [&](frmPrint& dialog) {
+        EXPECT_TRUE(dialog.cmdOK->isDefault());
+        dialog.txtCopies->setText(u"2"_s);
+        dialog.optAll->setFocus();
+        QTest::keyClick(dialog.optAll, Qt::Key_Return);
+        printedByEnter = !dialog.isVisible();
+        if (!printedByEnter)
+            dialog.cmdCancel->click();
+    });
+    EXPECT_TRUE(printedByEnter);
+    EXPECT_EQ(label.calls, (QStringList{u"PrintRange 1 75"_s, u"PrintRange 1 75"_s}));
+
+    label.calls.clear();
+    scriptedPrompts().answer(vbOK);
+    printWith(preview, [&](frmPrint& dialog) {
+        dialog.txtCopies->setText(u"0"_s);
+        QTest::keyClick(dialog.txtCopies, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(dialog.isVisible()) << "one press, one check";
+        dialog.cmdCancel->click();
+    });
+    ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
+    EXPECT_EQ(scriptedPrompts().asked.last().text, u"Number of Copies must be 1 or greater"_s);
+    EXPECT_TRUE(label.calls.isEmpty());
 }
 
 TEST_F(PreviewPrint, CopiesAreSeparateJobsOfTheChosenRange)
