@@ -1217,6 +1217,28 @@ void AddressBookOE::setDefaultButton(const QString& name)
             b->setDefault(b->objectName() == name);
 }
 
+// Enter presses the button drawn as the default; Esc presses the Cancel of
+// the page being edited. A key the control with the focus takes (a new line
+// in Notes) never gets here.
+void AddressBookOE::keyPressEvent(QKeyEvent* event)
+{
+    QPushButton* target = nullptr;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QWidget* w : orderedControls())
+            if (auto* b = qobject_cast<QPushButton*>(w); b && b->isDefault() && b->isVisibleTo(this))
+                target = b;
+    } else if (event->key() == Qt::Key_Escape) {
+        for (const QString& name : {u"cmdCancel(0)"_s, u"cmdCancel(1)"_s, u"cmdIndCancel"_s})
+            if (auto* b = qobject_cast<QPushButton*>(control(name)); b && b->isVisibleTo(this))
+                target = b;
+    }
+    if (target && target->isEnabled()) {
+        target->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
 void AddressBookOE::Configure(const QString& mode)
 {
     runProcedure(u"Configure", kModule, [&](Steps& step) {

@@ -65,6 +65,9 @@ public:
     void ModifyControls(const QString& frameCaption, bool lockFlag, bool clearFlag);
     void SetListingsHelp();
     void SetTabFocus();
+    // Draws the named button as the default, the one Enter presses, and no
+    // other.
+    void setDefaultButton(const QString& name);
     bool RoofChanged();
 
     // Address types of the household being edited (the hidden type picker).
@@ -141,6 +144,7 @@ protected:
     void Form_Load() override;
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload(bool& cancel) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
@@ -150,7 +154,6 @@ private:
     void setCurrentListing(int row, bool select);
     void linkPointer(const QString& name, bool household);
     void setTag(QWidget* control, const QString& tag);
-    void setDefaultButton(const QString& name);
     QString currentTypes() const;
     bool mRebuildingListing = false;
 

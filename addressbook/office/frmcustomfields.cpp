@@ -5,10 +5,12 @@
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
 #include "foundation/options/options.h"
+#include "platform/forms/dialogkeys.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QLineEdit>
@@ -65,6 +67,13 @@ frmCustomFields::frmCustomFields() : Form(u"frmCustomFields"_s)
     connect(button(u"cmdHelp"_s, u"Help"_s, 4800), &QPushButton::clicked, this,
             &frmCustomFields::cmdHelp_Click);
     setFixedSize(twipsToPixels(6240), twipsToPixels(3135));
+}
+
+// Esc presses Cancel, storing nothing.
+void frmCustomFields::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressDialogKey(event, nullptr, findChild<QPushButton*>(u"cmdCancel"_s)))
+        Form::keyPressEvent(event);
 }
 
 void frmCustomFields::Form_Load()

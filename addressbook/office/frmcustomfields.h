@@ -28,6 +28,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The Tools menu's Custom Fields command: the dialog shown modally, then

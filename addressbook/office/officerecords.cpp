@@ -350,7 +350,12 @@ public:
                 window.ModifyControls(IndividualsPage, false, true);
             });
             step(30, [&] { window.setTextOf(u"cmbTitle"_s, QString()); });
-            step(40, [&] { window.tabMain->setCurrentIndex(0); });
+            step(40, [&] {
+                window.tabMain->setCurrentIndex(0);
+                // OK is the default while the new household is typed, also
+                // when the Main page was already showing.
+                window.setDefaultButton(u"cmdOK(0)"_s);
+            });
             step(50, [&] {
                 window.setTextOf(u"lblDetails"_s, u"Details for: "_s);
                 window.setTextOf(u"lblIndFor"_s, u"Individuals for: "_s);

@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTabBar>
 
 using namespace Qt::StringLiterals;
@@ -244,6 +245,37 @@ TEST_F(OfficeRecords, AddPresetsTheFilterTypeAndOkStoresAndSelectsTheHousehold)
     EXPECT_EQ(count(u"select count(*) as n from Person"_s), 2);   // blank page: no individual
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
     EXPECT_TRUE(static_cast<QPushButton*>(book->control(u"cmdAdd(1)"_s))->isDefault());
+}
+
+// In Add Listing, Enter in a box presses OK, the button drawn as the
+// default, and Esc presses Cancel, storing nothing.
+TEST_F(OfficeRecords, EnterStoresAndEscCancelsAnAddedListing)
+{
+    addFamilies();
+    AddressBookOE* book = load();
+    book->show();
+    const auto typeIn = [&](const QString& first, const QString& last) {
+        click(book, u"cmdAdd(1)"_s);
+        EXPECT_EQ(book->windowTitle(), u"Add Listing"_s);
+        book->setTextOf(u"txtName"_s, first);
+        book->setTextOf(u"txtLast"_s, last);
+        QWidget* box = book->control(u"txtLast"_s);
+        box->setFocus();
+        return box;
+    };
+
+    QTest::keyClick(typeIn(u"Esme"_s, u"Gray"_s), Qt::Key_Escape);
+    EXPECT_FALSE(editing(book));
+    EXPECT_EQ(book->windowTitle(), u"Address Listings"_s);
+    EXPECT_EQ(count(u"select count(*) as n from Roof"_s), 3);
+
+    QWidget* box = typeIn(u"Dora"_s, u"Best"_s);
+    EXPECT_TRUE(static_cast<QPushButton*>(book->control(u"cmdOK(0)"_s))->isDefault());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(editing(book));
+    EXPECT_EQ(count(u"select count(*) as n from Roof"_s), 4);
+    EXPECT_EQ(roofField(4, u"RoofName"_s).toString(), u"Dora Best"_s);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
 TEST_F(OfficeRecords, AddUnderAllTypesTicksNoneAndDuplicateOnlyWarns)

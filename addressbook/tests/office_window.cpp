@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -790,8 +791,16 @@ TEST_F(OfficeWindow, CustomFieldHeadings)
     auto* closed = Forms::create<frmCustomFields>();
     closed->boxes[1]->setText(u"Other"_s);
     Forms::unload(closed, UnloadMode::ControlMenu);
+    QPointer<frmCustomFields> escaped = Forms::create<frmCustomFields>();
+    escaped->boxes[3]->setText(u"Other"_s);
+    QTest::keyClick(escaped->boxes[3], Qt::Key_Escape);
+    EXPECT_EQ(Forms::find(u"frmCustomFields"_s), nullptr) << "Esc closes it as Cancel does";
+    if (escaped && escaped->isFormLoaded())
+        escaped->cmdCancel_Click();
+    EXPECT_EQ(helpWindow(), nullptr);
     EXPECT_EQ(GetSOption(500), u"  Member Since"_s);
     EXPECT_EQ(GetSOption(501), u"Custom 2"_s);
+    EXPECT_EQ(GetSOption(503), u"Custom 4"_s);
 
     // The Tools menu command: the dialog modal, then the window refreshed.
     QTimer::singleShot(0, [] {
