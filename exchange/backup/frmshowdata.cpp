@@ -7,11 +7,13 @@
 #include "foundation/helpers/listhelpers.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/statement.h"
+#include "platform/forms/dialogkeys.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
 #include "platform/shellfolders/pathnames.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -242,6 +244,13 @@ void frmShowData::cmdClose_Click()
         step(30, [&] { ThisDB.close(); });
         step(40, [&] { Forms::unload(this); });
     });
+}
+
+// Enter presses Close, the window's one button (Esc is its shortcut).
+void frmShowData::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressDialogKey(event, cmdClose, nullptr))
+        Form::keyPressEvent(event);
 }
 
 void frmShowData::Form_Unload(bool& /*cancel*/)

@@ -79,6 +79,7 @@ public:
 
 protected:
     void Form_Unload(bool& cancel) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     dao::Database ThisDB;

@@ -2,6 +2,7 @@
 
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
+#include "platform/forms/dialogkeys.h"
 #include "platform/runtime/twips.h"
 
 #include <QKeyEvent>
@@ -90,13 +91,11 @@ void frmColumnSelect::CommandHelp_Click()
                  [](Steps& step) { step(10, [] { ShowHelp(u"2555"_s); }); });
 }
 
+// Enter presses OK, Esc presses Cancel.
 void frmColumnSelect::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        CommandHelp_Click();
-        return;
-    }
-    Form::keyPressEvent(event);
+    if (!pressDialogKey(event, CommandOk, CommandCancel))
+        Form::keyPressEvent(event);
 }
 
 } // namespace pendrel

@@ -3,6 +3,7 @@
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
 #include "foundation/options/options.h"
+#include "platform/forms/dialogkeys.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/formfont.h"
@@ -84,13 +85,11 @@ void frmCSVHelp::cmdSkipHelp_Click()
     });
 }
 
+// Enter presses Read Help, the default; Esc presses Skip Help.
 void frmCSVHelp::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        cmdSkipHelp_Click();
-        return;
-    }
-    Form::keyPressEvent(event);
+    if (!pressDialogKey(event, cmdReadHelp, cmdSkipHelp))
+        Form::keyPressEvent(event);
 }
 
 } // namespace pendrel

@@ -10,6 +10,7 @@
 #include "foundation/options/options.h"
 #include "platform/dao/statement.h"
 #include "platform/forms/formcatalog.h"
+#include "platform/help/helpviewer.h"
 #include "platform/locks/rowlocks.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/layoutcheck.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -97,7 +99,10 @@ protected:
 
     // Clicks column `column`'s header and answers the chooser: the entry of
     // that text, OK; an empty text cancels. Returns what the chooser offered.
-    QStringList choose(frmCommaDelimitedImport* window, int column, const QString& choice)
+    // Chooses in the column chooser with its buttons, or with Enter and Esc
+    // in its list when byKeys; an empty choice cancels.
+    QStringList choose(frmCommaDelimitedImport* window, int column, const QString& choice,
+                       bool byKeys = false)
     {
         QStringList offered;
         QTimer::singleShot(0, [&] {
@@ -105,14 +110,20 @@ protected:
             ASSERT_NE(chooser, nullptr);
             for (int i = 0; i < chooser->ListItems->count(); ++i)
                 offered.append(chooser->ListItems->item(i)->text());
-            if (choice.isEmpty()) {
-                chooser->CommandCancel->click();
-                return;
+            QPushButton* answer = chooser->CommandCancel;
+            if (!choice.isEmpty()) {
+                const auto found = chooser->ListItems->findItems(choice, Qt::MatchExactly);
+                ASSERT_FALSE(found.isEmpty()) << choice.toStdString();
+                chooser->ListItems->setCurrentItem(found.first());
+                answer = chooser->CommandOk;
             }
-            const auto found = chooser->ListItems->findItems(choice, Qt::MatchExactly);
-            ASSERT_FALSE(found.isEmpty()) << choice.toStdString();
-            chooser->ListItems->setCurrentItem(found.first());
-            chooser->CommandOk->click();
+            if (byKeys) {
+                QTest::keyClick(chooser->ListItems,
+                                choice.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+                EXPECT_FALSE(chooser->isVisible()) << "the key answered the chooser";
+            }
+            if (chooser->isVisible())
+                answer->click();
         });
         emit window->ListView1->header()->sectionClicked(column - 1);
         return offered;
@@ -215,6 +226,13 @@ TEST_F(CsvWindow, AssignsColumnsThroughTheChooser)
     EXPECT_EQ(Forms::find(u"frmColumnSelect"_s), nullptr);
     choose(window, 2, u"(Not Assigned)"_s);
     EXPECT_EQ(headers(window).at(1), u"Click to Assign"_s);
+    // Enter takes the chosen field, Esc cancels without opening help.
+    choose(window, 2, u"City"_s, true);
+    EXPECT_EQ(headers(window).at(1), u"City"_s);
+    choose(window, 2, QString(), true);
+    EXPECT_EQ(headers(window).at(1), u"City"_s);
+    EXPECT_EQ(helpWindow(), nullptr);
+    choose(window, 2, u"(Not Assigned)"_s);
 
     // The list with its assigned headers.
     choose(window, 3, u"City"_s);

@@ -348,7 +348,9 @@ TEST_F(ImportWindow, TheHelpQuestionComesFirstUntilItIsTickedAway)
         bool tick;
         bool readHelp;
         double optionAfter;
-    } cases[] = {{false, false, 0}, {false, true, 0}, {true, true, 1}, {true, false, 1}};
+        bool byKeys = false;   // Enter reads the help, Esc skips it
+    } cases[] = {{false, false, 0},       {false, true, 0},       {true, true, 1},
+                 {true, false, 1},        {false, true, 0, true}, {false, false, 0, true}};
     for (const auto& c : cases) {
         SetNOption(524, 0);
         gCommaDelimited = {};
@@ -362,7 +364,12 @@ TEST_F(ImportWindow, TheHelpQuestionComesFirstUntilItIsTickedAway)
             asked = question->isVisible();
             EXPECT_FALSE(question->chkDontShow->isChecked());
             question->chkDontShow->setChecked(c.tick);
-            (c.readHelp ? question->cmdReadHelp : question->cmdSkipHelp)->click();
+            if (c.byKeys) {
+                QTest::keyClick(question->chkDontShow, c.readHelp ? Qt::Key_Return : Qt::Key_Escape);
+                EXPECT_FALSE(question->isVisible()) << "the key answered the question";
+            }
+            if (question->isVisible())
+                (c.readHelp ? question->cmdReadHelp : question->cmdSkipHelp)->click();
         });
         window->CommandImport->click();
         EXPECT_TRUE(asked);

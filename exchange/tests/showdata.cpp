@@ -4,6 +4,7 @@
 
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 namespace pendrel {
 
@@ -140,6 +141,10 @@ TEST_F(ShowDataTest, AnEmptyTableShowsItsOwnHeadersAndNoRows)
     const QStringList individuals = headersOf(viewer);
     EXPECT_TRUE(individuals.contains(u"FirstName"_s));
     EXPECT_NE(individuals, households);
+
+    // Enter in the list presses Close, the one button.
+    QTest::keyClick(viewer->ListView1, Qt::Key_Return);
+    EXPECT_EQ(Forms::find(u"frmShowData"_s), nullptr);
 }
 
 TEST_F(ShowDataTest, ListsATableOfFortyThousandRows)

@@ -3,11 +3,13 @@
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
 #include "labels/images/imagestore.h"
+#include "platform/forms/dialogkeys.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -54,6 +56,13 @@ frmImageCategories::frmImageCategories() : Form(u"frmImageCategories"_s)
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     setFixedSize(twipsToPixels(5235), twipsToPixels(5250));
+}
+
+// Esc presses Close.
+void frmImageCategories::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressDialogKey(event, nullptr, cmdClose))
+        Form::keyPressEvent(event);
 }
 
 void frmImageCategories::Form_Load()

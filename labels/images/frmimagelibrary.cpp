@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -478,6 +479,17 @@ void frmImageLibrary::cmdCancel_Click()
 void frmImageLibrary::cmdClose_Click()
 {
     Forms::unload(this);
+}
+
+// Esc cancels the chooser as Cancel does, and closes the maintenance form as
+// Close does.
+void frmImageLibrary::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        (cmdCancel->isVisibleTo(this) ? cmdCancel : cmdClose)->click();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void frmImageLibrary::cmdHelp_Click()

@@ -76,6 +76,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload(bool& cancel) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Puts Help on the row of `left` and sizes the window to it.

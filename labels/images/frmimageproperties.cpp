@@ -4,10 +4,12 @@
 #include "foundation/help/help.h"
 #include "labels/images/frmimagecategories.h"
 #include "labels/images/imagestore.h"
+#include "platform/forms/dialogkeys.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,6 +68,13 @@ frmImageProperties::frmImageProperties() : Form(u"frmImageProperties"_s)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     setFixedSize(twipsToPixels(8055), twipsToPixels(6075));
+}
+
+// Esc presses Cancel, storing nothing.
+void frmImageProperties::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressDialogKey(event, nullptr, Command1))
+        Form::keyPressEvent(event);
 }
 
 void frmImageProperties::Form_Load()

@@ -44,6 +44,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void keyPressEvent(QKeyEvent* event) override;
     void Form_Unload(bool& cancel) override;
 };
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -124,17 +125,25 @@ TEST_F(ImageDialogs, PropertiesRenameAndRefileTheImage)
     }
 }
 
-// Cancel writes nothing and answers 0.
+// Cancel and Esc write nothing and answer 0.
 TEST_F(ImageDialogs, PropertiesCancelWritesNothing)
 {
-    frmImageProperties* dialog = properties(gull, u"Gull"_s);
-    dialog->txtImageName->setText(u"Tern"_s);
-    select(dialog->lstCategories, {u"Sea"_s});
-    dialog->Command1->click();
-    EXPECT_EQ(dialog->Tag, u"0"_s);
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(imageNames(), (QStringList{u"Gull"_s, u"Wave"_s}));
-    EXPECT_EQ(filings(), (QList<std::pair<int, int>>{{gull, birds}}));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Cancel");
+        frmImageProperties* dialog = properties(gull, u"Gull"_s);
+        dialog->txtImageName->setText(u"Tern"_s);
+        select(dialog->lstCategories, {u"Sea"_s});
+        if (escape)
+            QTest::keyClick(dialog->txtImageName, Qt::Key_Escape);
+        else
+            dialog->Command1->click();
+        EXPECT_EQ(dialog->Tag, u"0"_s);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(helpWindow(), nullptr);
+        EXPECT_EQ(imageNames(), (QStringList{u"Gull"_s, u"Wave"_s}));
+        EXPECT_EQ(filings(), (QList<std::pair<int, int>>{{gull, birds}}));
+        Forms::unload(dialog);
+    }
 }
 
 // A refiling that fails part way is reported and leaves the old filing and
@@ -303,6 +312,10 @@ TEST_F(ImageDialogs, ChangeAndDeleteWithoutAHighlightedCategoryDoNothing)
     dialog->cmdChange->click();
     dialog->cmdDelete->click();
     EXPECT_EQ(scriptedPrompts().asked.size(), asked);
+
+    // Esc closes the window as Close does.
+    QTest::keyClick(dialog->lstCategories, Qt::Key_Escape);
+    EXPECT_EQ(Forms::find(u"frmImageCategories"_s), nullptr);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -300,6 +301,12 @@ TEST_F(ImageLibraryWindow, TheChooserAnswersInTag)
               }),
               u"3"_s);
     EXPECT_EQ(choose([](frmImageLibrary* library) { library->cmdCancel->click(); }), u"0"_s);
+    EXPECT_EQ(choose([](frmImageLibrary* library) {
+                  QTest::keyClick(library->lstImages, Qt::Key_Escape);
+                  if (library->isVisible())
+                      library->cmdOK->click();   // Esc did nothing
+              }),
+              u"0"_s);
     EXPECT_EQ(choose([](frmImageLibrary* library) { library->close(); }), QString());
 
     dao::Database db = images();
@@ -333,6 +340,24 @@ TEST_F(ImageLibraryWindow, TheMaintenanceFormIsShownModallyUntilClosed)
     ASSERT_NE(helpWindow(), nullptr);
     EXPECT_EQ(helpWindow()->currentContext(), 2529);
     EXPECT_EQ(Forms::find(u"frmImageLibrary"_s), nullptr);
+}
+
+// Esc leaves the maintenance form as Close does, opening no help.
+TEST_F(ImageLibraryWindow, EscClosesTheMaintenanceForm)
+{
+    store(picture(u"Wave.png"_s, 30, 30));
+    bool closedByEsc = false;
+    QTimer::singleShot(0, [&] {
+        auto* library = static_cast<frmImageLibrary*>(Forms::find(u"frmImageLibrary"_s));
+        ASSERT_NE(library, nullptr);
+        QTest::keyClick(library->lstImages, Qt::Key_Escape);
+        closedByEsc = Forms::find(u"frmImageLibrary"_s) == nullptr;
+        if (!closedByEsc)
+            library->cmdClose->click();
+    });
+    showImageLibraryMaintenance();
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_EQ(helpWindow(), nullptr);
 }
 
 // The window with pictures, as the screen shows it (kept as a file when
