@@ -2,7 +2,9 @@
 
 #include "foundation/options/options.h"
 #include "platform/forms/formfont.h"
+#include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
+#include "shell/frmmdi.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -74,6 +76,17 @@ void frmNoListby::keyPressEvent(QKeyEvent* event)
         return;
     }
     Form::keyPressEvent(event);
+}
+
+bool askListByWarning()
+{
+    // Loaded once and kept, hidden, between questions.
+    auto* warning = Forms::findOrCreate<frmNoListby>(QStringLiteral("frmNoListby"));
+    warning->Tag.clear();
+    if (QWidget* owner = frmMDI::instance())
+        warning->move(owner->geometry().center() - warning->rect().center());
+    warning->showModal();
+    return warning->Tag != QStringLiteral("no");
 }
 
 } // namespace pendrel

@@ -33,4 +33,8 @@ private:
     void answer(const QString& tag);
 };
 
+// Asks the List By question modally, centred on the main window; false when
+// the user answered No (the save is refused), true to save without a List By.
+bool askListByWarning();
+
 } // namespace pendrel
