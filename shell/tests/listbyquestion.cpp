@@ -51,6 +51,8 @@ const Answer answers[] = {
     {"No", false, [](frmNoListby* w) { QTest::mouseClick(w->CommandNo, Qt::LeftButton); }, false},
     {"Enter", false, [](frmNoListby* w) { pressKey(w, Qt::Key_Return); }, false},
     {"Escape", false, [](frmNoListby* w) { pressKey(w, Qt::Key_Escape); }, false},
+    // A window manager may give it a close box all the same.
+    {"closed", false, [](frmNoListby* w) { w->close(); }, false},
     {"Yes", false, [](frmNoListby* w) { QTest::mouseClick(w->CommandYes, Qt::LeftButton); }, true},
     {"No, not again", true, [](frmNoListby* w) { QTest::mouseClick(w->CommandNo, Qt::LeftButton); }, false},
     {"Yes, not again", true, [](frmNoListby* w) { QTest::mouseClick(w->CommandYes, Qt::LeftButton); }, true},
@@ -115,9 +117,10 @@ protected:
             EXPECT_EQ(warning->windowTitle(), u"List By Warning"_s);
             EXPECT_TRUE(warning->Label1->text().startsWith(
                 u"You have not entered any information in the List By field."_s));
-            // Within the few pixels the main window may settle by.
+            // Within the few pixels that the main window may settle by and a
+            // window manager's frame may add.
             const QPoint off = warning->frameGeometry().center() - main->frameGeometry().center();
-            EXPECT_LE(off.manhattanLength(), 8) << "centred on the main window";
+            EXPECT_LE(off.manhattanLength(), 32) << "centred on the main window";
             inWarning(warning);
         });
         answer.start();
