@@ -95,14 +95,10 @@ protected:
         return int(rs.field(u"n"_s).toLongLong());
     }
 
-    // Adds a household of that name with an empty List By and presses OK;
-    // `inWarning` runs on the warning if it comes up. True when it came up.
-    bool addWithoutListBy(const QString& name, const std::function<void(frmNoListby*)>& inWarning)
+    // Presses OK; `inWarning` runs on the warning if it comes up. True when
+    // it came up.
+    bool pressOk(const std::function<void(frmNoListby*)>& inWarning)
     {
-        click(u"cmdAdd"_s);
-        EXPECT_EQ(book->windowTitle(), u"Add Listing"_s);
-        book->setTextOf(u"txtName"_s, name);
-        book->setTextOf(u"txtSortName"_s, u"  "_s);
         bool shown = false;
         QTimer answer;
         answer.setInterval(0);
@@ -129,6 +125,16 @@ protected:
         return shown;
     }
 
+    // Adds a household of that name with an empty List By and presses OK.
+    bool addWithoutListBy(const QString& name, const std::function<void(frmNoListby*)>& inWarning)
+    {
+        click(u"cmdAdd"_s);
+        EXPECT_EQ(book->windowTitle(), u"Add Listing"_s);
+        book->setTextOf(u"txtName"_s, name);
+        book->setTextOf(u"txtSortName"_s, u"  "_s);
+        return pressOk(inWarning);
+    }
+
     frmMDI* main = nullptr;
     AddressBook* book = nullptr;
 };
@@ -143,7 +149,9 @@ TEST_P(ListByQuestion, EachAnswerDoesWhatItSays)
         a.press(warning);
     });
     ASSERT_TRUE(asked) << "no List By Warning";
-    EXPECT_FALSE(Forms::find(u"frmNoListby"_s)->isVisible());
+    Form* warning = Forms::find(u"frmNoListby"_s);
+    ASSERT_NE(warning, nullptr) << "kept loaded, hidden, for the next time";
+    EXPECT_FALSE(warning->isVisible());
     EXPECT_TRUE(book->isEnabled());
     EXPECT_EQ(GetNOption(51, -5), a.tick ? 1 : 0);
     if (a.stored) {
@@ -158,20 +166,7 @@ TEST_P(ListByQuestion, EachAnswerDoesWhatItSays)
         EXPECT_EQ(book->EditAction, u"A"_s);
         EXPECT_EQ(book->textOf(u"txtName"_s), u"Wei Zhang"_s);
         // OK again: asked again unless the user said not to.
-        bool again = false;
-        QTimer answer;
-        answer.setInterval(0);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* warning = qobject_cast<frmNoListby*>(Forms::find(u"frmNoListby"_s));
-            if (warning && warning->isVisible()) {
-                answer.stop();
-                again = true;
-                warning->CommandYes_Click();
-            }
-        });
-        answer.start();
-        click(u"cmdOK"_s);
-        answer.stop();
+        const bool again = pressOk([](frmNoListby* warning) { warning->CommandYes_Click(); });
         EXPECT_EQ(again, !a.tick);
         EXPECT_EQ(households(u"Wei Zhang"_s), 1);
     }
