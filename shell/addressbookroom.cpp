@@ -16,6 +16,7 @@
 #include "shell/addressbookhost.h"
 #include "shell/formunloading.h"
 #include "shell/frmmdi.h"
+#include "shell/frmnolistby.h"
 #include "shell/shellglobals.h"
 
 #include <QListView>
@@ -42,8 +43,10 @@ void registerAddressBookRoom()
         [](Form* window) { static_cast<AddressBook*>(window)->LoadListings(); },
         [](Form* window) -> QWidget* { return static_cast<AddressBook*>(window)->lstAddressBook; },
     });
-    // The Home book's type windows; its Find target is the shell's window.
+    // The Home book's type windows and its List By question; its Find target
+    // is the shell's window.
     registerHomeAddressBook();
+    AddressBook::setListByWarning([] { return askListByWarning(); });
     setFindTarget(FindEdition::Office, []() -> FindTarget* {
         return dynamic_cast<AddressBookOE*>(addressBook());
     });

@@ -2,11 +2,14 @@
 
 #include "foundation/options/options.h"
 #include "platform/forms/formfont.h"
+#include "platform/forms/forms.h"
 #include "platform/runtime/twips.h"
+#include "shell/frmmdi.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace pendrel {
@@ -65,6 +68,16 @@ void frmNoListby::CommandNo_Click()
     answer(QStringLiteral("no"));
 }
 
+void frmNoListby::Form_QueryUnload(bool& cancel, UnloadMode mode)
+{
+    // The question has no close box of its own, but a window manager may
+    // offer one: closing answers No and keeps the window for the next time.
+    if (mode == UnloadMode::ControlMenu) {
+        cancel = true;
+        CommandNo_Click();
+    }
+}
+
 void frmNoListby::keyPressEvent(QKeyEvent* event)
 {
     // No is both the default and the cancel button.
@@ -74,6 +87,19 @@ void frmNoListby::keyPressEvent(QKeyEvent* event)
         return;
     }
     Form::keyPressEvent(event);
+}
+
+bool askListByWarning()
+{
+    // Loaded once and kept, hidden, between questions.
+    QPointer<frmNoListby> warning =
+        Forms::findOrCreate<frmNoListby>(QStringLiteral("frmNoListby"));
+    warning->Tag.clear();
+    if (QWidget* owner = frmMDI::instance())
+        warning->move(owner->geometry().center() - warning->rect().center());
+    warning->showModal();
+    // Unloaded while it asked (the program ending): nothing is saved.
+    return warning && warning->Tag != QStringLiteral("no");
 }
 
 } // namespace pendrel

@@ -10,7 +10,8 @@ namespace pendrel {
 
 // The modal "List By Warning": may a household be saved without its List By
 // name? The answer is the window's Tag, "yes" or "no"; the tick "Don't ask
-// this again" is stored as number option 51. Enter and Esc answer No.
+// this again" is stored as number option 51. Enter and Esc answer No, and so
+// does closing it from a title bar that a window manager gives it.
 class frmNoListby : public Form
 {
     Q_OBJECT
@@ -27,10 +28,15 @@ public:
     void CommandNo_Click();
 
 protected:
+    void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void answer(const QString& tag);
 };
+
+// Asks the List By question modally, centred on the main window; false when
+// the user answered No (the save is refused), true to save without a List By.
+bool askListByWarning();
 
 } // namespace pendrel

@@ -250,6 +250,7 @@ void frmOptions::btnBrowse_Click()
                 return;
             }
             step(60, [&] { CloseMainDB(); });
+            mCopies.aboutToCopyInto(folder);
             step.clearError();
             step(70, [&] { copyFileChecked(MainDatabasePath, newPath); });
             if (step.errorNumber() != 0) {
@@ -309,6 +310,7 @@ void frmOptions::cmdOK_Click()
             DoEvents();
             step(20, [&] { SetSOption(12, lblDatabaseLocation->text()); });
             step(30, [&] { Setup(); });
+            step(35, [&] { mCopies.removeAllBut(lblDatabaseLocation->text()); });
             mStored = true;
             hide();
             offScreen = true;
@@ -374,6 +376,8 @@ void frmOptions::returnToStoredDatabase()
             if (MainDatabase.isOpen())
                 CloseMainDB();
         });
+        // Nothing the Browses made stays in the folders left again.
+        step(15, [&] { mCopies.removeAllBut(QString()); });
         step(20, [&] { Setup(); });
         step(30, [&] {
             if (Form* book = loadedAddressBook()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "shell/locationcopies.h"
 
 class QCheckBox;
 class QComboBox;
@@ -59,6 +60,8 @@ private:
 
     bool mLocationChanged = false;
     bool mStored = false;
+    // What the Browses of this visit copied, taken away from the folders not kept.
+    LocationCopies mCopies;
 };
 
 } // namespace pendrel

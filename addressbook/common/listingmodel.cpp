@@ -40,6 +40,31 @@ QString foldedCase(const QString& text)
     return folded;
 }
 
+// The letters by which the listing orders a text, case-folded: "Çakır" gives
+// "cakir", "Straße" "strasse".
+QString orderLetters(const QString& text)
+{
+    return foldedCase(dao::textBase(text));
+}
+
+// Whether a line begins with the typed letters (made by orderLetters) as the
+// listing orders texts. Only the line's start is looked at, widened while its
+// letters fall short of the typed ones (a letter with marks after it).
+bool beginsWith(const QString& line, const QString& typedLetters)
+{
+    if (isAscii(line) && isAscii(typedLetters))
+        return QStringView(line).startsWith(typedLetters, Qt::CaseInsensitive);
+    qsizetype length = typedLetters.size() + 4;
+    for (;;) {
+        if (length < line.size() && line.at(length - 1).isHighSurrogate())
+            ++length;
+        const QString letters = orderLetters(line.left(length));
+        if (letters.size() >= typedLetters.size() || length >= line.size())
+            return letters.startsWith(typedLetters);
+        length *= 2;
+    }
+}
+
 // Sorts a list that usually comes nearly in order (a listing read along its
 // sort index): an insertion pass costs little when few lines are out of
 // place; when many are, a full sort takes over. False when the list was in
@@ -212,6 +237,30 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QModelIndexList ListingModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                    int hits, Qt::MatchFlags flags) const
+{
+    // Typing in the listing looks for lines beginning with the typed text;
+    // that goes by the listing's own order, any other search by the model's.
+    const bool typing = role == Qt::DisplayRole
+                        && (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith
+                        && !(flags & Qt::MatchCaseSensitive) && !start.parent().isValid()
+                        && start.isValid();
+    if (!typing)
+        return QAbstractListModel::match(start, role, value, hits, flags);
+    const QString typedLetters = orderLetters(value.toString());
+    const int count = int(mEntries.size());
+    const int from = start.row();
+    const int rows = (flags & Qt::MatchWrap) ? count : count - from;
+    QModelIndexList found;
+    for (int i = 0; i < rows && (hits < 0 || found.size() < hits); ++i) {
+        const int row = (from + i) % count;
+        if (beginsWith(mEntries.at(row).text, typedLetters))
+            found.append(index(row));
+    }
+    return found;
 }
 
 int letterJumpRow(const ListingModel& model, QChar letter)

@@ -42,6 +42,12 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Typing in a view of the listing (a search for lines that begin with the
+    // typed text) finds lines as the listing orders them: "c" finds "Çakır",
+    // "l" "Łukasz", "strass" "Straße". Other searches are the model's own.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap))
+        const override;
 
 private:
     QList<ListingEntry> mEntries;

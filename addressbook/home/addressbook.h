@@ -133,8 +133,8 @@ public:
     QList<int> selectedListings() const;
 
     // Shows the "List By Warning" and returns true when the household may be
-    // saved without its List By (the main window installs the dialog; until
-    // then the save goes ahead).
+    // saved without its List By (the shell installs the dialog as the program
+    // starts; until then the save goes ahead).
     static void setListByWarning(std::function<bool()> dialog);
 
 protected:

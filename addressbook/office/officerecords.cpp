@@ -288,6 +288,17 @@ int clampedRow(int remembered, int count)
     return count > 0 ? 0 : -1;
 }
 
+// Whether a row is stored under that key: a listing entry that no longer
+// matches its row was changed by another user when one is, deleted when not.
+bool rowStored(const QString& table, const QString& keyColumn, int32_t key)
+{
+    return !MainDatabase
+                .openRecordset(u"select "_s + keyColumn + u" from "_s + table + u" where "_s
+                                   + keyColumn + u" = ?"_s,
+                               dao::RecordsetType::Snapshot, {dao::Value(key)})
+                .eof();
+}
+
 // Whether the household a listing line names is still stored under the
 // line's key: the line the listing would show for it now is the same. Keys
 // are never handed out twice, but a file shared with an older build may
@@ -316,10 +327,12 @@ bool personStillListed(const AddressBookOE& window, int32_t personKey, const QSt
 }
 
 // Tells that another user deleted the record and shows the listing as it is
-// now, the line at the same place current.
-void showDeletedAndRefresh(AddressBookOE& window, const QString& text)
+// now, the line at the same place current; for a record another user
+// changed (`changedRoof`, the household it belongs to), that household's
+// line is made current.
+void showStaleAndRefresh(AddressBookOE& window, const QString& text, int32_t changedRoof = 0)
 {
-    MsgBox(text, vbExclamation, DeletedRecordTitle);
+    MsgBox(text, vbExclamation, changedRoof != 0 ? ChangedRecordTitle : DeletedRecordTitle);
     runProcedure(u"RefreshListing", kModule, [&](Steps& step) {
         const int remembered = window.listIndex();
         step(10, [&] {
@@ -327,7 +340,9 @@ void showDeletedAndRefresh(AddressBookOE& window, const QString& text)
             window.InitializePage();
         });
         step(20, [&] {
-            const int row = clampedRow(remembered, window.listing->count());
+            int row = changedRoof != 0 ? window.listing->rowOfRoof(changedRoof) : -1;
+            if (row < 0)
+                row = clampedRow(remembered, window.listing->count());
             if (row >= 0) {
                 reselect(window.lstAddressBook, row);
                 window.lstAddressBook_Click();
@@ -397,7 +412,10 @@ public:
                 if (!listed) {
                     if (locked)
                         releaseEditLock();
-                    showDeletedAndRefresh(window, ChangeDeletedText);
+                    if (rowStored(RoofTable, u"RoofNumber"_s, entry.roofNumber))
+                        showStaleAndRefresh(window, ChangeChangedText, entry.roofNumber);
+                    else
+                        showStaleAndRefresh(window, ChangeDeletedText);
                     step.leave();
                 }
                 if (!locked) {
@@ -436,6 +454,7 @@ public:
                 != vbYes)
                 step.leave();
             const int remembered = window.listIndex();
+            int32_t changed = 0;
             step(10, [&] {
                 bool gone = false;
                 for (int row : selected) {
@@ -448,16 +467,23 @@ public:
                         break;
                     }
                     gone = gone || outcome == DeleteOutcome::Gone;
+                    if (outcome == DeleteOutcome::Changed && changed == 0)
+                        changed = entry.roofNumber;
                 }
                 if (gone)
                     MsgBox(DeleteDeletedText, vbExclamation, DeletedRecordTitle);
+                if (changed != 0)
+                    MsgBox(DeleteChangedText, vbExclamation, ChangedRecordTitle);
             });
             step(20, [&] {
                 window.LoadListings();
                 window.InitializePage();
             });
             step(30, [&] {
-                const int row = clampedRow(remembered, window.listing->count());
+                // A household another user changed is kept: its line is current.
+                int row = changed != 0 ? window.listing->rowOfRoof(changed) : -1;
+                if (row < 0)
+                    row = clampedRow(remembered, window.listing->count());
                 if (row >= 0) {
                     reselect(window.lstAddressBook, row);
                     window.lstAddressBook_Click();
@@ -559,7 +585,11 @@ public:
             if (!listed) {
                 if (locked)
                     releaseEditLock();
-                showDeletedAndRefresh(window, ChangeDeletedText);
+                if (rowStored(PersonTable, u"PersonNumber"_s, key))
+                    showStaleAndRefresh(window, ChangeChangedText,
+                                        keyOf(window.textOf(u"txtRoofNumber"_s)));
+                else
+                    showStaleAndRefresh(window, ChangeDeletedText);
                 step.leave();
             }
             if (!locked) {
@@ -597,6 +627,7 @@ public:
                 step.leave();
             const int remembered = list->currentRow();
             bool gone = false;
+            bool changed = false;
             step(10, [&] {
                 for (int row = 0; row < list->count(); ++row) {
                     const QListWidgetItem* item = list->item(row);
@@ -612,10 +643,14 @@ public:
                         break;
                     }
                     gone = gone || outcome == DeleteOutcome::Gone;
+                    changed = changed || outcome == DeleteOutcome::Changed;
                 }
             });
-            if (gone) {
-                showDeletedAndRefresh(window, DeleteDeletedText);
+            if (gone && changed)
+                MsgBox(DeleteDeletedText, vbExclamation, DeletedRecordTitle);
+            if (gone || changed) {
+                showStaleAndRefresh(window, changed ? DeleteChangedText : DeleteDeletedText,
+                                    changed ? keyOf(window.textOf(u"txtRoofNumber"_s)) : 0);
                 step.leave();
             }
             step(20, [&] { window.InitializePage(); });
@@ -651,7 +686,7 @@ public:
             window.ModifyControls(IndividualsPage, true, false);
             endEdit(window);
             window.setWindowTitle(u"Address Listings"_s);
-            showDeletedAndRefresh(window, HouseholdDeletedText);
+            showStaleAndRefresh(window, HouseholdDeletedText);
             window.SetListingsHelp();
             return;
         }
@@ -971,7 +1006,8 @@ DeleteOutcome deleteRoof(RowLocks& locks, int32_t roofKey, const StillListed& st
     // Held, the row can no longer be deleted or its key taken again by
     // another user: what it is now is what would be deleted.
     if (stillListed && !stillListed())
-        return DeleteOutcome::Gone;
+        return rowStored(RoofTable, u"RoofNumber"_s, roofKey) ? DeleteOutcome::Changed
+                                                               : DeleteOutcome::Gone;
     dao::Recordset rs = MainDatabase.openRecordset(
         u"select PersonNumber from Person where RoofNumber = ?"_s, dao::RecordsetType::Snapshot,
         {dao::Value(roofKey)});
@@ -999,7 +1035,8 @@ DeleteOutcome deletePerson(RowLocks& locks, int32_t personKey, const StillListed
     if (!holdRow(held, locks, PersonTable, personKey))
         return DeleteOutcome::Locked;
     if (stillListed && !stillListed())
-        return DeleteOutcome::Gone;
+        return rowStored(PersonTable, u"PersonNumber"_s, personKey) ? DeleteOutcome::Changed
+                                                                     : DeleteOutcome::Gone;
     MainDatabase.execute(u"delete from Person where PersonNumber = ?"_s, {dao::Value(personKey)});
     return DeleteOutcome::Deleted;
 }

@@ -79,8 +79,9 @@ int32_t writePerson(int32_t roofKey, int32_t personKey, const ColumnValues& colu
 // ---- Deleting ------------------------------------------------------------
 
 // What a delete did: deleted; nothing, another user holding a row; nothing,
-// the row no longer being the one the user chose (another user deleted it).
-enum class DeleteOutcome { Deleted, Locked, Gone };
+// the row no longer being the one the user chose: another user deleted it
+// (gone) or changed it (a row is still stored under its key).
+enum class DeleteOutcome { Deleted, Locked, Gone, Changed };
 
 // Tells, under the row's lock, whether the stored row is still the one the
 // user chose from a listing.
@@ -108,6 +109,14 @@ inline const QString ChangeDeletedText = QStringLiteral(
     "The record you are attempting to change has been deleted by another user.");
 inline const QString DeleteDeletedText = QStringLiteral(
     "The record you are attempting to delete has been deleted by another user.");
+// The texts shown when another user changed what a command was about.
+inline const QString ChangedRecordTitle = QStringLiteral("Changed Record");
+inline const QString ChangeChangedText =
+    QStringLiteral("The record you are attempting to change has been changed by another user."
+                   "\r\n\r\nThe listing shows it as it is now.");
+inline const QString DeleteChangedText =
+    QStringLiteral("The record you are attempting to delete has been changed by another user."
+                   "\r\n\r\nIt has not been deleted.");
 inline const QString HouseholdDeletedText =
     QStringLiteral("The household of this individual has been deleted by another user.\r\n\r\n"
                    "The individual has not been stored.");

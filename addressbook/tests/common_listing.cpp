@@ -1,8 +1,9 @@
 // What both address-book windows share: the sorted listing model, the letter
-// jump, the count caption, the smallest size and bounds of the deferred
+// jump, typing in the listing, the count caption, the smallest size and bounds of the deferred
 // resize, the refused close, the debug key and the named controls' texts.
 
 #include "addressbook/common/listingmodel.h"
+#include "addressbook/common/listingview.h"
 #include "addressbook/common/windowcontrols.h"
 #include "addressbook/common/windowframe.h"
 #include "platform/dao/textcompare.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QListView>
+#include <QTest>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,51 @@ TEST(LetterJump, FindsFirstLineAtOrAfterTheLetter)
         ListingModel model;
         fill(model, c.lines);
         EXPECT_EQ(letterJumpRow(model, c.letter), c.row) << c.lines.join(u'|').toStdString();
+    }
+}
+
+// Typing in the listing goes to the next line that begins with what was
+// typed, as the listing orders them: "c" finds "Çakır" as it finds
+// "Charlie", and "l" finds "Łukasz".
+TEST(TypeAhead, FindsLinesInTheListingsOwnOrder)
+{
+    struct Case
+    {
+        QStringList lines;
+        int current;      // -1: none
+        QString typed;
+        int row;          // where the current line is then
+    };
+    const QStringList c{u"Bravo"_s, u"Çakır"_s, u"Charlie"_s, u"Delta"_s};
+    const QStringList l{u"Kent"_s, u"Łukasz"_s, u"Lutz"_s, u"Marek"_s};
+    const Case cases[] = {
+        {c, 0, u"c"_s, 1},
+        {c, 1, u"c"_s, 2},                  // the next one of that letter
+        {c, 2, u"c"_s, 1},                  // round to the first again
+        {c, 0, u"C"_s, 1},
+        {c, 0, u"ç"_s, 1},
+        {c, 0, u"ca"_s, 1},
+        {c, 0, u"ch"_s, 2},
+        {c, 3, u"x"_s, 3},                  // none: the line stays
+        {l, -1, u"l"_s, 1},
+        {l, 0, u"lu"_s, 1},
+        {l, 1, u"l"_s, 2},
+        {{u"Smith"_s, u"Strasser"_s, u"Straße"_s}, 0, u"strass"_s, 1},   // ß as "ss"
+        {{u"Ames"_s, u"E\u0301mile"_s, u"Emma"_s}, 0, u"em"_s, 1},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE((t.lines.join(u'|') + u" from "_s + QString::number(t.current) + u" typing "_s
+                      + t.typed).toStdString());
+        QWidget parent;
+        const ListingControls listing = createListingView(&parent, {[] { return false; }, [] {}, [] {}, {}});
+        fill(*listing.model, t.lines);
+        if (t.current >= 0)
+            listing.view->setCurrentIndex(listing.model->index(t.current));
+        // Key by key, as a keyboard of the user's language sends them.
+        for (const QChar ch : t.typed)
+            QTest::sendKeyEvent(QTest::Click, listing.view, Qt::Key(ch.toUpper().unicode()),
+                                QString(ch), Qt::NoModifier);
+        EXPECT_EQ(currentListingRow(listing.view), t.row);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <ostream>
 
@@ -50,15 +51,24 @@ QList<int32_t> addHouseholds(const QString& prefix, int count)
     return keys;
 }
 
-// What the other user of a test does, in its own process: deletes the
-// household, individual and address type that the environment names, then,
-// for "replace", adds a household "Xray, X" and an individual "Smith, Yuri"
-// of household 1 with the program's routines, or for "replace-old" as an
-// older build added them (the largest key plus one, no counter).
+// What the other user of a test does, in its own process: for "rename",
+// renames the household and the individual that the environment names
+// ("Yankee" and "Annie"); else deletes the household, individual and
+// address type it names, then, for "replace", adds a household "Xray, X"
+// and an individual "Smith, Yuri" of household 1 with the program's
+// routines, or for "replace-old" as an older build added them (the largest
+// key plus one, no counter).
 void changeAsOtherUser(const QString& path, const QString& role)
 {
     RowLocks locks(path);
     const auto key = [](const char* name) { return int32_t(qEnvironmentVariableIntValue(name)); };
+    if (role == u"rename"_s) {
+        dao::TransactionGuard transaction(MainDatabase);
+        writeRoof(key("PENDREL_CHILD_ROOF"), {{u"LastName"_s, u"Yankee"_s}});
+        writePerson(1, key("PENDREL_CHILD_PERSON"), {{u"FirstName"_s, u"Annie"_s}});
+        transaction.commit();
+        return;
+    }
     if (const int32_t roof = key("PENDREL_CHILD_ROOF")) {
         ASSERT_TRUE(deleteRoof(locks, roof));
     }
@@ -390,19 +400,20 @@ TEST_F(OfficeSessions, NoIndividualIsStoredForAHouseholdDeletedMeanwhile)
 }
 
 // A change or delete through a listing entry of a household or individual
-// that the other user deleted and replaced by a new one: the user is told,
-// nothing but what was listed is touched, and the listing is shown anew.
-// The other user adds with this program (no key comes back) or as an older
-// build did (the deleted keys given to the new records).
+// that the other user renamed, or deleted and replaced by a new one: the
+// user is told which, nothing but what was listed is touched, and the
+// listing is shown anew. The other user adds with this program (no key
+// comes back) or as an older build did (the deleted keys given to the new
+// records, which then stand where the old ones stood: told as changed).
 struct StaleCase
 {
     const char* action;
-    bool olderBuild;
+    const char* otherUser;   // "replace", "replace-old" or "rename"
 };
 
 void PrintTo(const StaleCase& c, std::ostream* out)
 {
-    *out << c.action << (c.olderBuild ? ", older build" : "");
+    *out << c.action << ", " << c.otherUser;
 }
 
 class OfficeStaleEntries : public OfficeSessions, public ::testing::WithParamInterface<StaleCase>
@@ -412,6 +423,7 @@ class OfficeStaleEntries : public OfficeSessions, public ::testing::WithParamInt
 TEST_P(OfficeStaleEntries, TellTheUserAndTouchNoOtherRecord)
 {
     const QString action = QString::fromLatin1(GetParam().action);
+    const QString otherUser = QString::fromLatin1(GetParam().otherUser);
     const bool household = action.startsWith(u"household"_s);
     // "Yank, Y" and "Smith, Anna", added through the window's routines, are
     // the largest keys.
@@ -439,14 +451,20 @@ TEST_P(OfficeStaleEntries, TellTheUserAndTouchNoOtherRecord)
         ASSERT_EQ(book->listing->entry(book->listIndex()).text, u"Yank, Y"_s);
     }
 
-    runOtherUser(GetParam().olderBuild ? u"replace-old"_s : u"replace"_s, yank, anna);
+    runOtherUser(otherUser, yank, anna);
     const auto keyOf = [&](const QString& sql) {
         dao::Recordset rs = other.openRecordset(sql, dao::RecordsetType::Snapshot);
         return rs.eof() ? 0 : int32_t(rs.field(u"k"_s).toLongLong());
     };
-    const int32_t xray = keyOf(u"select RoofNumber as k from Roof where LastName = 'Xray'"_s);
-    const int32_t yuri = keyOf(u"select PersonNumber as k from Person where FirstName = 'Yuri'"_s);
-    if (GetParam().olderBuild) {
+    const bool renamed = otherUser == u"rename"_s;
+    int32_t xray = keyOf(u"select RoofNumber as k from Roof where LastName = 'Xray'"_s);
+    int32_t yuri = keyOf(u"select PersonNumber as k from Person where FirstName = 'Yuri'"_s);
+    if (renamed) {
+        xray = keyOf(u"select RoofNumber as k from Roof where LastName = 'Yankee'"_s);
+        yuri = keyOf(u"select PersonNumber as k from Person where FirstName = 'Annie'"_s);
+        ASSERT_EQ(xray, yank);
+        ASSERT_EQ(yuri, anna);
+    } else if (otherUser == u"replace-old"_s) {
         ASSERT_EQ(xray, yank);
         ASSERT_EQ(yuri, anna);
     } else {
@@ -455,48 +473,66 @@ TEST_P(OfficeStaleEntries, TellTheUserAndTouchNoOtherRecord)
         EXPECT_GT(yuri, anna);
     }
 
-    QString expected = u"The record you are attempting to change has been deleted by another user."_s;
+    // A record whose key holds a row still reads as changed.
+    const bool changed = otherUser != u"replace"_s;
+    const QString verb = action.endsWith(u"delete"_s) ? u"delete"_s : u"change"_s;
+    const QString expected =
+        changed ? u"The record you are attempting to %1 has been changed by another user."_s.arg(verb)
+                      + (verb == u"delete"_s ? u"\r\n\r\nIt has not been deleted."_s
+                                              : u"\r\n\r\nThe listing shows it as it is now."_s)
+                : u"The record you are attempting to %1 has been deleted by another user."_s.arg(verb);
     if (action.endsWith(u"delete"_s))
         scriptedPrompts().answer(vbYes);
     scriptedPrompts().answer(vbOK);
-    if (action == u"household delete"_s) {
+    if (action == u"household delete"_s)
         book->cmdDelete_Click(0);
-        expected = u"The record you are attempting to delete has been deleted by another user."_s;
-    } else if (action == u"household change"_s) {
+    else if (action == u"household change"_s)
         book->cmdChange_Click(1);
-    } else if (action == u"individual delete"_s) {
+    else if (action == u"individual delete"_s)
         book->cmdIndDelete_Click();
-        expected = u"The record you are attempting to delete has been deleted by another user."_s;
-    } else {
+    else
         book->cmdIndChange_Click();
-    }
     const qsizetype asked = scriptedPrompts().asked.size();
     ASSERT_GE(asked, 1);
-    EXPECT_EQ(scriptedPrompts().asked[asked - 1].title, u"Deleted Record"_s);
+    EXPECT_EQ(scriptedPrompts().asked[asked - 1].title,
+              changed ? u"Changed Record"_s : u"Deleted Record"_s);
     EXPECT_EQ(scriptedPrompts().asked[asked - 1].text, expected);
     EXPECT_EQ(asked, action.endsWith(u"delete"_s) ? 2 : 1);
     EXPECT_FALSE(editing(book));
     EXPECT_FALSE(heldEditLock().has_value());
-    // What the other user added is whole.
-    EXPECT_EQ(count(other, u"select count(*) as n from Roof where RoofNumber = %1 and LastName = 'Xray'"_s.arg(xray)), 1);
-    EXPECT_EQ(count(other, u"select count(*) as n from Person where PersonNumber = %1 and FirstName = 'Yuri'"_s.arg(yuri)), 1);
-    // The listing as it is now.
+    // What the other user added or renamed is whole.
+    const QString name = renamed ? u"Yankee"_s : u"Xray"_s;
+    const QString first = renamed ? u"Annie"_s : u"Yuri"_s;
+    EXPECT_EQ(count(other, u"select count(*) as n from Roof where RoofNumber = %1 and LastName = '%2'"_s.arg(xray).arg(name)), 1);
+    EXPECT_EQ(count(other, u"select count(*) as n from Person where PersonNumber = %1 and FirstName = '%2'"_s.arg(yuri).arg(first)), 1);
+    // The listing as it is now; a changed household is the current line.
     QStringList lines;
     for (int row = 0; row < book->listing->count(); ++row)
         lines.append(book->listing->entry(row).text);
-    EXPECT_EQ(lines, (QStringList{u"Acme"_s, u"Smith, Ann"_s, u"Xray, X"_s}));
+    EXPECT_EQ(lines, (QStringList{u"Acme"_s, u"Smith, Ann"_s, name + u", "_s + (renamed ? u"Y"_s : u"X"_s)}));
+    if (changed && household) {
+        EXPECT_EQ(book->listing->entry(book->listIndex()).roofNumber, yank);
+    }
+    if (changed && !household) {
+        EXPECT_EQ(book->listing->entry(book->listIndex()).roofNumber, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stale, OfficeStaleEntries,
-    ::testing::Values(StaleCase{"household delete", false}, StaleCase{"household change", false},
-                      StaleCase{"individual delete", false}, StaleCase{"individual change", false},
-                      StaleCase{"household delete", true}, StaleCase{"household change", true},
-                      StaleCase{"individual delete", true}, StaleCase{"individual change", true}),
+    ::testing::ValuesIn([] {
+        std::vector<StaleCase> cases;
+        for (const char* otherUser : {"replace", "replace-old", "rename"})
+            for (const char* action : {"household delete", "household change", "individual delete",
+                                       "individual change"})
+                cases.push_back({action, otherUser});
+        return cases;
+    }()),
     [](const auto& info) {
-        std::string name = info.param.action;
+        std::string name = std::string(info.param.action) + "_" + info.param.otherUser;
         std::replace(name.begin(), name.end(), ' ', '_');
-        return name + (info.param.olderBuild ? "_olderBuild" : "");
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
     });
 
 // A type deleted by the other user while this one stores a household with

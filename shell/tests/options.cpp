@@ -272,6 +272,8 @@ TEST_F(DatabaseLocation, OkRefusesADatabaseWithoutRoofAndStoresAGoodOne)
     EXPECT_TRUE(MainDatabase.isOpen());
 }
 
+// Closed without OK, by any way: the program is back on the stored database
+// and the chosen folder holds nothing that the Browse made there.
 TEST_F(DatabaseLocation, CancelOrEscAfterBrowseReturnsToTheStoredDatabase)
 {
     const struct
@@ -281,13 +283,15 @@ TEST_F(DatabaseLocation, CancelOrEscAfterBrowseReturnsToTheStoredDatabase)
     } cases[] = {
         {"Cancel", [](frmOptions* dialog) { dialog->cmdCancel->click(); }},
         {"Esc", [](frmOptions* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+        {"close box", [](frmOptions* dialog) { dialog->close(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        folder(u"elsewhere-"_s + QString::fromLatin1(c.how));
+        const QString chosen = folder(u"elsewhere-"_s + QString::fromLatin1(c.how));
         frmOptions* dialog = open();
         dialog->btnBrowse_Click();
         ASSERT_NE(MainDatabasePath, originalPath);
+        ASSERT_TRUE(QFileInfo::exists(chosen + u"/qlnpnd.mdb"_s));
         c.close(dialog);
         EXPECT_FALSE(dialog->isFormLoaded());
         EXPECT_EQ(MainDatabasePath, originalPath);
@@ -295,7 +299,57 @@ TEST_F(DatabaseLocation, CancelOrEscAfterBrowseReturnsToTheStoredDatabase)
         EXPECT_EQ(QFileInfo(MainDatabase.path()).canonicalFilePath(),
                   QFileInfo(originalPath).canonicalFilePath());
         EXPECT_EQ(GetSOption(12), QString());
+        EXPECT_EQ(QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
     }
+}
+
+// Several Browses in one visit: only the folder chosen in the end keeps
+// what was copied; a database that was there before is never touched, and
+// neither is anything else in a folder left again.
+TEST_F(DatabaseLocation, OnlyTheFolderKeptInTheEndKeepsACopy)
+{
+    const QString first = folder(u"first"_s);
+    QFile note(first + u"/notes.txt"_s);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    const QString withDatabase = at(u"withdb"_s);
+    QDir().mkpath(withDatabase);
+    schema::writeStartingMainDatabase(withDatabase + u"/qlnpnd.mdb"_s);
+    const QString last = at(u"last"_s);
+    QDir().mkpath(last);
+    const auto entries = [](const QString& path) {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    // First, then the folder with a database, then back to the first, then
+    // the last one: OK keeps the last.
+    frmOptions* dialog = open();
+    for (const QString& path : {first, withDatabase, first, last}) {
+        setFolderChooser([path](QWidget*) { return path; });
+        dialog->btnBrowse_Click();
+        ASSERT_EQ(MainDatabasePath, path + u"/qlnpnd.mdb"_s);
+    }
+    dialog->cmdOK_Click();
+    EXPECT_FALSE(dialog->isFormLoaded());
+    EXPECT_EQ(GetSOption(12), last + u"/"_s);
+    EXPECT_TRUE(QFileInfo::exists(last + u"/qlnpnd.mdb"_s));
+    EXPECT_TRUE(QFileInfo::exists(last + u"/Images.mdb"_s));
+    EXPECT_EQ(entries(first), QStringList{u"notes.txt"_s});
+    EXPECT_TRUE(entries(withDatabase).contains(u"qlnpnd.mdb"_s));
+    EXPECT_FALSE(entries(withDatabase).contains(u"Images.mdb"_s));
+    EXPECT_TRUE(QFileInfo::exists(originalPath));
+
+    // Away to the first folder again and cancelled: the first is left as
+    // it was, the database in use stays.
+    setFolderChooser([first](QWidget*) { return first; });
+    dialog = open();
+    dialog->btnBrowse_Click();
+    ASSERT_TRUE(QFileInfo::exists(first + u"/qlnpnd.mdb"_s));
+    dialog->cmdCancel_Click();
+    EXPECT_EQ(entries(first), QStringList{u"notes.txt"_s});
+    EXPECT_EQ(MainDatabasePath, last + u"/qlnpnd.mdb"_s);
+    EXPECT_TRUE(QFileInfo::exists(last + u"/qlnpnd.mdb"_s));
 }
 
 } // namespace
