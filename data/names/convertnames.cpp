@@ -378,27 +378,60 @@ void writeRow(Pass& pass, const FieldSet& set, dao::LiftedChecks* lifted)
     runUpdate(pass, set, lifted);
 }
 
+// The household's Custom1 with its List By kept: on a new line after the
+// text there, unless that text ends with it already. The copies that runs
+// which met the household again and again added one after another fold
+// into one.
+QString custom1WithListBy(const QString& custom1, const QString& listBy)
+{
+    QString kept = custom1;
+    if (!listBy.isEmpty()) {
+        const QString again = u"\r\n"_s + listBy;
+        while (kept.endsWith(again))
+            kept.chop(again.size());
+        if (kept == listBy)
+            return kept;
+    }
+    return kept.isEmpty() ? listBy : kept + u"\r\n"_s + listBy;
+}
+
 // Splits the household's name into its name fields and keeps a differing
-// List By in Custom1.
-void nameHousehold(Pass& roof, const ParsedName& parts, dao::LiftedChecks* lifted)
+// List By in Custom1. A name that gives no first and no last name (a title
+// alone) is listed by its List By, or by the whole name when the List By is
+// that name or none: a household left blank would be met, and named, at
+// every run.
+void nameHousehold(Pass& roof, const QString& roofName, dao::LiftedChecks* lifted)
 {
     static const FieldSet names{{u"Title"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s}};
     static const FieldSet namesAndListBy{names.names + QStringList{u"Custom1"_s}};
     const TableWalk& row = roof.walk;
+    const ParsedName parts = ParseName(roofName);
+    QString title = parts.title;
+    const QString first = parts.firstName.left(kNameFieldSize);
+    QString last = parts.storedLastName.left(kNameFieldSize);
+    const dao::Value& sortName = row.value(SortName);
+    if (trimSpaces(first).isEmpty() && trimSpaces(last).isEmpty()) {
+        const QString name = trimSpaces(roofName);
+        const QString listBy = trimSpaces(sortName.toStringOrEmpty());
+        if (listBy.isEmpty() || listBy == name) {
+            title.clear();
+            last = name.left(kNameFieldSize);
+        } else {
+            last = listBy.left(kNameFieldSize);
+        }
+    }
     QList<dao::Value>& values = roof.values;
     values.clear();
-    values.append(dao::Value(parts.title));
-    values.append(dao::Value(parts.firstName.left(kNameFieldSize)));
+    values.append(dao::Value(title));
+    values.append(dao::Value(first));
     values.append(dao::Value(parts.middleName.left(kNameFieldSize)));
-    values.append(dao::Value(parts.storedLastName.left(kNameFieldSize)));
-    const dao::Value& sortName = row.value(SortName);
+    values.append(dao::Value(last));
     if (!presentAndDifferent(sortName, row.value(RoofName), true)) {
         writeRow(roof, names, lifted);
         return;
     }
-    const QString custom1 = row.value(Custom1).toStringOrEmpty();
-    values.append(custom1.isEmpty() ? sortName
-                                    : dao::Value(custom1 + u"\r\n"_s + sortName.toString()));
+    values.append(dao::Value(
+        custom1WithListBy(row.value(Custom1).toStringOrEmpty(), sortName.toString())));
     writeRow(roof, namesAndListBy, lifted);
 }
 
@@ -616,7 +649,7 @@ bool ConvertNamestoOE(NamePasses passes)
                             deleteHousehold(household);
                         return;
                     }
-                    nameHousehold(walking(roof), ParseName(roofName), ownWrites);
+                    nameHousehold(walking(roof), roofName, ownWrites);
                 });
             }
             step(70, [&] { walking(roof).walk.next(); });

@@ -16,8 +16,14 @@ enum class NamePasses {
 //
 // Household pass: every household whose FirstName, LastName and Company are
 // blank gets its RoofName split into Title, FirstName, MiddleName and
-// LastName (names cut to 30 characters); a List By (sortName) that differs
-// from the name is kept in Custom1, on a new line after text already there.
+// LastName (names cut to 30 characters); a name that gives neither a first
+// nor a last name ("Dr", "Mr. and Mrs.") keeps its title and takes its List
+// By as last name, or, when the List By is none or the name itself, the
+// whole name as last name and no title, so that no household stays blank to
+// be met again. A List By (sortName) that differs from the name is kept in
+// Custom1, on a new line after text already there, unless it is Custom1's
+// last line already; copies of it that earlier runs added one after another
+// fold into one.
 // A household whose name is blank too is deleted with its address-type
 // assignments, unless individuals still belong to it (and only with All: the
 // listing's household pass deletes nothing); one whose RoofName is missing

@@ -189,7 +189,35 @@ INSTANTIATE_TEST_SUITE_P(
         HouseholdCase{"NamelessDeletedWithItsTypes", u"   "_s, u"X"_s, none, none, none, false,
                       true, none, none, none, none, none},
         HouseholdCase{"NamelessKeptWhileIndividualsBelong", u"   "_s, u"X"_s, none, none, none,
-                      true, false, none, none, none, none, none}),
+                      true, false, none, none, none, none, none},
+        // A name that is a title alone is listed, and found, by its List By.
+        HouseholdCase{"TitleAloneDr", u"Dr"_s, u"Doctor"_s, none, none, none, false, false,
+                      u"Dr"_s, empty, empty, u"Doctor"_s, u"Doctor"_s},
+        HouseholdCase{"TitleAloneRev", u"Rev"_s, u"Pastor"_s, none, none, none, false, false,
+                      u"Rev"_s, empty, empty, u"Pastor"_s, u"Pastor"_s},
+        HouseholdCase{"TitleAloneMiss", u"Miss"_s, u"Piano Teacher"_s, none, none, none, false,
+                      false, u"Miss"_s, empty, empty, u"Piano Teacher"_s, u"Piano Teacher"_s},
+        HouseholdCase{"CoupleTitleAlone", u"Mr. and Mrs."_s, u"Nguyen"_s, none, none, none,
+                      false, false, u"Mr. and Mrs."_s, empty, empty, u"Nguyen"_s, u"Nguyen"_s},
+        HouseholdCase{"TitleAloneLongListByCut", u"Dr"_s, u"Abcdefghijklmnopqrstuvwxyzabcdefgh"_s,
+                      none, none, none, false, false, u"Dr"_s, empty, empty,
+                      u"Abcdefghijklmnopqrstuvwxyzabcd"_s, u"Abcdefghijklmnopqrstuvwxyzabcdefgh"_s},
+        // Without a List By of its own the name itself is the last name.
+        HouseholdCase{"TitleAloneWithoutListBy", u" Dr "_s, none, none, none, none, false, false,
+                      empty, empty, empty, u"Dr"_s, none},
+        HouseholdCase{"TitleAloneListedByItself", u"Rev"_s, u"Rev"_s, none, none, none, false,
+                      false, empty, empty, empty, u"Rev"_s, none},
+        // Copies of the List By that runs on a blank household added one
+        // after another fold into one; it is not added behind itself.
+        HouseholdCase{"ListByCopiesFoldIntoOne", u"Dr"_s, u"Doctor"_s,
+                      u"Doctor\r\nDoctor\r\nDoctor\r\nDoctor"_s, none, none, false, false,
+                      u"Dr"_s, empty, empty, u"Doctor"_s, u"Doctor"_s},
+        HouseholdCase{"ListByCopiesAfterCustom1FoldIntoOne", u"Ann Lee"_s, u"Lee"_s,
+                      u"Aunt\r\nLee\r\nLee"_s, none, none, false, false, empty, u"Ann"_s, empty,
+                      u"Lee"_s, u"Aunt\r\nLee"_s},
+        HouseholdCase{"ListByInsideCustom1StillAdded", u"Ann Lee"_s, u"Lee"_s, u"Lee\r\nAunt"_s,
+                      none, none, false, false, empty, u"Ann"_s, empty, u"Lee"_s,
+                      u"Lee\r\nAunt\r\nLee"_s}),
     [](const ::testing::TestParamInfo<HouseholdCase>& info) { return info.param.name; });
 
 // --- Individuals -----------------------------------------------------------
