@@ -14,8 +14,11 @@
 #include "shell/addressbookroom.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +166,27 @@ protected:
         return texts;
     }
 
+    // The lines Find (Edit > Find) lists for the text among the households'
+    // names.
+    static QStringList findNames(frmMDI* main, const QString& text)
+    {
+        main->menuItem(u"mnuSearch"_s)->trigger();
+        auto* find = dynamic_cast<Form*>(Forms::find(u"frmSearchOE"_s));
+        if (!find)
+            return {u"<no Find window>"_s};
+        find->findChild<QLineEdit*>(u"txtSearchText"_s)->setText(text);
+        find->findChild<QCheckBox*>(u"chkName"_s)->setChecked(true);
+        find->findChild<QCheckBox*>(u"chkHouseholds"_s)->setChecked(true);
+        find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+        QStringList lines;
+        const auto* list = find->findChild<QListWidget*>(u"lstFind"_s);
+        for (int row = 0; list && row < list->count(); ++row)
+            lines.append(list->item(row)->text());
+        find->findChild<QPushButton*>(u"cmdClose"_s)->click();
+        QCoreApplication::processEvents();
+        return lines;
+    }
+
     // Every name and work field of the households and individuals, one line
     // a row.
     static QStringList stored()
@@ -213,6 +237,16 @@ TEST_P(HomeDatabaseInOffice, OfficePagesShowWhatTheHomeEditionHeldOnceAndForAll)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (QStringList{u"Doctor"_s, u"Garcia, Maria"_s, u"Nguyen"_s, u"Pastor"_s,
                                    u"Piano Teacher"_s}));
+
+    // Find finds them by that name.
+    for (const QString& name : {u"Doctor"_s, u"Pastor"_s, u"Piano Teacher"_s, u"Nguyen"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        QStringList found = findNames(main, name);
+        EXPECT_TRUE(found.contains(name)) << found.join(u", "_s).toStdString();
+    }
+    // Find's window hands the address book over loaded anew.
+    office = book();
+    ASSERT_NE(office, nullptr);
 
     struct Shown
     {
