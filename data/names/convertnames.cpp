@@ -271,11 +271,31 @@ const QStringList& roofColumns()
 }
 
 // The columns the individual pass reads, in the order of PersonColumn.
-enum PersonColumn { PersonRoofNumber, PersonLastName, Work, WorkPhone };
+enum PersonColumn {
+    PersonRoofNumber,
+    PersonLastName,
+    Work,
+    WorkPhone,
+    PersonCustom1,
+    PersonOffice
+};
 const QStringList& personColumns()
 {
-    static const QStringList columns{u"RoofNumber"_s, u"LastName"_s, u"work"_s, u"WorkPhone"_s};
+    static const QStringList columns{u"RoofNumber"_s, u"LastName"_s, u"work"_s,
+                                     u"WorkPhone"_s,  u"Custom1"_s,  u"Office"_s};
     return columns;
+}
+
+// The individuals whose work fields have not been brought into Custom1 and
+// Office yet, as a condition on Person; awaitsWorkFields() tells the same of
+// one row.
+const QString kAwaitsWorkFields =
+    u"(Custom1 is null and Office is null and (work is not null or WorkPhone is not null))"_s;
+
+bool awaitsWorkFields(const TableWalk& person)
+{
+    return person.value(PersonCustom1).isNull() && person.value(PersonOffice).isNull()
+           && (!person.value(Work).isNull() || !person.value(WorkPhone).isNull());
 }
 
 // Two values that are both present and hold different texts; a missing
@@ -378,27 +398,60 @@ void writeRow(Pass& pass, const FieldSet& set, dao::LiftedChecks* lifted)
     runUpdate(pass, set, lifted);
 }
 
+// The household's Custom1 with its List By kept: on a new line after the
+// text there, unless that text ends with it already. The copies that runs
+// which met the household again and again added one after another fold
+// into one.
+QString custom1WithListBy(const QString& custom1, const QString& listBy)
+{
+    QString kept = custom1;
+    if (!listBy.isEmpty()) {
+        const QString again = u"\r\n"_s + listBy;
+        while (kept.endsWith(again))
+            kept.chop(again.size());
+        if (kept == listBy)
+            return kept;
+    }
+    return kept.isEmpty() ? listBy : kept + u"\r\n"_s + listBy;
+}
+
 // Splits the household's name into its name fields and keeps a differing
-// List By in Custom1.
-void nameHousehold(Pass& roof, const ParsedName& parts, dao::LiftedChecks* lifted)
+// List By in Custom1. A name that gives no first and no last name (a title
+// alone) is listed by its List By, or by the whole name when the List By is
+// that name or none: a household left blank would be met, and named, at
+// every run.
+void nameHousehold(Pass& roof, const QString& roofName, dao::LiftedChecks* lifted)
 {
     static const FieldSet names{{u"Title"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s}};
     static const FieldSet namesAndListBy{names.names + QStringList{u"Custom1"_s}};
     const TableWalk& row = roof.walk;
+    const ParsedName parts = ParseName(roofName);
+    QString title = parts.title;
+    const QString first = parts.firstName.left(kNameFieldSize);
+    QString last = parts.storedLastName.left(kNameFieldSize);
+    const dao::Value& sortName = row.value(SortName);
+    if (trimSpaces(first).isEmpty() && trimSpaces(last).isEmpty()) {
+        const QString name = trimSpaces(roofName);
+        const QString listBy = trimSpaces(sortName.toStringOrEmpty());
+        if (listBy.isEmpty() || listBy == name) {
+            title.clear();
+            last = name.left(kNameFieldSize);
+        } else {
+            last = listBy.left(kNameFieldSize);
+        }
+    }
     QList<dao::Value>& values = roof.values;
     values.clear();
-    values.append(dao::Value(parts.title));
-    values.append(dao::Value(parts.firstName.left(kNameFieldSize)));
+    values.append(dao::Value(title));
+    values.append(dao::Value(first));
     values.append(dao::Value(parts.middleName.left(kNameFieldSize)));
-    values.append(dao::Value(parts.storedLastName.left(kNameFieldSize)));
-    const dao::Value& sortName = row.value(SortName);
+    values.append(dao::Value(last));
     if (!presentAndDifferent(sortName, row.value(RoofName), true)) {
         writeRow(roof, names, lifted);
         return;
     }
-    const QString custom1 = row.value(Custom1).toStringOrEmpty();
-    values.append(custom1.isEmpty() ? sortName
-                                    : dao::Value(custom1 + u"\r\n"_s + sortName.toString()));
+    values.append(dao::Value(
+        custom1WithListBy(row.value(Custom1).toStringOrEmpty(), sortName.toString())));
     writeRow(roof, namesAndListBy, lifted);
 }
 
@@ -448,35 +501,44 @@ QHash<qint64, HouseholdNames> householdNames()
 }
 
 // Puts into person.values what the individual the pass is on gets: work as
-// Custom1 and WorkPhone as Office, and for an empty last name the
-// household's List By; returns the set of those fields.
-const FieldSet& individualWrites(Pass& person, const QHash<qint64, HouseholdNames>& households)
+// Custom1 and WorkPhone as Office (unless `onlyAwaiting` and the individual
+// has them already), and for an empty last name the household's List By;
+// returns the set of those fields, or nothing when it gets none.
+const FieldSet* individualWrites(Pass& person, const QHash<qint64, HouseholdNames>& households,
+                                 bool onlyAwaiting)
 {
     static const FieldSet work{{u"Custom1"_s, u"Office"_s}};
     static const FieldSet workAndLastName{{u"Custom1"_s, u"Office"_s, u"LastName"_s}};
+    static const FieldSet lastNameOnly{{u"LastName"_s}};
     const TableWalk& row = person.walk;
     QList<dao::Value>& values = person.values;
     values.clear();
-    values.append(dao::Value(row.value(Work).toStringOrEmpty()));
-    values.append(row.value(WorkPhone));
+    const bool copiesWork = !onlyAwaiting || awaitsWorkFields(row);
+    if (copiesWork) {
+        values.append(dao::Value(row.value(Work).toStringOrEmpty()));
+        values.append(row.value(WorkPhone));
+    }
     const dao::Value& lastName = row.value(PersonLastName);
     const dao::Value& roofNumber = row.value(PersonRoofNumber);
     if (!lastName.isNull() && lastName.toString().isEmpty() && !roofNumber.isNull()) {
         const auto household = households.constFind(roofNumber.toLongLong());
+        // An empty List By would leave the last name as it is.
         if (household != households.cend()
-            && presentAndDifferent(household->roofName, household->sortName, false)) {
+            && presentAndDifferent(household->roofName, household->sortName, false)
+            && !household->sortName.toString().isEmpty()) {
             values.append(dao::Value(household->sortName.toString().left(kNameFieldSize)));
-            return workAndLastName;
+            return copiesWork ? &workAndLastName : &lastNameOnly;
         }
     }
-    return work;
+    return copiesWork ? &work : nullptr;
 }
 
 // Converts the individual the pass is on.
 void convertIndividual(Pass& person, const QHash<qint64, HouseholdNames>& households,
-                       dao::LiftedChecks* lifted)
+                       bool onlyAwaiting, dao::LiftedChecks* lifted)
 {
-    writeRow(person, individualWrites(person, households), lifted);
+    if (const FieldSet* set = individualWrites(person, households, onlyAwaiting))
+        writeRow(person, *set, lifted);
 }
 
 // The individual pass done by one update of the whole table: what it needs
@@ -493,7 +555,8 @@ struct TableCopy
 // individual's fields keep the table's rules, and work and WorkPhone hold
 // texts that read back unchanged. Otherwise nothing: the individuals are
 // written one by one, and one that fails is reported on its own.
-std::optional<TableCopy> tableCopy(const QHash<qint64, HouseholdNames>& households)
+std::optional<TableCopy> tableCopy(const QHash<qint64, HouseholdNames>& households,
+                                   bool onlyAwaiting)
 {
     // Another trigger may fail or act on some rows alone, as it would on a
     // statement for that row.
@@ -511,31 +574,35 @@ std::optional<TableCopy> tableCopy(const QHash<qint64, HouseholdNames>& househol
     for (; !person.walk.atEnd(); person.walk.next()) {
         if (!person.walk.exact())
             return std::nullopt;
-        const FieldSet& set = individualWrites(person, households);
+        const FieldSet* set = individualWrites(person, households, onlyAwaiting);
+        if (!set)
+            continue;
         try {
-            person.rules.check(set, person.values, person.walk.valuesFrom(person.firstKept));
+            person.rules.check(*set, person.values, person.walk.valuesFrom(person.firstKept));
         } catch (const AppError&) {
             return std::nullopt;
         }
-        if (person.values.size() > 2)
-            copy.lastNames.append({person.walk.rowid(), person.values.at(2)});
+        // The last name, when given, comes after the work fields, if any.
+        if (set->names.last() == u"LastName"_s)
+            copy.lastNames.append({person.walk.rowid(), person.values.last()});
     }
     return copy;
 }
 
 // Copies work into Custom1 (the empty text for none) and WorkPhone into
-// Office for every individual up to that rowid. False when the update
-// failed and the engine undid it alone, the transaction still open: the
-// individuals are then written one by one, so that a failure that stays is
-// met, and reported, on its own row. A failure that cost the transaction is
-// raised.
-bool copyWorkFields(qint64 bound, dao::LiftedChecks* lifted,
+// Office for every individual up to that rowid (with `onlyAwaiting`, for
+// every one of them that awaits it). False when the update failed and the
+// engine undid it alone, the transaction still open: the individuals are
+// then written one by one, so that a failure that stays is met, and
+// reported, on its own row. A failure that cost the transaction is raised.
+bool copyWorkFields(qint64 bound, bool onlyAwaiting, dao::LiftedChecks* lifted,
                     const dao::TransactionGuard& transaction)
 {
     const dao::LiftedChecks::OwnWrites own(lifted);
     try {
         MainDatabase.execute(u"update Person set Custom1 = coalesce(work, ''), "
-                             "Office = WorkPhone where rowid <= ?"_s,
+                             "Office = WorkPhone where rowid <= ?"_s
+                                 + (onlyAwaiting ? u" and "_s + kAwaitsWorkFields : QString()),
                              {bound});
     } catch (const AppError&) {
         if (transaction.holds())
@@ -558,6 +625,9 @@ void giveLastName(Pass& person, qint64 rowid, const dao::Value& lastName,
 
 bool ConvertNamestoOE(NamePasses passes)
 {
+    const bool namesHouseholds = passes != NamePasses::UnconvertedIndividuals;
+    const bool convertsIndividuals = passes != NamePasses::HouseholdOnly;
+    const bool onlyAwaiting = passes == NamePasses::UnconvertedIndividuals;
     bool completed = false;
     runProcedure(u"ConvertNamestoOE", u"MISC", [&](Steps& step) {
         step(10, [&] { message(u"Entered ConvertNamestoOE:  "_s); });
@@ -580,16 +650,20 @@ bool ConvertNamestoOE(NamePasses passes)
         // should their checks stay on, the database keeps them as well.
         std::optional<dao::LiftedChecks> lifted;
         step(25, [&] {
-            lifted.emplace(MainDatabase, passes == NamePasses::All
-                                             ? QStringList{u"Roof"_s, u"Person"_s}
-                                             : QStringList{u"Roof"_s});
+            QStringList tables;
+            if (namesHouseholds)
+                tables.append(u"Roof"_s);
+            if (convertsIndividuals)
+                tables.append(u"Person"_s);
+            lifted.emplace(MainDatabase, tables);
         });
         dao::LiftedChecks* const ownWrites = lifted ? &*lifted : nullptr;
 
         // Household pass.
         std::optional<Pass> roof;
-        step(30, [&] { roof.emplace(u"Roof"_s, roofColumns()); });
-        for (;;) {
+        if (namesHouseholds)
+            step(30, [&] { roof.emplace(u"Roof"_s, roofColumns()); });
+        while (namesHouseholds) {
             leaveWhenRolledBack();
             bool more = false;
             step(40, [&] { more = !walking(roof).walk.atEnd(); });
@@ -616,14 +690,14 @@ bool ConvertNamestoOE(NamePasses passes)
                             deleteHousehold(household);
                         return;
                     }
-                    nameHousehold(walking(roof), ParseName(roofName), ownWrites);
+                    nameHousehold(walking(roof), roofName, ownWrites);
                 });
             }
             step(70, [&] { walking(roof).walk.next(); });
         }
         roof.reset();
 
-        if (passes == NamePasses::All) {
+        if (convertsIndividuals) {
             // Individual pass.
             QHash<qint64, HouseholdNames> households;
             step(80, [&] { households = householdNames(); });
@@ -633,7 +707,7 @@ bool ConvertNamestoOE(NamePasses passes)
             // table and the few last names given; one update costs a large
             // address book far less than a statement for each individual.
             std::optional<TableCopy> copy;
-            step(95, [&] { copy = tableCopy(households); });
+            step(95, [&] { copy = tableCopy(households, onlyAwaiting); });
             leaveWhenRolledBack();
             bool copied = false;
             if (copy) {
@@ -641,7 +715,7 @@ bool ConvertNamestoOE(NamePasses passes)
                     // Run again after the engine undid everything, it would
                     // write outside any transaction.
                     leaveWhenRolledBack();
-                    copied = copyWorkFields(copy->bound, ownWrites, *transaction);
+                    copied = copyWorkFields(copy->bound, onlyAwaiting, ownWrites, *transaction);
                 });
             }
             if (copied) {
@@ -659,7 +733,9 @@ bool ConvertNamestoOE(NamePasses passes)
                     step(100, [&] { more = !walking(person).walk.atEnd(); });
                     if (!more)
                         break;
-                    step(110, [&] { convertIndividual(walking(person), households, ownWrites); });
+                    step(110, [&] {
+                        convertIndividual(walking(person), households, onlyAwaiting, ownWrites);
+                    });
                     step(120, [&] { walking(person).walk.next(); });
                 }
             }
@@ -675,6 +751,20 @@ bool ConvertNamestoOE(NamePasses passes)
         step(140, [&] { message(u"Exited ConvertNamestoOE"_s); });
     });
     return completed;
+}
+
+bool individualsAwaitConversion()
+{
+    // The household lookup matches the pass's where a household number is
+    // unique; the pass itself decides each individual.
+    dao::Statement awaiting(
+        *MainDatabase.connection(),
+        u"select exists (select 1 from Person p where "_s + kAwaitsWorkFields
+            + u" or (length(p.LastName) = 0 and exists (select 1 from Roof r"
+              " where r.RoofNumber = p.RoofNumber and r.RoofName <> r.sortName collate binary"
+              " and r.sortName <> '' collate binary)))"_s,
+        dao::SqlContext::Read);
+    return awaiting.step() && awaiting.value(0).toLongLong() != 0;
 }
 
 } // namespace pendrel

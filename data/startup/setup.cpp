@@ -4,6 +4,7 @@
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
 #include "data/legacy/jetconversion.h"
+#include "data/names/convertnames.h"
 #include "data/opening/fileexamination.h"
 #include "data/opening/openingmessages.h"
 #include "data/opening/openmaindb.h"
@@ -613,6 +614,17 @@ void Setup()
                 "delete from rooftypeassignment where roofnumber in  (select roofnumber from "
                 "rooftypeassignment where rooftype > 0)  and rooftype = 0"));
         });
+
+        // A Home edition database, copied in at the first run or restored,
+        // never met the upgrade that shows its individuals' work and last
+        // names in the Office edition's fields: those still waiting for it
+        // get it now, once, and nothing typed since is touched.
+        if (office) {
+            setupStep(step, 350, [&] {
+                if (individualsAwaitConversion())
+                    ConvertNamestoOE(NamePasses::UnconvertedIndividuals);
+            });
+        }
     });
 }
 

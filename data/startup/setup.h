@@ -18,7 +18,9 @@ namespace pendrel {
 //   after its first letter) replaced by the user's Home edition database when
 //   the Office edition runs for the first time and the user agrees;
 // - CurrentStock from text option 1, and the address-type clean-up (a
-//   household with a real type loses its "no type" row).
+//   household with a real type loses its "no type" row);
+// - in the Office edition, the individuals that still await the name
+//   conversion's individual pass converted (a Home edition database).
 //
 // Neither database is closed first: the new opens replace the handles held.
 // When a database cannot be found, or its folder is no longer reachable, the

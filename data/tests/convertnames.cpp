@@ -189,7 +189,35 @@ INSTANTIATE_TEST_SUITE_P(
         HouseholdCase{"NamelessDeletedWithItsTypes", u"   "_s, u"X"_s, none, none, none, false,
                       true, none, none, none, none, none},
         HouseholdCase{"NamelessKeptWhileIndividualsBelong", u"   "_s, u"X"_s, none, none, none,
-                      true, false, none, none, none, none, none}),
+                      true, false, none, none, none, none, none},
+        // A name that is a title alone is listed, and found, by its List By.
+        HouseholdCase{"TitleAloneDr", u"Dr"_s, u"Doctor"_s, none, none, none, false, false,
+                      u"Dr"_s, empty, empty, u"Doctor"_s, u"Doctor"_s},
+        HouseholdCase{"TitleAloneRev", u"Rev"_s, u"Pastor"_s, none, none, none, false, false,
+                      u"Rev"_s, empty, empty, u"Pastor"_s, u"Pastor"_s},
+        HouseholdCase{"TitleAloneMiss", u"Miss"_s, u"Piano Teacher"_s, none, none, none, false,
+                      false, u"Miss"_s, empty, empty, u"Piano Teacher"_s, u"Piano Teacher"_s},
+        HouseholdCase{"CoupleTitleAlone", u"Mr. and Mrs."_s, u"Nguyen"_s, none, none, none,
+                      false, false, u"Mr. and Mrs."_s, empty, empty, u"Nguyen"_s, u"Nguyen"_s},
+        HouseholdCase{"TitleAloneLongListByCut", u"Dr"_s, u"Abcdefghijklmnopqrstuvwxyzabcdefgh"_s,
+                      none, none, none, false, false, u"Dr"_s, empty, empty,
+                      u"Abcdefghijklmnopqrstuvwxyzabcd"_s, u"Abcdefghijklmnopqrstuvwxyzabcdefgh"_s},
+        // Without a List By of its own the name itself is the last name.
+        HouseholdCase{"TitleAloneWithoutListBy", u" Dr "_s, none, none, none, none, false, false,
+                      empty, empty, empty, u"Dr"_s, none},
+        HouseholdCase{"TitleAloneListedByItself", u"Rev"_s, u"Rev"_s, none, none, none, false,
+                      false, empty, empty, empty, u"Rev"_s, none},
+        // Copies of the List By that runs on a blank household added one
+        // after another fold into one; it is not added behind itself.
+        HouseholdCase{"ListByCopiesFoldIntoOne", u"Dr"_s, u"Doctor"_s,
+                      u"Doctor\r\nDoctor\r\nDoctor\r\nDoctor"_s, none, none, false, false,
+                      u"Dr"_s, empty, empty, u"Doctor"_s, u"Doctor"_s},
+        HouseholdCase{"ListByCopiesAfterCustom1FoldIntoOne", u"Ann Lee"_s, u"Lee"_s,
+                      u"Aunt\r\nLee\r\nLee"_s, none, none, false, false, empty, u"Ann"_s, empty,
+                      u"Lee"_s, u"Aunt\r\nLee"_s},
+        HouseholdCase{"ListByInsideCustom1StillAdded", u"Ann Lee"_s, u"Lee"_s, u"Lee\r\nAunt"_s,
+                      none, none, false, false, empty, u"Ann"_s, empty, u"Lee"_s,
+                      u"Lee\r\nAunt\r\nLee"_s}),
     [](const ::testing::TestParamInfo<HouseholdCase>& info) { return info.param.name; });
 
 // --- Individuals -----------------------------------------------------------
@@ -300,6 +328,146 @@ TEST_F(Individuals, HouseholdOnlyRunLeavesIndividualsAlone)
     EXPECT_EQ(column(u"Person"_s, u"Office"_s), QList<Text>(8, none));
     EXPECT_EQ(column(u"Person"_s, u"LastName"_s),
               (QList<Text>{empty, none, u"Smith"_s, empty, empty, u"Kim"_s, empty, empty}));
+}
+
+// --- Individuals not converted yet ------------------------------------------
+
+// What one individual holds: before, and after the run for individuals not
+// converted yet.
+struct PersonRow
+{
+    int roofNumber;
+    Text lastName, work, workPhone, custom1, office;
+};
+
+struct AwaitingCase
+{
+    const char* what;
+    PersonRow before;
+    PersonRow after;
+};
+
+// Households 1 ("Ann Lee", List By "Lee"), 2 (name and List By alike), 3 (no
+// List By) and 4 (a title alone, no name fields); individuals as the
+// Home edition leaves them, as the Office edition saves them (its work phone
+// in work, WorkPhone and Office alike, an empty box as Null) and as a
+// conversion left them.
+const AwaitingCase kAwaiting[] = {
+    {"HomeWorkAndPhone", {1, u"Ann"_s, u"Acme"_s, u"555-0101"_s, none, none},
+     {1, u"Ann"_s, u"Acme"_s, u"555-0101"_s, u"Acme"_s, u"555-0101"_s}},
+    {"HomeWorkAlone", {1, u"Bo"_s, u"Zeta"_s, none, none, none},
+     {1, u"Bo"_s, u"Zeta"_s, none, u"Zeta"_s, none}},
+    {"HomePhoneAlone", {1, u"Cy"_s, none, u"555-0103"_s, none, none},
+     {1, u"Cy"_s, none, u"555-0103"_s, empty, u"555-0103"_s}},
+    {"HomeNeither", {1, u"Di"_s, none, none, none, none}, {1, u"Di"_s, none, none, none, none}},
+    {"OfficeTypedCustom1", {1, u"Ed"_s, u"555-0105"_s, u"555-0105"_s, u"Typed"_s, u"555-0105"_s},
+     {1, u"Ed"_s, u"555-0105"_s, u"555-0105"_s, u"Typed"_s, u"555-0105"_s}},
+    {"OfficeCleared", {1, u"Flo"_s, none, none, none, none}, {1, u"Flo"_s, none, none, none, none}},
+    {"OfficePhoneCustom1Cleared", {1, u"Gus"_s, u"555-0107"_s, u"555-0107"_s, none, u"555-0107"_s},
+     {1, u"Gus"_s, u"555-0107"_s, u"555-0107"_s, none, u"555-0107"_s}},
+    {"ConvertedThenRetyped", {1, u"Hal"_s, u"Old"_s, none, u"New"_s, none},
+     {1, u"Hal"_s, u"Old"_s, none, u"New"_s, none}},
+    {"ConvertedWithoutWork", {1, u"Ida"_s, none, none, empty, none},
+     {1, u"Ida"_s, none, none, empty, none}},
+    {"EmptyLastNameTakesTheListBy", {1, empty, none, none, none, none},
+     {1, u"Lee"_s, none, none, none, none}},
+    {"EmptyLastNameBesideItsOwnName", {2, empty, none, none, none, none},
+     {2, empty, none, none, none, none}},
+    {"EmptyLastNameBesideNoListBy", {3, empty, none, none, none, none},
+     {3, empty, none, none, none, none}},
+    {"MissingLastName", {1, none, none, none, none, none}, {1, none, none, none, none, none}},
+    {"TitleAloneHouseholdsIndividual", {4, empty, u"Clinic"_s, none, none, none},
+     {4, u"Doctor"_s, u"Clinic"_s, none, u"Clinic"_s, none}},
+};
+
+class AwaitingIndividuals : public NameConversion, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        NameConversion::SetUp();
+        addHousehold(1, u"Ann Lee"_s, u"Lee"_s);
+        addHousehold(2, u"Bo Kim"_s, u"Bo Kim"_s);
+        addHousehold(3, u"Cy Day"_s, none);
+        addHousehold(4, u"Dr"_s, u"Doctor"_s);
+        // A trigger of Person of its own has each individual written alone.
+        if (GetParam())
+            MainDatabase.execute(u"create trigger PersonTouched after update on Person "
+                                 "begin select 1; end"_s);
+    }
+
+    static void add(int personNumber, const PersonRow& row)
+    {
+        addIndividual(row.roofNumber, personNumber, row.lastName, row.work, row.workPhone);
+        MainDatabase.execute(u"update Person set Custom1 = ?, Office = ? where PersonNumber = ?"_s,
+                             {valueOf(row.custom1), valueOf(row.office), personNumber});
+    }
+
+    static QList<Text> individual(int personNumber)
+    {
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select * from Person where PersonNumber = ?"_s, dao::RecordsetType::Snapshot,
+            {personNumber});
+        QList<Text> values;
+        for (const QString& field : {u"LastName"_s, u"work"_s, u"WorkPhone"_s, u"Custom1"_s,
+                                     u"Office"_s})
+            values.append(textOf(rs.field(field)));
+        return values;
+    }
+
+    static QList<Text> expected(const PersonRow& row)
+    {
+        return {row.lastName, row.work, row.workPhone, row.custom1, row.office};
+    }
+};
+
+// Each individual the Office edition has not shown is converted once, and
+// nothing the Office edition stored is written over, however often it runs.
+TEST_P(AwaitingIndividuals, ConvertedOnceAndOfficeTextKept)
+{
+    int number = 0;
+    for (const AwaitingCase& c : kAwaiting)
+        add(++number, c.before);
+    ASSERT_TRUE(individualsAwaitConversion());
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(ConvertNamestoOE(NamePasses::UnconvertedIndividuals));
+        EXPECT_EQ(scriptedPrompts().asked.size(), 0);
+        EXPECT_FALSE(individualsAwaitConversion());
+        number = 0;
+        for (const AwaitingCase& c : kAwaiting)
+            EXPECT_EQ(individual(++number), expected(c.after)) << c.what;
+        // The households are the listing's to name.
+        EXPECT_EQ(column(u"Roof"_s, u"LastName"_s), QList<Text>(4, none));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, AwaitingIndividuals, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "EachAlone" : "OneUpdate";
+                         });
+
+// Whether the individual pass has anything left to do, for each kind of
+// individual alone.
+TEST_F(NameConversion, IndividualsAwaitConversionOnlyWhereThePassWouldWrite)
+{
+    addHousehold(1, u"Ann Lee"_s, u"Lee"_s);
+    addHousehold(2, u"Bo Kim"_s, u"Bo Kim"_s);
+    addHousehold(3, u"Cy Day"_s, none);
+    addHousehold(4, u"Dr"_s, u"Doctor"_s);
+    EXPECT_FALSE(individualsAwaitConversion()) << "no individual";
+    for (const AwaitingCase& c : kAwaiting) {
+        MainDatabase.execute(u"delete from Person"_s);
+        addIndividual(c.before.roofNumber, 1, c.before.lastName, c.before.work,
+                      c.before.workPhone);
+        MainDatabase.execute(u"update Person set Custom1 = ?, Office = ?"_s,
+                             {valueOf(c.before.custom1), valueOf(c.before.office)});
+        const bool changes = c.before.lastName != c.after.lastName
+                             || c.before.custom1 != c.after.custom1
+                             || c.before.office != c.after.office;
+        EXPECT_EQ(individualsAwaitConversion(), changes) << c.what;
+    }
 }
 
 // --- Failures --------------------------------------------------------------
