@@ -670,8 +670,15 @@ void frmEnvix::CommandLayout_Click()
         // the stored layout.
         if (!accepted)
             return;
-        step(20, [&] { SetNOption(7, vuLabel1->ItemProperties(5)->Visible() ? 1 : 0); });
-        step(30, [&] { SetNOption(6, vuLabel1->ItemProperties(2)->Visible() ? 1 : 0); });
+        // The return address and stamp options belong to the stocks that
+        // carry them (envelopes, post and note cards): a label layout, whose
+        // items 2 and 5 these options do not drive, leaves them as they were.
+        bool carriesReturn = false;
+        step(15, [&] { carriesReturn = ShowReturn(vuLabel1->PieceName()); });
+        if (carriesReturn) {
+            step(20, [&] { SetNOption(7, vuLabel1->ItemProperties(5)->Visible() ? 1 : 0); });
+            step(30, [&] { SetNOption(6, vuLabel1->ItemProperties(2)->Visible() ? 1 : 0); });
+        }
         step(40, [&] {
             if (!vuLabel1->ItemProperties(3)->Visible())
                 SetNOption(800, 0);
