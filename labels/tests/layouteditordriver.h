@@ -25,10 +25,11 @@ inline QDialog* waitingLayoutEditor()
 {
     if (QThread::currentThread()->loopLevel() == 0)
         return nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(widget);
-            dialog && dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Piece Layout"))
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Piece Layout"))
             return dialog;
+    }
     return nullptr;
 }
 

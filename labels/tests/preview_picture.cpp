@@ -2,6 +2,7 @@
 // envelope inside its own box and never over the address, held once in the
 // file, and shown or taken off the open preview by its preferences.
 
+#include "layouteditordriver.h"
 #include "previewfixture.h"
 
 #include "labels/labelcontrol/labellibrary.h"
@@ -20,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -254,6 +257,68 @@ TEST_F(PreviewPicture, TheOpenPreviewShowsAndDropsThePictureAsThePreferencesSay)
         EXPECT_FLOAT_EQ(preview->vuLabel1->ItemProperties(1)->Width(), width);
         Forms::unload(preview);
         DoEvents();
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// A picture moved, sized or only kept in the layout editor, then removed in
+// the preferences: the address takes back the room it made for the picture,
+// and the sheet prints as one that never had a picture, in the open preview
+// and opened again.
+TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithoutOne)
+{
+    SetSOption(1, u"5160 - Address"_s);
+    frmEnvix* preview = open(30, u"Labels"_s);
+    ASSERT_NE(preview->vuLabel1, nullptr);
+    const QImage plain = pdfPage(printAll(preview, u"plain.pdf"_s));
+    ASSERT_FALSE(plain.isNull());
+
+    const struct
+    {
+        const char* what;
+        std::function<void(QDialog&)> act;
+        bool boxChanged;
+    } cases[] = {
+        {"moved",
+         [](QDialog& editor) {
+             QWidget* box = pictureBox(editor);
+             ASSERT_NE(box, nullptr);
+             dragBox(*box, QPoint(20, 0));
+         },
+         true},
+        {"sized",
+         [](QDialog& editor) {
+             QWidget* box = pictureBox(editor);
+             ASSERT_NE(box, nullptr);
+             dragBox(*box);   // selects it
+             QLineEdit* width = positionBox(editor, WidthBox);
+             ASSERT_NE(width, nullptr);
+             width->setText(u"0.4"_s);
+         },
+         true},
+        {"kept as placed", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms::unload(preview);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        chooseImage();
+        preview = open(30, u"Labels"_s);
+        const vulbl::ItemRef before = preview->vuLabel1->ItemProperties(3)->Copy();
+        acceptLayoutEditor(c.act);
+        preview->CommandLayout->click();
+        const vulbl::ItemRef after = preview->vuLabel1->ItemProperties(3);
+        EXPECT_EQ(std::fabs(after->Left1() - before->Left1()) > 0.1f
+                      || std::fabs(after->Width() - before->Width()) > 0.1f,
+                  c.boxChanged);
+
+        setLabelPreferencesCommand([] { SetNOption(800, 0); });
+        preview->CommandPrefs->click();
+        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), plain);
+
+        Forms::unload(preview);
+        preview = open(30, u"Labels"_s);
+        EXPECT_EQ(pdfPage(printAll(preview, u"reopened.pdf"_s)), plain);
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
