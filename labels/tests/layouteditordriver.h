@@ -27,7 +27,8 @@ inline QDialog* waitingLayoutEditor()
         return nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
-        if (dialog && dialog->isVisible() && dialog->windowTitle() == QStringLiteral("Piece Layout"))
+        if (dialog && dialog->isVisible()
+            && dialog->windowTitle() == QStringLiteral("Piece Layout"))
             return dialog;
     }
     return nullptr;

@@ -5,18 +5,21 @@
 #include "layouteditordriver.h"
 #include "previewfixture.h"
 
+#include "labels/images/frmimagelibrary.h"
 #include "labels/labelcontrol/labellibrary.h"
 #include "labels/labeltexts/labelwindowlinks.h"
 #include "labels/preview/frmenvix.h"
 #include "labels/preview/frmprint.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/pdfscripts.h"
 
 #include "foundation/fonts/fonts.h"
 
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -135,6 +138,22 @@ protected:
         return boxes;
     }
 
+    // Pixels of the sheet the control shows in the picture's blue.
+    static int picturePixels(vulbl::vuLabelControl& label)
+    {
+        DoEvents();
+        const QImage shot = label.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - 30) < 30 && std::abs(c.green() - 90) < 30
+                    && std::abs(c.blue() - 160) < 30)
+                    ++count;
+            }
+        return count;
+    }
+
     std::shared_ptr<PdfPrinter> pdf;
 };
 
@@ -219,20 +238,7 @@ TEST_F(PreviewPicture, TheOpenPreviewShowsAndDropsThePictureAsThePreferencesSay)
         vulbl::vuLabelControl& label = *preview->vuLabel1;
         preview->resize(1000, 700);
         DoEvents();
-        // Pixels of the shown sheet in the picture's blue.
-        auto pictureShown = [&] {
-            DoEvents();
-            const QImage shot = label.grab().toImage();
-            int count = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x) {
-                    const QColor c = shot.pixelColor(x, y);
-                    if (std::abs(c.red() - 30) < 30 && std::abs(c.green() - 90) < 30
-                        && std::abs(c.blue() - 160) < 30)
-                        ++count;
-                }
-            return count;
-        };
+        auto pictureShown = [&] { return picturePixels(label); };
         const int before = pictureShown();
         const float left = label.ItemProperties(1)->Left1();
         const float width = label.ItemProperties(1)->Width();
@@ -321,6 +327,52 @@ TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithou
         EXPECT_EQ(pdfPage(printAll(preview, u"reopened.pdf"_s)), plain);
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// A picture deleted from the image library while the preview is open goes
+// from the preview at once and from what it prints, which is then the sheet
+// that never had a picture. Deleted by another program that shares the
+// library, it no longer prints either.
+TEST_F(PreviewPicture, APictureDeletedFromTheLibraryGoesFromTheOpenPreviewAndItsPrint)
+{
+    SetSOption(1, u"5160 - Address"_s);
+    frmEnvix* preview = open(30, u"Labels"_s);
+    ASSERT_NE(preview->vuLabel1, nullptr);
+    const QImage plain = pdfPage(printAll(preview, u"plain.pdf"_s));
+    ASSERT_FALSE(plain.isNull());
+
+    for (const bool here : {true, false}) {
+        SCOPED_TRACE(here ? "deleted in the image library" : "deleted by another program");
+        Forms::unload(preview);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        const int32_t image = chooseImage();
+        preview = open(30, u"Labels"_s);
+        preview->resize(1000, 700);
+        EXPECT_GT(picturePixels(*preview->vuLabel1), 20);
+        if (here) {
+            auto* library = Forms::create<frmImageLibrary>();
+            library->prepareMaintenance();
+            library->show();
+            ASSERT_EQ(library->lstImages->selectedItems().size(), 1);
+            ASSERT_EQ(library->lstImages->selectedItems().first()->data(Qt::UserRole).toInt(),
+                      image);
+            scriptedPrompts().answer(vbYes);
+            library->cmdDelete->click();
+            EXPECT_EQ(picturePixels(*preview->vuLabel1), 0);
+            Forms::unload(library);
+        } else {
+            const int deleted = test::runWithin(20, [image] {
+                dao::Database db = openImagesDatabase();
+                deleteImages(db, {image});
+                return 0;
+            });
+            ASSERT_EQ(deleted, 0);
+        }
+        const QString printed = printAll(preview, u"deleted.pdf"_s);
+        EXPECT_TRUE(pdfImages(printed).isEmpty());
+        EXPECT_EQ(pdfPage(printed), plain);
+    }
+    EXPECT_EQ(scriptedPrompts().asked.size(), 1);   // the library's question
 }
 
 } // namespace
