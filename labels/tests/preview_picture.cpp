@@ -20,10 +20,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -152,6 +154,39 @@ protected:
                     ++count;
             }
         return count;
+    }
+
+    // A picture file with a transparent ground and an opaque blue disc in
+    // its middle.
+    QString transparentPicture(const QString& name, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 90, 160));
+        painter.drawEllipse(QPointF(width / 2.0, height / 2.0), height / 4.0, height / 4.0);
+        painter.end();
+        const QString path = mPictures.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // The address's ink on the first page: the near-black pixels inside the
+    // words' boxes (points, the page drawn at 144 dots per inch).
+    static QList<QPoint> addressInk(const QImage& page, const QList<QRectF>& words)
+    {
+        QList<QPoint> ink;
+        for (const QRectF& word : words) {
+            const QRect pixels = QRectF(word.topLeft() * 2, word.size() * 2).toAlignedRect();
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    const QColor c = page.pixelColor(x, y);
+                    if (std::max({c.red(), c.green(), c.blue()}) < 40)
+                        ink.append(QPoint(x, y));
+                }
+        }
+        return ink;
     }
 
     std::shared_ptr<PdfPrinter> pdf;
@@ -373,6 +408,78 @@ TEST_F(PreviewPicture, APictureDeletedFromTheLibraryGoesFromTheOpenPreviewAndIts
         EXPECT_EQ(pdfPage(printed), plain);
     }
     EXPECT_EQ(scriptedPrompts().asked.size(), 1);   // the library's question
+}
+
+// A picture whose box the layout editor let overlap the address: printed
+// under the address, so that no picture hides a letter; its transparent
+// ground stays transparent in the library and in the PDF (a soft mask), and
+// the address's pixels are those of the same sheet without the picture.
+TEST_F(PreviewPicture, APictureOverlappingTheAddressHidesNoLetterAndKeepsItsTransparency)
+{
+    const struct
+    {
+        const char* what;
+        bool transparentGround;
+    } cases[] = {{"a transparent PNG", true}, {"an opaque picture", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(1, u"5160 - Address"_s);
+        const QString file = c.transparentGround ? transparentPicture(u"seal.png"_s, 80, 60)
+                                                 : picture(u"logo.png"_s, 80, 60);
+        SetNOption(800, store(file));
+        frmEnvix* preview = open(30, u"Labels"_s);
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        // The picture's box widened in the editor over the address's left.
+        acceptLayoutEditor([](QDialog& editor) {
+            QWidget* box = pictureBox(editor);
+            ASSERT_NE(box, nullptr);
+            dragBox(*box);
+            QLineEdit* width = positionBox(editor, WidthBox);
+            ASSERT_NE(width, nullptr);
+            width->setText(u"1"_s);
+        });
+        preview->CommandLayout->click();
+        vulbl::vuLabelControl& label = *preview->vuLabel1;
+        const vulbl::ItemRef image = label.ItemProperties(3);
+        const vulbl::ItemRef address = label.ItemProperties(1);
+        EXPECT_GT(image->Left1() + image->Width(), address->Left1() + 0.2f);
+
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        image->setVisible(false);
+        const QString without = printAll(preview, u"without.pdf"_s);
+        image->setVisible(true);
+
+        const QList<QRectF> words = wordBoxes(without);
+        const QImage withPage = pdfPage(pictured);
+        const QImage withoutPage = pdfPage(without);
+        const QList<QPoint> ink = addressInk(withoutPage, words);
+        ASSERT_GT(ink.size(), 1000);
+        int hidden = 0;
+        for (const QPoint& at : ink) {
+            const QColor shown = withPage.pixelColor(at);
+            if (std::max({shown.red(), shown.green(), shown.blue()}) >= 40)
+                ++hidden;
+        }
+        EXPECT_EQ(hidden, 0);
+        // The picture prints on every label all the same.
+        for (const int inside : pictureInk(pictured, pictureBoxes(label)).inside)
+            EXPECT_GT(inside, 20);
+        const QList<PdfPlacedImage> images = pdfImages(pictured);
+        ASSERT_EQ(images.size(), 30);
+        if (c.transparentGround) {
+            int changed = 0;
+            for (const QRectF& word : words) {
+                const QRect pixels = QRectF(word.topLeft() * 2, word.size() * 2).toAlignedRect();
+                if (withPage.copy(pixels) != withoutPage.copy(pixels))
+                    ++changed;
+            }
+            EXPECT_EQ(changed, 0) << "words of " << words.size();
+            EXPECT_TRUE(pdfImageMasked(pictured, images.first().object));
+        }
+        EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+        Forms::unload(preview);
+    }
 }
 
 } // namespace
