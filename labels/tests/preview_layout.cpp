@@ -42,6 +42,16 @@ protected:
             dao::RecordsetType::Snapshot, {dao::Value(stock), dao::Value(item)});
         return row.eof() ? u"<none>"_s : row.field(name).toStringOrEmpty();
     }
+    // A control on the stock with the delivery address where the stock
+    // puts it (inches).
+    static void placeAddress(FakeLabel& label, const QString& stock, const QRectF& place)
+    {
+        label.setPieceName(stock);
+        label.item(1).left = float(place.left());
+        label.item(1).top = float(place.top());
+        label.item(1).width = float(place.width());
+        label.item(1).height = float(place.height());
+    }
     static void storeRow(const QString& stock, int item, const QStringList& values,
                          bool visible = true)
     {
@@ -168,11 +178,7 @@ TEST_F(PieceLayoutStore, TheAddressMakesRoomForTheImageOnceAndOnlyWhileOneIsChos
     const int32_t image = chooseImage();
     const QString stock = u"5160 - Address"_s;
     auto stockLayout = [&](FakeLabel& label) {
-        label.setPieceName(stock);
-        label.item(1).left = 0.25f;
-        label.item(1).width = 3.75f;
-        label.item(1).top = 0.5f;
-        label.item(1).height = 1.25f;
+        placeAddress(label, stock, QRectF(0.25, 0.5, 3.75, 1.25));
     };
     auto load = [&](FakeLabel& label, bool chosen) {
         SetNOption(800, chosen ? image : 0);
@@ -264,11 +270,7 @@ TEST_F(PieceLayoutStore, TheRoomAnotherProgramStoredIsTakenBackHere)
     const int32_t image = chooseImage();
     const QString stock = u"5160 - Address"_s;
     auto stockLayout = [&](FakeLabel& label) {
-        label.setPieceName(stock);
-        label.item(1).left = 0.25f;
-        label.item(1).width = 2.375f;
-        label.item(1).top = 0.01f;
-        label.item(1).height = 1;
+        placeAddress(label, stock, QRectF(0.25, 0.01, 2.375, 1));
     };
     FakeLabel before;
     stockLayout(before);

@@ -156,6 +156,17 @@ protected:
         return count;
     }
 
+    // The preview opened on a sheet of 30 labels 5160 without a picture,
+    // and that sheet printed and drawn.
+    QImage plainSheet(frmEnvix*& preview)
+    {
+        SetSOption(1, u"5160 - Address"_s);
+        preview = open(30, u"Labels"_s);
+        if (!preview->vuLabel1)
+            return {};
+        return pdfPage(printAll(preview, u"plain.pdf"_s));
+    }
+
     // A picture file with a transparent ground and an opaque blue disc in
     // its middle.
     QString transparentPicture(const QString& name, int width, int height)
@@ -308,10 +319,8 @@ TEST_F(PreviewPicture, TheOpenPreviewShowsAndDropsThePictureAsThePreferencesSay)
 // and opened again.
 TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithoutOne)
 {
-    SetSOption(1, u"5160 - Address"_s);
-    frmEnvix* preview = open(30, u"Labels"_s);
-    ASSERT_NE(preview->vuLabel1, nullptr);
-    const QImage plain = pdfPage(printAll(preview, u"plain.pdf"_s));
+    frmEnvix* preview = nullptr;
+    const QImage plain = plainSheet(preview);
     ASSERT_FALSE(plain.isNull());
 
     const struct
@@ -370,10 +379,8 @@ TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithou
 // library, it no longer prints either.
 TEST_F(PreviewPicture, APictureDeletedFromTheLibraryGoesFromTheOpenPreviewAndItsPrint)
 {
-    SetSOption(1, u"5160 - Address"_s);
-    frmEnvix* preview = open(30, u"Labels"_s);
-    ASSERT_NE(preview->vuLabel1, nullptr);
-    const QImage plain = pdfPage(printAll(preview, u"plain.pdf"_s));
+    frmEnvix* preview = nullptr;
+    const QImage plain = plainSheet(preview);
     ASSERT_FALSE(plain.isNull());
 
     for (const bool here : {true, false}) {
