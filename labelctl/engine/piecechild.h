@@ -30,6 +30,9 @@ public:
     // Items take these from the piece before they draw; the bar code does
     // not.
     virtual bool takesPieceText() const { return false; }
+    // Whether it draws a picture: a piece draws these first, so that no
+    // picture covers the text of another child.
+    virtual bool drawsPicture() const { return false; }
     virtual void setDontPaint(bool /*dontPaint*/) {}
     virtual void setTextSubstitute(const QString& /*list*/) {}
 };

@@ -109,6 +109,7 @@ public:
     void setAlignHorizontal(int32_t align);
 
     bool takesPieceText() const override { return true; }
+    bool drawsPicture() const override { return mItemPic.hasPicture(); }
 
     // Drawing: onto a surface at a position (twips), on the printer at a
     // page position (twips from the paper's corner), and onto a device

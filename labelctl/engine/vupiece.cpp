@@ -17,6 +17,9 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <numeric>
+
 namespace vulbl {
 
 namespace {
@@ -213,6 +216,21 @@ void vuPiece::handDown(PieceChild& child) const
         child.setTextSubstitute(mTextSubstitute);
 }
 
+// The children in the order they are drawn: those that draw a picture
+// first, then the others, each in the order they were placed. A picture
+// never covers another child's text, where a layout lets their boxes
+// overlap.
+std::vector<size_t> vuPiece::drawingOrder() const
+{
+    std::vector<size_t> order(mControls.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_partition(order.begin(), order.end(), [this](size_t index) {
+        const PieceChild* child = mControls[index].child;
+        return child && child->drawsPicture();
+    });
+    return order;
+}
+
 void vuPiece::MFRender(vuMetaCls& surface, int32_t& left, int32_t& top)
 {
     const LayoutJob job;
@@ -238,8 +256,7 @@ void vuPiece::MFRender(vuMetaCls& surface, int32_t& left, int32_t& top)
         return;
 
     bool reported = false;
-    const size_t count = mControls.size();
-    for (size_t index = 0; index < count; ++index) {
+    for (const size_t index : drawingOrder()) {
         const Contained& control = mControls[index];
         try {
             if (!control.visible())
@@ -289,8 +306,7 @@ void vuPiece::PrintSelf(int32_t& left, int32_t& top)
         // A printed piece gets no frame: only the pen turns black.
         if (mBorderStyle == 1)
             step([&] { pendrel::printer().setForeColor(Qt::black); });
-        const size_t count = mControls.size();
-        for (size_t index = 0; index < count; ++index) {
+        for (const size_t index : drawingOrder()) {
             step([&] {
                 const Contained& control = mControls[index];
                 if (!control.visible())

@@ -140,6 +140,7 @@ private:
     void Resize();
     void changed(QStringView name);
     void handDown(PieceChild& child) const;
+    std::vector<size_t> drawingOrder() const;
     int32_t wholeWidth() const;
     int32_t wholeHeight() const;
 

@@ -57,10 +57,12 @@ public:
     void Refresh() override { mLog << mName + QStringLiteral(" Refresh"); }
 
     bool takesPieceText() const override { return mItem; }
+    bool drawsPicture() const override { return picture; }
     void setDontPaint(bool value) override { dontPaint = value; }
     void setTextSubstitute(const QString& list) override { text = list; }
 
     bool visible = true;
+    bool picture = false;
     int failWith = 0;
     std::optional<bool> dontPaint;
     std::optional<QString> text;
@@ -163,6 +165,39 @@ TEST_F(PieceRender, DrawsItsRectangleThenTheVisibleChildrenAtTheirPlaces)
     EXPECT_EQ(codeBack.rect.left, 1300);
     EXPECT_EQ(codeBack.rect.top, 1500);
     EXPECT_EQ(std::get<MetaLine>(records()[10]).from, QPoint(1300 + 12, 1500 + 190));
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// The children that draw a picture come first, on the screen and on paper,
+// so that a picture whose box overlaps another child's never covers its
+// text; the others keep their order after them.
+TEST_F(PieceRender, ChildrenWithAPictureAreDrawnAndPrintedFirst)
+{
+    FakeChild address(log, QStringLiteral("vuItemX1"), 0, 0);
+    FakeChild sender(log, QStringLiteral("vuItemX2"), 0, 0);
+    FakeChild image(log, QStringLiteral("vuItemX3"), 0, 0);
+    image.picture = true;
+    FakeChild stamp(log, QStringLiteral("vuItemX5"), 0, 0);
+    stamp.picture = true;
+    for (FakeChild* child : {&address, &sender, &image, &stamp})
+        piece.addChild(*child);
+
+    render();
+    printOnRecorder([&] {
+        int32_t left = 0, top = 0;
+        piece.PrintSelf(left, top);
+    });
+    QStringList order;
+    for (const QString& line : std::as_const(log))
+        order << line.section(u' ', 0, 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("vuItemX3 MFRender"),
+                                  QStringLiteral("vuItemX5 MFRender"),
+                                  QStringLiteral("vuItemX1 MFRender"),
+                                  QStringLiteral("vuItemX2 MFRender"),
+                                  QStringLiteral("vuItemX3 PrintSelf"),
+                                  QStringLiteral("vuItemX5 PrintSelf"),
+                                  QStringLiteral("vuItemX1 PrintSelf"),
+                                  QStringLiteral("vuItemX2 PrintSelf")}));
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "labels/images/frmimageproperties.h"
 #include "labels/images/imagepreview.h"
 #include "labels/images/imagestore.h"
+#include "labels/labeltexts/labelwindowlinks.h"
 #include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/errors/apperror.h"
@@ -450,6 +451,11 @@ void frmImageLibrary::cmdDelete_Click()
                 if (lstImages->item(row)->isSelected())
                     numbers.append(lstImages->item(row)->data(Qt::UserRole).toInt());
             deleteImages(ImagesDatabase, numbers);
+        });
+        // The open preview shows and prints no image the library has lost.
+        step(25, [&] {
+            if (LabelPreviewLink* preview = labelPreviewLink())
+                preview->dropDeletedLabelImage();
         });
         step(30, [&] {
             RefreshImages();

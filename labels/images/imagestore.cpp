@@ -11,6 +11,8 @@
 #include "platform/runtime/numbers.h"
 
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,29 @@ namespace pendrel {
 namespace {
 
 constexpr int kFileAccessError = 75;
+
+// Whether any part of the picture lets the paper show through.
+bool hasTransparentParts(const QImage& pixels)
+{
+    if (!pixels.hasAlphaChannel())
+        return false;
+    const QImage argb = pixels.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) < 255)
+                return true;
+    }
+    return false;
+}
+
+void savePng(const QImage& pixels, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !QImageWriter(&file, "png").write(pixels)
+        || !file.commit())
+        raiseError(kFileAccessError);
+}
 
 int wholePixels(double value)
 {
@@ -83,9 +108,13 @@ bool prepareLibraryPicture(Picture& component, const QString& source, const QStr
     const QSize stored = librarySize(component.size());
     if (stored != component.size())
         component.resize(stored.width(), stored.height());
-    if (component.image().isNull())
+    const QImage pixels = component.image();
+    if (pixels.isNull())
         return false;   // a header that promised a picture its data does not hold
-    component.saveJpeg(jpegPath, kLibraryJpegQuality);
+    if (hasTransparentParts(pixels))
+        savePng(pixels, jpegPath);
+    else
+        component.saveJpeg(jpegPath, kLibraryJpegQuality);
     return true;
 }
 

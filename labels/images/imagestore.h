@@ -14,7 +14,9 @@ class Picture;
 
 // The image library: pictures for labels and envelopes kept in Images.mdb
 // beside the main database (tables Image, Category and ImageCategory). Every
-// stored picture is a JPEG of at most 800 pixels a side.
+// stored picture is of at most 800 pixels a side: a JPEG, or a PNG where it
+// has transparent parts, which JPEG cannot keep. Readers tell the two apart
+// by their contents.
 
 // The longest side a stored picture may have.
 inline constexpr int kLibraryPictureSide = 800;
@@ -53,8 +55,8 @@ dao::Database openImagesDatabase();
 
 // Prepares a picture file for the library: reads it into the component,
 // brings it to the library's size and writes it as a JPEG of quality 90 to
-// jpegPath. False, writing nothing, when the file cannot be read as a
-// picture.
+// jpegPath, or as a PNG when it has transparent parts. False, writing
+// nothing, when the file cannot be read as a picture.
 bool prepareLibraryPicture(Picture& component, const QString& source, const QString& jpegPath);
 
 // Stores the prepared JPEG under the name that the chosen file gives, and
@@ -69,12 +71,12 @@ int32_t SaveImageToBlob(dao::Database& db, const QString& fileName, const QStrin
 // The key of the image row just added on this database's connection.
 int32_t GetNextImageId(dao::Database& db);
 
-// Writes the stored JPEG of the image to the path, replacing any file there;
+// Writes the stored picture of the image to the path, replacing any file there;
 // an image number without a row leaves an empty file. Opens the image
 // database itself; failures reach the caller.
 void SaveBlobtoFile(int32_t imageNumber, const QString& path);
 
-// The stored JPEG of the image; empty when there is no such row.
+// The stored picture of the image; empty when there is no such row.
 QByteArray storedJpeg(dao::Database& db, int32_t imageNumber);
 
 // The images of a category list entry by name: every image (0), those in no

@@ -24,6 +24,9 @@ public:
     // Redraws the preview's label control after a preference changed what
     // it shows (the return address, its font or colour).
     virtual void RefreshVULabel() {}
+    // Takes the label image off the preview when the image library no
+    // longer holds it (deleted there).
+    virtual void dropDeletedLabelImage() {}
 };
 
 void setLabelPreviewLink(LabelPreviewLink* link);

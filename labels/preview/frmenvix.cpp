@@ -115,6 +115,11 @@ public:
         if (frmEnvix* preview = frmEnvix::loadedInstance())
             preview->RefreshVULabel();
     }
+    void dropDeletedLabelImage() override
+    {
+        if (frmEnvix* preview = frmEnvix::loadedInstance())
+            preview->dropDeletedLabelImage();
+    }
 };
 
 } // namespace
@@ -546,6 +551,32 @@ void frmEnvix::AdjustForImage(const QString& PieceName)
         pendrel::AdjustForImage(*vuLabel1, chosenLabelImage() > 0);
 }
 
+void frmEnvix::dropDeletedLabelImage()
+{
+    runProcedure(u"dropDeletedLabelImage", kModule, [&](Steps& step) {
+        bool shown = false;
+        step(10, [&] {
+            const vulbl::PictureRef picture = control(vuLabel1).ItemProperties(3)->Picture();
+            shown = picture && !picture->image().isNull();
+        });
+        if (!shown)
+            return;
+        bool held = true;
+        step(20, [&] { held = chosenLabelImage() > 0; });
+        if (held)
+            return;
+        // As a fill without an image lays the items out, the pieces kept.
+        struct Redraw
+        {
+            vulbl::vuLabelControl* label;
+            ~Redraw() { label->setRefreshOn(true); }
+        } redraw{vuLabel1};
+        step(30, [&] { vuLabel1->setRefreshOn(false); });
+        step(40, [&] { LoadPieceLayout(vuLabel1->PieceName()); });
+        step(50, [&] { clearLabelImage(*vuLabel1); });
+    });
+}
+
 void frmEnvix::ResetLayout()
 {
     runProcedure(u"mnuResetLayout_Click", u"frmMDI", [&](Steps& step) {
@@ -670,8 +701,15 @@ void frmEnvix::CommandLayout_Click()
         // the stored layout.
         if (!accepted)
             return;
-        step(20, [&] { SetNOption(7, vuLabel1->ItemProperties(5)->Visible() ? 1 : 0); });
-        step(30, [&] { SetNOption(6, vuLabel1->ItemProperties(2)->Visible() ? 1 : 0); });
+        // The return address and stamp options belong to the stocks that
+        // carry them (envelopes, post and note cards): a label layout, whose
+        // items 2 and 5 these options do not drive, leaves them as they were.
+        bool carriesReturn = false;
+        step(15, [&] { carriesReturn = ShowReturn(vuLabel1->PieceName()); });
+        if (carriesReturn) {
+            step(20, [&] { SetNOption(7, vuLabel1->ItemProperties(5)->Visible() ? 1 : 0); });
+            step(30, [&] { SetNOption(6, vuLabel1->ItemProperties(2)->Visible() ? 1 : 0); });
+        }
         step(40, [&] {
             if (!vuLabel1->ItemProperties(3)->Visible())
                 SetNOption(800, 0);
@@ -808,6 +846,9 @@ void frmEnvix::PrintItNow()
             }
             copies = boxNumber(dialog->txtCopies->text());
         });
+        // An image another user deleted from a shared library since the
+        // preview was filled prints no more.
+        step(65, [&] { dropDeletedLabelImage(); });
         step(70, [&] { applyEnvelopeSettings(control(vuLabel1)); });
         step(80, [&] { printSheets(control(vuLabel1), first, last, copies); });
         step(90, [&] { setBusy(false); });

@@ -51,6 +51,11 @@ public:
     void SavePieceLayout(const QString& PieceName, const QString& ItemNumber);
     void AdjustForImage(const QString& PieceName);
 
+    // Takes the label image off the control when the image library no
+    // longer holds the chosen one: neither shown nor printed, and the
+    // address takes back the room it made for it.
+    void dropDeletedLabelImage();
+
     // Tools > Reset Layout to Default: once the user confirms, the stock's
     // own item layout replaces the stored one.
     void ResetLayout();

@@ -13,7 +13,9 @@
 #include "platform/runtime/numbers.h"
 
 #include <QLocale>
+#include <QVariant>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,17 +32,64 @@ constexpr char16_t kModule[] = u"frmEnvix";
 // Between the image and the delivery address that makes room for it, inches.
 constexpr float kImageGap = 0.125f;
 
-// Tables made before the column existed lack it: it is added the first time
-// the layout is read or written.
-void ensureIsVisibleColumn()
+// Columns of later versions are added the first time the layout is read or
+// written to a table made before they existed: IsVisible, and on the
+// delivery address's row where it stood before it made room for the image.
+void ensureLaterColumns()
 {
     if (!MainDatabase.isOpen())
         dao::raiseDao(dao::ObjectInvalid);
     dao::SchemaEditor schema(MainDatabase);
-    for (const dao::FieldDef& field : schema.fields(u"PieceLayout"_s))
-        if (field.name.compare(u"IsVisible", Qt::CaseInsensitive) == 0)
-            return;
-    schema.addField(u"PieceLayout"_s, dao::FieldDef{u"IsVisible"_s, dao::FieldType::YesNo});
+    const QList<dao::FieldDef> later{{u"IsVisible"_s, dao::FieldType::YesNo},
+                                     {u"LeftWithoutImage"_s, dao::FieldType::Text},
+                                     {u"WidthWithoutImage"_s, dao::FieldType::Text}};
+    const QList<dao::FieldDef> present = schema.fields(u"PieceLayout"_s);
+    for (const dao::FieldDef& wanted : later) {
+        auto named = [&](const dao::FieldDef& field) {
+            return field.name.compare(wanted.name, Qt::CaseInsensitive) == 0;
+        };
+        if (std::none_of(present.cbegin(), present.cend(), named))
+            schema.addField(u"PieceLayout"_s, wanted);
+    }
+}
+
+// The room the delivery address made for the image: its left edge and width
+// as making room left them, and as they were before. The control carries it
+// while the preview is open; the address's stored row carries the place
+// before.
+struct ImageRoom
+{
+    float left = 0, width = 0;
+    float freeLeft = 0, freeWidth = 0;
+};
+
+constexpr char kImageRoomProperty[] = "pendrelImageRoom";
+
+std::optional<ImageRoom> imageRoom(const vulbl::vuLabelControl& label)
+{
+    const QVariantList values = label.property(kImageRoomProperty).toList();
+    if (values.size() != 4)
+        return std::nullopt;
+    return ImageRoom{values[0].toFloat(), values[1].toFloat(), values[2].toFloat(),
+                     values[3].toFloat()};
+}
+
+void setImageRoom(vulbl::vuLabelControl& label, const std::optional<ImageRoom>& room)
+{
+    label.setProperty(kImageRoomProperty,
+                      room ? QVariantList{room->left, room->width, room->freeLeft, room->freeWidth}
+                           : QVariant());
+}
+
+// Whether the address still stands where making room left it. The layout
+// editor keeps places to hundredths of an inch and moves a box that its
+// rounding took past the piece's edge back inside: together less than the
+// smallest step of its spin bars (0.03 in), the least the user moves a box by.
+bool standsWhereTheRoomLeftIt(const vulbl::_vuItemCls& address, const ImageRoom& room)
+{
+    constexpr float kEditorRounding = 0.02f;
+    return std::fabs(address.Left1() - room.left) < kEditorRounding
+           && std::fabs(address.Width() - room.width) < kEditorRounding;
 }
 
 dao::Recordset layoutRow(const QString& pieceName, int itemNumber)
@@ -76,6 +125,18 @@ void applyRow(const dao::Recordset& row, vulbl::_vuItemCls& item)
     item.setHeight(inches(u"Height"_s));
     item.setWidth(inches(u"Width"_s));
     item.setBorderStyle(vulbl::vuBorderStyle(whole(u"BorderStyle"_s)));
+}
+
+// The room the delivery address's row says it makes for the image; none
+// for a row stored while it made none, or by an earlier version.
+std::optional<ImageRoom> storedImageRoom(const dao::Recordset& row,
+                                         const vulbl::_vuItemCls& address)
+{
+    if (row.field(u"LeftWithoutImage"_s).isNull() || row.field(u"WidthWithoutImage"_s).isNull())
+        return std::nullopt;
+    return ImageRoom{address.Left1(), address.Width(),
+                     float(numberOf(row, u"LeftWithoutImage"_s, kInchesLimit)),
+                     float(numberOf(row, u"WidthWithoutImage"_s, kInchesLimit))};
 }
 
 void applyDefaults(vulbl::_vuItemCls& item)
@@ -124,14 +185,29 @@ void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen)
     image->setWidth(address->Width() / 4);
     image->setHeight(address->Height());
     if (imageChosen) {
+        const float freeLeft = address->Left1();
+        const float freeWidth = address->Width();
         address->setWidth(address->Width() - image->Width() - kImageGap);
         address->setLeft1(image->Width() + address->Left1() + kImageGap);
+        setImageRoom(label, ImageRoom{address->Left1(), address->Width(), freeLeft, freeWidth});
     }
 }
 
 void TakeBackImageRoom(vulbl::vuLabelControl& label)
 {
     const vulbl::ItemRef address = label.ItemProperties(1);
+    if (const std::optional<ImageRoom> room = imageRoom(label)) {
+        // Moved or sized by the user since, or laid out afresh for a stock,
+        // the address keeps the place it has now.
+        setImageRoom(label, std::nullopt);
+        if (standsWhereTheRoomLeftIt(*address, *room)) {
+            address->setLeft1(room->freeLeft);
+            address->setWidth(room->freeWidth);
+        }
+        return;
+    }
+    // A layout stored before the address kept its place without the image:
+    // the image's box tells, where it still stands as the room left it.
     const vulbl::ItemRef image = label.ItemProperties(3);
     // The sizes went through single precision and a stored text.
     auto same = [](float a, float b) { return std::fabs(a - b) < 0.0005f; };
@@ -148,7 +224,7 @@ void TakeBackImageRoom(vulbl::vuLabelControl& label)
 void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
 {
     runProcedure(u"LoadPieceLayout", kModule, [&](Steps& step) {
-        step(5, [&] { ensureIsVisibleColumn(); });
+        step(5, [&] { ensureLaterColumns(); });
         bool imageChosen = false;
         step(7, [&] { imageChosen = chosenLabelImage() > 0; });
         // The address the control holds may still make room for the image
@@ -162,7 +238,9 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
                 applyDefaults(*label.ItemProperties(1));
                 noAddressLayout = true;
             } else {
-                applyRow(row, *label.ItemProperties(1));
+                const vulbl::ItemRef address = label.ItemProperties(1);
+                applyRow(row, *address);
+                setImageRoom(label, storedImageRoom(row, *address));
             }
         });
         step(20, [&] {
@@ -216,7 +294,7 @@ void SavePieceLayout(vulbl::vuLabelControl& label, const QString& PieceName,
                      const QString& ItemNumber, const QString& labelMode)
 {
     runProcedure(u"SavePieceLayout", kModule, [&](Steps& step) {
-        step(5, [&] { ensureIsVisibleColumn(); });
+        step(5, [&] { ensureLaterColumns(); });
         step(10, [&] {
             const int number = CLng(Val(ItemNumber));
             dao::Recordset row = layoutRow(PieceName, number);
@@ -241,6 +319,17 @@ void SavePieceLayout(vulbl::vuLabelControl& label, const QString& PieceName,
                 row.setField(u"BorderStyle"_s,
                              dao::Value(QString::number(int32_t(item->BorderStyle()))));
                 row.setField(u"IsVisible"_s, dao::Value(item->Visible()));
+            }
+            if (ItemNumber == u"1") {
+                // Where the address stood before it made room for the image,
+                // while it still stands where making room left it.
+                const std::optional<ImageRoom> room = imageRoom(label);
+                const bool making =
+                    room && standsWhereTheRoomLeftIt(*label.ItemProperties(1), *room);
+                row.setField(u"LeftWithoutImage"_s,
+                             making ? dao::Value(storedText(room->freeLeft)) : dao::Value());
+                row.setField(u"WidthWithoutImage"_s,
+                             making ? dao::Value(storedText(room->freeWidth)) : dao::Value());
             }
             row.update();
         });

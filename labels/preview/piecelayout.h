@@ -14,7 +14,9 @@ namespace pendrel {
 // 2 (return address), 3 (label image) and 5 (stamp placeholder), one row per
 // stock and item in the main database's table PieceLayout. Stock names match
 // without regard to case. Numbers are stored as text with "." and read with
-// "." or the user's decimal separator.
+// "." or the user's decimal separator. The delivery address's row also
+// keeps, in LeftWithoutImage and WidthWithoutImage, its place before it made
+// room for the image (Null while it makes none).
 
 // Applies the stored layout of that stock to the control's items; an item
 // without a row gets left and top alignment and no border and keeps the
@@ -34,12 +36,17 @@ void deletePieceLayout(const QString& PieceName);
 
 // Puts the image item (3) on the left quarter of the delivery address (1) and,
 // when an image is chosen, narrows the delivery address to the right of it
-// with a gap of 1/8 inch.
+// with a gap of 1/8 inch; the control then remembers where the address stood
+// before, and the address's stored row keeps it too.
 void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
 
-// Undoes what AdjustForImage did to the delivery address: when the image
-// item stands where it put it, the address takes back its former left edge
-// and width. Otherwise nothing changes.
+// Undoes what AdjustForImage did to the delivery address, wherever the image
+// item has been moved or sized since: the address takes back its former left
+// edge and width while it stands where making room left it (to the editor's
+// hundredths of an inch). An address moved or sized since, or laid out
+// afresh for a stock, stays. For a layout stored by an earlier version, which
+// kept no former place, the image item must still stand where AdjustForImage
+// put it.
 void TakeBackImageRoom(vulbl::vuLabelControl& label);
 
 // The number in a stored layout text: "." or the user's decimal separator;

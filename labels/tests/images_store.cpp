@@ -100,6 +100,39 @@ TEST_F(ImageLibraryTest, PreparedPicturesAreJpegsOfQuality90AtTheLibrarySize)
     EXPECT_FALSE(QFile::exists(jpeg));
 }
 
+// A picture with transparent parts keeps them at the library's size, which
+// a JPEG cannot: it is stored as a PNG. One whose every pixel is opaque is a
+// JPEG of quality 90 as any other, though its file could hold transparency.
+TEST_F(ImageLibraryTest, APictureWithTransparentPartsKeepsThem)
+{
+    const struct
+    {
+        const char* name;
+        bool transparentGround;
+        const char* format;
+    } cases[] = {{"seal.png", true, "png"}, {"opaque.png", false, "jpeg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage drawn(1600, 1200, QImage::Format_ARGB32);
+        drawn.fill(c.transparentGround ? QColor(Qt::transparent) : QColor(Qt::white));
+        QPainter(&drawn).fillRect(600, 400, 400, 400, QColor(30, 90, 160));
+        const QString source = mPictures.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(drawn.save(source, "PNG"));
+
+        const int32_t number = store(source);
+        const QString back = mPictures.filePath(u"back.jpg"_s);
+        SaveBlobtoFile(number, back);
+        EXPECT_EQ(QImageReader(back).format(), c.format);
+        const QImage stored(back);
+        ASSERT_EQ(stored.size(), QSize(800, 600));
+        EXPECT_EQ(stored.pixelColor(10, 10).alpha(), c.transparentGround ? 0 : 255);
+        EXPECT_EQ(stored.pixelColor(400, 300).alpha(), 255);
+        if (c.transparentGround) {
+            EXPECT_EQ(stored.pixelColor(400, 300), QColor(30, 90, 160));
+        }
+    }
+}
+
 // One image per name, letter case aside: a second file of that name stores
 // nothing, is named among the skipped and is still filed, once.
 TEST_F(ImageLibraryTest, AStoredNameIsSkippedButStillFiledOnce)

@@ -6,12 +6,14 @@
 
 #include "labels/preview/piecelayout.h"
 #include "platform/dao/schemaeditor.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
 
 #include <QLocale>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -39,6 +41,16 @@ protected:
             u"select * from PieceLayout where PieceName = ? and ItemNumber = ?"_s,
             dao::RecordsetType::Snapshot, {dao::Value(stock), dao::Value(item)});
         return row.eof() ? u"<none>"_s : row.field(name).toStringOrEmpty();
+    }
+    // A control on the stock with the delivery address where the stock
+    // puts it (inches).
+    static void placeAddress(FakeLabel& label, const QString& stock, const QRectF& place)
+    {
+        label.setPieceName(stock);
+        label.item(1).left = float(place.left());
+        label.item(1).top = float(place.top());
+        label.item(1).width = float(place.width());
+        label.item(1).height = float(place.height());
     }
     static void storeRow(const QString& stock, int item, const QStringList& values,
                          bool visible = true)
@@ -158,35 +170,61 @@ TEST_F(PieceLayoutStore, ImageStoredAtTheAnchorsCornerIsMovedBesideTheAddress)
 
 // The delivery address makes room for the image once, however often the
 // preview is filled, and takes its room back when the image is taken away,
-// in the open preview or in one reopened on the layout stored with it.
+// in the open preview or in one reopened on the layout stored with it,
+// wherever the layout editor has put the image's box since. An address the
+// user moved or sized keeps its place.
 TEST_F(PieceLayoutStore, TheAddressMakesRoomForTheImageOnceAndOnlyWhileOneIsChosen)
 {
     const int32_t image = chooseImage();
     const QString stock = u"5160 - Address"_s;
     auto stockLayout = [&](FakeLabel& label) {
-        label.setPieceName(stock);
-        label.item(1).left = 0.25f;
-        label.item(1).width = 3.75f;
-        label.item(1).top = 0.5f;
-        label.item(1).height = 1.25f;
+        placeAddress(label, stock, QRectF(0.25, 0.5, 3.75, 1.25));
     };
     auto load = [&](FakeLabel& label, bool chosen) {
         SetNOption(800, chosen ? image : 0);
         LoadPieceLayout(label, stock);
     };
+    // What OK in the layout editor leaves: every place and size to
+    // hundredths of an inch, after the user's changes.
+    auto editor = [](std::function<void(FakeLabel&)> change) {
+        return [change](FakeLabel& label) {
+            change(label);
+            for (int n = 1; n <= 7; ++n) {
+                FakeItem& item = label.item(n);
+                for (float* value : {&item.left, &item.top, &item.width, &item.height})
+                    *value = std::round(*value * 100) / 100;
+            }
+        };
+    };
+    const auto pictureMoved = editor([](FakeLabel& l) { l.item(3).left += 0.4f; });
+    const auto pictureSized = editor([](FakeLabel& l) {
+        l.item(3).width = 0.5f;
+        l.item(3).top += 0.1f;
+    });
+    const auto untouched = editor([](FakeLabel&) {});
+    const auto addressMoved = editor([](FakeLabel& l) { l.item(1).left = 1.5f; });
     const struct
     {
         const char* what;
         QList<bool> fills;  // image chosen at each fill of the open preview
+        std::function<void(FakeLabel&)> edit;  // then OK in the layout editor
         std::optional<bool> reopened;  // then stored, and reopened with or without one
         float left, width;
     } cases[] = {
-        {"filled twice with the image", {true, true}, {}, 1.3125f, 2.6875f},
-        {"the image taken away in the open preview", {true, false}, {}, 0.25f, 3.75f},
-        {"taken away and chosen again", {true, false, true}, {}, 1.3125f, 2.6875f},
-        {"reopened without the image it was stored with", {true}, false, 0.25f, 3.75f},
-        {"reopened with the image it was stored with", {true}, true, 1.3125f, 2.6875f},
-        {"stored without an image, reopened with one", {false}, true, 1.3125f, 2.6875f},
+        {"filled twice with the image", {true, true}, {}, {}, 1.3125f, 2.6875f},
+        {"the image taken away in the open preview", {true, false}, {}, {}, 0.25f, 3.75f},
+        {"taken away and chosen again", {true, false, true}, {}, {}, 1.3125f, 2.6875f},
+        {"reopened without the image it was stored with", {true}, {}, false, 0.25f, 3.75f},
+        {"reopened with the image it was stored with", {true}, {}, true, 1.3125f, 2.6875f},
+        {"stored without an image, reopened with one", {false}, {}, true, 1.3125f, 2.6875f},
+        {"the picture moved, reopened without it", {true}, pictureMoved, false, 0.25f, 3.75f},
+        {"the picture sized, reopened without it", {true}, pictureSized, false, 0.25f, 3.75f},
+        {"the layout kept, reopened without the picture", {true}, untouched, false, 0.25f, 3.75f},
+        {"the picture moved, reopened with it", {true}, pictureMoved, true, 1.31f, 2.69f},
+        {"the picture moved, then taken away and chosen again", {true}, pictureMoved, std::nullopt,
+         1.31f, 2.69f},
+        {"the address moved, reopened without the picture", {true}, addressMoved, false, 1.5f,
+         2.69f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +233,17 @@ TEST_F(PieceLayoutStore, TheAddressMakesRoomForTheImageOnceAndOnlyWhileOneIsChos
         stockLayout(open);
         for (const bool chosen : c.fills)
             load(open, chosen);
+        if (c.edit) {
+            c.edit(open);
+            for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
+                SavePieceLayout(open, stock, item, u"Labels"_s);
+            if (!c.reopened) {
+                load(open, false);
+                EXPECT_FLOAT_EQ(open.item(1).left, 0.25f);
+                EXPECT_FLOAT_EQ(open.item(1).width, 3.75f);
+                load(open, true);
+            }
+        }
         FakeLabel* shown = &open;
         FakeLabel reopened;
         if (c.reopened) {
@@ -207,7 +256,53 @@ TEST_F(PieceLayoutStore, TheAddressMakesRoomForTheImageOnceAndOnlyWhileOneIsChos
         EXPECT_FLOAT_EQ(shown->item(1).left, c.left);
         EXPECT_FLOAT_EQ(shown->item(1).width, c.width);
         EXPECT_FLOAT_EQ(shown->item(1).top, 0.5f);
-        EXPECT_EQ(shown->item(3).visible, c.left != 0.25f);
+        EXPECT_EQ(shown->item(3).visible, c.reopened.value_or(c.fills.last()));
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// Another user of the main database stores the layout of a stock whose
+// address made room for the image, the columns of that room among it, while
+// this program has the database open and has read the layout before: this
+// program takes the room back without the image and keeps it with one.
+TEST_F(PieceLayoutStore, TheRoomAnotherProgramStoredIsTakenBackHere)
+{
+    const int32_t image = chooseImage();
+    const QString stock = u"5160 - Address"_s;
+    auto stockLayout = [&](FakeLabel& label) {
+        placeAddress(label, stock, QRectF(0.25, 0.01, 2.375, 1));
+    };
+    FakeLabel before;
+    stockLayout(before);
+    LoadPieceLayout(before, stock);
+
+    const QString path = MainDatabase.path();
+    const int stored = test::runWithin(20, [&] {
+        // The connection this process had before the fork is left alone:
+        // the other program has a connection of its own.
+        static auto* inherited = new dao::Database(std::move(MainDatabase));
+        (void)inherited;
+        MainDatabase = dao::Database(path);
+        deletePieceLayout(stock);
+        FakeLabel other;
+        stockLayout(other);
+        LoadPieceLayout(other, stock);
+        other.item(3).left += 0.3f;   // the picture moved
+        for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
+            SavePieceLayout(other, stock, item, u"Labels"_s);
+        MainDatabase.close();
+        return scriptedPrompts().asked.isEmpty() ? 0 : 1;
+    });
+    ASSERT_EQ(stored, 0);
+
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "with the image" : "without it");
+        SetNOption(800, chosen ? image : 0);
+        FakeLabel here;
+        stockLayout(here);
+        LoadPieceLayout(here, stock);
+        EXPECT_FLOAT_EQ(here.item(1).left, chosen ? 0.96875f : 0.25f);
+        EXPECT_FLOAT_EQ(here.item(1).width, chosen ? 1.65625f : 2.375f);
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }

@@ -1,6 +1,7 @@
 // The preview over the real label library, printing to PDF: a three-sheet
 // label run, an envelope run in landscape, and the window drawn offscreen.
 
+#include "layouteditordriver.h"
 #include "previewfixture.h"
 
 #include "labels/labelcontrol/labellibrary.h"
@@ -12,6 +13,7 @@
 #include "tests/support/outcomes.h"
 #include "tests/support/privatescheduler.h"
 
+#include "foundation/edition/edition.h"
 #include "foundation/fonts/fonts.h"
 
 #include <QDir>
@@ -269,6 +271,59 @@ TEST_F(PreviewLibrary, AnEmptyRunHasNoPageToGoTo)
     preview->CommandLastPage->click();
     EXPECT_EQ(preview->LabelPagenofn->text(), u"Page 3 of 3");
     EXPECT_EQ(pageButtons(), (QList<bool>{true, true, false, false}));
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// OK in the layout editor stores the return address and stamp options only
+// for the stocks that carry them, from what the editor left shown; a label
+// layout leaves the envelopes' options as they were, in either edition and
+// whatever the editor shows of the label's own items 2 and 5.
+TEST_F(PreviewLibrary, OkInTheLayoutEditorKeepsTheEnvelopeOptionsOnLabelStocks)
+{
+    const struct
+    {
+        const char* stock;
+        const char* mode;
+        int returnBefore, stampBefore;
+        bool toggleStamp;  // the stamp placeholder shown or hidden in the editor
+        int returnAfter, stampAfter;
+    } cases[] = {
+        {"5160 - Address", "Labels", 1, 1, false, 1, 1},
+        {"8160 - Address", "Labels", 1, 0, false, 1, 0},
+        {"5264 - Shipping", "Labels", 1, 1, false, 1, 1},
+        {"5395 - Name Badge", "Labels", 1, 0, true, 1, 0},
+        {"Size 10 - Envelope", "Envelopes", 1, 1, true, 1, 0},
+        {"5389 - Post Card", "Labels", 0, 1, true, 0, 0},
+    };
+    const bool edition = CachedOfficeEdition;
+    for (const bool office : {false, true}) {
+        CachedOfficeEdition = office;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.stock) + (office ? ", Office" : ", Home"));
+            SetSOption(QString::fromUtf8(c.mode) == u"Labels" ? 1 : 11, QString::fromUtf8(c.stock));
+            SetNOption(6, c.returnBefore);
+            SetNOption(7, c.stampBefore);
+            frmEnvix* preview = open(3, QString::fromUtf8(c.mode));
+            ASSERT_NE(preview->vuLabel1, nullptr);
+            ASSERT_EQ(preview->vuLabel1->PieceName(), QString::fromUtf8(c.stock));
+            bool toggled = false;
+            acceptLayoutEditor([&](QDialog& editor) {
+                if (!c.toggleStamp)
+                    return;
+                QAction* stamp = displayEntry(editor, u"&Stamp Placeholder"_s);
+                ASSERT_NE(stamp, nullptr);
+                stamp->trigger();
+                toggled = true;
+            });
+            preview->CommandLayout->click();
+            EXPECT_EQ(toggled, c.toggleStamp);
+            EXPECT_EQ(GetNOption(6, -1), c.returnAfter);
+            EXPECT_EQ(GetNOption(7, -1), c.stampAfter);
+            Forms::unload(preview);
+            DoEvents();
+        }
+    }
+    CachedOfficeEdition = edition;
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 

@@ -2,25 +2,33 @@
 // envelope inside its own box and never over the address, held once in the
 // file, and shown or taken off the open preview by its preferences.
 
+#include "layouteditordriver.h"
 #include "previewfixture.h"
 
+#include "labels/images/frmimagelibrary.h"
 #include "labels/labelcontrol/labellibrary.h"
 #include "labels/labeltexts/labelwindowlinks.h"
 #include "labels/preview/frmenvix.h"
 #include "labels/preview/frmprint.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/pdfscripts.h"
 
 #include "foundation/fonts/fonts.h"
 
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +140,66 @@ protected:
         return boxes;
     }
 
+    // Pixels of the sheet the control shows in the picture's blue.
+    static int picturePixels(vulbl::vuLabelControl& label)
+    {
+        DoEvents();
+        const QImage shot = label.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - 30) < 30 && std::abs(c.green() - 90) < 30
+                    && std::abs(c.blue() - 160) < 30)
+                    ++count;
+            }
+        return count;
+    }
+
+    // The preview opened on a sheet of 30 labels 5160 without a picture,
+    // and that sheet printed and drawn.
+    QImage plainSheet(frmEnvix*& preview)
+    {
+        SetSOption(1, u"5160 - Address"_s);
+        preview = open(30, u"Labels"_s);
+        if (!preview->vuLabel1)
+            return {};
+        return pdfPage(printAll(preview, u"plain.pdf"_s));
+    }
+
+    // A picture file with a transparent ground and an opaque blue disc in
+    // its middle.
+    QString transparentPicture(const QString& name, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 90, 160));
+        painter.drawEllipse(QPointF(width / 2.0, height / 2.0), height / 4.0, height / 4.0);
+        painter.end();
+        const QString path = mPictures.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // The address's ink on the first page: the near-black pixels inside the
+    // words' boxes (points, the page drawn at 144 dots per inch).
+    static QList<QPoint> addressInk(const QImage& page, const QList<QRectF>& words)
+    {
+        QList<QPoint> ink;
+        for (const QRectF& word : words) {
+            const QRect pixels = QRectF(word.topLeft() * 2, word.size() * 2).toAlignedRect();
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    const QColor c = page.pixelColor(x, y);
+                    if (std::max({c.red(), c.green(), c.blue()}) < 40)
+                        ink.append(QPoint(x, y));
+                }
+        }
+        return ink;
+    }
+
     std::shared_ptr<PdfPrinter> pdf;
 };
 
@@ -216,20 +284,7 @@ TEST_F(PreviewPicture, TheOpenPreviewShowsAndDropsThePictureAsThePreferencesSay)
         vulbl::vuLabelControl& label = *preview->vuLabel1;
         preview->resize(1000, 700);
         DoEvents();
-        // Pixels of the shown sheet in the picture's blue.
-        auto pictureShown = [&] {
-            DoEvents();
-            const QImage shot = label.grab().toImage();
-            int count = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x) {
-                    const QColor c = shot.pixelColor(x, y);
-                    if (std::abs(c.red() - 30) < 30 && std::abs(c.green() - 90) < 30
-                        && std::abs(c.blue() - 160) < 30)
-                        ++count;
-                }
-            return count;
-        };
+        auto pictureShown = [&] { return picturePixels(label); };
         const int before = pictureShown();
         const float left = label.ItemProperties(1)->Left1();
         const float width = label.ItemProperties(1)->Width();
@@ -256,6 +311,182 @@ TEST_F(PreviewPicture, TheOpenPreviewShowsAndDropsThePictureAsThePreferencesSay)
         DoEvents();
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// A picture moved, sized or only kept in the layout editor, then removed in
+// the preferences: the address takes back the room it made for the picture,
+// and the sheet prints as one that never had a picture, in the open preview
+// and opened again.
+TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithoutOne)
+{
+    frmEnvix* preview = nullptr;
+    const QImage plain = plainSheet(preview);
+    ASSERT_FALSE(plain.isNull());
+
+    const struct
+    {
+        const char* what;
+        std::function<void(QDialog&)> act;
+        bool boxChanged;
+    } cases[] = {
+        {"moved",
+         [](QDialog& editor) {
+             QWidget* box = pictureBox(editor);
+             ASSERT_NE(box, nullptr);
+             dragBox(*box, QPoint(20, 0));
+         },
+         true},
+        {"sized",
+         [](QDialog& editor) {
+             QWidget* box = pictureBox(editor);
+             ASSERT_NE(box, nullptr);
+             dragBox(*box);   // selects it
+             QLineEdit* width = positionBox(editor, WidthBox);
+             ASSERT_NE(width, nullptr);
+             width->setText(u"0.4"_s);
+         },
+         true},
+        {"kept as placed", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms::unload(preview);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        chooseImage();
+        preview = open(30, u"Labels"_s);
+        const vulbl::ItemRef before = preview->vuLabel1->ItemProperties(3)->Copy();
+        acceptLayoutEditor(c.act);
+        preview->CommandLayout->click();
+        const vulbl::ItemRef after = preview->vuLabel1->ItemProperties(3);
+        EXPECT_EQ(std::fabs(after->Left1() - before->Left1()) > 0.1f
+                      || std::fabs(after->Width() - before->Width()) > 0.1f,
+                  c.boxChanged);
+
+        setLabelPreferencesCommand([] { SetNOption(800, 0); });
+        preview->CommandPrefs->click();
+        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), plain);
+
+        Forms::unload(preview);
+        preview = open(30, u"Labels"_s);
+        EXPECT_EQ(pdfPage(printAll(preview, u"reopened.pdf"_s)), plain);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// A picture deleted from the image library while the preview is open goes
+// from the preview at once and from what it prints, which is then the sheet
+// that never had a picture. Deleted by another program that shares the
+// library, it no longer prints either.
+TEST_F(PreviewPicture, APictureDeletedFromTheLibraryGoesFromTheOpenPreviewAndItsPrint)
+{
+    frmEnvix* preview = nullptr;
+    const QImage plain = plainSheet(preview);
+    ASSERT_FALSE(plain.isNull());
+
+    for (const bool here : {true, false}) {
+        SCOPED_TRACE(here ? "deleted in the image library" : "deleted by another program");
+        Forms::unload(preview);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        const int32_t image = chooseImage();
+        preview = open(30, u"Labels"_s);
+        preview->resize(1000, 700);
+        EXPECT_GT(picturePixels(*preview->vuLabel1), 20);
+        if (here) {
+            auto* library = Forms::create<frmImageLibrary>();
+            library->prepareMaintenance();
+            library->show();
+            ASSERT_EQ(library->lstImages->selectedItems().size(), 1);
+            ASSERT_EQ(library->lstImages->selectedItems().first()->data(Qt::UserRole).toInt(),
+                      image);
+            scriptedPrompts().answer(vbYes);
+            library->cmdDelete->click();
+            EXPECT_EQ(picturePixels(*preview->vuLabel1), 0);
+            Forms::unload(library);
+        } else {
+            const int deleted = test::runWithin(20, [image] {
+                dao::Database db = openImagesDatabase();
+                deleteImages(db, {image});
+                return 0;
+            });
+            ASSERT_EQ(deleted, 0);
+        }
+        const QString printed = printAll(preview, u"deleted.pdf"_s);
+        EXPECT_TRUE(pdfImages(printed).isEmpty());
+        EXPECT_EQ(pdfPage(printed), plain);
+    }
+    EXPECT_EQ(scriptedPrompts().asked.size(), 1);   // the library's question
+}
+
+// A picture whose box the layout editor let overlap the address: printed
+// under the address, so that no picture hides a letter; its transparent
+// ground stays transparent in the library and in the PDF (a soft mask), and
+// the address's pixels are those of the same sheet without the picture.
+TEST_F(PreviewPicture, APictureOverlappingTheAddressHidesNoLetterAndKeepsItsTransparency)
+{
+    const struct
+    {
+        const char* what;
+        bool transparentGround;
+    } cases[] = {{"a transparent PNG", true}, {"an opaque picture", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(1, u"5160 - Address"_s);
+        const QString file = c.transparentGround ? transparentPicture(u"seal.png"_s, 80, 60)
+                                                 : picture(u"logo.png"_s, 80, 60);
+        SetNOption(800, store(file));
+        frmEnvix* preview = open(30, u"Labels"_s);
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        // The picture's box widened in the editor over the address's left.
+        acceptLayoutEditor([](QDialog& editor) {
+            QWidget* box = pictureBox(editor);
+            ASSERT_NE(box, nullptr);
+            dragBox(*box);
+            QLineEdit* width = positionBox(editor, WidthBox);
+            ASSERT_NE(width, nullptr);
+            width->setText(u"1"_s);
+        });
+        preview->CommandLayout->click();
+        vulbl::vuLabelControl& label = *preview->vuLabel1;
+        const vulbl::ItemRef image = label.ItemProperties(3);
+        const vulbl::ItemRef address = label.ItemProperties(1);
+        EXPECT_GT(image->Left1() + image->Width(), address->Left1() + 0.2f);
+
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        image->setVisible(false);
+        const QString without = printAll(preview, u"without.pdf"_s);
+        image->setVisible(true);
+
+        const QList<QRectF> words = wordBoxes(without);
+        const QImage withPage = pdfPage(pictured);
+        const QImage withoutPage = pdfPage(without);
+        const QList<QPoint> ink = addressInk(withoutPage, words);
+        ASSERT_GT(ink.size(), 1000);
+        int hidden = 0;
+        for (const QPoint& at : ink) {
+            const QColor shown = withPage.pixelColor(at);
+            if (std::max({shown.red(), shown.green(), shown.blue()}) >= 40)
+                ++hidden;
+        }
+        EXPECT_EQ(hidden, 0);
+        // The picture prints on every label all the same.
+        for (const int inside : pictureInk(pictured, pictureBoxes(label)).inside)
+            EXPECT_GT(inside, 20);
+        const QList<PdfPlacedImage> images = pdfImages(pictured);
+        ASSERT_EQ(images.size(), 30);
+        if (c.transparentGround) {
+            int changed = 0;
+            for (const QRectF& word : words) {
+                const QRect pixels = QRectF(word.topLeft() * 2, word.size() * 2).toAlignedRect();
+                if (withPage.copy(pixels) != withoutPage.copy(pixels))
+                    ++changed;
+            }
+            EXPECT_EQ(changed, 0) << "words of " << words.size();
+            EXPECT_TRUE(pdfImageMasked(pictured, images.first().object));
+        }
+        EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+        Forms::unload(preview);
+    }
 }
 
 } // namespace

@@ -215,18 +215,19 @@ TEST_F(PreviewWindow, NavigationAndZoom)
 TEST_F(PreviewWindow, LayoutAcceptedStoresTheItemsAndTheirOptions)
 {
     const int32_t image = chooseImage();
-    frmEnvix* preview = open(5);
+    SetNOption(6, 1);
+    frmEnvix* preview = open(5, u"Envelopes"_s);
     FakeLabel& label = fake(preview);
     EXPECT_TRUE(label.item(3).visible);
 
-    // Accepted without a change: the options follow the items and the four
-    // rows are stored.
+    // Accepted without a change: on an envelope the options follow the
+    // items, and the four rows are stored.
     label.layoutDialog = [](FakeLabel&) {};
     preview->CommandLayout->click();
     EXPECT_EQ(GetNOption(7, -1), 0);
-    EXPECT_EQ(GetNOption(6, -1), 1);   // item 2 shows on this label stock's layout
+    EXPECT_EQ(GetNOption(6, -1), 1);
     EXPECT_EQ(GetNOption(800, -1), image);
-    EXPECT_EQ(storedRows(u"8160 - Address"_s), 4);
+    EXPECT_EQ(storedRows(u"Size 10 - Envelope"_s), 4);
 
     // The image hidden and the stamp shown in the editor.
     label.layoutDialog = [](FakeLabel& l) {

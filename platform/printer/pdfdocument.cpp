@@ -929,7 +929,7 @@ const QByteArray& PdfDocument::imageName(const QImage& picture)
             break;
         }
     if (index < 0) {
-        const int object = writeImage(picture, false);
+        const int object = writeImage(picture);
         index = mImages.size();
         mImages.append({"Im" + QByteArray::number(index + 1), object});
         mImagePictures.append(picture);
@@ -951,11 +951,12 @@ QByteArray PdfDocument::imageDigest(const QImage& picture)
     return hash.result();
 }
 
-int PdfDocument::writeImage(const QImage& picture, bool transparent)
+int PdfDocument::writeImage(const QImage& picture)
 {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
-    const bool alpha = picture.hasAlphaChannel();
-    const bool masked = transparent && alpha;
+    // What is transparent stays so: a soft mask lets the paper and what is
+    // drawn below show through it.
+    const bool masked = picture.hasAlphaChannel();
     const qsizetype count = qsizetype(source.width()) * source.height();
     QByteArray pixels(count * 3, Qt::Uninitialized);
     QByteArray opacity(masked ? count : 0, Qt::Uninitialized);
@@ -964,12 +965,9 @@ int PdfDocument::writeImage(const QImage& picture, bool transparent)
     for (int y = 0; y < source.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         for (int x = 0; x < source.width(); ++x) {
-            // Without a mask of its own, transparent parts show white paper.
-            const int shown = alpha && !masked ? qAlpha(in[x]) : 255;
-            const int paper = 255 * (255 - shown);
-            *rgb++ = char((qRed(in[x]) * shown + paper) / 255);
-            *rgb++ = char((qGreen(in[x]) * shown + paper) / 255);
-            *rgb++ = char((qBlue(in[x]) * shown + paper) / 255);
+            *rgb++ = char(qRed(in[x]));
+            *rgb++ = char(qGreen(in[x]));
+            *rgb++ = char(qBlue(in[x]));
             if (masked)
                 *a++ = char(qAlpha(in[x]));
         }
@@ -1163,7 +1161,7 @@ int PdfDocument::writePictureFont(const Font& font)
             const QRectF placed(box.x() * unit, -(box.y() + box.height()) * unit,
                                 box.width() * unit, box.height() * unit);
             bounds |= placed;
-            pictures.append(" /" + name + ' ' + QByteArray::number(writeImage(picture, true))
+            pictures.append(" /" + name + ' ' + QByteArray::number(writeImage(picture))
                             + " 0 R");
             procedure.append(" q " + number(placed.width()) + " 0 0 " + number(placed.height())
                              + ' ' + number(placed.x()) + ' ' + number(placed.y()) + " cm /"

@@ -78,9 +78,9 @@ private:
     // The map from the font's codes (of so many hex digits) back to the
     // text; the number of its object.
     int writeUnicodeMap(const Font& font, int digits);
-    // A picture as an image object, with a mask of its transparency or on
-    // white paper; the number of its object.
-    int writeImage(const QImage& picture, bool transparent);
+    // A picture as an image object, with a soft mask of its transparency
+    // when it has any; the number of its object.
+    int writeImage(const QImage& picture);
     // The resource name of a picture drawn on the pages: each picture is
     // written once, however often it is drawn.
     const QByteArray& imageName(const QImage& picture);

@@ -121,6 +121,35 @@ TEST_F(PdfTest, TextInEveryFaceReadsBackAndPicturesAndRulesAreOnThePage)
     EXPECT_TRUE(render.readAllStandardError().isEmpty());
 }
 
+// A picture's transparent parts stay transparent: the file holds the
+// picture with a soft mask, and where it is transparent the page shows what
+// was drawn below it and the paper; where it is opaque, the picture.
+TEST_F(PdfTest, APicturesTransparentPartsShowWhatLiesBelow)
+{
+    const QString target = dir.filePath(QStringLiteral("seal.pdf"));
+    device->setOutputFile(target);
+    printer().setForeColor(QColor(0, 0, 255));
+    printer().Line(QPointF(1440, 1440), QPointF(2880, 4320), LineShape::FilledBox);
+    // Transparent on its left half, opaque red on its right.
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(20, 0, 20, 40, QColor(220, 0, 0));
+    printer().PaintPicture(picture, 720, 1440, 2880, 2880);
+    printer().EndDoc();
+
+    const QList<test::PdfPlacedImage> images = test::pdfImages(target);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_TRUE(test::pdfImageMasked(target, images.first().object));
+    const QImage page = test::pdfPage(target);
+    ASSERT_FALSE(page.isNull());
+    // Twips to the page's pixels at 144 dots per inch: the file's printable
+    // area is the whole page.
+    auto at = [&](double x, double y) { return page.pixelColor(QPoint(int(x / 10), int(y / 10))); };
+    EXPECT_EQ(at(1000, 2000), QColor(Qt::white));   // paper through the picture
+    EXPECT_EQ(at(1800, 2000), QColor(0, 0, 255));   // the box below it
+    EXPECT_EQ(at(2800, 2000), QColor(220, 0, 0));   // the picture itself
+}
+
 // Text in any script prints in the fonts the screen falls back to, shaped
 // and as wide as the screen lays it out, and reads back as the text it was;
 // the fonts go in as subsets of the glyphs used.

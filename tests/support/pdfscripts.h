@@ -177,6 +177,21 @@ inline QList<PdfPlacedImage> pdfImages(const QString& path)
     return placed;
 }
 
+// Whether the image object carries a soft mask of its transparency:
+// pdfimages lists the mask right after the image it belongs to.
+inline bool pdfImageMasked(const QString& path, int object)
+{
+    const QStringList lines =
+        outputOf(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split(u'\n');
+    for (qsizetype i = 2; i + 1 < lines.size(); ++i) {
+        const QStringList columns = lines[i].simplified().split(u' ');
+        const QStringList next = lines[i + 1].simplified().split(u' ');
+        if (columns.size() > 10 && columns[2] == u"image" && columns[10].toInt() == object)
+            return next.size() > 2 && next[2] == u"smask";
+    }
+    return false;
+}
+
 // The first page as a reader draws it at 144 dots per inch: Poppler's
 // pdftoppm, or Ghostscript, which finds a CID-keyed CFF font's glyphs
 // through the font's charset.
