@@ -2,7 +2,9 @@
 // households (two individuals and one address type each) built and written
 // to PDF, its first page in the viewer, and what LoadReport does over
 // 100,000 households: the report selections refilled, the report built and
-// its first page shown.
+// its first page shown. The detail report of 5,000 households written to
+// PDF with their notes: two short lines each, or one line of 1,000
+// characters that wraps over many.
 //
 // Goals: the first page in the viewer within 200 ms; the whole PDF at 50
 // pages a second or more; LoadSelections of 100,000 households with two
@@ -11,6 +13,7 @@
 #include "data/datastate.h"
 #include "data/schema/schema.h"
 #include "foundation/options/databases.h"
+#include "foundation/options/options.h"
 #include "foundation/shellstate.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
@@ -38,17 +41,32 @@ QTemporaryDir& folder()
     return dir;
 }
 
-// Opens a main and an options database of `count` households, each with two
-// individuals and one address type, made once per size.
-void openBook(int count)
+// The notes a book's households have.
+enum class Notes { None, Short, Long };
+
+QString notesText(Notes notes)
 {
-    static int opened = 0;
-    if (opened == count)
+    if (notes == Notes::Short)
+        return u"Met at the spring fair.\nCall after six."_s;
+    if (notes == Notes::Long)
+        return u"Prefers a call before noon on weekdays. "_s.repeated(25);
+    return QString();
+}
+
+// Opens a main and an options database of `count` households, each with two
+// individuals, one address type and the notes asked for, made once per size
+// and notes.
+void openBook(int count, Notes notes = Notes::None)
+{
+    static std::pair<int, Notes> opened{0, Notes::None};
+    if (opened == std::pair{count, notes})
         return;
     MainDatabase.close();
     OptionsDatabase.close();
-    const QString main = QDir(folder().path()).filePath(u"main%1.mdb"_s.arg(count));
-    const QString options = QDir(folder().path()).filePath(u"options%1.mdb"_s.arg(count));
+    const int kind = int(notes);
+    const QString main = QDir(folder().path()).filePath(u"main%1_%2.mdb"_s.arg(count).arg(kind));
+    const QString options =
+        QDir(folder().path()).filePath(u"options%1_%2.mdb"_s.arg(count).arg(kind));
     if (!QFile::exists(main)) {
         dao::Database db = dao::Database::create(main);
         schema::createMainDatabase(db);
@@ -58,10 +76,11 @@ void openBook(int count)
         for (int i = 1; i <= count; ++i) {
             const QString last = u"Family%1"_s.arg((i * 7919) % (count + 1), 7, 10, QChar(u'0'));
             db.execute(u"insert into Roof (RoofNumber, sortName, RoofName, FirstName, LastName, Address1,"
-                       " City, State, Zip, Phone) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                       " City, State, Zip, Phone, Notes) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                        {i, last, last, u"Pat"_s, last,
                         u"%1 %2 Street"_s.arg(i % 9000 + 1).arg(streets[i % 5]), u"Springfield"_s,
-                        u"IL"_s, u"62704"_s, u"555-0100"_s});
+                        u"IL"_s, u"62704"_s, u"555-0100"_s,
+                        notes == Notes::None ? dao::Value() : dao::Value(notesText(notes))});
             db.execute(u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName)"
                        " values (?, ?, ?, ?)"_s, {i, 2 * i - 1, u"Ann"_s, last});
             db.execute(u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName)"
@@ -75,7 +94,7 @@ void openBook(int count)
     MainDatabase = dao::Database(main);
     OptionsDatabase = dao::Database(options);
     MainDatabasePath = main;
-    opened = count;
+    opened = {count, notes};
     LoadSelections();
 }
 
@@ -114,13 +133,13 @@ std::shared_ptr<PdfPrinter> pdfPrinter()
     return pdf;
 }
 
-// The address report of 5,000 households built and written to PDF.
-void BM_AddressReportToPdf(benchmark::State& state)
+// The report of the activity built on the open book and written to PDF,
+// with the pages it printed and the pages a second.
+void reportToPdf(benchmark::State& state, const QString& activity)
 {
     auto pdf = pdfPrinter();
-    openBook(int(state.range(0)));
-    pdf->setOutputFile(QDir(folder().path()).filePath(u"address.pdf"_s));
-    CurrentActivity = u"A"_s;
+    pdf->setOutputFile(QDir(folder().path()).filePath(activity + u".pdf"_s));
+    CurrentActivity = activity;
     BenchView view;
     report::ReportDesign* design = nullptr;
     int pages = 0;
@@ -134,7 +153,31 @@ void BM_AddressReportToPdf(benchmark::State& state)
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// The address report of 5,000 households built and written to PDF.
+void BM_AddressReportToPdf(benchmark::State& state)
+{
+    pdfPrinter();
+    openBook(int(state.range(0)));
+    reportToPdf(state, u"A"_s);
+}
 BENCHMARK(BM_AddressReportToPdf)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The detail report of 5,000 households with their notes (1 two short
+// lines, 2 a line of 1,000 characters) built and written to PDF.
+void BM_DetailReportToPdf(benchmark::State& state)
+{
+    pdfPrinter();
+    openBook(int(state.range(0)), Notes(state.range(1)));
+    SetNOption(11, 1);
+    reportToPdf(state, u"D"_s);
+}
+BENCHMARK(BM_DetailReportToPdf)
+    ->Args({5000, int(Notes::Short)})
+    ->Args({5000, int(Notes::Long)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The build and the first page painted in the viewer. The book's households
 // have no title or middle name: the first build over a book writes them as

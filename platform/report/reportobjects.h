@@ -131,9 +131,10 @@ public:
     bool shrinksToFit() const { return mShrinksToFit; }
     void setShrinksToFit(bool shrinks) { mShrinksToFit = shrinks; }
 
-    // A field that prints every line of its value (notes): in a closing-up
-    // section it takes the height its lines need, and what stands below it
-    // moves down.
+    // A field that prints every word of its value (notes): a line wider than
+    // its box, or than what is left of its column, wraps within it; in a
+    // closing-up section it takes the height its lines need, and what stands
+    // below it moves down.
     bool canGrow() const { return mCanGrow; }
     void setCanGrow(bool grows) { mCanGrow = grows; }
 

@@ -159,6 +159,7 @@ void ReportRenderer::setUpSheet()
     // 5.5 x 8.5 pages.
     mPerSheet = mDesign.pagesPerSheet();
     mPage = QSizeF(mSheet.width() / mPerSheet, mSheet.height());
+    mColumnSpan = mPage.width() - mDesign.LeftMargin() - mDesign.RightMargin();
 }
 
 RenderContext ReportRenderer::context(int pageNumber) const
@@ -235,10 +236,6 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
     // A copy: a smaller size added below may move the list of metrics.
     const QFontMetricsF metrics = mMetrics[std::size_t(font)];
     const double lineHeight = metrics.lineSpacing();
-    const QStringList lines = value.split(u'\n');
-    qsizetype shown = lines.size();
-    if (object.Height() > 0 && !object.canGrow())
-        shown = std::clamp<qsizetype>(qsizetype(object.Height() / lineHeight), 1, lines.size());
     const double boxLeft = x + object.Left();
     // A box that runs past the column's end ends there.
     double box = object.Width();
@@ -247,18 +244,29 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
         if (box <= 0)
             return;
     }
+    // A field that grows prints every word: its lines are wrapped to fit,
+    // and nothing of them is cut.
+    const bool grows = object.canGrow();
+    const WrappedText* wrapped = grows ? &wrappedLines(object, value) : nullptr;
+    if (grows && box > wrapped->width)
+        box = wrapped->width;
+    const QStringList lines = grows ? QStringList() : value.split(u'\n');
+    qsizetype shown = grows ? qsizetype(wrapped->lines.size()) : lines.size();
+    if (object.Height() > 0 && !grows)
+        shown = std::clamp<qsizetype>(qsizetype(object.Height() / lineHeight), 1, lines.size());
     for (qsizetype i = 0; i < shown; ++i) {
-        QString text = lines.at(i);
+        QString text = grows ? wrapped->lines[std::size_t(i)].text : lines.at(i);
         if (text.endsWith(u'\r'))
             text.chop(1);
         if (text.isEmpty())
             continue;
-        double width = metrics.horizontalAdvance(text);
+        double width = grows ? wrapped->lines[std::size_t(i)].width : metrics.horizontalAdvance(text);
         int lineFont = font;
-        if (box > 0 && width > box && object.shrinksToFit()) {
+        const bool tooWide = !grows && box > 0 && width > box;
+        if (tooWide && object.shrinksToFit()) {
             std::tie(lineFont, text) = shrunkLine(font, text, box);
             width = mMetrics[std::size_t(lineFont)].horizontalAdvance(text);
-        } else if (box > 0 && width > box && !object.keepsWhole()) {
+        } else if (tooWide && !object.keepsWhole()) {
             text = fitted(text, box, metrics);
             width = metrics.horizontalAdvance(text);
         }
@@ -267,7 +275,7 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
             left += box - width;
         else if (box > 0 && object.HorAlignment() == 2)
             left += (box - width) / 2;
-        if (box <= 0 && left + width > right) {
+        if (!grows && box <= 0 && left + width > right) {
             text = fitted(text, right - left, metrics);
             width = metrics.horizontalAdvance(text);
         }
@@ -285,6 +293,23 @@ void ReportRenderer::placeText(const ReportObject& object, const QString& value,
         op.color = object.TextColor();
         ops.push_back(std::move(op));
     }
+}
+
+const ReportRenderer::WrappedText& ReportRenderer::wrappedLines(const ReportObject& object,
+                                                                const QString& value) const
+{
+    // Its box, no wider than what is left of the column right of it (on a
+    // page of one column, the printable width).
+    double width = mColumnSpan - object.Left();
+    if (object.Width() > 0)
+        width = std::min(width, double(object.Width()));
+    WrappedText& known = mWrapped[&object];
+    if (known.width != width || known.value != value) {
+        known.value = value;
+        known.width = width;
+        known.lines = wrapLines(value, width, mMetrics[std::size_t(fontOf(object))]);
+    }
+    return known;
 }
 
 void ReportRenderer::keepClear(std::vector<PageOp>& ops, std::size_t first,
@@ -420,7 +445,9 @@ double ReportRenderer::shrunkHeight(const Section& section, const RenderContext&
         if (object->Kind() == FieldObject || object->Kind() == TextObject) {
             const QString value = object->valueIn(context);
             const double line = mMetrics[std::size_t(fontOf(*object))].lineSpacing();
-            const qsizetype lines = value.isEmpty() ? 0 : value.count(u'\n') + 1;
+            const qsizetype lines = value.isEmpty() ? 0
+                : object->canGrow()  ? qsizetype(wrappedLines(*object, value).lines.size())
+                                     : value.count(u'\n') + 1;
             const qsizetype fits = object->Height() > 0 && !object->canGrow()
                 ? std::max<qsizetype>(1, qsizetype(object->Height() / line))
                 : lines;
@@ -478,6 +505,10 @@ void ReportRenderer::placeRow()
             columns = section->columns();
             break;
         }
+    const double printable = mPage.width() - mDesign.LeftMargin() - mDesign.RightMargin();
+    // Side by side, every column ends a gap short of its share of the page,
+    // so that nothing of it reaches the next column.
+    mColumnSpan = columns > 1 ? printable / columns - kColumnGap : printable;
     // What the row's sections take: their heights, or what closing-up
     // sections show for this row.
     const std::size_t count = std::size_t(mDesign.Sections().Count());
@@ -523,11 +554,8 @@ void ReportRenderer::placeRow()
     }
     if (mDesign.rowObserver())
         mDesign.rowObserver()(here);
-    const double printable = mPage.width() - mDesign.LeftMargin() - mDesign.RightMargin();
     const double x = mDesign.LeftMargin() + mColumn * printable / columns;
-    // Side by side, every column ends a gap short of its share of the page,
-    // so that nothing of it reaches the next column.
-    const double right = columns > 1 ? x + printable / columns - kColumnGap : kNoEnd;
+    const double right = columns > 1 ? x + mColumnSpan : kNoEnd;
     double y = mY;
     const std::size_t placedFrom = mPages.openPage().size();
     std::size_t index = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/linewrap.h"
 #include "platform/report/pagestore.h"
 #include "platform/report/rendercontext.h"
 #include "platform/report/reportdesign.h"
@@ -125,6 +126,17 @@ private:
                         std::vector<double>& shifts) const;
     void placeText(const ReportObject& object, const QString& value, double x, double y,
                    double right, std::vector<PageOp>& ops) const;
+    // The lines a field that grows (notes) prints its value in, wrapped to
+    // its box within the row's column, and the width wrapped to. Kept for
+    // the object until its value changes: a row is measured before it is
+    // placed.
+    struct WrappedText
+    {
+        QString value;
+        double width = 0;
+        std::vector<WrappedLine> lines;
+    };
+    const WrappedText& wrappedLines(const ReportObject& object, const QString& value) const;
     // Cuts the section's texts from `first` on that would run into one of
     // the texts kept whole (their ops' ranges).
     void keepClear(std::vector<PageOp>& ops, std::size_t first,
@@ -162,6 +174,7 @@ private:
     mutable std::vector<ObjectRow> mObjectRows;
     mutable std::vector<std::size_t> mRowOfObject;
     mutable std::vector<std::size_t> mRowOrder;
+    mutable QHash<const ReportObject*, WrappedText> mWrapped;
     std::vector<std::vector<double>> mShifts;
     std::vector<double> mHeights;
 
@@ -172,6 +185,7 @@ private:
     double mY = 0;          // where the next row goes
     double mColumnTop = 0;  // where a column begins on this page
     double mBodyBottom = 0; // where the page footer begins
+    double mColumnSpan = 0; // how wide a row's column is, from its left
     int mBreakColumn = -1;  // the row value whose change starts a page, -1 none
     QString mBreakKey;      // its group key in the row before
 };

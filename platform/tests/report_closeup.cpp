@@ -1,5 +1,6 @@
-// Details sections that close up around what a row prints, subreports that
-// see the row they stand in, and tables read from a second file.
+// Details sections that close up around what a row prints, fields that grow
+// with lines wrapped to their column, subreports that see the row they stand
+// in, and tables read from a second file.
 
 #include "platform/dao/database.h"
 #include "platform/printer/pdfprinter.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <QRegularExpression>
 
 #include <map>
 
@@ -182,6 +185,83 @@ TEST_F(ReportCloseUp, TextsThatShrinkToFitPrintSmallerOrVisiblyCut)
             EXPECT_TRUE(number.startsWith(op.text.chopped(1)));
             EXPECT_LT(drawn, size);
         }
+    }
+}
+
+// A field that grows (notes) prints every word of a line wider than its
+// box: wrapped within the box and the row's column, a word wider than the
+// box broken between its characters, and what stands below it moved down.
+TEST_F(ReportCloseUp, GrowingFieldsWrapLongLinesWithinTheirColumn)
+{
+    QStringList words;
+    for (int i = 1; i <= 190; ++i)
+        words.append(u"w%1"_s.arg(i, 3, 10, QChar(u'0')));
+    const QString longWord = QString(u"xyz"_s).repeated(60);
+    const QString note = words.mid(0, 26).join(u' ') + u"\r\n\n   "_s + words.mid(26, 80).join(u' ')
+        + u" "_s + longWord + u"  "_s + words.mid(106).join(u' ');
+    const struct
+    {
+        const char* what;
+        int columns;
+        double width;   // the note's box
+    } cases[] = {
+        {"a box narrower than the page", 1, 4000},
+        {"a box wider than the page", 1, 20000},
+        {"a box as wide as one of two columns", 2, 5000},
+        {"a box wider than its column of three", 3, 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = design(true);
+        Section& body = d->section(u"Section4"_s);
+        body.setColumns(c.columns);
+        d->object(u"subEcho"_s).setSuppress(true);
+        ReportObject& field = d->object(u"fNote"_s);
+        field.setLeft(200);
+        field.setWidth(c.width);
+        field.setCanGrow(true);
+        field.setValue([note](const RenderContext& r) {
+            return r.field(u"RoofName"_s) == u"Baker" ? note : QString();
+        });
+        ReportRenderer renderer(*d);
+        renderer.layoutAll();
+        ASSERT_EQ(renderer.pageCount(), 1);
+        const std::vector<PageOp> ops = renderer.pageOps(0);
+        const double share = (12240 - d->LeftMargin() - d->RightMargin()) / double(c.columns);
+        const double left = d->LeftMargin() + 200;
+        QStringList printed;
+        QList<double> tops;
+        double lastBottom = 0;
+        for (const PageOp& op : ops) {
+            if (op.kind != PageOp::Text || op.text == u"Adams" || op.text == u"Baker"
+                || op.text.startsWith(u"of "_s))
+                continue;
+            printed.append(op.text);
+            EXPECT_DOUBLE_EQ(op.rect.left(), left) << op.text.toStdString();
+            EXPECT_LE(op.rect.right(), left + c.width) << "within its box";
+            EXPECT_LT(op.rect.right(), d->LeftMargin() + share) << "within its column";
+            if (!tops.isEmpty()) {
+                EXPECT_GT(op.rect.top(), tops.back()) << "each on a line below the one before";
+            }
+            tops.append(op.rect.top());
+            lastBottom = std::max(lastBottom, op.rect.bottom());
+        }
+        ASSERT_GT(printed.size(), 4);
+        // Every word in order, the long one whole across its lines.
+        const QString joined = printed.join(u' ');
+        EXPECT_EQ(QString(joined).remove(u' '), QString(note).remove(QRegularExpression(u"\\s"_s)));
+        for (const QString& word : joined.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(words.contains(word) || longWord.contains(word)) << word.toStdString();
+        // The empty line keeps its place, and the next keeps its indent.
+        const qsizetype indented = printed.indexOf(QRegularExpression(u"   w027 .*"_s));
+        ASSERT_GT(indented, 1) << printed.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(tops[indented] - tops[indented - 1], 2 * (tops[1] - tops[0]));
+        // Baker's closing line stands below the note's last line.
+        double ruleTop = 0;
+        for (const PageOp& op : ops)
+            if (op.kind == PageOp::Line)
+                ruleTop = std::max(ruleTop, op.rect.top());
+        EXPECT_GE(ruleTop, lastBottom);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/fonts/fonts.h"
 #include "foundation/options/options.h"
 #include "foundation/shellstate.h"
+#include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/printer/recordingprinter.h"
 #include "platform/report/reportdesign.h"
@@ -105,5 +106,32 @@ protected:
 
 using OfficeReport = AddressReportTest<true>;
 using HomeReport = AddressReportTest<false>;
+
+// A report test of either edition (OfficeReport or HomeReport) whose
+// reports print through "Print to PDF", the printer chosen first.
+template <class Edition>
+class PdfReport : public Edition
+{
+protected:
+    void SetUp() override
+    {
+        Edition::SetUp();
+        pdf = std::make_shared<PdfPrinter>();
+        installPrinters({pdf, this->device});
+    }
+
+    // Builds the report of `kind` and prints it to a file of the folder.
+    QString printToPdf(const QString& kind)
+    {
+        this->build(kind);
+        const QString path = this->mFolder.filePath(kind + QStringLiteral(".pdf"));
+        pdf->setOutputFile(path);
+        this->Report->SelectPrinter(QString(), pdf->deviceName(), QString());
+        this->Report->PrintOut(false);
+        return path;
+    }
+
+    std::shared_ptr<PdfPrinter> pdf;
+};
 
 } // namespace pendrel::test

@@ -9,9 +9,12 @@
 #include "platform/printer/pdfprinter.h"
 #include "platform/report/reportrenderer.h"
 #include "tests/support/outcomes.h"
+#include "tests/support/pdfscripts.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QRegularExpression>
+
+#include <tuple>
 
 namespace pendrel::test {
 namespace {
@@ -56,15 +59,119 @@ void expectNotesWhole(const QString& printed, bool office)
     }
 }
 
-class ReportPdf : public OfficeReport
+// A line of notes `length` characters long: words numbered from `number`
+// on and led by `letter` ("q001 q002 ..."), the last one long enough to
+// fill the line.
+QString numberedWords(QChar letter, int& number, int length)
+{
+    QStringList words;
+    qsizetype size = -1;
+    while (size + 10 < length) {
+        words.append(letter + u"%1"_s.arg(number++, 3, 10, QChar(u'0')));
+        size += 5;
+    }
+    words.append(letter + u"%1"_s.arg(number++, int(length - size - 2), 10, QChar(u'0')));
+    return words.join(u' ');
+}
+
+// Notes of a line of 130 characters and one of 1,000 whose middle word is
+// wider than any column, led by `letter`, with the other two letters of
+// "qxz" in the long word.
+QString longNotes(QChar letter)
+{
+    int number = 1;
+    const QString first = numberedWords(letter, number, 130);
+    const QString before = numberedWords(letter, number, 419);
+    const QString longWord = (letter + QString(u"qxz"_s).remove(letter)).repeated(60).left(160);
+    const QString after = numberedWords(letter, number, 419);
+    return first + u"\r\n"_s + before + u" "_s + longWord + u" "_s + after;
+}
+
+// Reports of either edition printed upright through "Print to PDF" and
+// read back.
+template <bool Office>
+class PdfReportTest : public PdfReport<AddressReportTest<Office>>
 {
 protected:
     void SetUp() override
     {
-        OfficeReport::SetUp();
-        pdf = std::make_shared<PdfPrinter>();
-        installPrinters({pdf, device});
+        PdfReport<AddressReportTest<Office>>::SetUp();
         printer().setOrientation(1);
+    }
+
+    // The household and its one individual with long notes, the only
+    // household selected, on the detail and custom reports in one to three
+    // columns: every word of both notes prints once, in order, inside its
+    // column, and a word wider than the column prints whole over lines.
+    void expectLongNotesInTheirColumns()
+    {
+        const QString household = longNotes(u'q');
+        const QString individual = longNotes(u'z');
+        this->addRoof(9, {{u"sortName"_s, dao::Value(u"Quill"_s)}, {u"RoofName"_s, dao::Value(u"Quill"_s)},
+                          {u"Notes"_s, dao::Value(household)}});
+        this->addPerson(9, 91, {{u"FirstName"_s, dao::Value(u"Ida"_s)},
+                                {u"LastName"_s, dao::Value(u"Quill"_s)},
+                                {u"Notes"_s, dao::Value(individual)}});
+        OptionsDatabase.execute(u"delete from RoofSelections"_s);
+        OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (9)"_s);
+        for (int option : {11, 13, 20, 26})   // the notes of both reports, the custom's name
+            SetNOption(option, 1);
+        const QStringList expected =
+            (household + u" "_s + individual).split(QRegularExpression(u"\\s+"_s));
+        static const QRegularExpression noteWord(u"^[qxz][qxz0-9]*$"_s);
+        for (const auto& [kind, columnOption] : {std::pair{u"D"_s, 62}, {u"C"_s, 63}})
+            for (int columns = 1; columns <= 3; ++columns) {
+                SCOPED_TRACE(kind.toStdString() + " in " + std::to_string(columns));
+                SetNOption(columnOption, columns);
+                const QString path = this->printToPdf(kind);
+                const double left = this->Report->LeftMargin() / 20.0;
+                const double share = report::printableWidth(*this->Report) / 20.0 / columns;
+                struct Placed
+                {
+                    int page;
+                    int column;
+                    double top;
+                    double left;
+                    QString text;
+                };
+                std::vector<Placed> words;
+                for (const PdfWord& word : pdfWords(path)) {
+                    if (!noteWord.match(word.text).hasMatch())
+                        continue;
+                    const int column = int((word.box.left() - left) / share);
+                    EXPECT_TRUE(column >= 0 && column < columns) << word.text.toStdString();
+                    EXPECT_LE(word.box.right(), left + (column + 1) * share + 0.5)
+                        << word.text.toStdString() << " within its column";
+                    words.push_back({word.page, column, std::round(word.box.top() * 2) / 2,
+                                     word.box.left(), word.text});
+                }
+                // As they read: page by page, column after column, line by line.
+                std::sort(words.begin(), words.end(), [](const Placed& a, const Placed& b) {
+                    return std::tie(a.page, a.column, a.top, a.left)
+                        < std::tie(b.page, b.column, b.top, b.left);
+                });
+                std::size_t at = 0;
+                for (const QString& word : expected) {
+                    const std::size_t from = at;
+                    QString printed;
+                    while (printed.size() < word.size() && at < words.size())
+                        printed += words[at++].text;
+                    ASSERT_EQ(printed, word);
+                    if (word.size() < 20) {
+                        EXPECT_EQ(at - from, 1u) << word.toStdString() << " whole on one line";
+                    }
+                }
+                EXPECT_EQ(at, words.size()) << "each word once";
+            }
+    }
+};
+
+class ReportPdf : public PdfReportTest<true>
+{
+protected:
+    void SetUp() override
+    {
+        PdfReportTest<true>::SetUp();
         addType(1, u"Friends"_s);
         addType(2, u"Work"_s);
         addRoof(1, {{u"sortName"_s, text("Baker")}, {u"LastName"_s, text("Baker")},
@@ -93,16 +200,6 @@ protected:
                                     {roofs.field(u"RoofNumber"_s)});
     }
 
-    QString printToPdf(const QString& kind)
-    {
-        build(kind);
-        const QString path = mFolder.filePath(kind + u".pdf"_s);
-        pdf->setOutputFile(path);
-        Report->SelectPrinter(QString(), pdf->deviceName(), QString());
-        Report->PrintOut(false);
-        return path;
-    }
-
     QString textOf(const QString& path)
     {
         return outputOf(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
@@ -126,8 +223,6 @@ protected:
         selectAll();
         OptionsDatabase.execute(u"delete from RoofSelections where RoofNumber < 100"_s);
     }
-
-    std::shared_ptr<PdfPrinter> pdf;
 };
 
 TEST_F(ReportPdf, DetailReportListsHouseholdsIndividualsAndTypes)
@@ -433,6 +528,11 @@ TEST_F(ReportPdf, NotesPrintEveryLineBeforeTheCustomFields)
     }
 }
 
+TEST_F(ReportPdf, LongNotesLinesWrapWithinTheirColumn)
+{
+    expectLongNotesInTheirColumns();
+}
+
 // Notes longer than a page go on at the top of the next column or page,
 // every line once and in order, and nothing prints below the body.
 TEST_F(ReportPdf, NotesLongerThanAPageGoOnOnTheNextPage)
@@ -513,15 +613,12 @@ TEST_F(ReportPdf, PhoneNumbersPrintWholeOrVisiblyCut)
 
 // The Home edition names a household by the text the user typed; its name
 // fields are what a conversion once split from it and may be stale.
-class HomeReportPdf : public HomeReport
+class HomeReportPdf : public PdfReportTest<false>
 {
 protected:
     void SetUp() override
     {
-        HomeReport::SetUp();
-        pdf = std::make_shared<PdfPrinter>();
-        installPrinters({pdf, device});
-        printer().setOrientation(1);
+        PdfReportTest<false>::SetUp();
         schema::addSampleHousehold(MainDatabase);
         addRoof(2, {{u"sortName"_s, text("Jones")}, {u"RoofName"_s, text("Mary Jones")},
                     {u"FirstName"_s, text("John")}, {u"LastName"_s, text("Smithers")}});
@@ -533,15 +630,8 @@ protected:
 
     QString printedText(const QString& kind)
     {
-        build(kind);
-        const QString path = mFolder.filePath(kind + u".pdf"_s);
-        pdf->setOutputFile(path);
-        Report->SelectPrinter(QString(), pdf->deviceName(), QString());
-        Report->PrintOut(false);
-        return outputOf(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+        return outputOf(u"pdftotext"_s, {u"-layout"_s, printToPdf(kind), u"-"_s});
     }
-
-    std::shared_ptr<PdfPrinter> pdf;
 };
 
 TEST_F(HomeReportPdf, HouseholdsPrintUnderTheNameTheUserGaveThem)
@@ -562,6 +652,11 @@ TEST_F(HomeReportPdf, NotesPrintEveryLineBeforeTheCustomFields)
         SCOPED_TRACE(kind.toStdString());
         expectNotesWhole(printedText(kind), false);
     }
+}
+
+TEST_F(HomeReportPdf, LongNotesLinesWrapWithinTheirColumn)
+{
+    expectLongNotesInTheirColumns();
 }
 
 } // namespace

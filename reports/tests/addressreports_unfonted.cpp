@@ -17,31 +17,17 @@ using namespace Qt::StringLiterals;
 [[maybe_unused]] const bool pinned = useFontSet("installed.conf");
 
 template <typename Edition>
-class UnfontedReport : public Edition
+class UnfontedReport : public PdfReport<Edition>
 {
 protected:
     void SetUp() override
     {
-        Edition::SetUp();
-        pdf = std::make_shared<PdfPrinter>();
-        installPrinters({pdf, this->device});
+        PdfReport<Edition>::SetUp();
         Edition::addRoof(1, {{u"sortName"_s, Edition::text("Kshatriya")},
                              {u"RoofName"_s, Edition::text("क्षत्रिय श्रीवास्तव")},
                              {u"Address1"_s, Edition::text("12 Elm Street")}});
         OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (1)"_s);
     }
-
-    QString printToPdf(const QString& kind)
-    {
-        this->build(kind);
-        const QString path = this->mFolder.filePath(kind + u".pdf"_s);
-        pdf->setOutputFile(path);
-        this->Report->SelectPrinter(QString(), pdf->deviceName(), QString());
-        this->Report->PrintOut(false);
-        return path;
-    }
-
-    std::shared_ptr<PdfPrinter> pdf;
 };
 
 using Editions = ::testing::Types<OfficeReport, HomeReport>;
