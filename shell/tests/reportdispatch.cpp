@@ -18,6 +18,7 @@
 #include "reports/addressreports/frmaddressrpt.h"
 #include "reports/datereports/datereportwindows.h"
 #include "reports/datereports/frmbdayrpt.h"
+#include "reports/datereports/frmpagesetup.h"
 #include "reports/designs/designinstances.h"
 #include "reports/reportwindows.h"
 #include "shell/addressbookhost.h"
@@ -29,7 +30,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -131,6 +134,84 @@ TEST_F(ReportDispatch, DateReportsGoToTheirOwnWindowAndHideTheAddressReport)
     EXPECT_EQ(opened, (QStringList{u"B after B"_s, u"R after R"_s}));
     EXPECT_EQ(reportWindow(), address) << "hidden, still loaded";
     EXPECT_FALSE(address->isVisible());
+}
+
+// File > Page Setup on an address, phone, detail or custom report: OK (with
+// the margins changed or not) shows the report again in a window of its own,
+// laid out on the margins stored, with the main window as the report left it;
+// Cancel leaves the report as it was.
+TEST_F(ReportDispatch, PageSetupShowsTheReportAgainOnTheNewMargins)
+{
+    struct Case
+    {
+        const char* code;
+        const char16_t* title;   // the report's, in the main window's title
+        const char* reportItem;  // the menu entry and button the report greys
+        const char* button;
+        QStringList margins;     // top, bottom, left, right as typed
+        QList<int> twips;        // the design's top and left margin afterwards
+    };
+    const Case cases[] = {
+        {"A", u"Address Report", "mnuAddress", "Address",
+         {u"0.5"_s, u"1"_s, u"1.25"_s, u"0.75"_s}, {720, 1800}},
+        {"P", u"Phone Report", "mnuPhone", "Phone", {u"1"_s, u"1"_s, u"1"_s, u"1"_s}, {1440, 1440}},
+        {"D", u"Detail Report", "mnuDetails", "Detail",
+         {u"0.25"_s, u"0.5"_s, u"0.5"_s, u"0.5"_s}, {360, 720}},
+        {"C", u"Custom Report", "mnuCustom", "Custom",
+         {u"2"_s, u"0.75"_s, u"0.3"_s, u"1.7"_s}, {2880, 432}},
+    };
+    // Answers the dialog once it is shown: the margins typed, then OK, or
+    // Cancel when there are none.
+    const auto answerPageSetup = [](const QStringList& margins) {
+        QTimer::singleShot(0, [margins] {
+            auto* dialog = qobject_cast<frmPageSetup*>(Forms::find(u"frmPageSetup"_s));
+            ASSERT_NE(dialog, nullptr);
+            if (margins.isEmpty()) {
+                dialog->CommandCancel->click();
+                return;
+            }
+            dialog->TextTopMargin->setText(margins[0]);
+            dialog->TextBottomMargin->setText(margins[1]);
+            dialog->TextLeftMargin->setText(margins[2]);
+            dialog->TextRightMargin->setText(margins[3]);
+            dialog->CommandOk->click();
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        main->LoadReport(code, 3);
+        QPointer<frmAddressRpt> before = reportWindow();
+        ASSERT_TRUE(before);
+
+        answerPageSetup(c.margins);
+        main->menuItem(u"mnuPageSetup"_s)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmAddressRpt* after = reportWindow();
+        ASSERT_NE(after, nullptr) << "the report is shown again";
+        EXPECT_TRUE(before.isNull()) << "in a window loaded anew";
+        EXPECT_TRUE(after->isVisible());
+        ASSERT_NE(after->Report, nullptr);
+        EXPECT_EQ((QList<int>{after->Report->TopMargin(), after->Report->LeftMargin()}), c.twips);
+        EXPECT_EQ(after->windowTitle(), QString::fromUtf16(c.title));
+        EXPECT_TRUE(main->windowTitle().endsWith(u" - ["_s + QString::fromUtf16(c.title) + u"]"_s))
+            << main->windowTitle().toStdString();
+        EXPECT_EQ(CurrentActivity, code);
+        EXPECT_FALSE(main->menuItem(QString::fromLatin1(c.reportItem))->isEnabled());
+        EXPECT_FALSE(main->button(QString::fromLatin1(c.button))->isEnabled());
+        EXPECT_TRUE(main->menuItem(u"mnuPageSetup"_s)->isEnabled());
+        EXPECT_TRUE(main->menuItem(u"mnuReportHelp"_s)->isVisible());
+        EXPECT_TRUE(ReturnToAddressBook);
+
+        // Cancel: the same window, on the margins it had.
+        answerPageSetup({});
+        main->menuItem(u"mnuPageSetup"_s)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(reportWindow(), after);
+        EXPECT_TRUE(after->isVisible());
+        EXPECT_EQ((QList<int>{after->Report->TopMargin(), after->Report->LeftMargin()}), c.twips);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
 TEST_F(ReportDispatch, HintsUntilDontShowAgainAndNeverForPhoneOrBirthday)
