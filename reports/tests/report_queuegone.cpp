@@ -262,6 +262,47 @@ TEST_F(AddressReportQueueGone, AQueueGoneWhileTheSetUpIsOpenIsToldOnce)
         }
 }
 
+// The same set-up left by Cancel, Escape or its close box (all three cancel
+// it), with the current queue removed meanwhile: the one box that tells of it
+// at most, and the report rebuilt on the printer in its place, turned as it
+// was.
+TEST_F(AddressReportQueueGone, AQueueGoneWhileTheSetUpIsOpenThenCancelIsToldOnce)
+{
+    for (const QString& code : {u"A"_s, u"P"_s, u"D"_s, u"C"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
+        CurrentActivity = code;
+        window->RefreshOEReport();
+        ASSERT_NE(window->Report, nullptr);
+        window->Report->SelectPrinter(QString(), QString(), QString());
+        window->Report->setPaperOrientation(1);
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().onAsk = [this] {
+            const auto& asked = scriptedPrompts().asked.last();
+            if (asked.kind == ScriptedPrompts::Asked::Kind::PrinterSetup) {
+                EXPECT_TRUE(queues.remove(asked.setup.printerName));
+            }
+        };
+        scriptedPrompts().answerSetup(std::nullopt);
+        scriptedPrompts().answer(vbOK);
+        window->PrinterSetup();
+        scriptedPrompts().onAsk = nullptr;
+        EXPECT_EQ(boxesShown(), QStringList{printerGoneBox(Front)});
+        EXPECT_EQ(scriptedPrompts().pending(), 0);
+        EXPECT_EQ(printer().DeviceName(), Back);
+        EXPECT_EQ(printer().Orientation(), 1);
+        ASSERT_NE(window->Report, nullptr);
+        EXPECT_FALSE(window->Report->name().startsWith(u'l')) << "not turned";
+
+        // Said once: the next set-up is shown on the printer in its place.
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answerSetup(std::nullopt);
+        window->PrinterSetup();
+        EXPECT_EQ(boxesShown(), QStringList());
+        EXPECT_EQ(offered(), QStringList{Back});
+    }
+}
+
 // A report built while the current printer is gone (opened, or rebuilt on
 // new preferences) tells of it once and is laid out on the printer in its
 // place; its Print then asks nothing more.
