@@ -14,8 +14,10 @@
 #include "labels/tests/previewfake.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/printer/printer.h"
+#include "platform/runtime/clock.h"
 #include "platform/printer/recordingprinter.h"
 #include "reports/addressreports/frmaddressrpt.h"
+#include "reports/datereports/buildrptbirthday.h"
 #include "reports/datereports/datereportwindows.h"
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/datereports/frmpagesetup.h"
@@ -312,6 +314,48 @@ TEST_F(ReportDispatch, ReminderAlertListsTheDatesInOrder)
 
     SetNOption(163, 0);
     EXPECT_EQ(reminderAlertText().section(u"\r\n"_s, 0, 0), u"Reminders for the next 30 days:"_s);
+}
+
+// The alert names the day the reminder report prints each date on: 29
+// February on the 28th, in a common year as in a leap one, and a date early
+// in January on next year's day.
+TEST_F(ReportDispatch, ReminderAlertSaysTheDayTheReportPrints)
+{
+    setDateReportBuilder([] { BuildRptBirthday(); });
+    SetNOption(160, 1);
+    const struct
+    {
+        const char* name;
+        QDateTime now;
+        QDate birthday;
+        const char16_t* line;
+    } cases[] = {
+        {"29 February, common year", QDateTime(QDate(2026, 2, 20), QTime(9, 0)), QDate(1980, 2, 29),
+         u" Feb 28\tAnn Leap - Birthday"},
+        {"29 February, leap year", QDateTime(QDate(2028, 2, 20), QTime(9, 0)), QDate(1980, 2, 29),
+         u" Feb 28\tAnn Leap - Birthday"},
+        {"29 February without a year", QDateTime(QDate(2026, 2, 20), QTime(9, 0)),
+         QDate(3964, 2, 29), u" Feb 28\tAnn Leap - Birthday"},
+        {"1 March", QDateTime(QDate(2026, 2, 20), QTime(9, 0)), QDate(1980, 3, 1),
+         u" Mar 1\tAnn Leap - Birthday"},
+        {"next January", QDateTime(QDate(2025, 12, 26), QTime(9, 0)), QDate(1971, 1, 3),
+         u" Jan 3\tAnn Leap - Birthday"},
+    };
+    MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (1, 'Ann Leap', 'Leap')"_s);
+    main->LoadSelections();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFixedNow(c.now);
+        MainDatabase.execute(u"update Roof set Birthdate = ? where RoofNumber = 1"_s,
+                             {c.birthday.startOfDay()});
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(u"Close"_s);
+        main->ReminderAlert();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].text.section(u"\r\n"_s, 2, 2),
+                  QString::fromUtf16(c.line));
+    }
+    setFixedNow(std::nullopt);
 }
 
 TEST_F(ReportDispatch, ReminderAlertShowsTwentyLinesAndThenTheNote)
