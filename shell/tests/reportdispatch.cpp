@@ -14,8 +14,8 @@
 #include "labels/tests/previewfake.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/printer/printer.h"
-#include "platform/runtime/clock.h"
 #include "platform/printer/recordingprinter.h"
+#include "platform/runtime/clock.h"
 #include "reports/addressreports/frmaddressrpt.h"
 #include "reports/datereports/buildrptbirthday.h"
 #include "reports/datereports/datereportwindows.h"
@@ -31,8 +31,8 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
