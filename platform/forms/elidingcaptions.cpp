@@ -26,22 +26,8 @@ QString withoutKeyMarks(const QString& caption)
     return text;
 }
 
-// Gives a widget the whole text as its tool tip while its caption is cut,
-// and takes the tip away again once it is not; a tip set by anyone else
-// stays as it is.
-void tipWhenCut(QWidget* widget, QString& ownTip, bool cut, const QString& whole)
-{
-    // The tip shows the text as it stands, never as rich text.
-    const QString tip = cut ? Qt::convertFromPlainText(whole, Qt::WhiteSpaceNoWrap) : QString();
-    if (tip == ownTip)
-        return;
-    if (widget->toolTip().isEmpty() || widget->toolTip() == ownTip)
-        widget->setToolTip(tip);
-    ownTip = tip;
-}
-
-// How much of a widget's width, from its left edge, its parents leave to be
-// seen: a control wider than the frame that holds it is cut at the frame.
+// How much of a widget's width, from its right edge, its parents hide: a
+// control wider than the frame that holds it is cut at the frame.
 int hiddenOnTheRight(const QWidget* widget)
 {
     const QWidget* window = widget->window();
@@ -55,14 +41,52 @@ int hiddenOnTheRight(const QWidget* widget)
     return seen.isEmpty() ? 0 : std::max(0, own.right() - seen.right());
 }
 
-bool changesTheRoom(const QEvent* event)
-{
-    return event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange;
-}
-
 } // namespace
 
-ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : QLabel(parent)
+template <class Control>
+void TipWhenCut<Control>::refreshTip()
+{
+    const bool cut = shownText() != this->text();
+    // The tip shows the text as it stands, never as rich text.
+    const QString tip =
+        cut ? Qt::convertFromPlainText(wholeText(), Qt::WhiteSpaceNoWrap) : QString();
+    if (tip == mTip)
+        return;
+    if (this->toolTip().isEmpty() || this->toolTip() == mTip)
+        this->setToolTip(tip);
+    mTip = tip;
+}
+
+template <class Control>
+void TipWhenCut<Control>::paintEvent(QPaintEvent* event)
+{
+    refreshTip();
+    const QString shown = shownText();
+    if (shown == this->text())
+        Control::paintEvent(event);
+    else
+        paintCut(shown);
+}
+
+template <class Control>
+void TipWhenCut<Control>::resizeEvent(QResizeEvent* event)
+{
+    Control::resizeEvent(event);
+    refreshTip();
+}
+
+template <class Control>
+void TipWhenCut<Control>::changeEvent(QEvent* event)
+{
+    Control::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        refreshTip();
+}
+
+template class TipWhenCut<QLabel>;
+template class TipWhenCut<QCheckBox>;
+
+ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : TipWhenCut<QLabel>(parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);
@@ -74,39 +98,18 @@ QString ElidingLabel::shownText() const
     return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
 }
 
-void ElidingLabel::refreshTip()
+void ElidingLabel::paintCut(const QString& shown)
 {
-    tipWhenCut(this, mTip, shownText() != text(), text());
-}
-
-void ElidingLabel::paintEvent(QPaintEvent* event)
-{
-    refreshTip();
-    const QString shown = shownText();
-    if (shown == text()) {
-        QLabel::paintEvent(event);
-        return;
-    }
     QPainter painter(this);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     style()->drawItemText(&painter, room, int(alignment()) | Qt::TextSingleLine, palette(),
                           isEnabled(), shown, foregroundRole());
 }
 
-void ElidingLabel::resizeEvent(QResizeEvent* event)
+ElidingCheckBox::ElidingCheckBox(const QString& text, QWidget* parent)
+    : TipWhenCut<QCheckBox>(text, parent)
 {
-    QLabel::resizeEvent(event);
-    refreshTip();
 }
-
-void ElidingLabel::changeEvent(QEvent* event)
-{
-    QLabel::changeEvent(event);
-    if (changesTheRoom(event))
-        refreshTip();
-}
-
-ElidingCheckBox::ElidingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
 
 QString ElidingCheckBox::shownText() const
 {
@@ -118,37 +121,18 @@ QString ElidingCheckBox::shownText() const
                                     Qt::TextShowMnemonic);
 }
 
-void ElidingCheckBox::refreshTip()
+QString ElidingCheckBox::wholeText() const
 {
-    tipWhenCut(this, mTip, shownText() != text(), withoutKeyMarks(text()));
+    return withoutKeyMarks(text());
 }
 
-void ElidingCheckBox::paintEvent(QPaintEvent* event)
+void ElidingCheckBox::paintCut(const QString& shown)
 {
-    refreshTip();
-    const QString shown = shownText();
-    if (shown == text()) {
-        QCheckBox::paintEvent(event);
-        return;
-    }
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = shown;
     painter.drawControl(QStyle::CE_CheckBox, option);
-}
-
-void ElidingCheckBox::resizeEvent(QResizeEvent* event)
-{
-    QCheckBox::resizeEvent(event);
-    refreshTip();
-}
-
-void ElidingCheckBox::changeEvent(QEvent* event)
-{
-    QCheckBox::changeEvent(event);
-    if (changesTheRoom(event))
-        refreshTip();
 }
 
 } // namespace pendrel
