@@ -18,6 +18,7 @@
 #include "reports/designs/designinstances.h"
 #include "reports/preferences/frmpreferences.h"
 #include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
 #include "tests/support/outcomes.h"
 
 #include <QCheckBox>
@@ -102,12 +103,7 @@ protected:
         useEdition(true);
         pdf = std::make_shared<PdfPrinter>();
         installPrinters({pdf});
-        registerAddressBook(true, {
-            [] { return static_cast<Form*>(createOfficeAddressBook()); },
-            [](Form* w) { static_cast<AddressBookOE*>(w)->InitializePage(); },
-            [](Form* w) { static_cast<AddressBookOE*>(w)->LoadListings(); },
-            [](Form* w) -> QWidget* { return static_cast<AddressBookOE*>(w)->lstAddressBook; },
-        });
+        registerAddressBookRoom();
         main = start();
         ASSERT_TRUE(main && main->isFormLoaded());
         for (int i = 0; i < 5; ++i) {
@@ -120,6 +116,7 @@ protected:
     {
         shutDown();
         registerAddressBook(true, {});
+        registerAddressBook(false, {});
         installPrinters({});
         forgetDesignInstances();
         ShellTest::TearDown();
@@ -136,7 +133,8 @@ TEST_F(CustomHeadings, TheAddressBookPagesShowThemAsTyped)
     // As after Tools > Custom Fields.
     book->InitializePage();
     for (int i = 0; i < 5; ++i) {
-        expectShownAsTyped(book->control(u"lblCustom%1"_s.arg(i + 1)), kHouseholdHeadings[i] + u":"_s);
+        expectShownAsTyped(book->control(u"lblCustom%1"_s.arg(i + 1)),
+                           kHouseholdHeadings[i] + u":"_s);
         expectShownAsTyped(book->control(u"lblIndCustom%1"_s.arg(i + 1)),
                            kIndividualHeadings[i] + u":"_s);
     }
@@ -192,7 +190,8 @@ TEST_F(CustomHeadings, TheCustomReportPrintsThemAsTyped)
     const QString printed = outputOf(u"pdftotext"_s, {path, u"-"_s});
     for (const QString& line : {u"R&D Account #: A-17"_s, u"<b>Tier</b> 100%: Gold"_s,
                                 u"Client's Rep <North>: Ann Lee"_s, u"<i>Pet</i> & Co: Rex"_s})
-        EXPECT_TRUE(printed.contains(line)) << line.toStdString() << " in\n" << printed.toStdString();
+        EXPECT_TRUE(printed.contains(line))
+            << line.toStdString() << " in\n" << printed.toStdString();
 }
 
 } // namespace

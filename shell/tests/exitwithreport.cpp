@@ -6,14 +6,13 @@
 
 #include "shell/tests/shellfixture.h"
 
-#include "addressbook/home/addressbook.h"
-#include "addressbook/office/addressbookoe.h"
 #include "foundation/options/options.h"
+#include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
-#include "platform/printer/recordingprinter.h"
 #include "reports/datereports/datereportwindows.h"
 #include "reports/designs/designinstances.h"
 #include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,26 +31,9 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        auto device = std::make_shared<RecordingPrinter>();
-        PrinterPaper letter;
-        letter.number = 1;
-        letter.name = u"Letter"_s;
-        letter.tenthsMm = QSize(2159, 2794);
-        device->paperList = {letter};
-        installPrinters({device});
+        installPrinters({std::make_shared<PdfPrinter>()});
         registerDateReports();
-        registerAddressBook(true, {
-            [] { return static_cast<Form*>(createOfficeAddressBook()); },
-            [](Form* w) { static_cast<AddressBookOE*>(w)->InitializePage(); },
-            [](Form* w) { static_cast<AddressBookOE*>(w)->LoadListings(); },
-            [](Form* w) -> QWidget* { return static_cast<AddressBookOE*>(w)->lstAddressBook; },
-        });
-        registerAddressBook(false, {
-            [] { return static_cast<Form*>(createHomeAddressBook()); },
-            [](Form* w) { static_cast<AddressBook*>(w)->InitializePage(); },
-            [](Form* w) { static_cast<AddressBook*>(w)->LoadListings(); },
-            [](Form* w) -> QWidget* { return static_cast<AddressBook*>(w)->lstAddressBook; },
-        });
+        registerAddressBookRoom();
     }
 
     void TearDown() override

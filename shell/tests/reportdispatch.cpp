@@ -341,7 +341,8 @@ TEST_F(ReportDispatch, ReminderAlertSaysTheDayTheReportPrints)
         {"next January", QDateTime(QDate(2025, 12, 26), QTime(9, 0)), QDate(1971, 1, 3),
          u" Jan 3\tAnn Leap - Birthday"},
     };
-    MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (1, 'Ann Leap', 'Leap')"_s);
+    MainDatabase.execute(
+        u"insert into Roof (RoofNumber, RoofName, sortName) values (1, 'Ann Leap', 'Leap')"_s);
     main->LoadSelections();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
