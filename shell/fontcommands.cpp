@@ -6,6 +6,7 @@
 #include "foundation/errors/steps.h"
 #include "foundation/fonts/fonts.h"
 #include "foundation/options/options.h"
+#include "foundation/programstate.h"
 #include "foundation/shellstate.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
@@ -61,8 +62,17 @@ void frmMDI::wireFontBoxes()
     auto* events = new ToolbarEvents(*this);
     cmbFontSize->lineEdit()->installEventFilter(events);
     PNOToolbar->installEventFilter(events);
-    connect(cmbFonts, &QComboBox::activated, this, [this] { cmbFonts_Click(); });
-    connect(cmbFontSize, &QComboBox::activated, this, [this] { cmbFontSize_Click(); });
+    // Once the program ends the boxes change nothing: the size box that loses
+    // the focus as the main window goes away would otherwise load and store
+    // its font in databases already closed.
+    connect(cmbFonts, &QComboBox::activated, this, [this] {
+        if (!ShuttingDown)
+            cmbFonts_Click();
+    });
+    connect(cmbFontSize, &QComboBox::activated, this, [this] {
+        if (!ShuttingDown)
+            cmbFontSize_Click();
+    });
 }
 
 void frmMDI::rebuildView(OutputOwner view)

@@ -25,6 +25,17 @@ QString plainNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
+// The day a row reminds of, as the reminder report prints it: its reminder
+// date, on which 29 February falls on the 28th; the stored date for a row
+// without one (1 January 2000 marks a row built for another report).
+QDate dateReminded(const dao::Recordset& row)
+{
+    const QDate reminder = row.field(u"ReminderDate"_s).toDateTime().date();
+    if (reminder.isValid() && reminder != QDate(2000, 1, 1))
+        return reminder;
+    return row.field(u"ReportDate"_s).toDateTime().date();
+}
+
 } // namespace
 
 QString reminderAlertText()
@@ -50,7 +61,7 @@ QString reminderAlertText()
                     more = true;
                     break;
                 }
-                const QDate date = rows.field(u"ReportDate"_s).toDateTime().date();
+                const QDate date = dateReminded(rows);
                 const QString kind = rows.field(u"DateType"_s).toString() == u"B"
                     ? u" - Birthday"_s
                     : u" - "_s + word;

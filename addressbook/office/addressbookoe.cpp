@@ -26,6 +26,7 @@
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/textcompare.h"
+#include "platform/forms/elidingcaptions.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/clock.h"
@@ -152,12 +153,20 @@ void AddressBookOE::buildControls()
         named(f, name);
         return f;
     };
-    auto label = [&](QWidget* parent, const QString& name, const QString& caption, int left,
-                     int top, int width) {
-        auto* l = new QLabel(caption, parent);
+    auto placeLabel = [&](QLabel* l, const QString& name, int left, int top, int width) {
         named(l, name);
         setGeometryTwips(l, left, top, width, 285);
         return l;
+    };
+    auto label = [&](QWidget* parent, const QString& name, const QString& caption, int left,
+                     int top, int width) {
+        return placeLabel(new QLabel(caption, parent), name, left, top, width);
+    };
+    // A custom field's heading shows as the user typed it, marked where cut.
+    auto heading = [&](QWidget* parent, const QString& name, int custom, int left, int top,
+                       int width) {
+        return placeLabel(new ElidingLabel(u"Custom %1:"_s.arg(custom), parent), name, left, top,
+                          width);
     };
     auto box = [&](QWidget* parent, const QString& name, int left, int top, int width,
                    int maxLength) {
@@ -301,7 +310,7 @@ void AddressBookOE::buildControls()
         box(details, detailBoxes[i].second, 1320, row(2 + i), 2895, 50);
     }
     for (int i = 1; i <= 5; ++i) {
-        label(details, u"lblCustom%1"_s.arg(i), u"Custom %1:"_s.arg(i), 120, row(4 + i), 1100);
+        heading(details, u"lblCustom%1"_s.arg(i), i, 120, row(4 + i), 1100);
         box(details, u"txtCustom%1"_s.arg(i), 1320, row(4 + i), 2895, 50);
     }
     label(details, u"lblNotes"_s, u"Notes:"_s, 4440, row(2), 900);
@@ -358,7 +367,7 @@ void AddressBookOE::buildControls()
     // The custom fields sit beside Fax to Website.
     for (int i = 1; i <= 5; ++i) {
         const int r = ir + 900 + (i + 1) * 400;
-        label(individuals, u"lblIndCustom%1"_s.arg(i), u"Custom %1:"_s.arg(i), 3240, r, 1000);
+        heading(individuals, u"lblIndCustom%1"_s.arg(i), i, 3240, r, 1000);
         box(individuals, u"txtIndCustom%1"_s.arg(i), 4320, r, 3495, 50);
     }
     box(individuals, u"txtPersonNumber"_s, 7200, row(13) + 450, 600, 20);

@@ -17,6 +17,8 @@
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/captionfit.h"
+#include "platform/forms/elidingcaptions.h"
+#include "platform/forms/typedcaption.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
@@ -132,7 +134,7 @@ frmPrefLabelEnv::frmPrefLabelEnv(bool office)
 
     auto check = [&](QWidget* parent, const QString& name, const QString& caption, int left,
                      int top, int width) {
-        auto* box = new QCheckBox(caption, parent);
+        auto* box = new ElidingCheckBox(caption, parent);
         box->setObjectName(name);
         setGeometryTwips(box, left, top, width, 255);
         return box;
@@ -340,12 +342,12 @@ void frmPrefLabelEnv::Form_Load()
             for (int k = 1; k <= 5; ++k) {
                 const QString household = GetSOption(499 + k);
                 if (!household.isEmpty() && Checkitem.contains(82 + k))
-                    Checkitem[82 + k]->setText(household);
+                    Checkitem[82 + k]->setText(typedCaption(household));
             }
             for (int k = 1; k <= 5; ++k) {
                 const QString individual = GetSOption(509 + k);
                 if (!individual.isEmpty() && Checkitem.contains(87 + k))
-                    Checkitem[87 + k]->setText(individual);
+                    Checkitem[87 + k]->setText(typedCaption(individual));
             }
         });
         int32_t image = 0;

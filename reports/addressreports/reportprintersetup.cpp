@@ -2,6 +2,7 @@
 
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/forms/forms.h"
+#include "platform/printer/goneprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/prompts/prompts.h"
 #include "platform/report/reportdesign.h"
@@ -27,6 +28,10 @@ bool carryPrinterSetup(report::ReportDesign& Report)
     const int duplex = Report.PrinterDuplex();
     if (Report.PaperOrientation() == 0)
         Report.setPaperOrientation(1);
+    // The dialog may have been left (OK or not) on a current printer that
+    // went away meanwhile: it is told of once and the printer in its place
+    // is the one turned.
+    printerToOffer();
     printer().setOrientation(Report.PaperOrientation());
     const int turned = printer().Orientation() == 1 ? 1 : 2;
     for (int columns = 1; columns <= 3; ++columns) {

@@ -1,7 +1,6 @@
 #include "reports/datereports/frmpagesetup.h"
 
 #include "foundation/errors/steps.h"
-#include "foundation/fonts/fonttools.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/forms/formfont.h"
@@ -9,6 +8,7 @@
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/twips.h"
+#include "reports/addressreports/frmaddressrpt.h"
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/margins.h"
 
@@ -149,8 +149,9 @@ void frmPageSetup::CommandOk_Click()
             if (CurrentActivity == u"B"_s || CurrentActivity == u"R"_s) {
                 showDateReport(CurrentActivity);
             } else if (isReportActivity(CurrentActivity)) {
-                if (FontTools* tools = fontTools())
-                    tools->RefreshOEReport();
+                // The report window went with the others: a new one is loaded
+                // and shows the report on the new margins.
+                frmAddressRpt::instance()->RefreshOEReport();
             }
         });
         step(90, [&] { ReturnToAddressBook = true; });

@@ -8,6 +8,7 @@
 #include "foundation/windows/centerchild.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/forms/captionfit.h"
+#include "platform/forms/elidingcaptions.h"
 #include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
 #include "platform/runtime/clock.h"
@@ -76,7 +77,7 @@ void frmPreferences::createWidgets()
             w = new QLabel(c.caption, parent);
             break;
         case Kind::CheckBox: {
-            auto* box = new QCheckBox(c.caption, parent);
+            auto* box = new ElidingCheckBox(c.caption, parent);
             connect(box, &QCheckBox::clicked, this,
                     [this, name](bool ticked) { mModel.setValue(name, ticked ? 1 : 0); });
             w = box;

@@ -3,6 +3,7 @@
 #include "foundation/errors/steps.h"
 #include "foundation/options/databases.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/typedcaption.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
 #include "reports/preferences/datemarks.h"
@@ -706,15 +707,16 @@ void PreferencesModel::loadFrame(ReportOptionStore& options, int16_t reportYear,
         list(u"cboCSize"_s, 53, 3);
         officeNameOrder(u"C"_s, 73);
         if (mOffice) {
+            // The headings show as the user typed them: no & marks a key.
             for (int k = 1; k <= 5; ++k) {
                 const QString caption = options.GetSOption(499 + k);
                 if (!caption.isEmpty())
-                    at(itemBox(82 + k)).caption = caption;
+                    at(itemBox(82 + k)).caption = typedCaption(caption);
             }
             for (int k = 1; k <= 5; ++k) {
                 const QString caption = options.GetSOption(509 + k);
                 if (!caption.isEmpty())
-                    at(itemBox(87 + k)).caption = caption;
+                    at(itemBox(87 + k)).caption = typedCaption(caption);
             }
             // The tabs: both inner frames borderless over the tab strip's
             // page, the household fields in front.

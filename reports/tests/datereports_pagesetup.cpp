@@ -2,9 +2,11 @@
 // Cancel, and OK rebuilding the open report without the address book
 // showing in between.
 
-#include "foundation/fonts/fonttools.h"
+#include "data/datastate.h"
 #include "platform/forms/forms.h"
+#include "reports/addressreports/frmaddressrpt.h"
 #include "reports/datereports/frmpagesetup.h"
+#include "reports/designs/designinstances.h"
 #include "reports/margins.h"
 #include "reports/tests/datereportfixture.h"
 
@@ -32,23 +34,6 @@ public:
         ReturnToAddressBook = true;
         ReturnActivity.clear();
     }
-};
-
-// The font tools' rebuild of the address reports, counted.
-class CountingFontTools : public FontTools
-{
-public:
-    CountingFontTools() { setFontTools(this); }
-    ~CountingFontTools() override { setFontTools(nullptr); }
-    void setToolbarButtonValue(const QString&, int) override {}
-    QStringList fontNameEntries() const override { return {}; }
-    void selectFontNameEntry(int) override {}
-    void setFontSizeText(const QString&) override {}
-    void RefreshOEReport() override { ++addressRebuilds; }
-    void LoadEnvix() override {}
-    void RefreshReport() override {}
-
-    int addressRebuilds = 0;
 };
 
 class PageSetup : public DateReportFixture<OfficeDatabase>
@@ -207,16 +192,30 @@ TEST_F(PageSetupRebuild, OkRebuildsTheDateReportWithoutTheAddressBook)
     EXPECT_FALSE(dialog->isFormLoaded());
 }
 
-TEST_F(PageSetupRebuild, OkAsksForTheAddressReportsRebuild)
+// The address report window goes with the others; OK loads it again and
+// shows the report on the margins just stored.
+TEST_F(PageSetupRebuild, OkShowsTheAddressReportsAgainOnTheNewMargins)
 {
-    CountingFontTools tools;
+    MainDatabasePath = MainDatabase.path();
     for (const char16_t* code : {u"A", u"P", u"D", u"C"}) {
+        SCOPED_TRACE(QString::fromUtf16(code).toStdString());
         CurrentActivity = QString::fromUtf16(code);
+        Forms::create<frmAddressRpt>()->RefreshOEReport();
         frmPageSetup* dialog = openDialog();
+        enter(dialog, u"0.5"_s, u"1"_s, u"1.25"_s, u"0.75"_s);
         dialog->CommandOk_Click();
+        auto* window = qobject_cast<frmAddressRpt*>(Forms::find(u"frmAddressRpt"_s));
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->Report, nullptr);
+        EXPECT_EQ(window->Report->TopMargin(), 720);
+        EXPECT_EQ(window->Report->LeftMargin(), 1800);
+        EXPECT_TRUE(unloading.calls.contains(u"setChildVisible frmAddressRpt 1"_s));
+        EXPECT_EQ(CurrentActivity, QString::fromUtf16(code));
+        EXPECT_EQ(frmBDayRpt::loaded(), nullptr);
+        unloading.calls.clear();
     }
-    EXPECT_EQ(tools.addressRebuilds, 4);
-    EXPECT_EQ(frmBDayRpt::loaded(), nullptr);
+    forgetDesignInstances();
+    MainDatabasePath.clear();
 }
 
 } // namespace

@@ -50,9 +50,10 @@ void answerSetupOn(const QString& printerName)
     scriptedPrompts().answerSetup(choice);
 }
 
-// The set-up answered OK on that printer, Letter across, with the queue
-// shown removed while the dialog is open; the box told answered OK.
-void removeWhileSetupIsOpen(GoneQueues& queues, const QString& pick, bool told)
+// The set-up answered OK on that printer, Letter across, or cancelled
+// (nullopt), with the queue shown removed while the dialog is open; the box
+// told answered OK.
+void removeWhileSetupIsOpen(GoneQueues& queues, const std::optional<QString>& pick, bool told)
 {
     scriptedPrompts().asked.clear();
     scriptedPrompts().onAsk = [&queues] {
@@ -61,27 +62,32 @@ void removeWhileSetupIsOpen(GoneQueues& queues, const QString& pick, bool told)
             EXPECT_TRUE(queues.remove(asked.setup.printerName));
         }
     };
-    PrinterSetupChoice choice;
-    choice.printerName = pick;
-    choice.paperSize = 1;
-    choice.orientation = 2;
-    scriptedPrompts().answerSetup(choice);
+    if (pick) {
+        PrinterSetupChoice choice;
+        choice.printerName = *pick;
+        choice.paperSize = 1;
+        choice.orientation = 2;
+        scriptedPrompts().answerSetup(choice);
+    } else {
+        scriptedPrompts().answerSetup(std::nullopt);
+    }
     if (told)
         scriptedPrompts().answer(vbOK);
 }
 
-// OK on the queue removed while the set-up was open, or on another one.
-struct SetupOk
+// How the set-up was left: OK on the queue removed while it was open, or on
+// another one, or by Cancel, Escape or its close box (all three cancel it).
+struct SetupLeft
 {
     const char* name;
-    QString pick;
+    std::optional<QString> pick;  // nullopt: cancelled
     QStringList boxes;
     bool taken;  // the choice is the design's
 };
 
-const SetupOk setupOks[] = {
-    {"the gone queue", FrontQueue, {printerGoneBox(FrontQueue)}, false},
-    {"another queue", BackQueue, {}, true},
+const SetupLeft setupOks[] = {
+    {"OK on the gone queue", FrontQueue, {printerGoneBox(FrontQueue)}, false},
+    {"OK on another queue", BackQueue, {}, true},
 };
 
 class DateReportQueueGone : public DateReportFixture<OfficeDatabase>
@@ -169,8 +175,8 @@ TEST_F(DateReportQueueGone, PrinterSetupTellsOnceAndRebuildsForTheChoice)
 TEST_F(DateReportQueueGone, AQueueGoneWhileTheSetUpIsOpenIsToldOnce)
 {
     for (const QString& code : {u"B"_s, u"R"_s})
-        for (const SetupOk& c : setupOks) {
-            SCOPED_TRACE(code.toStdString() + " on " + c.name);
+        for (const SetupLeft& c : setupOks) {
+            SCOPED_TRACE(code.toStdString() + ", " + c.name);
             ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
             frmBDayRpt* window = open(code);
             window->Report()->SelectPrinter(QString(), QString(), QString());
@@ -236,14 +242,18 @@ TEST_F(AddressReportQueueGone, PrinterSetupAndPrintTellOnceAndCarryOn)
 }
 
 // A queue removed while the set-up of an address, phone, detail or custom
-// report is open, then OK: one box where the choice was the gone queue, and
-// the report rebuilt on the printer in its place, turned as chosen only
-// where the choice was taken.
+// report is open, then OK or Cancel: one box where the choice was the gone
+// queue or the set-up was left on it, and the report rebuilt on the printer
+// in its place, turned as chosen only where the choice was taken.
 TEST_F(AddressReportQueueGone, AQueueGoneWhileTheSetUpIsOpenIsToldOnce)
 {
+    // Left on the current queue that went away, the set-up turns the printer
+    // in its place.
+    const SetupLeft leaving[] = {
+        setupOks[0], setupOks[1], {"Cancel", std::nullopt, {printerGoneBox(FrontQueue)}, false}};
     for (const QString& code : {u"A"_s, u"P"_s, u"D"_s, u"C"_s})
-        for (const SetupOk& c : setupOks) {
-            SCOPED_TRACE(code.toStdString() + " on " + c.name);
+        for (const SetupLeft& c : leaving) {
+            SCOPED_TRACE(code.toStdString() + ", " + c.name);
             ASSERT_TRUE(queues.restore()) << queues.failure().toStdString();
             CurrentActivity = code;
             window->RefreshOEReport();

@@ -15,9 +15,12 @@
 #include "platform/forms/formcatalog.h"
 #include "platform/printer/printer.h"
 #include "platform/printer/recordingprinter.h"
+#include "platform/runtime/clock.h"
 #include "reports/addressreports/frmaddressrpt.h"
+#include "reports/datereports/buildrptbirthday.h"
 #include "reports/datereports/datereportwindows.h"
 #include "reports/datereports/frmbdayrpt.h"
+#include "reports/datereports/frmpagesetup.h"
 #include "reports/designs/designinstances.h"
 #include "reports/reportwindows.h"
 #include "shell/addressbookhost.h"
@@ -28,8 +31,10 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +138,84 @@ TEST_F(ReportDispatch, DateReportsGoToTheirOwnWindowAndHideTheAddressReport)
     EXPECT_FALSE(address->isVisible());
 }
 
+// File > Page Setup on an address, phone, detail or custom report: OK (with
+// the margins changed or not) shows the report again in a window of its own,
+// laid out on the margins stored, with the main window as the report left it;
+// Cancel leaves the report as it was.
+TEST_F(ReportDispatch, PageSetupShowsTheReportAgainOnTheNewMargins)
+{
+    struct Case
+    {
+        const char* code;
+        const char16_t* title;   // the report's, in the main window's title
+        const char* reportItem;  // the menu entry and button the report greys
+        const char* button;
+        QStringList margins;     // top, bottom, left, right as typed
+        QList<int> twips;        // the design's top and left margin afterwards
+    };
+    const Case cases[] = {
+        {"A", u"Address Report", "mnuAddress", "Address",
+         {u"0.5"_s, u"1"_s, u"1.25"_s, u"0.75"_s}, {720, 1800}},
+        {"P", u"Phone Report", "mnuPhone", "Phone", {u"1"_s, u"1"_s, u"1"_s, u"1"_s}, {1440, 1440}},
+        {"D", u"Detail Report", "mnuDetails", "Detail",
+         {u"0.25"_s, u"0.5"_s, u"0.5"_s, u"0.5"_s}, {360, 720}},
+        {"C", u"Custom Report", "mnuCustom", "Custom",
+         {u"2"_s, u"0.75"_s, u"0.3"_s, u"1.7"_s}, {2880, 432}},
+    };
+    // Answers the dialog once it is shown: the margins typed, then OK, or
+    // Cancel when there are none.
+    const auto answerPageSetup = [](const QStringList& margins) {
+        QTimer::singleShot(0, [margins] {
+            auto* dialog = qobject_cast<frmPageSetup*>(Forms::find(u"frmPageSetup"_s));
+            ASSERT_NE(dialog, nullptr);
+            if (margins.isEmpty()) {
+                dialog->CommandCancel->click();
+                return;
+            }
+            dialog->TextTopMargin->setText(margins[0]);
+            dialog->TextBottomMargin->setText(margins[1]);
+            dialog->TextLeftMargin->setText(margins[2]);
+            dialog->TextRightMargin->setText(margins[3]);
+            dialog->CommandOk->click();
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        main->LoadReport(code, 3);
+        QPointer<frmAddressRpt> before = reportWindow();
+        ASSERT_TRUE(before);
+
+        answerPageSetup(c.margins);
+        main->menuItem(u"mnuPageSetup"_s)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frmAddressRpt* after = reportWindow();
+        ASSERT_NE(after, nullptr) << "the report is shown again";
+        EXPECT_TRUE(before.isNull()) << "in a window loaded anew";
+        EXPECT_TRUE(after->isVisible());
+        ASSERT_NE(after->Report, nullptr);
+        EXPECT_EQ((QList<int>{after->Report->TopMargin(), after->Report->LeftMargin()}), c.twips);
+        EXPECT_EQ(after->windowTitle(), QString::fromUtf16(c.title));
+        EXPECT_TRUE(main->windowTitle().endsWith(u" - ["_s + QString::fromUtf16(c.title) + u"]"_s))
+            << main->windowTitle().toStdString();
+        EXPECT_EQ(CurrentActivity, code);
+        EXPECT_FALSE(main->menuItem(QString::fromLatin1(c.reportItem))->isEnabled());
+        EXPECT_FALSE(main->button(QString::fromLatin1(c.button))->isEnabled());
+        EXPECT_TRUE(main->menuItem(u"mnuPageSetup"_s)->isEnabled());
+        EXPECT_TRUE(main->menuItem(u"mnuReportHelp"_s)->isVisible());
+        EXPECT_TRUE(ReturnToAddressBook);
+
+        // Cancel: the same window, on the margins it had.
+        answerPageSetup({});
+        main->menuItem(u"mnuPageSetup"_s)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(reportWindow(), after);
+        EXPECT_TRUE(after->isVisible());
+        EXPECT_EQ((QList<int>{after->Report->TopMargin(), after->Report->LeftMargin()}), c.twips);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
 TEST_F(ReportDispatch, HintsUntilDontShowAgainAndNeverForPhoneOrBirthday)
 {
     struct Row
@@ -231,6 +314,49 @@ TEST_F(ReportDispatch, ReminderAlertListsTheDatesInOrder)
 
     SetNOption(163, 0);
     EXPECT_EQ(reminderAlertText().section(u"\r\n"_s, 0, 0), u"Reminders for the next 30 days:"_s);
+}
+
+// The alert names the day the reminder report prints each date on: 29
+// February on the 28th, in a common year as in a leap one, and a date early
+// in January on next year's day.
+TEST_F(ReportDispatch, ReminderAlertSaysTheDayTheReportPrints)
+{
+    setDateReportBuilder([] { BuildRptBirthday(); });
+    SetNOption(160, 1);
+    const struct
+    {
+        const char* name;
+        QDateTime now;
+        QDate birthday;
+        const char16_t* line;
+    } cases[] = {
+        {"29 February, common year", QDateTime(QDate(2026, 2, 20), QTime(9, 0)), QDate(1980, 2, 29),
+         u" Feb 28\tAnn Leap - Birthday"},
+        {"29 February, leap year", QDateTime(QDate(2028, 2, 20), QTime(9, 0)), QDate(1980, 2, 29),
+         u" Feb 28\tAnn Leap - Birthday"},
+        {"29 February without a year", QDateTime(QDate(2026, 2, 20), QTime(9, 0)),
+         QDate(3964, 2, 29), u" Feb 28\tAnn Leap - Birthday"},
+        {"1 March", QDateTime(QDate(2026, 2, 20), QTime(9, 0)), QDate(1980, 3, 1),
+         u" Mar 1\tAnn Leap - Birthday"},
+        {"next January", QDateTime(QDate(2025, 12, 26), QTime(9, 0)), QDate(1971, 1, 3),
+         u" Jan 3\tAnn Leap - Birthday"},
+    };
+    MainDatabase.execute(
+        u"insert into Roof (RoofNumber, RoofName, sortName) values (1, 'Ann Leap', 'Leap')"_s);
+    main->LoadSelections();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFixedNow(c.now);
+        MainDatabase.execute(u"update Roof set Birthdate = ? where RoofNumber = 1"_s,
+                             {c.birthday.startOfDay()});
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(u"Close"_s);
+        main->ReminderAlert();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].text.section(u"\r\n"_s, 2, 2),
+                  QString::fromUtf16(c.line));
+    }
+    setFixedNow(std::nullopt);
 }
 
 TEST_F(ReportDispatch, ReminderAlertShowsTwentyLinesAndThenTheNote)

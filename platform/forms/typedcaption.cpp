@@ -1,0 +1,11 @@
+#include "platform/forms/typedcaption.h"
+
+namespace pendrel {
+
+QString typedCaption(const QString& typed)
+{
+    QString caption = typed;
+    return caption.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace pendrel
