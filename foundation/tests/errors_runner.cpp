@@ -174,6 +174,39 @@ TEST_F(ErrorRunner, LeavingReturnsWhatWasSetAndSparesTheCaller)
     EXPECT_EQ(scriptedPrompts().asked.first().title, QStringLiteral("Error 9 in Inner"));
 }
 
+// A failure explained in the program's words is one box of its own, met in a
+// numbered step or outside any, and leaves only the procedure that met it.
+TEST_F(ErrorRunner, ExplainedFailureIsItsOwnBoxAndLeavesOnlyItsProcedure)
+{
+    const ExplainedError failure(3051, u"Permission Needed"_qs, u"Why, and what to do."_qs);
+    for (const bool inAStep : {true, false}) {
+        SCOPED_TRACE(inAStep ? "in a step" : "outside any step");
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        QStringList done;
+        runProcedure(u"Outer", u"M", [&](Steps& outer) {
+            outer(10, [&] {
+                runProcedure(u"Inner", u"M", [&](Steps& step) {
+                    step(10, [&] { done.append(u"inner 10"_qs); });
+                    if (inAStep)
+                        step(20, [&] { throw failure; });
+                    else
+                        throw failure;
+                    step(30, [&] { done.append(u"inner 30"_qs); });
+                });
+            });
+            outer(20, [&] { done.append(u"outer 20"_qs); });
+        });
+        EXPECT_EQ(done, (QStringList{u"inner 10"_qs, u"outer 20"_qs}));
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked.first().title, u"Permission Needed"_qs);
+        EXPECT_EQ(scriptedPrompts().asked.first().text, u"Why, and what to do."_qs);
+        EXPECT_FALSE(scriptedPrompts().asked.first().isMsgBox2) << "no Abort, Retry or Ignore";
+        EXPECT_EQ(scriptedPrompts().asked.first().style, vbExclamation | vbOKOnly);
+        EXPECT_EQ(shutDowns, 0);
+    }
+}
+
 TEST_F(ErrorRunner, TheLastFailureIsKeptUntilCleared)
 {
     QList<int> seen;

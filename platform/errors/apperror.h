@@ -30,6 +30,21 @@ private:
     std::string mWhat;
 };
 
+// A failure that the user is told about in the program's own words: one box
+// with the description as its text and the title given here, in place of the
+// error box, after which the procedure that met it ends (see Steps). For
+// what the user can act on, or wait out, and what needs no Retry or Abort.
+class ExplainedError : public AppError
+{
+public:
+    ExplainedError(int number, QString title, QString text, QString source = QString());
+
+    const QString& title() const { return mTitle; }
+
+private:
+    QString mTitle;
+};
+
 // Raises the runtime's error of that number with its usual description.
 [[noreturn]] void raiseError(int number);
 [[noreturn]] void raiseError(int number, const QString& description);
