@@ -2,6 +2,7 @@
 
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/errorproc.h"
+#include "foundation/errors/fulldisk.h"
 #include "foundation/programstate.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
@@ -115,6 +116,15 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
                       + QString::number(described.number) + u" in "_s
                       + procedure().toString() + u", line "_s + QString::number(line) + u")"_s);
         endStartUpOnHeldFile(described.source);
+        leave();
+    }
+    // A full disk met while the program starts is told once; the start goes
+    // on with what it can read, and what it could not write is left.
+    if (StartupInProgress && !ShuttingDown && isFullDiskError(described.number)) {
+        DebugLog::add(u"No room on the disk: "_s + described.source + u" ("_s
+                      + QString::number(described.number) + u" in "_s
+                      + procedure().toString() + u", line "_s + QString::number(line) + u")"_s);
+        reportFullDiskAtStartUp(described.source);
         leave();
     }
     if (explain(described))

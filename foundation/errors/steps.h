@@ -34,7 +34,9 @@ public:
     // While the program starts, a statement that meets another user's lock
     // on a database is run again after a wait, as the opening of the main
     // database waits, before anything is asked; once the waits are spent the
-    // user is told which file is in use and the program ends.
+    // user is told which file is in use and the program ends. A statement
+    // that meets a full disk then is told once (reportFullDiskAtStartUp) and
+    // its procedure is left: the start goes on.
     template <class Statement>
     void operator()(int line, Statement&& statement)
     {

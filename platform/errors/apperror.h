@@ -17,9 +17,9 @@ public:
 
     int number() const { return mNumber; }
     const QString& description() const { return mDescription; }
-    // Where an object raised it ("vuSheetCls:Width Property Let"), or the
-    // database file another user holds for a lock error; empty for the
-    // runtime's own errors.
+    // Where an object raised it ("vuSheetCls:Width Property Let"), the
+    // database file another user holds for a lock error, or the one whose
+    // disk is full; empty for the runtime's own errors.
     const QString& source() const { return mSource; }
     const char* what() const noexcept override { return mWhat.c_str(); }
 
