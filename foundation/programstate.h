@@ -10,6 +10,11 @@ namespace pendrel {
 inline bool ShuttingDown = false;
 inline bool StartupInProgress = false;
 
+// Set once the user has been told, in the start now running, that a disk has
+// no room for what the start writes (reportFullDiskAtStartUp); cleared as a
+// start begins.
+inline bool FullDiskToldAtStartUp = false;
+
 // Ends the program: the main window installs its own ending (unload every
 // window, close the databases, back up). Until it does, every window is
 // unloaded and the program ends. Never returns normally once the program ends.

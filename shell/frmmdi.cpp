@@ -543,6 +543,7 @@ void frmMDI::Form_Load()
         step(40, [&] {
             CurrentActivity = QStringLiteral(" ");
             StartupInProgress = true;
+            FullDiskToldAtStartUp = false;
             ReturnToAddressBook = true;
             // However long another user keeps saving, no wait for the lock
             // outlasts one held-file wait: the start's tries (heldfiles.h)

@@ -125,6 +125,8 @@ bool isLocked(const QString& path)
 // - copies under a temporary name (the name, a dot and six letters or
 //   digits) of the database, its backup copies and the conversion's backup
 //   and result, and of such a copy's own temporary copy;
+// - the lock file and the side files of those, each under the temporary name
+//   it is made under before it takes its own;
 // - the repair's and the conversion's partial databases, and the temporary
 //   files those are created under;
 // each with the side files SQLite keeps beside a database.
@@ -137,7 +139,8 @@ QRegularExpression leftoverPattern(const QString& databasePath)
         copied << QRegularExpression::escape(QFileInfo(path).fileName());
     const QString random = u"\\.[A-Za-z0-9]{6}"_s;
     return QRegularExpression(
-        u"^(?:(?:%1)%2(?:%2)?|(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb(?:%2)?\\.converting)"
+        u"^(?:(?:%1)%2(?:%2)?|(?:%1)(?:\\.locks|-journal|-wal|-shm)%2"
+        "|(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb(?:%2)?\\.converting)"
         "(?:%2\\.new)?)(?:-journal|-wal|-shm)?$"_s.arg(copied.join(u'|'), random),
         QRegularExpression::CaseInsensitiveOption);
 }

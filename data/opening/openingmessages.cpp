@@ -78,6 +78,14 @@ void reportUnknownVersion(const QString& path, int error)
            vbCritical | vbOKOnly, u"Unknown Database Version"_s);
 }
 
+ExplainedError laterVersionFile(const QString& path, const QString& consequence)
+{
+    return ExplainedError(dao::UnknownTextOrder, u"Unknown Database Version"_s,
+                          unknownVersionProblem(path, dao::UnknownTextOrder) + u"  "_s
+                              + consequence,
+                          path);
+}
+
 QString roomText(qint64 bytes)
 {
     constexpr qint64 kMegabyte = 1024 * 1024;

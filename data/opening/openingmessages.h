@@ -3,6 +3,7 @@
 #include "data/opening/fileexamination.h"
 #include "foundation/errors/heldfiles.h"   // reportDatabaseInUse
 #include "platform/dao/sidefiles.h"
+#include "platform/errors/apperror.h"
 
 #include <QString>
 
@@ -29,6 +30,12 @@ void reportUnknownVersion(const QString& path, int error = 0);
 
 // That message without its advice: which file, and why it is left as it is.
 QString unknownVersionProblem(const QString& path, int error = 0);
+
+// A file only to be read (a backup to restore, a file to view or import) that
+// a later version ordered its texts in (3170): the failure that says so in
+// the program's words, in one box titled as for the main database, with
+// `consequence` last ("Nothing has been imported.").
+ExplainedError laterVersionFile(const QString& path, const QString& consequence);
 
 // A symbolic link at the path of a database that leads to nothing, or round
 // in a loop: the file cannot be read, and the link is left as it is. `what`

@@ -343,6 +343,11 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"qlnpnd.bak.AbCdEf.GhIjKl", true},
         {"conversionbackup.mdb.MnOpQr", true},
         {"convertedfile.mdb.AbCdEf", true},
+        // The lock file and side files, made under a name of their own.
+        {"qlnpnd.mdb.locks.AbCdEf", true},
+        {"qlnpnd.mdb-journal.AbCdEf", true},
+        {"QLNPND.MDB-wal.x1Y2z3", true},
+        {"qlnpnd.bak-shm.AbCdEf", true},
         // The repair's and the conversion's partial databases.
         {"RepairBackup.mdb.repairing", true},
         {"RepairBackup.mdb.repairing-journal", true},
@@ -358,6 +363,9 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"qlnpnd.mdb-wal", false},
         {"qlnpnd.mdb-shm", false},
         {"qlnpnd.mdb.locks", false},
+        {"qlnpnd.mdb.locks.AbCdE", false},
+        {"qlnpnd.mdb-journal.AbCdEf.txt", false},
+        {"options.mdb-journal.AbCdEf", false},
         {"qlnpnd.bak", false},
         {"qlnpnd.bak2", false},
         {"conversionbackup.mdb", false},

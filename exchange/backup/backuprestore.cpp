@@ -195,6 +195,8 @@ void reportNoRoomToRestore(const QString& backup, const QString& databasePath)
 // Whether a backup file is one the restore takes: every row of `Roof` and
 // `Font` can be read. A copy with its log that the temporary folder did
 // not take is raised (ReadingCopyRefused): nothing is known then of the file.
+// A backup that a later version ordered its texts in is no invalid one: that
+// is raised as well, explained in the program's words.
 bool isValidBackup(const QString& path)
 {
     int32_t counter = 0;
@@ -202,7 +204,10 @@ bool isValidBackup(const QString& path)
         return verifyTable(path, u"Roof"_s, counter) && verifyTable(path, u"Font"_s, counter);
     } catch (const dao::ReadingCopyRefused&) {
         throw;
-    } catch (const AppError&) {
+    } catch (const AppError& error) {
+        if (error.number() == dao::UnknownTextOrder)
+            throw laterVersionFile(resolvePathCase(path),
+                                   u"Your database has not been changed."_s);
         return false;
     }
 }
@@ -466,8 +471,10 @@ void CallViewData(const QString& path)
             viewer->ViewData(path, tables, captions);
         });
         step(20, [&] {
-            if (viewer)
+            if (viewer && viewer->hasFile())
                 viewer->showModal();
+            else if (viewer)
+                Forms::unload(viewer);
         });
     });
 }

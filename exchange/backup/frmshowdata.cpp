@@ -157,6 +157,12 @@ void frmShowData::ViewData(const QString& dbFile, const QStringList& tableName,
             } catch (const dao::ReadingCopyRefused& refusal) {
                 refused = true;
                 reportNoRoomForReadingCopy(refusal);
+            } catch (const AppError& error) {
+                // Told in one box; the viewer is left.
+                if (error.number() == dao::UnknownTextOrder)
+                    throw laterVersionFile(resolvePathCase(dbFile),
+                                           u"Please try a different file."_s);
+                throw;
             }
         });
         if (refused)

@@ -63,6 +63,10 @@ public:
     // unused; element i names the table and the caption of tab i.
     void ViewData(const QString& dbFile, const QStringList& tableName, const QStringList& tableDescription);
 
+    // Whether ViewData opened its file: one it could not open was explained
+    // to the user, and there is nothing to show.
+    bool hasFile() const { return ThisDB.isOpen(); }
+
     // Lists the named table of the open file.
     void RunSQL(const QString& sqlText);
 

@@ -2,6 +2,7 @@
 
 #include "data/legacy/jetconversion.h"
 #include "data/legacy/jetreadingcopy.h"
+#include "data/opening/openingmessages.h"
 #include "foundation/dates/dates.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
@@ -150,10 +151,16 @@ public:
         : mCopy(std::move(copy))
     {
         // Nothing is left beside the file, which may lie where the user may
-        // only read.
+        // only read. A file of a later version is explained in one box.
         dao::OpenOptions options;
         options.untouched = true;
-        mDb = dao::Database(path, options);
+        try {
+            mDb = dao::Database(path, options);
+        } catch (const AppError& error) {
+            if (error.number() == dao::UnknownTextOrder)
+                throw laterVersionFile(path, u"Nothing has been imported."_s);
+            throw;
+        }
         // A damaged catalogue shows now, not half way through the run.
         dao::Statement check(*mDb.connection(), u"select count(*) from sqlite_master"_s,
                              dao::SqlContext::Read);

@@ -208,6 +208,8 @@ TEST_F(BackupTest, BackupThatCannotBeWrittenKeepsTheOlderFile)
             pendrel::Setup();
             if (!MainDatabase.isOpen())
                 return 10;
+            // The program has started: a full disk met now is the user's.
+            StartupInProgress = false;
             {
                 QFile older(folder + u"/Backup.pnd"_s);
                 if (!older.open(QIODevice::WriteOnly) || older.write("older") != 5)

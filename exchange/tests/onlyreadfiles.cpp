@@ -23,6 +23,7 @@
 #include "tests/support/specialfiles.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -133,6 +134,28 @@ protected:
         return sources;
     }
 
+    // Runs a reading that is to show one box: that box (an empty one when it
+    // showed another number).
+    static test::ScriptedPrompts::Asked onlyBoxOf(const std::function<void()>& read)
+    {
+        scriptedPrompts().asked.clear();
+        read();
+        const auto& asked = scriptedPrompts().asked;
+        EXPECT_EQ(asked.size(), 1);
+        return asked.value(0);
+    }
+
+    // Imports the file as the import window does, every duplicate added.
+    static void importFile(const QString& path)
+    {
+        ImportSeams seams;
+        seams.askDuplicate = [](const QString&) { return u"addall"_s; };
+        seams.progress = [](int32_t, int32_t) {};
+        seams.yield = [] {};
+        QList<ImportTypeChoice> types;
+        ImportPND(path, types, seams, {});
+    }
+
     // Lets only reading in the folder "media", for every user.
     void makeMediaReadOnly()
     {
@@ -160,12 +183,7 @@ protected:
         };
 
         const qint64 before = households(MainDatabase);
-        ImportSeams seams;
-        seams.askDuplicate = [](const QString&) { return u"addall"_s; };
-        seams.progress = [](int32_t, int32_t) {};
-        seams.yield = [] {};
-        QList<ImportTypeChoice> types;
-        ImportPND(source.path, types, seams, {});
+        importFile(source.path);
         const QString imported = titles();
         expect(sound ? imported == u"Import Successful"_s
                      : imported.startsWith(u"Error "_s) && imported.endsWith(u" in ImportPND"_s),
@@ -278,16 +296,7 @@ TEST_F(OnlyReadFiles, ALiveCopyWithoutRoomForItsReadingCopyIsToldSoInOneBox)
         // What the reading showed of the file besides its box.
         std::function<bool()> showedNothing;
     } readings[] = {
-        {"import",
-         [&] {
-             ImportSeams seams;
-             seams.askDuplicate = [](const QString&) { return u"addall"_s; };
-             seams.progress = [](int32_t, int32_t) {};
-             seams.yield = [] {};
-             QList<ImportTypeChoice> types;
-             ImportPND(live, types, seams, {});
-         },
-         [] { return true; }},
+        {"import", [&] { importFile(live); }, [] { return true; }},
         {"viewer",
          [&] {
              QPointer<frmShowData> viewer = Forms::create<frmShowData>();
@@ -313,12 +322,9 @@ TEST_F(OnlyReadFiles, ALiveCopyWithoutRoomForItsReadingCopyIsToldSoInOneBox)
             pendrel::Setup();
             for (const auto& reading : readings) {
                 SCOPED_TRACE(reading.name);
-                scriptedPrompts().asked.clear();
-                reading.read();
-                const auto& asked = scriptedPrompts().asked;
-                EXPECT_EQ(asked.size(), 1);
-                EXPECT_EQ(asked.value(0).title, u"Cannot Read Database"_s);
-                EXPECT_EQ(asked.value(0).text,
+                const auto box = onlyBoxOf(reading.read);
+                EXPECT_EQ(box.title, u"Cannot Read Database"_s);
+                EXPECT_EQ(box.text,
                           whatTheCopyIs + c.why + u"\r\n\r\nThe file has been left as it was."_s);
                 EXPECT_TRUE(reading.showedNothing());
                 EXPECT_EQ(households(MainDatabase), 2) << "the main database changed";
@@ -336,6 +342,79 @@ TEST_F(OnlyReadFiles, ALiveCopyWithoutRoomForItsReadingCopyIsToldSoInOneBox)
         EXPECT_EQ(result, 0) << "see the child's report above";
     }
     EXPECT_EQ(test::folderSnapshot(media()), before);
+}
+
+// A file that a later version ordered its texts in, read every way the
+// program only reads a file: one box in the program's words each time, as
+// the main database gets, and nothing else; the file and the main database
+// are left as they were.
+TEST_F(OnlyReadFiles, AFileOfALaterVersionIsToldSoInOneBoxByEveryReading)
+{
+    const QString later = media() + u"/later.pnd"_s;
+    QDir().mkpath(media());
+    MainDatabase.close();
+    ASSERT_TRUE(QFile::copy(MainDatabasePath, later));
+    pendrel::Setup();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(later).constData(), &db), SQLITE_OK);
+        sqlite3_create_collation_v2(db, "NOCASE_U9", SQLITE_UTF8, nullptr,
+                                    [](void*, int, const void*, int, const void*) { return 0; },
+                                    nullptr);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode = DELETE;"
+                               "CREATE INDEX LaterName ON Roof (RoofName COLLATE NOCASE_U9)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string before = test::folderSnapshot(media());
+    const auto told = [&](const QString& consequence) {
+        return u"The database:\r\n\r\n"_s + later
+               + u"\r\n\r\nwas made or changed by a later version of Korvex Pendrel: it orders "
+                 "its texts in a way that this version does not know, so this version cannot "
+                 "use it.  It has been left as it was.  "_s
+               + consequence;
+    };
+    bool viewerShown = false;
+    const struct
+    {
+        const char* name;
+        std::function<void()> read;
+        QString consequence;
+    } readings[] = {
+        {"import", [&] { importFile(later); }, u"Nothing has been imported."_s},
+        {"viewer",
+         [&] {
+             // A viewer that comes up anyway is noted and closed.
+             QTimer poll;
+             QObject::connect(&poll, &QTimer::timeout, [&] {
+                 auto* viewer = qobject_cast<frmShowData*>(Forms::find(u"frmShowData"_s));
+                 if (viewer && viewer->isShownModally()) {
+                     viewerShown = true;
+                     Forms::unload(viewer);
+                 }
+             });
+             poll.start(0);
+             CallViewData(later);
+         },
+         u"Please try a different file."_s},
+        {"restore", [&] { RestoreDatabase(later); }, u"Your database has not been changed."_s},
+    };
+    for (const auto& reading : readings) {
+        SCOPED_TRACE(reading.name);
+        const auto box = onlyBoxOf(reading.read);
+        EXPECT_EQ(box.title, u"Unknown Database Version"_s);
+        EXPECT_EQ(box.text, told(reading.consequence));
+        EXPECT_EQ(box.style, vbExclamation | vbOKOnly);
+        EXPECT_TRUE(MainDatabase.isOpen());
+        if (MainDatabase.isOpen()) {
+            EXPECT_EQ(households(MainDatabase), 2) << "the main database changed";
+        }
+    }
+    EXPECT_FALSE(viewerShown) << "an empty viewer came up";
+    EXPECT_EQ(Forms::find(u"frmShowData"_s), nullptr);
+    EXPECT_EQ(test::folderSnapshot(media()), before) << "the file was changed";
 }
 
 // A program killed while it reads such a copy leaves the copy in the

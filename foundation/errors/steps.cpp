@@ -2,10 +2,12 @@
 
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/errorproc.h"
+#include "foundation/errors/fulldisk.h"
 #include "foundation/programstate.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/prompts/prompts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +28,8 @@ struct Failure
     int number = 0;
     QString description;
     QString source;   // for a lock, the database file held
+    QString title;    // for a failure explained in the program's words
+    bool explained = false;
 };
 
 // The number and description of a failure; rethrows what is not one.
@@ -33,13 +37,28 @@ Failure describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
+    } catch (const ExplainedError& error) {
+        return {error.number(), error.description(), error.source(), error.title(), true};
     } catch (const AppError& error) {
-        return {error.number(), error.description(), error.source()};
+        return {error.number(), error.description(), error.source(), {}, false};
     } catch (const ProgramEnd&) {
         throw;
     } catch (const std::exception& error) {
-        return {51, QString::fromLocal8Bit(error.what()), {}};
+        return {51, QString::fromLocal8Bit(error.what()), {}, {}, false};
     }
+}
+
+// Tells the user about a failure explained in the program's words, in its own
+// box; false for any other failure, or once the program is ending (when
+// ErrorProc ends it without a word).
+bool explain(const Failure& failure)
+{
+    if (!failure.explained || ShuttingDown)
+        return false;
+    DebugLog::add(u"Told the user: error "_s + QString::number(failure.number) + u" ("_s
+                  + failure.title + u")"_s);
+    MsgBox(failure.description, vbExclamation | vbOKOnly, failure.title);
+    return true;
 }
 
 // Asks ErrorProc about a failure and ends the program on Abort.
@@ -99,6 +118,17 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
         endStartUpOnHeldFile(described.source);
         leave();
     }
+    // A full disk met while the program starts is told once; the start goes
+    // on with what it can read, and what it could not write is left.
+    if (StartupInProgress && !ShuttingDown && isFullDiskError(described.number)) {
+        DebugLog::add(u"No room on the disk: "_s + described.source + u" ("_s
+                      + QString::number(described.number) + u" in "_s
+                      + procedure().toString() + u", line "_s + QString::number(line) + u")"_s);
+        reportFullDiskAtStartUp(described.source);
+        leave();
+    }
+    if (explain(described))
+        leave();
     switch (ask(*this, line, described)) {
     case ErrorRetry:
         guardRetry();
@@ -127,7 +157,9 @@ void settleProcedure(Steps& steps, void (*run)(void*, Steps&), void* body)
     } catch (const ProgramEnd&) {
         throw;
     } catch (...) {
-        ask(steps, 0, describe(std::current_exception()));
+        const Failure failure = describe(std::current_exception());
+        if (!explain(failure))
+            ask(steps, 0, failure);
     }
 }
 

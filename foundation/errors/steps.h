@@ -16,7 +16,9 @@ namespace pendrel {
 // runner: a failure (AppError, or any other exception as error 51) goes to
 // ErrorProc with the procedure's names and the statement's number, and the
 // answer decides: 4 runs the statement again, 5 goes on with the next one,
-// 3 ends the program through ShutDown, any other leaves the procedure.
+// 3 ends the program through ShutDown, any other leaves the procedure. A
+// failure explained in the program's words (ExplainedError) is shown in its
+// own box instead, and the procedure is left.
 //
 // The names are held as views: pass literals or texts that outlive the runner.
 class Steps
@@ -32,7 +34,9 @@ public:
     // While the program starts, a statement that meets another user's lock
     // on a database is run again after a wait, as the opening of the main
     // database waits, before anything is asked; once the waits are spent the
-    // user is told which file is in use and the program ends.
+    // user is told which file is in use and the program ends. A statement
+    // that meets a full disk then is told once (reportFullDiskAtStartUp) and
+    // its procedure is left: the start goes on.
     template <class Statement>
     void operator()(int line, Statement&& statement)
     {

@@ -234,9 +234,10 @@ void MkDir(const QString& path)
         raiseError(75);
     if (!QFileInfo(entry.absolutePath()).isDir())
         raiseError(76);
-    if (!QDir().mkdir(target))
-        raiseError(75);
-    shareLikeItsFolder(target);
+    // Shared from the moment it bears its name: no other account of the
+    // folder's group finds it without the right to make files in it.
+    if (const int error = createSharedFolder(target))
+        raiseError(error == ENOENT || error == ENOTDIR ? 76 : 75);
 }
 
 void CreateFolder(const QString& path)

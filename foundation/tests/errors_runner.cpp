@@ -31,6 +31,7 @@ protected:
     }
     void TearDown() override
     {
+        StartupInProgress = false;
         setShutDownHook(nullptr);
         setFixedNow(std::nullopt);
         ShuttingDown = false;
@@ -172,6 +173,77 @@ TEST_F(ErrorRunner, LeavingReturnsWhatWasSetAndSparesTheCaller)
     EXPECT_EQ(got, 7);
     EXPECT_TRUE(outerFinished);
     EXPECT_EQ(scriptedPrompts().asked.first().title, QStringLiteral("Error 9 in Inner"));
+}
+
+// A failure explained in the program's words is one box of its own, met in a
+// numbered step or outside any, and leaves only the procedure that met it.
+TEST_F(ErrorRunner, ExplainedFailureIsItsOwnBoxAndLeavesOnlyItsProcedure)
+{
+    const ExplainedError failure(3051, u"Permission Needed"_qs, u"Why, and what to do."_qs);
+    for (const bool inAStep : {true, false}) {
+        SCOPED_TRACE(inAStep ? "in a step" : "outside any step");
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        QStringList done;
+        runProcedure(u"Outer", u"M", [&](Steps& outer) {
+            outer(10, [&] {
+                runProcedure(u"Inner", u"M", [&](Steps& step) {
+                    step(10, [&] { done.append(u"inner 10"_qs); });
+                    if (inAStep)
+                        step(20, [&] { throw failure; });
+                    else
+                        throw failure;
+                    step(30, [&] { done.append(u"inner 30"_qs); });
+                });
+            });
+            outer(20, [&] { done.append(u"outer 20"_qs); });
+        });
+        EXPECT_EQ(done, (QStringList{u"inner 10"_qs, u"outer 20"_qs}));
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked.first().title, u"Permission Needed"_qs);
+        EXPECT_EQ(scriptedPrompts().asked.first().text, u"Why, and what to do."_qs);
+        EXPECT_FALSE(scriptedPrompts().asked.first().isMsgBox2) << "no Abort, Retry or Ignore";
+        EXPECT_EQ(scriptedPrompts().asked.first().style, vbExclamation | vbOKOnly);
+        EXPECT_EQ(shutDowns, 0);
+    }
+}
+
+// A full disk met while the program starts is told once, in the program's
+// words, and each procedure that met it is left while the start goes on; once
+// the program has started it is the error box's again.
+TEST_F(ErrorRunner, FullDiskWhileStartingIsToldOnceAndTheStartGoesOn)
+{
+    const AppError full(3026, u"Not enough space on disk."_qs, u"/data/options.mdb"_qs);
+    StartupInProgress = true;
+    FullDiskToldAtStartUp = false;
+    scriptedPrompts().answer(vbOK);
+    QStringList done;
+    runProcedure(u"Start"_qs, u"M", [&](Steps& start) {
+        for (const int line : {10, 20}) {
+            start(line, [&] {
+                runProcedure(u"Write", u"M", [&](Steps& step) {
+                    step(10, [&] { throw full; });
+                    done.append(u"written"_qs);
+                });
+            });
+            done.append(u"start %1"_qs.arg(line));
+        }
+    });
+    StartupInProgress = false;
+    EXPECT_EQ(done, (QStringList{u"start 10"_qs, u"start 20"_qs}));
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Not Enough Room"_qs);
+    EXPECT_EQ(scriptedPrompts().asked.first().text,
+              u"There is not enough room on the disk that holds the folder:\r\n\r\n/data\r\n\r\n"
+              "Korvex Pendrel shows your records, but it cannot save changes there until there "
+              "is room.  Make room on that disk, then start Korvex Pendrel again."_qs);
+    EXPECT_EQ(shutDowns, 0);
+
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(QStringLiteral("Cancel"));
+    runProcedure(u"Write", u"M", [&](Steps& step) { step(10, [&] { throw full; }); });
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Error 3026 in Write"_qs);
 }
 
 TEST_F(ErrorRunner, TheLastFailureIsKeptUntilCleared)

@@ -131,7 +131,13 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
         raiseLock(CurrentlyLocked, held);
     }
     case SQLITE_READONLY: raiseDao(ReadOnly);
-    case SQLITE_FULL: raiseDao(NotEnoughSpace);
+    case SQLITE_FULL:
+    {
+        // The file whose disk is full, for the user.
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace),
+                       file ? QString::fromUtf8(file) : QString());
+    }
     case SQLITE_IOERR: raiseDao(DiskError);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: raiseDao(UnrecognizedFormat, object);

@@ -6,6 +6,7 @@
 #include "platform/dao/sidefiles.h"
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
+#include "platform/dao/wholesidefiles.h"
 #include "platform/errors/apperror.h"
 #include "platform/locks/sharedfolder.h"
 #include "platform/shellfolders/regularfiles.h"
@@ -338,7 +339,8 @@ Database::Database(const QString& path, const OpenOptions& options)
                       | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX
                       | (immutable ? SQLITE_OPEN_URI : 0);
     const QByteArray name = immutable ? immutableFileUri(path) : QFile::encodeName(opened);
-    const int rc = sqlite3_open_v2(name.constData(), &connection->db, flags, nullptr);
+    const int rc =
+        sqlite3_open_v2(name.constData(), &connection->db, flags, wholeSideFilesVfs());
     if (rc != SQLITE_OK)
         raiseSqlite(connection->db, rc, SqlContext::Read, path);   // connection closes it
     if (registerTextFunctions(connection->db) != SQLITE_OK)
@@ -386,7 +388,7 @@ Database Database::create(const QString& path, const OpenOptions& options)
     temporary.close();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, wholeSideFilesVfs());
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, ("PRAGMA user_version = " + QByteArray::number(kTextOrder)).constData(),
                           nullptr, nullptr, nullptr);

@@ -10,6 +10,11 @@ AppError::AppError(int number, QString description, QString source)
     mWhat = "Error " + std::to_string(number) + ": " + mDescription.toStdString();
 }
 
+ExplainedError::ExplainedError(int number, QString title, QString text, QString source)
+    : AppError(number, std::move(text), std::move(source)), mTitle(std::move(title))
+{
+}
+
 void raiseError(int number)
 {
     throw AppError(number, runtimeErrorText(number));

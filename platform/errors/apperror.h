@@ -17,9 +17,9 @@ public:
 
     int number() const { return mNumber; }
     const QString& description() const { return mDescription; }
-    // Where an object raised it ("vuSheetCls:Width Property Let"), or the
-    // database file another user holds for a lock error; empty for the
-    // runtime's own errors.
+    // Where an object raised it ("vuSheetCls:Width Property Let"), the
+    // database file another user holds for a lock error, or the one whose
+    // disk is full; empty for the runtime's own errors.
     const QString& source() const { return mSource; }
     const char* what() const noexcept override { return mWhat.c_str(); }
 
@@ -28,6 +28,21 @@ private:
     QString mDescription;
     QString mSource;
     std::string mWhat;
+};
+
+// A failure that the user is told about in the program's own words: one box
+// with the description as its text and the title given here, in place of the
+// error box, after which the procedure that met it ends (see Steps). For
+// what the user can act on, or wait out, and what needs no Retry or Abort.
+class ExplainedError : public AppError
+{
+public:
+    ExplainedError(int number, QString title, QString text, QString source = QString());
+
+    const QString& title() const { return mTitle; }
+
+private:
+    QString mTitle;
 };
 
 // Raises the runtime's error of that number with its usual description.

@@ -7,7 +7,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <thread>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,29 +40,110 @@ std::uint32_t tableHash(const QString& table)
     raiseError(kCannotOpen, QStringLiteral("Could not open the lock file '%1'.").arg(path));
 }
 
+// Opening a lock file is tried this often, this far apart, before the user
+// is told; a file of that name made by another program meanwhile is opened at
+// once, up to the most attempts in all.
+constexpr int kOpenTries = 5;
+constexpr int kOpenWaitMs = 200;
+constexpr int kMostOpenAttempts = 20;
+
+// The mode of a new lock file: the read and write permissions of the
+// database, as far as it can be read; else what the umask gives.
+mode_t newLockFileMode(const QString& databasePath)
+{
+    struct stat database = {};
+    if (::stat(QFile::encodeName(databasePath).constData(), &database) == 0)
+        return database.st_mode & 0666;
+    return 0666 & ~processUmask();
+}
+
+const QString kBreak = QStringLiteral("\r\n\r\n");
+
+// The folder of a path, for the user.
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// The title and text of the box that says why the lock file cannot be used.
+std::pair<QString, QString> refusalMessage(const QString& path, int error, bool making)
+{
+    const QString what =
+        QStringLiteral("Korvex Pendrel cannot open the file in which it notes which listings "
+                       "are being changed:")
+        + kBreak + path + kBreak;
+    const QString unchanged = kBreak + QStringLiteral("Nothing has been changed.  ");
+    if (error == EACCES || error == EPERM) {
+        const QString why =
+            making ? QStringLiteral("Your account does not have permission to create files in "
+                                    "its folder:")
+                         + kBreak + folderOf(path)
+                   : QStringLiteral("Your account does not have permission to change this file.");
+        return {QStringLiteral("Permission Needed"),
+                what + why + unchanged
+                    + QStringLiteral("Ask the person who manages this computer to give you "
+                                     "permission to read and change the file and its folder, "
+                                     "then try again.")};
+    }
+    if (error == ENOSPC || error == EDQUOT)
+        return {QStringLiteral("Not Enough Room"),
+                what + QStringLiteral("There is not enough room on the disk to create it.")
+                    + unchanged + QStringLiteral("Make room on that disk, then try again.")};
+    if (error == EROFS)
+        return {QStringLiteral("Cannot Lock Listings"),
+                what + QStringLiteral("The disk it is on can only be read.") + unchanged
+                    + QStringLiteral("Korvex Pendrel can show the listings, but not change them "
+                                     "there.")};
+    return {QStringLiteral("Cannot Lock Listings"),
+            what + QStringLiteral("The system reported: %1.").arg(QString::fromLocal8Bit(
+                std::strerror(error)))
+                + unchanged + QStringLiteral("Please try again in a moment.")};
+}
+
 } // namespace
 
 RowLocks::RowLocks(const QString& databasePath) : mPath(lockFilePath(databasePath))
 {
     const QByteArray name = QFile::encodeName(mPath);
-    bool created = false;
-    do {
-        mFd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        created = mFd >= 0;
-        if (mFd < 0 && errno == EEXIST)
-            mFd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    } while (mFd < 0 && errno == EINTR);
-    if (mFd < 0)
-        raiseNotOpen(mPath);
+    int error = 0;
+    bool making = false;
+    for (int attempt = 1, waits = 0; attempt <= kMostOpenAttempts; ++attempt) {
+        mFd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (mFd >= 0)
+            return;
+        error = errno;
+        making = error == ENOENT;
+        if (making) {
+            // Made whole, with the mode that lets everyone who may write the
+            // database lock its rows, before it takes its name: no one ever
+            // opens it with less.
+            mFd = createSharedFile(mPath, newLockFileMode(databasePath));
+            if (mFd >= 0)
+                return;
+            error = errno;
+            if (error == EEXIST)
+                continue;   // another program made it first: that one is opened
+        }
+        if (error == EINTR)
+            continue;
+        // Refused: whatever stands in the way may be gone a moment later (a
+        // lock file another program is still giving its rights, say).
+        if (++waits >= kOpenTries)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kOpenWaitMs));
+    }
+    throw LockFileRefused(mPath, error, making);
+}
 
-    // Whoever may write the database must be able to lock its rows: a new
-    // lock file takes the read and write permissions of the database, and
-    // what its folder gives the accounts that share it.
-    struct stat database = {};
-    if (created && ::stat(QFile::encodeName(databasePath).constData(), &database) == 0)
-        ::fchmod(mFd, database.st_mode & 0666);
-    if (created)
-        shareLikeItsFolder(mPath);
+LockFileRefused::LockFileRefused(const QString& path, int error, bool making)
+    : LockFileRefused(path, error, refusalMessage(path, error, making))
+{
+}
+
+LockFileRefused::LockFileRefused(const QString& path, int error,
+                                 const std::pair<QString, QString>& message)
+    : ExplainedError(kCannotOpen, message.first, message.second, path), mError(error)
+{
 }
 
 RowLocks::~RowLocks()

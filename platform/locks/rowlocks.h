@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/errors/apperror.h"
+
 #include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace pendrel {
 
@@ -18,7 +21,8 @@ enum class LockPurpose { Edit, Update };
 // "qlnpnd.mdb" that is "qlnpnd.mdb.locks"; links to the database are
 // resolved first), created on first use with the read and write permissions
 // of the database and the group and rights its folder gives those who share
-// it (sharedfolder.h), and never removed: a program that removed it could leave
+// it (sharedfolder.h), which it has from the moment it bears its name (so
+// that no other program opens it with less), and never removed: a program that removed it could leave
 // two others locking bytes of two different files. The file stays empty;
 // only byte-range locks are taken on it. Each (table, key) pair owns one byte: the table name, without regard
 // to case, hashed to 30 bits, gives the high bits of the offset, the 32-bit
@@ -34,8 +38,9 @@ enum class LockPurpose { Edit, Update };
 class RowLocks
 {
 public:
-    // Opens (creating when missing) the lock file of that database. Raises
-    // 3051 when the lock file cannot be opened for writing.
+    // Opens (creating when missing) the lock file of that database. One that
+    // cannot be opened for writing is tried again a few times, a moment
+    // apart; then LockFileRefused (3051) is raised.
     explicit RowLocks(const QString& databasePath);
     ~RowLocks();
 
@@ -79,6 +84,25 @@ private:
     QString mPath;
     int mFd = -1;
     QHash<std::uint64_t, int> mHeld; // byte offset -> holds
+};
+
+// A lock file that could not be opened, or made, for reading and writing,
+// even after a few tries: 3051, described in the program's own words (which
+// file, why, and that nothing was changed) for the one box the user sees.
+class LockFileRefused : public ExplainedError
+{
+public:
+    // `making` when the file was missing and could not be made.
+    LockFileRefused(const QString& path, int error, bool making);
+
+    // The system's error number for the last try.
+    int systemError() const { return mError; }
+
+private:
+    // With the box's title and text.
+    LockFileRefused(const QString& path, int error, const std::pair<QString, QString>& message);
+
+    int mError;
 };
 
 // Holds one row lock for the lifetime of a scope: taken by the constructor

@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,25 @@ void shareEntry(struct stat entry, const QString& folderPath,
         changeMode(mode | added);
 }
 
+// Gives the temporary file its name unless that name is taken: 0, or the
+// errno of the failure (EEXIST when taken, ENOTSUP when the file system can
+// neither rename without replacing nor link).
+int nameWithoutReplacing(const QByteArray& temporary, const QByteArray& name)
+{
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE)
+        == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A second name, which a file system without the rename above may give
+    // without replacing either; the temporary one goes again.
+    if (::link(temporary.constData(), name.constData()) == 0) {
+        ::unlink(temporary.constData());
+        return 0;
+    }
+    return errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP ? ENOTSUP : errno;
+}
+
 } // namespace
 
 void shareLikeItsFolder(const QString& path)
@@ -61,6 +84,88 @@ void shareLikeItsFolder(int fd, const QString& folder)
     shareEntry(
         entry, folder, [&](gid_t group) { return ::fchown(fd, uid_t(-1), group) == 0; },
         [&](mode_t mode) { ::fchmod(fd, mode); });
+}
+
+int createWholeFile(const QString& path, const std::function<void(int fd)>& finish)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A temporary file that the start's clean-up of another program removed
+    // before it took its name is made again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QByteArray temporary = name + ".XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        finish(fd);
+        const int error = nameWithoutReplacing(temporary, name);
+        if (error == 0)
+            return fd;
+        ::unlink(temporary.constData());
+        ::close(fd);
+        if (error == ENOTSUP)
+            break;
+        if (error != ENOENT) {
+            errno = error;
+            return -1;
+        }
+    }
+    // The best such a file system allows: made under its name, and at once
+    // given what it is to have.
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        finish(fd);
+    return fd;
+}
+
+int createSharedFile(const QString& path, mode_t mode)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    return createWholeFile(path, [&](int fd) {
+        ::fchmod(fd, mode & 07777);
+        shareLikeItsFolder(fd, folder);
+    });
+}
+
+int createSharedFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray temporary = name + ".XXXXXX";
+    if (::mkdtemp(temporary.data()) == nullptr)
+        return errno;
+    const QString made = QFile::decodeName(temporary);
+    ::chmod(temporary.constData(), 0777 & ~processUmask());
+    shareLikeItsFolder(made);
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE)
+        == 0)
+        return 0;
+    int error = errno;
+    ::rmdir(temporary.constData());
+    if (error != EINVAL && error != ENOSYS)
+        return error;
+    // A file system that cannot rename without replacing: made under its
+    // name, and at once given what it is to have.
+    if (::mkdir(name.constData(), 0777) != 0)
+        return errno;
+    shareLikeItsFolder(path);
+    return 0;
+}
+
+mode_t processUmask()
+{
+    // Read, not set: setting the umask to learn it would change it for every
+    // thread of the program meanwhile.
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned int value = 0;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
 }
 
 } // namespace pendrel

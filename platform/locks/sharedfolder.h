@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace pendrel {
 
 // Gives a file or folder that the program made in a folder several accounts
@@ -22,5 +26,28 @@ void shareLikeItsFolder(const QString& path);
 // name, say) in `folder`, so that it is shared from the moment it is made,
 // before it takes its name.
 void shareLikeItsFolder(int fd, const QString& folder);
+
+// Makes a new, empty file at `path` that no one sees before it is whole: it
+// is made under a temporary name beside the path ("<path>.XXXXXX"), `finish`
+// gives it its mode, group or owner there (the umask has no part in them),
+// and only then does it take its name, without replacing a file that another
+// program put there meanwhile. Returns the new file, open for reading and
+// writing (closed on exec), or -1 with errno set: EEXIST when a file of that
+// name was there first. On a file system that can neither rename without
+// replacing nor link, the file is made under its name and finished at once.
+int createWholeFile(const QString& path, const std::function<void(int fd)>& finish);
+
+// Makes a new file in that way with `mode` and what its folder gives those who
+// share it (as shareLikeItsFolder).
+int createSharedFile(const QString& path, mode_t mode);
+
+// Makes a new folder at `path` in the same way: under a temporary name beside
+// it, given what the umask leaves of 0777 and what its folder gives those who
+// share it, then renamed to its name unless that is taken. 0, or the errno of
+// the failure (EEXIST when a folder or file of that name was there first).
+int createSharedFolder(const QString& path);
+
+// The umask of this process, read without changing it.
+mode_t processUmask();
 
 } // namespace pendrel

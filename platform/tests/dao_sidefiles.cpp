@@ -6,6 +6,7 @@
 #include "platform/dao/textcompare.h"
 #include "platform/tests/dao_fixture.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/folderevents.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/specialfiles.h"
 
@@ -267,6 +268,62 @@ TEST_F(DaoSideFiles, AFileOnlyReadOpensFromAFolderTheUserMayOnlyRead)
 
 // A pipe, a socket or a device is no database, for any open: refused at
 // once, never waited on (the child is stopped after ten seconds).
+// The side files of a database that others may change with it: the rollback
+// journal of a database in a shared folder, the log and its index of one in
+// WAL mode. Each is made whole under a name of its own and then takes its
+// name, with the database's permissions, also under a umask that would give
+// others nothing: no one ever opens one with less. An ordinary account writes,
+// as the program's users do.
+TEST(DaoSideFileModes, SideFilesHaveTheDatabasesPermissionsFromTheStart)
+{
+    constexpr uid_t kAccount = 65534;
+    const struct
+    {
+        const char* name;
+        bool sharedFolder;
+        QStringList sideFiles;
+    } cases[] = {
+        {"rollback journal", true, {u"-journal"_s}},
+        {"write-ahead log", false, {u"-wal"_s, u"-shm"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"qlnpnd.mdb"_s);
+        makeEmptyDatabase(path);
+        for (const QString& made : {dir.path(), path})
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), kAccount, kAccount), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+        pendrel::test::FolderEvents events(dir.path());
+        ASSERT_TRUE(events.watching());
+
+        const auto write = [&] {
+            ::umask(077);
+            OpenOptions options;
+            options.sharedFolder = c.sharedFolder;
+            Database db(path, options);
+            db.beginTrans();
+            db.execute(u"CREATE TABLE Written (x)"_s);
+            db.execute(u"INSERT INTO Written VALUES (1)"_s);
+            for (const QString& suffix : c.sideFiles) {
+                struct stat side = {};
+                EXPECT_EQ(::stat(QFile::encodeName(path + suffix).constData(), &side), 0)
+                    << suffix.toStdString();
+                EXPECT_EQ(side.st_mode & 07777, 0664u) << suffix.toStdString();
+            }
+            db.commitTrans();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        };
+        EXPECT_EQ(pendrel::test::runAsOrdinaryUser(dir.path(), write), 0);
+
+        for (const QString& suffix : c.sideFiles)
+            EXPECT_TRUE(events.appeared(u"qlnpnd.mdb"_s + suffix)) << suffix.toStdString();
+        EXPECT_TRUE(events.changedUnderTheirNames().isEmpty())
+            << "given their permissions under their names: "
+            << events.changedUnderTheirNames().join(u", "_s).toStdString();
+    }
+}
+
 TEST(DaoNoFile, APipeASocketOrADeviceIsRefusedAtOnce)
 {
     using pendrel::test::SpecialEntry;

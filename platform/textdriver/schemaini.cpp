@@ -1,9 +1,11 @@
 #include "platform/textdriver/schemaini.h"
 
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 #include "platform/textdriver/textdecoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -164,6 +166,8 @@ void writeSchemaIni(const QString& schemaPath, const QString& fileName, int colu
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         raiseWriteError(errno);
+    // In a folder several accounts share, another's clean-up reads it.
+    shareLikeItsFolder(file.handle(), QFileInfo(schemaPath).absolutePath());
     errno = 0;
     if (file.write(text) != text.size()) {
         const int error = errno;

@@ -1,6 +1,7 @@
 #include "platform/textdriver/staging.h"
 
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 #include "platform/textdriver/schemaini.h"
 
 #include <QDir>
@@ -49,6 +50,24 @@ bool writeAll(int fd, const char* next, size_t left)
     return true;
 }
 
+// Opens the file for writing, or makes it when it is missing: whole, and with
+// what its folder gives those who share it, before it bears its name, so that
+// another account of a shared folder can read it and clear it away. The file,
+// or -1 with errno set.
+int openOrMakeShared(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made = createSharedFile(path, 0666 & ~processUmask());
+        if (made >= 0 || errno != EEXIST)
+            return made;
+    }
+    return -1;
+}
+
 // The file beside a staged copy that tells it is ours, whatever the folder's
 // Schema.ini holds (a user's own may describe the copy).
 QString markPathOf(const QString& copyPath)
@@ -62,8 +81,7 @@ void writeCopyMark(const QString& copyPath)
 {
     const QByteArray mark = QByteArray(kStagingMark) + "\r\n";
     errno = 0;
-    const int fd = ::open(QFile::encodeName(markPathOf(copyPath)).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = openOrMakeShared(markPathOf(copyPath), O_WRONLY | O_TRUNC);
     if (fd < 0)
         raiseWriteFailure(errno);
     const bool written = writeAll(fd, mark.constData(), size_t(mark.size()));
@@ -118,7 +136,7 @@ StagedCopy::StagedCopy(const QString& path) : mPath(path)
     // without it.
     writeCopyMark(path);
     errno = 0;
-    mFd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    mFd = openOrMakeShared(path, O_WRONLY);
     if (mFd < 0) {
         const int error = errno;
         removeCopyMark(path);

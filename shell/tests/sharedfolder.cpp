@@ -21,10 +21,15 @@
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmoptions.h"
+#include "exchange/exchangewindows.h"
+#include "exchange/import/frmcommadelimitedimport.h"
+#include "exchange/import/frmimport.h"
+#include "platform/forms/formcatalog.h"
 #include "tests/support/childprocess.h"
-#include "tests/support/sandbox.h"
+#include "tests/support/folderevents.h"
 #include "tests/support/sandbox.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -80,6 +85,7 @@ protected:
     void TearDown() override
     {
         setFolderChooser({});
+        FormCatalog::clear();
         ShellTest::TearDown();
     }
 
@@ -271,6 +277,125 @@ TEST_F(SharedFolder, TwoAccountsOfOneGroupShareOneDatabase)
                       }),
               0);
     EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// Everything a session makes in the shared folder, under a umask that gives
+// the group nothing, is made whole under a name of its own and only then
+// takes its name, as the group's: the database and its journal, the lock
+// file, the Backup folder and the backup copies, exports and what an import
+// stages there. No other account ever finds one of them with less.
+TEST_F(SharedFolder, EverythingMadeInTheFolderIsTheGroupsBeforeItBearsItsName)
+{
+    {
+        dao::OpenOptions options;
+        options.keepJournalMode = true;
+        dao::Database exportTemplate = dao::Database::create(at(u"program/data/Export.mdb"_s), options);
+        schema::createMainDatabase(exportTemplate);
+    }
+    const QString names = homeOf(kAlice) + u"/names.csv"_s;
+    {
+        QFile file(names);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Ann,Ash\r\n");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(names).constData(), kAlice.user, kAlice.group), 0);
+    registerExchangeWindows();
+    FolderEvents events(shared());
+    ASSERT_TRUE(events.watching());
+
+    const auto work = [&] {
+        ::umask(077);
+        chooseSharedFolder();
+        addHousehold(u"Alice"_s, u"Ash"_s);
+        // Changed and kept: the listing's lock and the write.
+        auto* book = dynamic_cast<AddressBookOE*>(addressBook());
+        ASSERT_NE(book, nullptr);
+        static_cast<QPushButton*>(book->control(u"cmdChange(1)"_s))->click();
+        book->setTextOf(u"txtLast"_s, u"Aspen"_s);
+        static_cast<QPushButton*>(book->control(u"cmdOK(0)"_s))->click();
+        backUp(shared() + u"/Backup/Backup.pnd"_s);
+        int32_t count = 0;
+        scriptedPrompts().answer(vbOK);
+        EXPECT_TRUE(ExportCSV(shared() + u"/export.csv"_s, {0}, true, count));
+        scriptedPrompts().answer(vbOK);
+        EXPECT_TRUE(ExportDatabase(shared() + u"/export.mdb"_s, {0}, count));
+        scriptedPrompts().asked.clear();
+        // The comma-delimited import stages the file beside the database.
+        auto* chooser = static_cast<frmImport*>(FormCatalog::create(u"frmImport"_s, true));
+        ASSERT_NE(chooser, nullptr);
+        chooser->ComboCategory->setCurrentIndex(chooser->ComboCategory->findData(7));
+        chooser->Tag = names;
+        Form* staging = FormCatalog::create(u"frmCommaDelimitedImport"_s, true);
+        ASSERT_NE(staging, nullptr);
+        Forms::unload(staging);
+        Forms::unload(chooser);
+        EXPECT_TRUE(scriptedPrompts().asked.isEmpty())
+            << scriptedPrompts().asked.value(0).title.toStdString();
+        scriptedPrompts().asked.clear();
+    };
+    ASSERT_EQ(session(kAlice, work), 0);
+
+    EXPECT_TRUE(events.changedUnderTheirNames().isEmpty())
+        << "given their permissions under their names: "
+        << events.changedUnderTheirNames().join(u", "_s).toStdString();
+    for (const QString& name : {u"qlnpnd.mdb"_s, u"qlnpnd.mdb-journal"_s, u"qlnpnd.mdb.locks"_s,
+                                u"Backup"_s, u"qlnpnd.bak"_s, u"export.csv"_s, u"export.mdb"_s,
+                                u"Schema.ini"_s})
+        EXPECT_TRUE(events.appeared(name)) << name.toStdString() << " was never made";
+    const QDir folder(shared());
+    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        expectSharedWithTheGroup(folder.filePath(name));
+}
+
+// The lock file of the shared database, as an earlier version left it to its
+// maker alone (as the umask made it): another account's Change is told why in
+// one box of the program's words, after a few tries a moment apart, and
+// nothing changes; the program goes on as it was.
+TEST_F(SharedFolder, ChangeThatCannotOpenTheLockFileIsExplainedInOneBox)
+{
+    ASSERT_EQ(session(kAlice,
+                      [&] {
+                          chooseSharedFolder();
+                          addHousehold(u"Alice"_s, u"Ash"_s);
+                      }),
+              0);
+    const QString lock = RowLocks::lockFilePath(database());
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kAlice.user, kStaff), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+    const QByteArray before = fileBytes(database());
+
+    const QString told =
+        u"Korvex Pendrel cannot open the file in which it notes which listings are being "
+        "changed:\r\n\r\n"_s
+        + lock
+        + u"\r\n\r\nYour account does not have permission to change this file.\r\n\r\n"
+          "Nothing has been changed.  Ask the person who manages this computer to give you "
+          "permission to read and change the file and its folder, then try again."_s;
+    const auto changeAlicesListing = [&] {
+        chooseSharedFolder();
+        auto* book = dynamic_cast<AddressBookOE*>(addressBook());
+        ASSERT_NE(book, nullptr);
+        const QString title = book->windowTitle();
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        static_cast<QPushButton*>(book->control(u"cmdChange(1)"_s))->click();
+
+        const auto& asked = scriptedPrompts().asked;
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].title, u"Permission Needed"_s);
+        EXPECT_FALSE(asked[0].isMsgBox2) << "no Abort, Retry or Ignore";
+        EXPECT_EQ(asked[0].text, told);
+        EXPECT_EQ(book->windowTitle(), title) << "no change was begun";
+        EXPECT_TRUE(frmMDI::instance()->isVisible());
+        EXPECT_TRUE(households().contains(u"Alice Ash"_s));
+        scriptedPrompts().asked.clear();
+    };
+    ASSERT_EQ(session(kBob, changeAlicesListing), 0);
+    EXPECT_EQ(fileBytes(database()), before) << "the shared database is left as it was";
 }
 
 // What a backup makes in the shared folder is the group's from the moment it

@@ -17,12 +17,14 @@
 #include "foundation/windows/mainwindowlimits.h"
 #include "platform/dao/recordset.h"
 #include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
 #include "shell/frminit.h"
 #include "shell/programversion.h"
 #include "shell/startuprepair.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -693,6 +695,77 @@ TEST_P(StartUp, MainDatabaseHeldAnyWayEndsTheStartInBoundedTime)
         EXPECT_FALSE(MainDatabase.isOpen());
         clearEndedRun();
     }
+}
+
+// A disk that a restore filled: the next start says so once, in the
+// program's words, and goes on to the address book, which lists every
+// household; nothing the start could not write is asked about again.
+TEST_P(StartUp, FullDiskIsToldOnceAndTheStartGoesOnReading)
+{
+    registerAddressBookRoom();
+    useEdition(GetParam());
+    constexpr int kHouseholds = 20000;
+    // The documents folder, which holds the databases, on a small disk of its
+    // own; the program, which paints, runs in that child alone.
+    const int result = test::runOnSmallFileSystem(at(u"documents"_s), 16384, [&] {
+        start();
+        if (!MainDatabase.isOpen())
+            return 10;
+        const QString optionsPath = OptionsDatabase.path();
+        MainDatabase.beginTrans();
+        for (int key = 1000; key < 1000 + kHouseholds; ++key) {
+            MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, SortName, FirstName, "
+                                 "LastName) values (?, ?, ?, ?, 'House')"_s,
+                                 {key, u"House %1"_s.arg(key), u"House %1"_s.arg(key),
+                                  QString::number(key)});
+            MainDatabase.execute(
+                u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s, {key});
+        }
+        MainDatabase.commitTrans();
+        if (!shutDown())
+            return 11;
+        clearEndedRun();
+        // The disk full but for a little room, as a restore leaves it.
+        {
+            QFile filler(at(u"documents/filler"_s));
+            if (!filler.open(QIODevice::WriteOnly))
+                return 12;
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            filler.resize(qMax<qint64>(0, filler.size() - 96 * 1024));
+        }
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        frmMDI* main = start();
+
+        EXPECT_TRUE(main->isFormLoaded() && main->isVisible());
+        EXPECT_FALSE(StartupInProgress);
+        const auto& asked = scriptedPrompts().asked;
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.value(0).title, u"Not Enough Room"_s);
+        EXPECT_FALSE(asked.value(0).isMsgBox2) << "no Abort, Retry or Ignore";
+        EXPECT_EQ(asked.value(0).text,
+                  u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+                      + QFileInfo(optionsPath).absolutePath()
+                      + u"\r\n\r\nKorvex Pendrel shows your records, but it cannot save "
+                        "changes there until there is room.  Make room on that disk, then start "
+                        "Korvex Pendrel again."_s);
+        EXPECT_TRUE(MainDatabase.isOpen());
+        Form* book = loadedAddressBook();
+        EXPECT_TRUE(book && book->isVisible());
+        const auto* listing = qobject_cast<const QAbstractItemView*>(lstAddressBook(book));
+        EXPECT_TRUE(listing && listing->model()->rowCount() >= kHouseholds)
+            << "the address book lists " << (listing ? listing->model()->rowCount() : -1);
+        scriptedPrompts().asked.clear();
+        EXPECT_TRUE(shutDown());
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0)
+        << "see the child's report above (10: no first start; 11: it did not end; 12: not filled)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, StartUp, ::testing::Values(false, true),

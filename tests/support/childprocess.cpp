@@ -38,14 +38,11 @@ bool openWayDown(const QString& folder)
     return true;
 }
 
-// Forks a child that runs `prepare` and then the body, and waits for it:
-// the body's result, or -1 when the child could not be set up (`prepare`
-// false) or did not end by itself.
-int forkAndWait(const std::function<bool()>& prepare, const std::function<int()>& body)
+// Forks a child that runs `prepare` and then the body: its process id, or
+// -1 when it could not be forked.
+pid_t forkChild(const std::function<bool()>& prepare, const std::function<int()>& body)
 {
     const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
     if (child == 0) {
         if (!prepare())
             ::_exit(255);
@@ -55,10 +52,34 @@ int forkAndWait(const std::function<bool()>& prepare, const std::function<int()>
         std::fflush(stderr);
         ::_exit(result & 0xFF);
     }
+    return child;
+}
+
+// Waits for a child that forkChild started: the body's result, or -1 when the
+// child could not be set up or did not end by itself.
+int waitForChild(pid_t child)
+{
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+    if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Forks a child that runs `prepare` and then the body, and waits for it:
+// the body's result, or -1 when the child could not be set up (`prepare`
+// false) or did not end by itself.
+int forkAndWait(const std::function<bool()>& prepare, const std::function<int()>& body)
+{
+    return waitForChild(forkChild(prepare, body));
+}
+
+// Becomes the account, with the umask most accounts have.
+bool becomeAccount(const Account& account)
+{
+    ::umask(022);
+    return ::setgroups(account.groups.size(), account.groups.data()) == 0
+           && ::setgid(account.group) == 0 && ::setuid(account.user) == 0;
 }
 
 // Runs `become` and then the body in a child process working in the folder;
@@ -84,14 +105,33 @@ int runAsOrdinaryUser(const QString& folder, const std::function<int()>& body)
 
 int runAsAccount(const QString& folder, const Account& account, const std::function<int()>& body)
 {
-    return runInChild(
-        folder,
+    return runInChild(folder, [&] { return becomeAccount(account); }, body);
+}
+
+AccountChild::AccountChild(const QString& folder, const Account& account,
+                           const std::function<int()>& body)
+{
+    if (!openWayDown(folder))
+        return;
+    mChild = forkChild(
         [&] {
-            ::umask(022);
-            return ::setgroups(account.groups.size(), account.groups.data()) == 0
-                   && ::setgid(account.group) == 0 && ::setuid(account.user) == 0;
+            return ::chdir(QFile::encodeName(folder).constData()) == 0 && becomeAccount(account);
         },
         body);
+}
+
+AccountChild::~AccountChild()
+{
+    result();
+}
+
+int AccountChild::result()
+{
+    if (mChild > 0) {
+        mResult = waitForChild(mChild);
+        mChild = -1;
+    }
+    return mResult;
 }
 
 int runWithin(int seconds, const std::function<int()>& body)

@@ -31,6 +31,26 @@ struct Account
 // the child's exit code, or -1 when the child could not be set up.
 int runAsAccount(const QString& folder, const Account& account, const std::function<int()>& body);
 
+// A body run in a child process as that account, as runAsAccount runs it,
+// while the test goes on: several of them run at the same time.
+class AccountChild
+{
+public:
+    AccountChild(const QString& folder, const Account& account, const std::function<int()>& body);
+    // Waits for the child, if result() has not.
+    ~AccountChild();
+    AccountChild(const AccountChild&) = delete;
+    AccountChild& operator=(const AccountChild&) = delete;
+
+    // Waits for the child: the body's result (0..254), or -1 when the child
+    // could not be set up.
+    int result();
+
+private:
+    pid_t mChild = -1;
+    int mResult = -1;
+};
+
 // Runs a body in a child process that is killed when it takes longer than
 // `seconds`: a guard against a call that would wait for ever. Gives the
 // body's result (0..254), or -1 when the child was killed or failed.

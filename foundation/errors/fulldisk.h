@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace pendrel {
+
+// Whether an error number means that a disk had no room for a write: the
+// database engine's 3026 or the runtime's 61.
+bool isFullDiskError(int number);
+
+// Tells the user that the disk holding `path` (a database, say; empty when
+// it is not known) has no room for what the start would write, naming the
+// file's folder: once in a start, after which the start goes on with what it
+// can read. Later calls in the same start say nothing.
+void reportFullDiskAtStartUp(const QString& path);
+
+} // namespace pendrel
