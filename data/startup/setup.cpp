@@ -393,14 +393,8 @@ void Setup()
 
         // The per-user data folder and its "Backup" folder.
         setupStep(step, 40, [&] { DataFolder = GetAppFolder(owner) + kDataFolderName + u'/'; });
-        setupStep(step, 50, [&] {
-            if (!DirExists(DataFolder))
-                MkDir(DataFolder);
-        });
-        setupStep(step, 60, [&] {
-            if (!DirExists(DataFolder + kBackupFolderName + u'/'))
-                MkDir(DataFolder + kBackupFolderName);
-        });
+        setupStep(step, 50, [&] { makeFolderUnlessThere(DataFolder); });
+        setupStep(step, 60, [&] { makeFolderUnlessThere(DataFolder + kBackupFolderName); });
 
         // The options database, put in place when missing (a link that
         // leads nowhere is not missing: the opening reports it).
@@ -522,14 +516,9 @@ void Setup()
                 if (folder.endsWith(u'/'))
                     folder.chop(1);
             });
-            setupStep(step, 210, [&] {
-                if (!DirExists(folder))
-                    MkDir(folder);
-            });
-            setupStep(step, 220, [&] {
-                if (!DirExists(folder + u'/' + kBackupFolderName))
-                    MkDir(folder + u'/' + kBackupFolderName);
-            });
+            // Another user's first start may make them at the same moment.
+            setupStep(step, 210, [&] { makeFolderUnlessThere(folder); });
+            setupStep(step, 220, [&] { makeFolderUnlessThere(folder + u'/' + kBackupFolderName); });
 
             // The main database, put in place when missing.
             if (step.test(160, [&] { return isMissing(MainDatabasePath); })) {

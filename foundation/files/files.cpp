@@ -240,6 +240,18 @@ void MkDir(const QString& path)
         raiseError(error == ENOENT || error == ENOTDIR ? 76 : 75);
 }
 
+void makeFolderUnlessThere(const QString& path)
+{
+    if (DirExists(path))
+        return;
+    try {
+        MkDir(path);
+    } catch (const AppError& error) {
+        if (error.number() != 75 || !DirExists(path))
+            throw;
+    }
+}
+
 void CreateFolder(const QString& path)
 {
     runProcedure(u"CreateFolder", kModule, [&](Steps& step) {
@@ -252,10 +264,7 @@ void CreateFolder(const QString& path)
         QString running = parts.first();
         for (qsizetype i = 1; i < parts.size(); ++i) {
             running += u'/' + parts.at(i);
-            step(20, [&] {
-                if (!DirExists(running))
-                    MkDir(running);
-            });
+            step(20, [&] { makeFolderUnlessThere(running); });
         }
     });
 }

@@ -35,6 +35,11 @@ QString ParseDir(const QString& path, const QString& keyword);
 // above is missing, 75 when the folder exists already or cannot be made.
 void MkDir(const QString& path);
 
+// Makes the folder unless it is there already, also when another program
+// makes it between the look and the making (two first starts at once): the
+// errors of MkDir, but never 75 for a folder that is there.
+void makeFolderUnlessThere(const QString& path);
+
 // Creates every missing level of a folder path below its first part.
 void CreateFolder(const QString& path);
 

@@ -60,10 +60,7 @@ QString GetAppFolder(QWidget* owner)
                 name += OfficeFolderSuffix;
         });
         step(30, [&] { path = GetSpecialFolder(owner, CSIDL_PERSONAL) + name; });
-        step(40, [&] {
-            if (!DirExists(path))
-                MkDir(path);
-        });
+        step(40, [&] { makeFolderUnlessThere(path); });
         // The folder as it is written on disk, should it differ in case.
         step(50, [&] { result = resolvePathCase(path) + u'/'; });
     });

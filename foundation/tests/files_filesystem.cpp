@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace pendrel;
@@ -146,6 +148,54 @@ TEST_F(FilesTest, MkDirRaisesTheRuntimeErrors)
         EXPECT_EQ(raised, c.error) << c.path.toStdString();
     }
     EXPECT_TRUE(QFileInfo(at("New")).isDir());
+}
+
+// Programs starting at the same instant each make the folder they need unless
+// it is there: whoever makes it first, none of them is told it exists.
+TEST_F(FilesTest, FolderMadeByProgramsAtOnceIsNeverAnError)
+{
+    constexpr int kPrograms = 4;
+    constexpr int kRounds = 30;
+    enum Outcome { Found = 0, MadeAfterSeeingItMissing = 1, Raised = 2 };
+    int overlapping = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString folder = at("Round%1").arg(round);
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kPrograms; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(gate[1]);
+                char go;
+                (void)!::read(gate[0], &go, 1);   // every program starts when the gate opens
+                const bool missing = !QFileInfo(folder).exists();
+                try {
+                    makeFolderUnlessThere(folder);
+                } catch (const AppError&) {
+                    _exit(Raised);
+                }
+                _exit(missing ? MadeAfterSeeingItMissing : Found);
+            }
+            children.push_back(child);
+        }
+        close(gate[0]);
+        close(gate[1]);   // opens the gate for all at once
+        int sawItMissing = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_NE(WEXITSTATUS(status), Raised) << "round " << round;
+            sawItMissing += WEXITSTATUS(status) == MadeAfterSeeingItMissing;
+        }
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        overlapping += sawItMissing > 1;
+    }
+    // The programs really raced: in some round several found the folder
+    // missing before one of them made it.
+    EXPECT_GT(overlapping, 0);
 }
 
 TEST_F(FilesTest, CopyFileReplacesTheDestinationWhole)
