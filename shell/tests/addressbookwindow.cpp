@@ -15,6 +15,8 @@
 #include "labels/labeltexts/frmlabels.h"
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
+#include "shell/placement.h"
+#include "tests/support/ownscreen.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -24,92 +26,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QDeadlineTimer>
 #include <QTest>
-
-#include <sys/prctl.h>
-
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
 namespace {
-
-// An X server of its own (1024 x 768) with a window manager that frames its
-// windows, both of which `make deps` installs, for as long as this lives.
-class FramingScreen
-{
-public:
-    FramingScreen()
-    {
-        const QString server = QStandardPaths::findExecutable(u"Xvfb"_s);
-        const QString manager = QStandardPaths::findExecutable(u"openbox"_s);
-        if (server.isEmpty() || manager.isEmpty()) {
-            failure = u"Xvfb or openbox is not installed (make deps installs them)"_s;
-            return;
-        }
-        // Both end with the test program, also when that one dies.
-        const auto endWithUs = [] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); };
-        mServer.setProgram(server);
-        // It writes the number of a free display once it takes connections.
-        mServer.setArguments({u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s,
-                              u"-nolisten"_s, u"tcp"_s});
-        mServer.setChildProcessModifier(endWithUs);
-        mServer.start();
-        while (!mServer.canReadLine()) {
-            if (!mServer.waitForReadyRead(30000)) {
-                failure = u"Xvfb did not come up: "_s
-                          + QString::fromLocal8Bit(mServer.readAllStandardError());
-                return;
-            }
-        }
-        display = u":"_s + QString::fromLatin1(mServer.readLine()).trimmed();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_s, display);
-        // Its own settings and theme, which the tests' folders hide.
-        environment.remove(u"XDG_CONFIG_DIRS"_s);
-        environment.remove(u"XDG_DATA_DIRS"_s);
-        mManager.setProcessEnvironment(environment);
-        mManager.setProgram(manager);
-        mManager.setProcessChannelMode(QProcess::MergedChannels);
-        mManager.setChildProcessModifier(endWithUs);
-        mManager.start();
-        if (!mManager.waitForStarted(30000))
-            failure = u"openbox did not start"_s;
-    }
-
-    ~FramingScreen()
-    {
-        for (QProcess* process : {&mManager, &mServer}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
-        }
-    }
-
-    // What the two said, to tell why a window went unframed.
-    QString said()
-    {
-        return QString::fromLocal8Bit(mServer.readAllStandardError() + mManager.readAll());
-    }
-
-    QString display;
-    QString failure;
-
-private:
-    QProcess mServer;
-    QProcess mManager;
-};
 
 class EditionBook : public ShellTest, public ::testing::WithParamInterface<bool>
 {
@@ -148,34 +73,45 @@ protected:
         return startAgain();
     }
 
-    // Starts the program again after it has ended.
-    frmMDI* startAgain()
+    // Starts the program again after it has ended; `settled`: once what the
+    // start left to the event loop has run.
+    frmMDI* startAgain(bool settled = true)
     {
         setProgramEnding(false);
         ShuttingDown = false;
         Forms::clear();
         frmMDI* main = start();
-        settle();
+        if (settled)
+            settle();
         return main;
     }
 
-    // Ends the program, stores the main window's place as a run before left
-    // it, normal at `outer` (its frame), and starts again.
-    frmMDI* restartWithMainWindowAt(const QRect& outer)
+    // Ends the program and stores the main window's place as a run before
+    // left it: its frame at `outer` in the normal state, the state it was
+    // left in, and whether it starts maximised every time (Options).
+    void endWithMainWindowStored(const QRect& outer, int state = StateNormal,
+                                 bool alwaysMaximized = false)
     {
         const QString optionsPath = OptionsDatabase.path();
         const QString mainPath = MainDatabase.path();
         EXPECT_TRUE(shutDown());
         MainDatabase = dao::Database(mainPath);
         OptionsDatabase = dao::Database(optionsPath);
-        SetNOption(704, 0);
+        SetNOption(704, alwaysMaximized ? 1 : 0);
         SetNOption(705, outer.top() * 15);
         SetNOption(706, outer.left() * 15);
         SetNOption(707, outer.width() * 15);
         SetNOption(708, outer.height() * 15);
-        SetNOption(709, 0);
+        SetNOption(709, state);
         MainDatabase.close();
         OptionsDatabase.close();
+    }
+
+    // Ends the program, stores the main window's place as a run before left
+    // it, normal at `outer` (its frame), and starts again.
+    frmMDI* restartWithMainWindowAt(const QRect& outer)
+    {
+        endWithMainWindowStored(outer);
         return startAgain();
     }
 
@@ -198,6 +134,15 @@ protected:
             EXPECT_EQ(GetNOption(707, 0), stored.width() * 15);
             EXPECT_EQ(GetNOption(708, 0), stored.height() * 15);
         }
+    }
+
+    // Runs the test `name` of this edition in a child process on a screen
+    // of its own (1024 x 768), framed by a window manager or not.
+    void runInAChild(const QString& name, bool framed = true) const
+    {
+        runOnOwnScreen(u"Editions/EditionBook."_s + name + u'/'
+                           + (GetParam() ? u"Office"_s : u"Home"_s),
+                       framed);
     }
 
     // Lets a resize take effect, the address book's deferred rescaling
@@ -438,46 +383,67 @@ TEST_P(EditionBook, MainWindowComesBackWhereItWasLeft)
 // shows: in a child process on a screen of its own.
 TEST_P(EditionBook, MainWindowComesBackWhereItWasLeftUnderAWindowManager)
 {
-    FramingScreen screen;
-    ASSERT_TRUE(screen.failure.isEmpty()) << screen.failure.toStdString();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, screen.display);
-    environment.insert(u"PENDREL_FRAMED_CHILD"_s, u"1"_s);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=Editions/EditionBook.MainWindowPlaceInAFramedChild/"_s
-                 + (GetParam() ? u"Office"_s : u"Home"_s)});
-    ASSERT_TRUE(child.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString() << screen.said().toStdString();
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+    runInAChild(u"MainWindowPlaceInAFramedChild"_s);
 }
 
 TEST_P(EditionBook, MainWindowPlaceInAFramedChild)
 {
-    if (qEnvironmentVariableIsEmpty("PENDREL_FRAMED_CHILD"))
+    if (!onOwnScreen())
         GTEST_SKIP() << "run by the window manager test";
-    {
-        // The window manager frames windows once it has come up. On a busy
-        // machine it may come up after the probe was shown, so the probe is
-        // shown anew until a frame comes.
-        QWidget probe;
-        QDeadlineTimer deadline(60000);
-        bool framed = false;
-        while (!framed && !deadline.hasExpired()) {
-            probe.show();
-            framed = QTest::qWaitFor([&] { return !frameMargins(&probe).isNull(); }, 2000);
-            if (!framed)
-                probe.hide();
-        }
-        ASSERT_TRUE(framed) << "no window manager frames the windows";
-    }
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
     useEdition(GetParam());
     ASSERT_TRUE(start()->isFormLoaded());
     expectMainWindowKeptOverRestarts(QRect(100, 80, 800, 600));
+}
+
+// Without a window manager no frame comes, and none is waited for: once the
+// start-up has run the main window is in the state it was stored in, and
+// what it stores at the end is the place it had in the normal state.
+TEST_P(EditionBook, MainWindowTakesItsStoredStateAtOnceWithoutAWindowManager)
+{
+    runInAChild(u"MainWindowStateInAnUnframedChild"_s, false);
+}
+
+TEST_P(EditionBook, MainWindowStateInAnUnframedChild)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the test without a window manager";
+    useEdition(GetParam());
+    ASSERT_TRUE(start()->isFormLoaded());
+    const QRect normal(100, 80, 800, 600);
+    const struct
+    {
+        const char* name;
+        bool alwaysMaximized;
+        int state;
+        bool maximized;
+    } cases[] = {
+        {"maximised at every start", true, StateNormal, true},
+        {"left maximised", false, StateMaximized, true},
+        {"left normal", false, StateNormal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        endWithMainWindowStored(normal, c.state, c.alwaysMaximized);
+        frmMDI* main = startAgain(false);
+        ASSERT_TRUE(main->isFormLoaded());
+        EXPECT_EQ(main->isMaximized(), c.maximized);
+        EXPECT_EQ(c.maximized ? main->normalGeometry() : main->frameGeometry(), normal);
+
+        // What the end of this run stores.
+        const QString optionsPath = OptionsDatabase.path();
+        const QString mainPath = MainDatabase.path();
+        EXPECT_TRUE(shutDown());
+        MainDatabase = dao::Database(mainPath);
+        OptionsDatabase = dao::Database(optionsPath);
+        EXPECT_EQ(GetNOption(709, -1), c.maximized ? StateMaximized : StateNormal);
+        EXPECT_EQ(QRect(GetNOption(706, 0) / 15, GetNOption(705, 0) / 15,
+                        GetNOption(707, 0) / 15, GetNOption(708, 0) / 15),
+                  normal);
+        MainDatabase.close();
+        OptionsDatabase.close();
+        startAgain();
+    }
 }
 
 // A place stored on a larger screen, partly off this one, comes back wholly
