@@ -643,6 +643,7 @@ void frmMDI::placeAtStartUp()
     // the window comes back there from full screen.
     show();
     placeFrame(this, keepOnScreen(outer, screens), [this, state = place.state] {
+        noteNormalFrame();
         if (state == StateMaximized)
             showMaximized();
         else if (state == StateMinimized)
@@ -668,7 +669,23 @@ void frmMDI::LoadSelections()
 void frmMDI::resizeEvent(QResizeEvent* event)
 {
     Form::resizeEvent(event);
+    noteNormalFrame();
     MDIForm_Resize();
+}
+
+void frmMDI::moveEvent(QMoveEvent* event)
+{
+    Form::moveEvent(event);
+    noteNormalFrame();
+}
+
+void frmMDI::noteNormalFrame()
+{
+    // Before the window manager has framed the window its frame counts
+    // nothing; without a window manager it never does.
+    const QMargins frame = frameMargins(this);
+    if (windowState() == Qt::WindowNoState && isVisible() && !frame.isNull())
+        mNormalFrameMargins = frame;
 }
 
 void frmMDI::MDIForm_Resize()
@@ -716,11 +733,14 @@ void frmMDI::Form_QueryUnload(bool& /*cancel*/, UnloadMode /*mode*/)
 
 void frmMDI::saveGeometryOptions(bool maximized, bool minimized)
 {
-    // The frame's place and size, title bar and borders included, as the
-    // start-up puts them back; a minimised window keeps those it had before.
+    // The frame's place and size in the normal state, title bar and borders
+    // included, as the start-up puts them back: a maximised or minimised
+    // window keeps those it had before, which it comes back to from full
+    // screen after the next start too.
     const QRect normal = normalGeometry();
-    const QRect outer = minimized && normal.isValid() ? normal.marginsAdded(frameMargins(this))
-                                                      : frameGeometry();
+    const QRect outer = (maximized || minimized) && normal.isValid()
+                            ? normal.marginsAdded(mNormalFrameMargins)
+                            : frameGeometry();
     SetNOption(705, pixelsToTwips(outer.top()));
     SetNOption(706, pixelsToTwips(outer.left()));
     SetNOption(707, pixelsToTwips(outer.width()));

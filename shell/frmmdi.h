@@ -5,6 +5,7 @@
 #include "shell/outputcommands.h"
 
 #include <QHash>
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 
@@ -151,6 +152,7 @@ protected:
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload(bool& cancel) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Brings a window just opened in the client area inside it where it
     // can: moved in from the right and bottom but never past the left and
@@ -170,6 +172,9 @@ private:
     void runCommand(const QString& itemName);
     void placeAtStartUp();
     void saveGeometryOptions(bool maximized, bool minimized);
+    // Takes note of the frame's borders while the window is in the normal
+    // state, where they may differ from those of full screen.
+    void noteNormalFrame();
     void installReportDispatch();
     void removeReportDispatch();
     void applyMenuOptions(const QString& mode, bool placeWindows);
@@ -181,6 +186,8 @@ private:
     bool mResizeInProgress = false;
     bool mStartedMinimized = false;
     bool mReminderReportPending = false;
+    // The title bar and borders of the frame in the normal state, last seen.
+    QMargins mNormalFrameMargins;
 };
 
 // SetMenuOptions on the loaded main window; nothing without one.

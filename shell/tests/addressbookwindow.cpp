@@ -17,6 +17,7 @@
 #include "shell/addressbookroom.h"
 #include "shell/placement.h"
 #include "tests/support/ownscreen.h"
+#include "tests/support/windowmanagerrequests.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -394,6 +395,56 @@ TEST_P(EditionBook, MainWindowPlaceInAFramedChild)
     useEdition(GetParam());
     ASSERT_TRUE(start()->isFormLoaded());
     expectMainWindowKeptOverRestarts(QRect(100, 80, 800, 600));
+}
+
+// Maximised by the user, the main window comes back maximised at the next
+// starts; taken back from full screen it stands where it stood before it
+// was maximised, at the size it had, and comes back there at the next start.
+TEST_P(EditionBook, MainWindowUnMaximizedAfterARestartUnderAWindowManager)
+{
+    runInAChild(u"MainWindowUnMaximizedInAFramedChild"_s);
+}
+
+TEST_P(EditionBook, MainWindowUnMaximizedInAFramedChild)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+    useEdition(GetParam());
+    ASSERT_TRUE(start()->isFormLoaded());
+    // Not put in full screen at every start (Options), where it was left.
+    frmMDI* main = restartWithMainWindowAt(QRect(100, 80, 800, 600));
+    ASSERT_TRUE(main->isFormLoaded());
+    const auto maximized = [&main] { return QTest::qWaitFor([&] { return main->isMaximized(); }, 5000); };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        // Moved and sized by the user, each round elsewhere.
+        const QRect normal(40 + 13 * round, 30 + 9 * round, 760 + 9 * round, 590 + 5 * round);
+        main->showNormal();
+        placeFrame(main, normal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == normal; }, 5000))
+            << ::testing::PrintToString(main->frameGeometry());
+
+        ASSERT_TRUE(askWindowManagerToMaximize(main, true));
+        ASSERT_TRUE(maximized());
+        // Ended and started again, once to three times, maximised all along.
+        for (int start = 0; start <= round % 3; ++start) {
+            main = restart();
+            ASSERT_TRUE(main->isFormLoaded());
+            ASSERT_TRUE(maximized()) << "not maximised at start " << start;
+        }
+
+        ASSERT_TRUE(askWindowManagerToMaximize(main, false));
+        std::ignore = QTest::qWaitFor(
+            [&] { return !main->isMaximized() && main->frameGeometry() == normal; }, 5000);
+        EXPECT_FALSE(main->isMaximized());
+        EXPECT_EQ(main->frameGeometry(), normal);
+
+        main = restart();
+        ASSERT_TRUE(main->isFormLoaded());
+        EXPECT_FALSE(main->isMaximized());
+        EXPECT_EQ(main->frameGeometry(), normal);
+    }
 }
 
 // Without a window manager no frame comes, and none is waited for: once the
