@@ -181,8 +181,9 @@ void ResizeControls(QWidget* window)
     for (QGroupBox* frame : frames)
         keepInsideFrame(frame, held.value(frame));
     // The scaled fonts may still need more room than the scaled places; a
-    // caption that finds none takes a smaller font.
-    fitToFonts(window);
+    // caption that finds none inside the window, at the size it was given,
+    // takes a smaller font.
+    fitToFonts(window, WindowSize::Kept);
     for (QWidget* control : controls) {
         QFont font = control->font();
         while (captionWidth(control) > control->width() && font.pointSizeF() > MinCaptionPoints) {

@@ -19,6 +19,7 @@
 #include "tests/support/ownscreen.h"
 #include "tests/support/windowmanagerrequests.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
@@ -368,6 +369,67 @@ TEST_P(EditionBook, SmallestAddressBookShowsEveryControl)
     settle();
     EXPECT_EQ(outOfReach(main, book, layoutControls(book)), QStringList())
         << "frame " << sub->width() << " x " << sub->height();
+}
+
+// The sans serifs a desktop may give the program, at sizes where its
+// captions need more room than the design gives them and at one where they
+// do not.
+const struct DesktopFont
+{
+    const char* family;
+    int points;
+} desktopFonts[] = {{"DejaVu Sans", 9}, {"DejaVu Sans", 10}, {"Noto Sans", 11},
+                    {"Liberation Sans", 11}};
+
+// Draws the windows of the program started next in a desktop's font.
+class DesktopFontUsed
+{
+public:
+    explicit DesktopFontUsed(const DesktopFont& font) : mBefore(QApplication::font())
+    {
+        QApplication::setFont(QFont(QString::fromLatin1(font.family), font.points));
+    }
+    ~DesktopFontUsed() { QApplication::setFont(mBefore); }
+
+private:
+    QFont mBefore;
+};
+
+// The address book made narrower than it opens keeps the width it was given
+// each time it is loaded again (the end of an import loads it afresh) and at
+// the next start, in every desktop font: the room its captions need is found
+// inside it.
+TEST_P(EditionBook, NarrowedAddressBookKeepsItsWidthWhenLoadedAgain)
+{
+    useEdition(GetParam());
+    for (const DesktopFont& font : desktopFonts) {
+        SCOPED_TRACE(::testing::Message() << font.family << ' ' << font.points);
+        const DesktopFontUsed used(font);
+        frmMDI* main = startAgain();
+        ASSERT_TRUE(main->isFormLoaded());
+        sizeMainWindow(main, QSize(1024, 740));
+        const auto frame = [this] {
+            Form* book = Forms::find(bookName());
+            return book ? qobject_cast<QMdiSubWindow*>(book->parentWidget()) : nullptr;
+        };
+        ASSERT_NE(frame(), nullptr);
+        frame()->showNormal();
+        frame()->setGeometry(20, 10, 600, 500);
+        settle();
+        const QRect narrowed = frame()->geometry();
+        EXPECT_EQ(narrowed.size(), QSize(600, 500));
+        for (int i = 0; i < 3; ++i) {
+            mainwindow::closeAddressBook();
+            mainwindow::showAddressBook();
+            settle();
+            ASSERT_NE(frame(), nullptr);
+            EXPECT_EQ(frame()->geometry(), narrowed) << "loaded again " << i + 1 << " times";
+        }
+        ASSERT_TRUE(restart()->isFormLoaded());
+        ASSERT_NE(frame(), nullptr);
+        EXPECT_EQ(frame()->geometry(), narrowed) << "after a restart";
+        EXPECT_TRUE(shutDown());
+    }
 }
 
 // The main window left at a place and size, not maximised, comes back there
