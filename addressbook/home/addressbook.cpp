@@ -1193,7 +1193,7 @@ void AddressBook::DisplayRoof()
             return;
         step(20, [&] { showTypeOf(CurrentRoofNumber, true); });
         step(30, [&] {
-            setTextOf(u"txtTypes"_s, cmbTypes->currentText());
+            setShownText(control(u"txtTypes"_s), cmbTypes->currentText());
             fillHousehold(*shown);
             DialNumber = dialNumberFor(shown->phone, shown->cell, shown->fax);
         });

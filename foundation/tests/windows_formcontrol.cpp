@@ -209,6 +209,35 @@ TEST(FormControlFrames, ControlsStayInsideTheirFrameAtEverySize)
     EXPECT_EQ(rows.first()->geometry(), designed);
 }
 
+// A combo box keeps the height its font gives it, more than its row has in a
+// small window: it reaches no further than the row below it, where it would
+// cover the box and hold back the caption that widens beside it.
+TEST(FormControlFrames, ACombosHeightStopsAtTheRowBelow)
+{
+    ControlLayout.clear();
+    QWidget window;
+    window.resize(420, 160);
+    auto* frame =
+        placed(new QGroupBox(QStringLiteral("Household"), &window), {4, 4, 412, 152}, 0);
+    placed(new QLabel(QStringLiteral("Type:"), frame), {8, 26, 70, 17}, 1);
+    auto* type = placed(new QComboBox(frame), {80, 24, 200, 22}, 2);
+    type->addItem(QStringLiteral("No Types Assigned"));
+    auto* caption = placed(new QLabel(QStringLiteral("Address:"), frame), {8, 52, 70, 17}, 3);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* address = placed(new QLineEdit(frame), {80, 50, 320, 21}, 4);
+    placed(new QLineEdit(frame), {80, 76, 320, 21}, 5);
+    window.show();
+    SaveControlLayout(&window);
+
+    for (const double ratio : {1.0, 0.8, 0.7, 0.6}) {
+        SCOPED_TRACE(ratio);
+        window.resize(qRound(420 * ratio), qRound(160 * ratio));
+        ResizeControls(&window);
+        EXPECT_LT(type->geometry().bottom(), address->y());
+        EXPECT_EQ(test::layoutFaults(&window).join(u'\n').toStdString(), "");
+    }
+}
+
 // A caption short of room in a rescaled window takes a smaller font: the
 // window keeps the size it was given, which the next rescaling starts from.
 TEST(FormControlFrames, ACaptionShortOfRoomLeavesTheWindowItsSize)

@@ -5,6 +5,7 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "addressbook/addressbookwindows.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
@@ -15,7 +16,9 @@
 #include "labels/labeltexts/frmlabels.h"
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
+#include "platform/forms/formcatalog.h"
 #include "shell/placement.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/windowmanagerrequests.h"
 
@@ -23,6 +26,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QMdiArea>
@@ -30,6 +34,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -428,6 +433,80 @@ TEST_P(EditionBook, NarrowedAddressBookKeepsItsWidthWhenLoadedAgain)
         ASSERT_TRUE(restart()->isFormLoaded());
         ASSERT_NE(frame(), nullptr);
         EXPECT_EQ(frame()->geometry(), narrowed) << "after a restart";
+        EXPECT_TRUE(shutDown());
+    }
+}
+
+// The address book at its smallest, loaded again there, under a window
+// manager and in the desktop's fonts: it comes back at its place and size,
+// and in each of its views no caption is cut and no control runs into
+// another; captions that are one text in one frame draw in one size; the
+// type box shows its text from the start.
+TEST_P(EditionBook, SmallestAddressBookUnderAWindowManager)
+{
+    runInAChild(u"SmallestAddressBookInAFramedChild"_s);
+}
+
+TEST_P(EditionBook, SmallestAddressBookInAFramedChild)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+    registerAddressBookWindows();
+    const auto unregister = qScopeGuard([] { FormCatalog::clear(); });
+    useEdition(GetParam());
+    for (const DesktopFont& font : desktopFonts) {
+        SCOPED_TRACE(::testing::Message() << font.family << ' ' << font.points);
+        const DesktopFontUsed used(font);
+        frmMDI* main = startAgain();
+        ASSERT_TRUE(main->isFormLoaded());
+        sizeMainWindow(main, QSize(1024, 740));
+        Form* book = Forms::find(bookName());
+        ASSERT_NE(book, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(book->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        frame->showNormal();
+        frame->setGeometry(10, 10, 1, 1);
+        settle();
+        const QRect smallest = frame->geometry();
+        // Where it was, at the size it had, each time: the window manager
+        // has no part in a window that lives inside the main window.
+        for (int i = 0; i < 3; ++i) {
+            mainwindow::closeAddressBook();
+            mainwindow::showAddressBook();
+            settle();
+            book = Forms::find(bookName());
+            ASSERT_NE(book, nullptr);
+            EXPECT_EQ(book->parentWidget()->geometry(), smallest) << "loaded again " << i + 1;
+        }
+
+        QList<FormView> views = {{u"as it opens"_s, [](Form*) {}}};
+        for (const FormKind& kind : FormCatalog::kinds(GetParam()))
+            if (kind.name == bookName())
+                views += kind.views;
+        ASSERT_GT(views.size(), 1);
+        for (const FormView& view : views) {
+            SCOPED_TRACE(view.name.toStdString());
+            view.show(book);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(layoutFaultsInEveryTab(book).join(u'\n').toStdString(), "");
+            QHash<QPair<QWidget*, QString>, qreal> sizes;
+            for (QLabel* label : book->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(book) || label->text().isEmpty())
+                    continue;
+                const auto key = qMakePair(label->parentWidget(), label->text());
+                const qreal size = label->font().pointSizeF();
+                EXPECT_EQ(sizes.value(key, size), size)
+                    << label->text().toStdString() << " in " << label->parentWidget()->objectName().toStdString();
+                sizes.insert(key, size);
+            }
+            auto* types = book->findChild<QLineEdit*>(u"txtTypes"_s);
+            ASSERT_NE(types, nullptr);
+            if (types->isVisibleTo(book) && !types->text().isEmpty()) {
+                EXPECT_EQ(types->cursorPosition(), 0) << types->text().toStdString();
+            }
+        }
+        book->grab().save(at(u"smallest.png"_s));
         EXPECT_TRUE(shutDown());
     }
 }
