@@ -530,7 +530,8 @@ void AddressBookOE::Form_Load()
             syncInnerArea();
             ResizeForm(this);
             DoEvents();
-            show();
+            // Shown where it lives from the first (see the Home window).
+            showAddressBook();
         });
     });
     mLoading = false;

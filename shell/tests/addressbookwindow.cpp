@@ -297,6 +297,49 @@ TEST_P(EditionBook, ReopenedAddressBookKeepsItsSize)
     EXPECT_EQ(frameOf(), placed);
 }
 
+// Notes every window of a name that shows as a window of its own, outside
+// the main window, for as long as this lives.
+class OwnWindowShows : public QObject
+{
+public:
+    explicit OwnWindowShows(const QString& name) : mName(name) { qApp->installEventFilter(this); }
+    ~OwnWindowShows() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow()
+            && widget->objectName() == mName)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString mName;
+};
+
+// The address book shows inside the main window from the first, at the
+// start and each time it is loaded again: shown on its own first, a window
+// manager would frame it on the desktop and move it by its frame before the
+// main window took it in.
+TEST_P(EditionBook, AddressBookNeverShowsOutsideTheMainWindow)
+{
+    useEdition(GetParam());
+    const OwnWindowShows shows(bookName());
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    for (int i = 0; i < 2; ++i) {
+        mainwindow::closeAddressBook();
+        mainwindow::showAddressBook();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(Forms::find(bookName()), nullptr);
+    EXPECT_TRUE(Forms::find(bookName())->isVisible());
+    EXPECT_EQ(shows.count, 0);
+}
+
 // Find, then Select on a result: the address book comes back inside the
 // main window, on the household chosen, and stays there when the main window
 // is clicked.
