@@ -1,26 +1,15 @@
 #include "platform/windowsystem/windowmanager.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include "platform/windowsystem/xatoms.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 namespace pendrel {
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const auto cookie = xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // The window that a window property of `window` names; none when the
 // property is not there or the window is gone (an error that is taken here,
@@ -59,11 +48,10 @@ xcb_window_t defaultRoot(xcb_connection_t* connection)
 
 bool windowManagerFrames()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (connection == nullptr)
         return false;
-    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = x11Atom("_NET_SUPPORTING_WM_CHECK", false);
     const xcb_window_t root = defaultRoot(connection);
     if (check == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return false;

@@ -38,6 +38,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -152,6 +154,17 @@ protected:
                        framed);
     }
 
+    // In the child on a screen of its own: once a window manager frames its
+    // windows (`framed`), starts the program of this edition.
+    void startOnOwnScreen(bool framed = true)
+    {
+        if (framed) {
+            ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+        }
+        useEdition(GetParam());
+        ASSERT_TRUE(start()->isFormLoaded());
+    }
+
     // Lets a resize take effect, the address book's deferred rescaling
     // included.
     static void settle()
@@ -184,6 +197,29 @@ protected:
         main->showNormal();
         placeFrame(main, QRect(main->frameGeometry().topLeft(), outer));
         settle();
+    }
+
+    void inEachDesktopFont(const QRect& place, const std::function<void(QMdiSubWindow*)>& body);
+
+    // The frame of the loaded address book in the main window, or nullptr.
+    QMdiSubWindow* addressBookFrame() const
+    {
+        Form* book = Forms::find(bookName());
+        return book ? qobject_cast<QMdiSubWindow*>(book->parentWidget()) : nullptr;
+    }
+
+    // The address book's frame inside a main window of 1024 x `height`,
+    // normal at `place` once that has taken effect; nullptr without one.
+    QMdiSubWindow* addressBookFrameAt(frmMDI* main, const QRect& place, int height = 768)
+    {
+        sizeMainWindow(main, QSize(1024, height));
+        QMdiSubWindow* frame = addressBookFrame();
+        if (frame == nullptr)
+            return nullptr;
+        frame->showNormal();
+        frame->setGeometry(place);
+        settle();
+        return frame;
     }
 
     // The names of the window's visible controls that do not lie wholly in
@@ -396,14 +432,9 @@ TEST_P(EditionBook, SmallestAddressBookShowsEveryControl)
     useEdition(GetParam());
     frmMDI* main = start();
     ASSERT_TRUE(main->isFormLoaded());
-    sizeMainWindow(main, QSize(1024, 768));
-    Form* book = Forms::find(bookName());
-    ASSERT_NE(book, nullptr);
-    auto* sub = qobject_cast<QMdiSubWindow*>(book->parentWidget());
+    QMdiSubWindow* sub = addressBookFrameAt(main, QRect(20, 10, 800, 560));
     ASSERT_NE(sub, nullptr);
-    sub->showNormal();
-    sub->setGeometry(20, 10, 800, 560);
-    settle();
+    Form* book = Forms::find(bookName());
 
     // The corner dragged up and left, as far as it goes.
     dragWithMouse(sub, QPoint(sub->width() - 2, sub->height() - 2), QPoint(1, 1));
@@ -443,11 +474,11 @@ private:
     QFont mBefore;
 };
 
-// The address book made narrower than it opens keeps the width it was given
-// each time it is loaded again (the end of an import loads it afresh) and at
-// the next start, in every desktop font: the room its captions need is found
-// inside it.
-TEST_P(EditionBook, NarrowedAddressBookKeepsItsWidthWhenLoadedAgain)
+// Runs `body` once in each desktop font, on the program of the test's
+// edition started afresh in it, with the address book's frame normal at
+// `place` in a main window of 1024 x 740; the program ends after each.
+void EditionBook::inEachDesktopFont(const QRect& place,
+                                    const std::function<void(QMdiSubWindow*)>& body)
 {
     useEdition(GetParam());
     for (const DesktopFont& font : desktopFonts) {
@@ -455,29 +486,34 @@ TEST_P(EditionBook, NarrowedAddressBookKeepsItsWidthWhenLoadedAgain)
         const DesktopFontUsed used(font);
         frmMDI* main = startAgain();
         ASSERT_TRUE(main->isFormLoaded());
-        sizeMainWindow(main, QSize(1024, 740));
-        const auto frame = [this] {
-            Form* book = Forms::find(bookName());
-            return book ? qobject_cast<QMdiSubWindow*>(book->parentWidget()) : nullptr;
-        };
-        ASSERT_NE(frame(), nullptr);
-        frame()->showNormal();
-        frame()->setGeometry(20, 10, 600, 500);
-        settle();
-        const QRect narrowed = frame()->geometry();
+        QMdiSubWindow* frame = addressBookFrameAt(main, place, 740);
+        ASSERT_NE(frame, nullptr);
+        body(frame);
+        EXPECT_TRUE(shutDown());
+    }
+}
+
+// The address book made narrower than it opens keeps the width it was given
+// each time it is loaded again (the end of an import loads it afresh) and at
+// the next start, in every desktop font: the room its captions need is found
+// inside it.
+TEST_P(EditionBook, NarrowedAddressBookKeepsItsWidthWhenLoadedAgain)
+{
+    inEachDesktopFont(QRect(20, 10, 600, 500), [this](QMdiSubWindow* frame) {
+        const QRect narrowed = frame->geometry();
         EXPECT_EQ(narrowed.size(), QSize(600, 500));
         for (int i = 0; i < 3; ++i) {
             mainwindow::closeAddressBook();
             mainwindow::showAddressBook();
             settle();
-            ASSERT_NE(frame(), nullptr);
-            EXPECT_EQ(frame()->geometry(), narrowed) << "loaded again " << i + 1 << " times";
+            ASSERT_NE(addressBookFrame(), nullptr);
+            EXPECT_EQ(addressBookFrame()->geometry(), narrowed)
+                << "loaded again " << i + 1 << " times";
         }
         ASSERT_TRUE(restart()->isFormLoaded());
-        ASSERT_NE(frame(), nullptr);
-        EXPECT_EQ(frame()->geometry(), narrowed) << "after a restart";
-        EXPECT_TRUE(shutDown());
-    }
+        ASSERT_NE(addressBookFrame(), nullptr);
+        EXPECT_EQ(addressBookFrame()->geometry(), narrowed) << "after a restart";
+    });
 }
 
 // The address book at its smallest, loaded again there, under a window
@@ -497,37 +533,24 @@ TEST_P(EditionBook, SmallestAddressBookInAFramedChild)
     ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
     registerAddressBookWindows();
     const auto unregister = qScopeGuard([] { FormCatalog::clear(); });
-    useEdition(GetParam());
-    for (const DesktopFont& font : desktopFonts) {
-        SCOPED_TRACE(::testing::Message() << font.family << ' ' << font.points);
-        const DesktopFontUsed used(font);
-        frmMDI* main = startAgain();
-        ASSERT_TRUE(main->isFormLoaded());
-        sizeMainWindow(main, QSize(1024, 740));
-        Form* book = Forms::find(bookName());
-        ASSERT_NE(book, nullptr);
-        auto* frame = qobject_cast<QMdiSubWindow*>(book->parentWidget());
-        ASSERT_NE(frame, nullptr);
-        frame->showNormal();
-        frame->setGeometry(10, 10, 1, 1);
-        settle();
-        const QRect smallest = frame->geometry();
+    QList<FormView> views = {{u"as it opens"_s, [](Form*) {}}};
+    for (const FormKind& kind : FormCatalog::kinds(GetParam()))
+        if (kind.name == bookName())
+            views += kind.views;
+    ASSERT_GT(views.size(), 1);
+
+    inEachDesktopFont(QRect(10, 10, 1, 1), [&](QMdiSubWindow* frame) {
         // Where it was, at the size it had, each time: the window manager
         // has no part in a window that lives inside the main window.
+        const QRect smallest = frame->geometry();
         for (int i = 0; i < 3; ++i) {
             mainwindow::closeAddressBook();
             mainwindow::showAddressBook();
             settle();
-            book = Forms::find(bookName());
-            ASSERT_NE(book, nullptr);
-            EXPECT_EQ(book->parentWidget()->geometry(), smallest) << "loaded again " << i + 1;
+            ASSERT_NE(addressBookFrame(), nullptr);
+            EXPECT_EQ(addressBookFrame()->geometry(), smallest) << "loaded again " << i + 1;
         }
-
-        QList<FormView> views = {{u"as it opens"_s, [](Form*) {}}};
-        for (const FormKind& kind : FormCatalog::kinds(GetParam()))
-            if (kind.name == bookName())
-                views += kind.views;
-        ASSERT_GT(views.size(), 1);
+        Form* book = Forms::find(bookName());
         for (const FormView& view : views) {
             SCOPED_TRACE(view.name.toStdString());
             view.show(book);
@@ -539,8 +562,8 @@ TEST_P(EditionBook, SmallestAddressBookInAFramedChild)
                     continue;
                 const auto key = qMakePair(label->parentWidget(), label->text());
                 const qreal size = label->font().pointSizeF();
-                EXPECT_EQ(sizes.value(key, size), size)
-                    << label->text().toStdString() << " in " << label->parentWidget()->objectName().toStdString();
+                EXPECT_EQ(sizes.value(key, size), size) << label->text().toStdString() << " in "
+                                                        << key.first->objectName().toStdString();
                 sizes.insert(key, size);
             }
             auto* types = book->findChild<QLineEdit*>(u"txtTypes"_s);
@@ -549,9 +572,7 @@ TEST_P(EditionBook, SmallestAddressBookInAFramedChild)
                 EXPECT_EQ(types->cursorPosition(), 0) << types->text().toStdString();
             }
         }
-        book->grab().save(at(u"smallest.png"_s));
-        EXPECT_TRUE(shutDown());
-    }
+    });
 }
 
 // The main window left at a place and size, not maximised, comes back there
@@ -575,9 +596,7 @@ TEST_P(EditionBook, MainWindowPlaceInAFramedChild)
 {
     if (!onOwnScreen())
         GTEST_SKIP() << "run by the window manager test";
-    ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
-    useEdition(GetParam());
-    ASSERT_TRUE(start()->isFormLoaded());
+    ASSERT_NO_FATAL_FAILURE(startOnOwnScreen());
     expectMainWindowKeptOverRestarts(QRect(100, 80, 800, 600));
 }
 
@@ -593,9 +612,7 @@ TEST_P(EditionBook, MainWindowUnMaximizedInAFramedChild)
 {
     if (!onOwnScreen())
         GTEST_SKIP() << "run by the window manager test";
-    ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
-    useEdition(GetParam());
-    ASSERT_TRUE(start()->isFormLoaded());
+    ASSERT_NO_FATAL_FAILURE(startOnOwnScreen());
     // Not put in full screen at every start (Options), where it was left.
     frmMDI* main = restartWithMainWindowAt(QRect(100, 80, 800, 600));
     ASSERT_TRUE(main->isFormLoaded());
@@ -643,8 +660,7 @@ TEST_P(EditionBook, MainWindowStateInAnUnframedChild)
 {
     if (!onOwnScreen())
         GTEST_SKIP() << "run by the test without a window manager";
-    useEdition(GetParam());
-    ASSERT_TRUE(start()->isFormLoaded());
+    ASSERT_NO_FATAL_FAILURE(startOnOwnScreen(false));
     const QRect normal(100, 80, 800, 600);
     const struct
     {
