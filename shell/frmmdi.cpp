@@ -737,10 +737,12 @@ void frmMDI::saveGeometryOptions(bool maximized, bool minimized)
     // included, as the start-up puts them back: a maximised or minimised
     // window keeps those it had before, which it comes back to from full
     // screen after the next start too.
+    // A window never seen framed in the normal state takes the frame it
+    // has now.
     const QRect normal = normalGeometry();
-    const QRect outer = (maximized || minimized) && normal.isValid()
-                            ? normal.marginsAdded(mNormalFrameMargins)
-                            : frameGeometry();
+    const QMargins frame = mNormalFrameMargins.isNull() ? frameMargins(this) : mNormalFrameMargins;
+    const QRect outer = (maximized || minimized) && normal.isValid() ? normal.marginsAdded(frame)
+                                                                    : frameGeometry();
     SetNOption(705, pixelsToTwips(outer.top()));
     SetNOption(706, pixelsToTwips(outer.left()));
     SetNOption(707, pixelsToTwips(outer.width()));
