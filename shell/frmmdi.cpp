@@ -30,6 +30,7 @@
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
+#include "platform/windowsystem/windowmanager.h"
 #include "shell/addressbookhost.h"
 #include "shell/copytoclipboard.h"
 #include "shell/formunloading.h"
@@ -58,6 +59,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -65,6 +67,10 @@
 namespace pendrel {
 
 namespace {
+
+// How long the main window stays in the normal state, moved or sized, before
+// its frame counts as its normal place and size.
+constexpr int NormalFrameSettleMs = 300;
 
 QHash<QString, std::function<void()>>& commands()
 {
@@ -147,6 +153,16 @@ frmMDI::frmMDI() : Form(QStringLiteral("frmMDI"))
     buildToolbar();
     wireFontBoxes();
     resize(800, 600);
+    mNormalFrameTimer = new QTimer(this);
+    mNormalFrameTimer->setSingleShot(true);
+    mNormalFrameTimer->setInterval(NormalFrameSettleMs);
+    connect(mNormalFrameTimer, &QTimer::timeout, this, [this] {
+        // Before the window manager has framed the window its frame counts
+        // nothing: it is not its place yet.
+        if (windowState() == Qt::WindowNoState && isVisible()
+            && (!frameMargins(this).isNull() || !windowManagerFrames()))
+            mNormalFrame = frameGeometry();
+    });
 }
 
 namespace {
@@ -642,8 +658,10 @@ void frmMDI::placeAtStartUp()
     // Maximised or minimised once the frame stands where it belongs, so that
     // the window comes back there from full screen.
     show();
-    placeFrame(this, keepOnScreen(outer, screens), [this, state = place.state] {
-        noteNormalFrame();
+    const QRect placed = keepOnScreen(outer, screens);
+    placeFrame(this, placed, [this, placed, state = place.state] {
+        mNormalFrameTimer->stop();
+        mNormalFrame = placed;
         if (state == StateMaximized)
             showMaximized();
         else if (state == StateMinimized)
@@ -669,23 +687,29 @@ void frmMDI::LoadSelections()
 void frmMDI::resizeEvent(QResizeEvent* event)
 {
     Form::resizeEvent(event);
-    noteNormalFrame();
+    awaitNormalFrame();
     MDIForm_Resize();
 }
 
 void frmMDI::moveEvent(QMoveEvent* event)
 {
     Form::moveEvent(event);
-    noteNormalFrame();
+    awaitNormalFrame();
 }
 
-void frmMDI::noteNormalFrame()
+void frmMDI::changeEvent(QEvent* event)
 {
-    // Before the window manager has framed the window its frame counts
-    // nothing; without a window manager it never does.
-    const QMargins frame = frameMargins(this);
-    if (windowState() == Qt::WindowNoState && isVisible() && !frame.isNull())
-        mNormalFrameMargins = frame;
+    Form::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        awaitNormalFrame();
+}
+
+void frmMDI::awaitNormalFrame()
+{
+    if (windowState() == Qt::WindowNoState)
+        mNormalFrameTimer->start();
+    else
+        mNormalFrameTimer->stop();
 }
 
 void frmMDI::MDIForm_Resize()
@@ -736,13 +760,16 @@ void frmMDI::saveGeometryOptions(bool maximized, bool minimized)
     // The frame's place and size in the normal state, title bar and borders
     // included, as the start-up puts them back: a maximised or minimised
     // window keeps those it had before, which it comes back to from full
-    // screen after the next start too.
-    // A window never seen framed in the normal state takes the frame it
-    // has now.
-    const QRect normal = normalGeometry();
-    const QMargins frame = mNormalFrameMargins.isNull() ? frameMargins(this) : mNormalFrameMargins;
-    const QRect outer = (maximized || minimized) && normal.isValid() ? normal.marginsAdded(frame)
-                                                                    : frameGeometry();
+    // screen after the next start too (one never kept in the normal state
+    // takes the inside Qt knows of, with the frame it has now).
+    QRect outer = frameGeometry();
+    if (maximized || minimized) {
+        const QRect normal = normalGeometry();
+        if (mNormalFrame.isValid())
+            outer = mNormalFrame;
+        else if (normal.isValid())
+            outer = normal.marginsAdded(frameMargins(this));
+    }
     SetNOption(705, pixelsToTwips(outer.top()));
     SetNOption(706, pixelsToTwips(outer.left()));
     SetNOption(707, pixelsToTwips(outer.width()));

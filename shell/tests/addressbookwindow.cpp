@@ -625,6 +625,8 @@ TEST_P(EditionBook, MainWindowUnMaximizedInAFramedChild)
         placeFrame(main, normal);
         ASSERT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == normal; }, 5000))
             << ::testing::PrintToString(main->frameGeometry());
+        // The hand takes a moment from the border to the title bar's button.
+        QTest::qWait(500);
 
         ASSERT_TRUE(askWindowManagerToMaximize(main, true));
         ASSERT_TRUE(maximized());
