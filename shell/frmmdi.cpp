@@ -30,6 +30,7 @@
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
+#include "platform/windowsystem/windowmanager.h"
 #include "shell/addressbookhost.h"
 #include "shell/copytoclipboard.h"
 #include "shell/formunloading.h"
@@ -58,6 +59,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -65,6 +67,10 @@
 namespace pendrel {
 
 namespace {
+
+// How long the main window stays in the normal state, moved or sized, before
+// its frame counts as its normal place and size.
+constexpr int NormalFrameSettleMs = 300;
 
 QHash<QString, std::function<void()>>& commands()
 {
@@ -147,6 +153,16 @@ frmMDI::frmMDI() : Form(QStringLiteral("frmMDI"))
     buildToolbar();
     wireFontBoxes();
     resize(800, 600);
+    mNormalFrameTimer = new QTimer(this);
+    mNormalFrameTimer->setSingleShot(true);
+    mNormalFrameTimer->setInterval(NormalFrameSettleMs);
+    connect(mNormalFrameTimer, &QTimer::timeout, this, [this] {
+        // Before the window manager has framed the window its frame counts
+        // nothing: it is not its place yet.
+        if (windowState() == Qt::WindowNoState && isVisible()
+            && (!frameMargins(this).isNull() || !windowManagerFrames()))
+            mNormalFrame = frameGeometry();
+    });
 }
 
 namespace {
@@ -643,7 +659,10 @@ void frmMDI::placeAtStartUp()
     // Maximised or minimised once the frame stands where it belongs, so that
     // the window comes back there from full screen.
     show();
-    placeFrame(this, keepOnScreen(outer, screens), [this, state = place.state] {
+    const QRect placed = keepOnScreen(outer, screens);
+    placeFrame(this, placed, [this, placed, state = place.state] {
+        mNormalFrameTimer->stop();
+        mNormalFrame = placed;
         if (state == StateMaximized)
             showMaximized();
         else if (state == StateMinimized)
@@ -669,7 +688,29 @@ void frmMDI::LoadSelections()
 void frmMDI::resizeEvent(QResizeEvent* event)
 {
     Form::resizeEvent(event);
+    awaitNormalFrame();
     MDIForm_Resize();
+}
+
+void frmMDI::moveEvent(QMoveEvent* event)
+{
+    Form::moveEvent(event);
+    awaitNormalFrame();
+}
+
+void frmMDI::changeEvent(QEvent* event)
+{
+    Form::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        awaitNormalFrame();
+}
+
+void frmMDI::awaitNormalFrame()
+{
+    if (windowState() == Qt::WindowNoState)
+        mNormalFrameTimer->start();
+    else
+        mNormalFrameTimer->stop();
 }
 
 void frmMDI::MDIForm_Resize()
@@ -717,11 +758,19 @@ void frmMDI::Form_QueryUnload(bool& /*cancel*/, UnloadMode /*mode*/)
 
 void frmMDI::saveGeometryOptions(bool maximized, bool minimized)
 {
-    // The frame's place and size, title bar and borders included, as the
-    // start-up puts them back; a minimised window keeps those it had before.
-    const QRect normal = normalGeometry();
-    const QRect outer = minimized && normal.isValid() ? normal.marginsAdded(frameMargins(this))
-                                                      : frameGeometry();
+    // The frame's place and size in the normal state, title bar and borders
+    // included, as the start-up puts them back: a maximised or minimised
+    // window keeps those it had before, which it comes back to from full
+    // screen after the next start too (one never kept in the normal state
+    // takes the inside Qt knows of, with the frame it has now).
+    QRect outer = frameGeometry();
+    if (maximized || minimized) {
+        const QRect normal = normalGeometry();
+        if (mNormalFrame.isValid())
+            outer = mNormalFrame;
+        else if (normal.isValid())
+            outer = normal.marginsAdded(frameMargins(this));
+    }
     SetNOption(705, pixelsToTwips(outer.top()));
     SetNOption(706, pixelsToTwips(outer.left()));
     SetNOption(707, pixelsToTwips(outer.width()));

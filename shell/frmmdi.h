@@ -5,6 +5,7 @@
 #include "shell/outputcommands.h"
 
 #include <QHash>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@ class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 namespace pendrel {
@@ -151,6 +153,8 @@ protected:
     void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload(bool& cancel) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Brings a window just opened in the client area inside it where it
     // can: moved in from the right and bottom but never past the left and
@@ -170,6 +174,10 @@ private:
     void runCommand(const QString& itemName);
     void placeAtStartUp();
     void saveGeometryOptions(bool maximized, bool minimized);
+    // Waits a moment after the window was moved or sized in the normal
+    // state, or came back to it, before its frame counts as its normal
+    // place and size (mNormalFrame); a change of state calls that off.
+    void awaitNormalFrame();
     void installReportDispatch();
     void removeReportDispatch();
     void applyMenuOptions(const QString& mode, bool placeWindows);
@@ -181,6 +189,12 @@ private:
     bool mResizeInProgress = false;
     bool mStartedMinimized = false;
     bool mReminderReportPending = false;
+    // The place and size of the frame, title bar and borders included, that
+    // the window last kept in the normal state: those it comes back to from
+    // full screen. A window manager that maximises the window may size it a
+    // moment before it says so, and that size is no normal one.
+    QRect mNormalFrame;
+    QTimer* mNormalFrameTimer = nullptr;
 };
 
 // SetMenuOptions on the loaded main window; nothing without one.

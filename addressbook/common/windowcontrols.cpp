@@ -70,6 +70,13 @@ void setControlText(QWidget* control, const QString& text)
     }
 }
 
+void setShownText(QWidget* control, const QString& text)
+{
+    setControlText(control, text);
+    if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->home(false);
+}
+
 void selectComboEntry(QComboBox* combo, int index, const std::function<void()>& click)
 {
     if (combo->currentIndex() == index)

@@ -49,6 +49,12 @@ QString controlText(const QWidget* control);
 // caret stays. Other controls are left alone.
 void setControlText(QWidget* control, const QString& text);
 
+// Sets the text of a box that shows a value rather than takes one (the
+// type shown over the hidden type combo) as setControlText does, shown from
+// its start as a combo shows its entry: a box too short for the text cuts
+// its end, not its beginning.
+void setShownText(QWidget* control, const QString& text);
+
 // Chooses a combo entry as the user's choice would: `click` runs also when
 // the entry was current already (a changed entry runs it through the
 // combo's own change handling).

@@ -421,7 +421,10 @@ void AddressBook::Form_Load()
         step(130, [&] { restoreGeometryOptions(); });
         step(140, [&] { ResizeForm(this); });
         step(150, [&] {
-            show();
+            // Shown where it lives from the first: a window shown on its own
+            // first is framed by the window manager, which moves it by its
+            // frame before the main window takes it in.
+            showAddressBook();
             DoEvents();
             lstAddressBook->setFocus();
         });
@@ -1193,7 +1196,7 @@ void AddressBook::DisplayRoof()
             return;
         step(20, [&] { showTypeOf(CurrentRoofNumber, true); });
         step(30, [&] {
-            setTextOf(u"txtTypes"_s, cmbTypes->currentText());
+            setShownText(control(u"txtTypes"_s), cmbTypes->currentText());
             fillHousehold(*shown);
             DialNumber = dialNumberFor(shown->phone, shown->cell, shown->fax);
         });

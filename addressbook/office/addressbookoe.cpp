@@ -539,7 +539,8 @@ void AddressBookOE::Form_Load()
             syncInnerArea();
             ResizeForm(this);
             DoEvents();
-            show();
+            // Shown where it lives from the first (see the Home window).
+            showAddressBook();
         });
     });
     mLoading = false;
@@ -1044,7 +1045,7 @@ void AddressBookOE::DisplayRoof()
             show(u"txtLast"_s, u"LastName"_s);
             setTextOf(u"txtTitle"_s, fieldText(rs, u"Title"_s));
             show(u"cmbTitle"_s, u"Title"_s);
-            setTextOf(u"txtTypes"_s, cmbTypes->currentText());
+            setShownText(control(u"txtTypes"_s), cmbTypes->currentText());
             setTag(cmbTypes, currentTypes());
             show(u"txtCompany"_s, u"Company"_s);
             show(u"txtJobTitle"_s, u"JobTitle"_s);

@@ -4,6 +4,7 @@
 #include "foundation/windows/windowmetrics.h"
 #include "platform/forms/form.h"
 #include "tests/support/layoutcheck.h"
+#include "tests/support/printers.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -208,6 +209,62 @@ TEST(FormControlFrames, ControlsStayInsideTheirFrameAtEverySize)
     EXPECT_EQ(rows.first()->geometry(), designed);
 }
 
+// A combo box keeps the height its font gives it, more than its row has in a
+// small window: it reaches no further than the row below it, where it would
+// cover the box and hold back the caption that widens beside it.
+TEST(FormControlFrames, ACombosHeightStopsAtTheRowBelow)
+{
+    ControlLayout.clear();
+    QWidget window;
+    window.resize(420, 160);
+    auto* frame =
+        placed(new QGroupBox(QStringLiteral("Household"), &window), {4, 4, 412, 152}, 0);
+    placed(new QLabel(QStringLiteral("Type:"), frame), {8, 26, 70, 17}, 1);
+    auto* type = placed(new QComboBox(frame), {80, 24, 200, 22}, 2);
+    type->addItem(QStringLiteral("No Types Assigned"));
+    auto* caption = placed(new QLabel(QStringLiteral("Address:"), frame), {8, 52, 70, 17}, 3);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* address = placed(new QLineEdit(frame), {80, 50, 320, 21}, 4);
+    placed(new QLineEdit(frame), {80, 76, 320, 21}, 5);
+    window.show();
+    SaveControlLayout(&window);
+
+    for (const double ratio : {1.0, 0.8, 0.7, 0.6}) {
+        SCOPED_TRACE(ratio);
+        window.resize(qRound(420 * ratio), qRound(160 * ratio));
+        ResizeControls(&window);
+        EXPECT_LT(type->geometry().bottom(), address->y());
+        EXPECT_EQ(test::layoutFaults(&window).join(u'\n').toStdString(), "");
+    }
+}
+
+// A caption short of room in a rescaled window takes a smaller font: the
+// window keeps the size it was given, which the next rescaling starts from.
+TEST(FormControlFrames, ACaptionShortOfRoomLeavesTheWindowItsSize)
+{
+    ControlLayout.clear();
+    QWidget window;
+    window.resize(400, 60);
+    // The caption a little narrower than its text, the box beside it up to
+    // the margin kept at the window's edge: no room to spare.
+    auto* caption = new QLabel(QStringLiteral("Important Date:"), &window);
+    caption->setFont(QFont(QStringLiteral("Arial"), 9));   // the rescaling's family
+    placed(caption, {8, 20, caption->sizeHint().width() - 6, 17}, 0);
+    const int boxLeft = caption->geometry().right() + 1;
+    placed(new QLineEdit(&window), {boxLeft, 18, 392 - boxLeft, 21}, 1);
+    window.show();
+    SaveControlLayout(&window);
+
+    // Twice at each width: the second rescaling starts from the first.
+    for (const int width : {400, 400, 340, 340, 300}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 60);
+        ResizeControls(&window);
+        EXPECT_EQ(window.size(), QSize(width, 60));
+        EXPECT_EQ(test::layoutFaults(&window).join(u'\n').toStdString(), "");
+    }
+}
+
 // A control parked wholly outside its frame is not meant to be seen and is
 // left where the rescaling puts it.
 TEST(FormControlFrames, AControlParkedOutsideItsFrameStaysThere)
@@ -232,15 +289,18 @@ TEST(FormControlFrames, AControlParkedOutsideItsFrameStaysThere)
 namespace pendrel {
 namespace {
 
-// A window records its layout before it is first shown; its inner area must
-// already have the window's size then, or every later rescaling blows up.
+// A window records its layout before it is first shown and is put at its
+// stored size while still hidden; its inner area must have the window's
+// size each time, or the rescaling starts from the size before.
 TEST(FormControlHiddenWindow, InnerSizeOfAWindowNotYetShown)
 {
     Form window(QStringLiteral("frmHidden"));
     window.setCentralWidget(new QWidget);
-    window.resize(783, 531);
-    ASSERT_FALSE(window.isVisible());
-    EXPECT_EQ(scaleSizeTwips(&window), QSize(783 * 15, 531 * 15));
+    for (const QSize size : {QSize(783, 531), QSize(600, 500), QSize(900, 700)}) {
+        window.resize(size);
+        ASSERT_FALSE(window.isVisible());
+        EXPECT_EQ(scaleSizeTwips(&window), size * 15);
+    }
 }
 
 } // namespace

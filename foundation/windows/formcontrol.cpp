@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
+#include <QStyle>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace pendrel {
@@ -66,6 +68,50 @@ void keepInsideFrame(QGroupBox* frame, const QList<QWidget*>& controls)
                                ? place.height()
                                : std::max(1, qRound(place.height() * factor));
         control->setGeometry(place.left(), top, place.width(), height);
+    }
+}
+
+// A combo box keeps the height its font gives it, which in a small window
+// is more than its row has: it then reaches into the row below, over the
+// top of the boxes there, and stands on the row of their captions. It moves
+// up by as much as it reaches over, as far as the room above it allows (the
+// nearest control above it in its columns, or its frame's caption), and
+// what it still reaches over it gives up of its height, down to what its
+// text needs. A control counts as below the combo when its middle lies below
+// the combo's bottom; one beside it on its row does not.
+void keepCombosOffTheRowBelow(const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls) {
+        if (!qobject_cast<QComboBox*>(control))
+            continue;
+        QWidget* parent = control->parentWidget();
+        const QRect place = control->geometry();
+        int above = 0;
+        if (auto* frame = qobject_cast<QGroupBox*>(parent))
+            above = frameRows(frame).first;
+        int below = INT_MAX;
+        for (QObject* object : parent->children()) {
+            auto* sibling = qobject_cast<QWidget*>(object);
+            if (!sibling || sibling == control || sibling->isWindow())
+                continue;
+            const QRect other = sibling->geometry();
+            if (other.right() < place.left() || other.left() > place.right())
+                continue;
+            if (other.center().y() > place.bottom())
+                below = std::min(below, other.top());
+            else if (other.bottom() < place.top())
+                above = std::max(above, other.bottom() + 1);
+        }
+        if (below == INT_MAX)
+            continue;
+        const int reach = place.bottom() + 1 - below;
+        if (reach <= 0)
+            continue;
+        const int shift = std::clamp(place.top() - above, 0, reach);
+        const int text = control->fontMetrics().height() + 2 * control->style()->pixelMetric(
+                                                              QStyle::PM_ComboBoxFrameWidth);
+        const int height = std::max(place.height() - (reach - shift), std::min(text, place.height()));
+        control->setGeometry(place.x(), place.y() - shift, place.width(), height);
     }
 }
 
@@ -180,9 +226,11 @@ void ResizeControls(QWidget* window)
     }
     for (QGroupBox* frame : frames)
         keepInsideFrame(frame, held.value(frame));
+    keepCombosOffTheRowBelow(controls);
     // The scaled fonts may still need more room than the scaled places; a
-    // caption that finds none takes a smaller font.
-    fitToFonts(window);
+    // caption that finds none inside the window, at the size it was given,
+    // takes a smaller font.
+    fitToFonts(window, WindowSize::Kept);
     for (QWidget* control : controls) {
         QFont font = control->font();
         while (captionWidth(control) > control->width() && font.pointSizeF() > MinCaptionPoints) {

@@ -61,8 +61,10 @@ void SaveControlLayout(QWidget* window);
 // inner size now to its size when recorded, in Arial, not bold, its font
 // scaled by the smaller of the two ratios; a combo box
 // keeps the height its font gives it. What a frame holds then stays below
-// its caption and inside its line. Nothing happens before a layout has
-// been recorded, or to a minimized window.
+// its caption and inside its line, and a caption that needs more room than
+// it finds inside the window takes a smaller font: the window keeps its
+// size. Nothing happens before a layout has been recorded, or to a
+// minimized window.
 void ResizeControls(QWidget* window);
 
 // Rescales the window's controls to its size.

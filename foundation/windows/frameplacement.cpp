@@ -1,6 +1,7 @@
 #include "foundation/windows/frameplacement.h"
 
 #include "foundation/windows/clsmonitors.h"
+#include "platform/windowsystem/windowmanager.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -91,7 +92,8 @@ void placeFrame(QWidget* window, const QRect& outer, std::function<void()> then)
     }
     const QMargins frame = frameMargins(window);
     window->setGeometry(outer.marginsRemoved(frame));
-    if (frame.isNull() && window->isVisible()) {
+    // Without a window manager no frame comes: nothing is waited for.
+    if (frame.isNull() && window->isVisible() && windowManagerFrames()) {
         new FrameWatch(window, outer, frame, std::move(then));
     } else if (then) {
         then();

@@ -21,7 +21,8 @@ QMargins frameMargins(const QWidget* window);
 // place again once its frame is known (within about a second, while it
 // stays in the normal state), and only then does `then` run, so that the
 // place and size it comes up at, or comes back to from full screen, are the
-// ones given, not its inside's.
+// ones given, not its inside's. Where no window manager runs, no frame comes
+// and `then` runs at once.
 void placeFrame(QWidget* window, const QRect& outer, std::function<void()> then = {});
 
 // A window's outer rectangle (pixels) moved wholly onto one of the given

@@ -21,10 +21,13 @@ QSize scaleSizeTwips(const QWidget* window)
     QSize inner = window->size();
     if (const auto* main = qobject_cast<const QMainWindow*>(window)) {
         if (const QWidget* central = main->centralWidget()) {
-            // A window not shown yet has not laid out its inner area: lay it
-            // out now, so that its size follows the window's.
-            if (QLayout* layout = main->layout(); layout && !main->isVisible())
+            // A hidden window does not lay out its inner area when it is
+            // sized (nor before it is first shown): lay it out anew now, so
+            // that its size follows the window's.
+            if (QLayout* layout = main->layout(); layout && !main->isVisible()) {
+                layout->invalidate();
                 layout->activate();
+            }
             inner = central->size();
         }
     }

@@ -294,7 +294,11 @@ QList<QWidget*> rightOnRow(const QWidget* control)
     return found;
 }
 
-int widenContainer(QWidget* container, int by);
+// How far a fit may make room by growing what holds a control: not at all,
+// frames and panels only, or the window as well.
+enum class Growth { None, InsideWindow, WindowToo };
+
+int widenContainer(QWidget* container, int by, Growth growth);
 
 // Lays a main window's inside out anew at the window's present size: a
 // hidden window places it only when shown, and its room is measured now.
@@ -307,9 +311,9 @@ void placeInside(QWidget* window)
 }
 
 // Moves the siblings right of a control on its rows `by` pixels further
-// right, as far as the room beyond them allows; with `grow`, a parent too
-// narrow for them widens. Returns how far they moved.
-int pushRight(QWidget* control, int by, bool grow)
+// right, as far as the room beyond them allows; a parent too narrow for them
+// widens as far as `growth` lets it. Returns how far they moved.
+int pushRight(QWidget* control, int by, Growth growth)
 {
     // A hidden control (another edition's, another view's) fits the room it
     // has and moves nothing that shows.
@@ -317,7 +321,7 @@ int pushRight(QWidget* control, int by, bool grow)
         return 0;
     const QList<QWidget*> movers = rightOnRow(control);
     if (movers.isEmpty())
-        return grow ? widenContainer(control->parentWidget(), by) : 0;
+        return growth != Growth::None ? widenContainer(control->parentWidget(), by, growth) : 0;
     const auto allowed = [&] {
         int room = INT_MAX;
         bool edge = false;
@@ -333,8 +337,8 @@ int pushRight(QWidget* control, int by, bool grow)
         return std::pair{room, edge};
     };
     auto [room, edge] = allowed();
-    if (room < by && edge && grow) {
-        widenContainer(control->parentWidget(), by - room);
+    if (room < by && edge && growth != Growth::None) {
+        widenContainer(control->parentWidget(), by - room, growth);
         room = allowed().first;
     }
     const int shift = std::clamp(room, 0, by);
@@ -346,9 +350,10 @@ int pushRight(QWidget* control, int by, bool grow)
 // Gives a container `by` more pixels of width to the right: a frame or
 // panel grows into the room beside it, moving its neighbours on the right
 // or widening its own parent where that is short; the window's inside
-// widens the window. A page of a tab widget or a window inside the main
-// window does not grow. Returns how much it grew.
-int widenContainer(QWidget* container, int by)
+// widens the window where `growth` lets it. A page of a tab widget or a
+// maximised window inside the main window does not grow. Returns how much
+// it grew.
+int widenContainer(QWidget* container, int by, Growth growth)
 {
     if (by <= 0)
         return 0;
@@ -357,6 +362,8 @@ int widenContainer(QWidget* container, int by)
     QWidget* window = main && main->centralWidget() == container ? parent : container;
     auto* mdiFrame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (window->isWindow() || (mdiFrame && !mdiFrame->isMaximized())) {
+        if (growth != Growth::WindowToo)
+            return 0;
         // A window inside the main window widens its frame with it.
         for (QWidget* grown : {static_cast<QWidget*>(mdiFrame), window}) {
             if (!grown)
@@ -379,7 +386,7 @@ int widenContainer(QWidget* container, int by)
     int granted = std::min(
         by, usable(container, room.end - 1 - container->geometry().right(), room.windowEnd));
     if (granted < by)
-        granted += pushRight(container, by - granted, true);
+        granted += pushRight(container, by - granted, growth);
     container->resize(container->width() + granted, container->height());
     return granted;
 }
@@ -388,8 +395,8 @@ int widenContainer(QWidget* container, int by)
 // by moving its neighbours on the right into the room beyond them, then
 // into the room to its left, and last by moving them on and widening its
 // frame or window. It keeps a small gap from its neighbours and its
-// parent's edges where the design gave one.
-void fitCaptionWidth(QWidget* w)
+// parent's edges where the design gave one. `growth` bounds that last step.
+void fitCaptionWidth(QWidget* w, Growth growth)
 {
     const int need = captionWidth(w);
     if (need <= w->width())
@@ -413,13 +420,13 @@ void fitCaptionWidth(QWidget* w)
     };
     int lacking = take(rightRoom(), 0);
     if (lacking > 0) {
-        pushRight(w, lacking, false);
+        pushRight(w, lacking, Growth::None);
         lacking = take(rightRoom(), 0);
     }
     if (lacking > 0)
         lacking = take(0, usable(w, w->x() - room.begin, room.windowBegin));
     if (lacking > 0) {
-        pushRight(w, lacking, true);
+        pushRight(w, lacking, growth);
         take(rightRoom(), 0);
     }
 }
@@ -547,8 +554,10 @@ std::pair<int, int> frameRows(QGroupBox* frame)
     return {std::max(lines.top + 1, lines.caption + 1), lines.bottom};
 }
 
-void fitToFonts(QWidget* container)
+void fitToFonts(QWidget* container, WindowSize windowSize)
 {
+    const Growth growth =
+        windowSize == WindowSize::MayWiden ? Growth::WindowToo : Growth::InsideWindow;
     container->ensurePolished();
     if (auto* main = qobject_cast<QMainWindow*>(container->parentWidget());
         main && main->centralWidget() == container)
@@ -560,10 +569,10 @@ void fitToFonts(QWidget* container)
     // then account for.
     for (QWidget* w : controls)
         for (QWidget* inner : containersIn(w))
-            fitToFonts(inner);
+            fitToFonts(inner, windowSize);
     // Hidden controls too: a window shows them later where they stand.
     for (QWidget* w : controls) {
-        fitCaptionWidth(w);
+        fitCaptionWidth(w, growth);
         if (auto* label = qobject_cast<QLabel*>(w))
             fitLabel(label);
     }

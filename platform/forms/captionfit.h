@@ -37,7 +37,9 @@ std::pair<int, int> frameRows(QGroupBox* frame);
 //  - a control takes the width its caption needs: the free room to its
 //    right, then room its neighbours on the right make by moving over, then
 //    the room to its left; where that is short, its frame grows, moving the
-//    frame's own neighbours, and last the window widens. A control that
+//    frame's own neighbours, and last the window widens unless `windowSize`
+//    keeps its size (a window rescaled to the size the user gave it, whose
+//    captions take a smaller font instead). A control that
 //    grows keeps a small gap from its neighbours and the window's edge, and
 //    a hidden one moves nothing that shows;
 //  - a label whose text needs more height than it has grows into the room
@@ -47,6 +49,7 @@ std::pair<int, int> frameRows(QGroupBox* frame);
 //    room below it, and where that is short the controls close up in
 //    proportion, keeping their order.
 // A window that places its controls anew calls it again afterwards.
-void fitToFonts(QWidget* container);
+enum class WindowSize { MayWiden, Kept };
+void fitToFonts(QWidget* container, WindowSize windowSize = WindowSize::MayWiden);
 
 } // namespace pendrel

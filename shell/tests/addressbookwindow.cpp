@@ -5,6 +5,7 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "addressbook/addressbookwindows.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
@@ -15,101 +16,34 @@
 #include "labels/labeltexts/frmlabels.h"
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
+#include "platform/forms/formcatalog.h"
+#include "shell/placement.h"
+#include "tests/support/layoutcheck.h"
+#include "tests/support/ownscreen.h"
+#include "tests/support/windowmanagerrequests.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QDeadlineTimer>
 #include <QTest>
 
-#include <sys/prctl.h>
-
-#include <csignal>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
 namespace {
-
-// An X server of its own (1024 x 768) with a window manager that frames its
-// windows, both of which `make deps` installs, for as long as this lives.
-class FramingScreen
-{
-public:
-    FramingScreen()
-    {
-        const QString server = QStandardPaths::findExecutable(u"Xvfb"_s);
-        const QString manager = QStandardPaths::findExecutable(u"openbox"_s);
-        if (server.isEmpty() || manager.isEmpty()) {
-            failure = u"Xvfb or openbox is not installed (make deps installs them)"_s;
-            return;
-        }
-        // Both end with the test program, also when that one dies.
-        const auto endWithUs = [] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); };
-        mServer.setProgram(server);
-        // It writes the number of a free display once it takes connections.
-        mServer.setArguments({u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s,
-                              u"-nolisten"_s, u"tcp"_s});
-        mServer.setChildProcessModifier(endWithUs);
-        mServer.start();
-        while (!mServer.canReadLine()) {
-            if (!mServer.waitForReadyRead(30000)) {
-                failure = u"Xvfb did not come up: "_s
-                          + QString::fromLocal8Bit(mServer.readAllStandardError());
-                return;
-            }
-        }
-        display = u":"_s + QString::fromLatin1(mServer.readLine()).trimmed();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_s, display);
-        // Its own settings and theme, which the tests' folders hide.
-        environment.remove(u"XDG_CONFIG_DIRS"_s);
-        environment.remove(u"XDG_DATA_DIRS"_s);
-        mManager.setProcessEnvironment(environment);
-        mManager.setProgram(manager);
-        mManager.setProcessChannelMode(QProcess::MergedChannels);
-        mManager.setChildProcessModifier(endWithUs);
-        mManager.start();
-        if (!mManager.waitForStarted(30000))
-            failure = u"openbox did not start"_s;
-    }
-
-    ~FramingScreen()
-    {
-        for (QProcess* process : {&mManager, &mServer}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished(10000);
-            }
-        }
-    }
-
-    // What the two said, to tell why a window went unframed.
-    QString said()
-    {
-        return QString::fromLocal8Bit(mServer.readAllStandardError() + mManager.readAll());
-    }
-
-    QString display;
-    QString failure;
-
-private:
-    QProcess mServer;
-    QProcess mManager;
-};
 
 class EditionBook : public ShellTest, public ::testing::WithParamInterface<bool>
 {
@@ -148,34 +82,45 @@ protected:
         return startAgain();
     }
 
-    // Starts the program again after it has ended.
-    frmMDI* startAgain()
+    // Starts the program again after it has ended; `settled`: once what the
+    // start left to the event loop has run.
+    frmMDI* startAgain(bool settled = true)
     {
         setProgramEnding(false);
         ShuttingDown = false;
         Forms::clear();
         frmMDI* main = start();
-        settle();
+        if (settled)
+            settle();
         return main;
     }
 
-    // Ends the program, stores the main window's place as a run before left
-    // it, normal at `outer` (its frame), and starts again.
-    frmMDI* restartWithMainWindowAt(const QRect& outer)
+    // Ends the program and stores the main window's place as a run before
+    // left it: its frame at `outer` in the normal state, the state it was
+    // left in, and whether it starts maximised every time (Options).
+    void endWithMainWindowStored(const QRect& outer, int state = StateNormal,
+                                 bool alwaysMaximized = false)
     {
         const QString optionsPath = OptionsDatabase.path();
         const QString mainPath = MainDatabase.path();
         EXPECT_TRUE(shutDown());
         MainDatabase = dao::Database(mainPath);
         OptionsDatabase = dao::Database(optionsPath);
-        SetNOption(704, 0);
+        SetNOption(704, alwaysMaximized ? 1 : 0);
         SetNOption(705, outer.top() * 15);
         SetNOption(706, outer.left() * 15);
         SetNOption(707, outer.width() * 15);
         SetNOption(708, outer.height() * 15);
-        SetNOption(709, 0);
+        SetNOption(709, state);
         MainDatabase.close();
         OptionsDatabase.close();
+    }
+
+    // Ends the program, stores the main window's place as a run before left
+    // it, normal at `outer` (its frame), and starts again.
+    frmMDI* restartWithMainWindowAt(const QRect& outer)
+    {
+        endWithMainWindowStored(outer);
         return startAgain();
     }
 
@@ -198,6 +143,26 @@ protected:
             EXPECT_EQ(GetNOption(707, 0), stored.width() * 15);
             EXPECT_EQ(GetNOption(708, 0), stored.height() * 15);
         }
+    }
+
+    // Runs the test `name` of this edition in a child process on a screen
+    // of its own (1024 x 768), framed by a window manager or not.
+    void runInAChild(const QString& name, bool framed = true) const
+    {
+        runOnOwnScreen(u"Editions/EditionBook."_s + name + u'/'
+                           + (GetParam() ? u"Office"_s : u"Home"_s),
+                       framed);
+    }
+
+    // In the child on a screen of its own: once a window manager frames its
+    // windows (`framed`), starts the program of this edition.
+    void startOnOwnScreen(bool framed = true)
+    {
+        if (framed) {
+            ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+        }
+        useEdition(GetParam());
+        ASSERT_TRUE(start()->isFormLoaded());
     }
 
     // Lets a resize take effect, the address book's deferred rescaling
@@ -232,6 +197,29 @@ protected:
         main->showNormal();
         placeFrame(main, QRect(main->frameGeometry().topLeft(), outer));
         settle();
+    }
+
+    void inEachDesktopFont(const QRect& place, const std::function<void(QMdiSubWindow*)>& body);
+
+    // The frame of the loaded address book in the main window, or nullptr.
+    QMdiSubWindow* addressBookFrame() const
+    {
+        Form* book = Forms::find(bookName());
+        return book ? qobject_cast<QMdiSubWindow*>(book->parentWidget()) : nullptr;
+    }
+
+    // The address book's frame inside a main window of 1024 x `height`,
+    // normal at `place` once that has taken effect; nullptr without one.
+    QMdiSubWindow* addressBookFrameAt(frmMDI* main, const QRect& place, int height = 768)
+    {
+        sizeMainWindow(main, QSize(1024, height));
+        QMdiSubWindow* frame = addressBookFrame();
+        if (frame == nullptr)
+            return nullptr;
+        frame->showNormal();
+        frame->setGeometry(place);
+        settle();
+        return frame;
     }
 
     // The names of the window's visible controls that do not lie wholly in
@@ -345,6 +333,49 @@ TEST_P(EditionBook, ReopenedAddressBookKeepsItsSize)
     EXPECT_EQ(frameOf(), placed);
 }
 
+// Notes every window of a name that shows as a window of its own, outside
+// the main window, for as long as this lives.
+class OwnWindowShows : public QObject
+{
+public:
+    explicit OwnWindowShows(const QString& name) : mName(name) { qApp->installEventFilter(this); }
+    ~OwnWindowShows() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow()
+            && widget->objectName() == mName)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString mName;
+};
+
+// The address book shows inside the main window from the first, at the
+// start and each time it is loaded again: shown on its own first, a window
+// manager would frame it on the desktop and move it by its frame before the
+// main window took it in.
+TEST_P(EditionBook, AddressBookNeverShowsOutsideTheMainWindow)
+{
+    useEdition(GetParam());
+    const OwnWindowShows shows(bookName());
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    for (int i = 0; i < 2; ++i) {
+        mainwindow::closeAddressBook();
+        mainwindow::showAddressBook();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(Forms::find(bookName()), nullptr);
+    EXPECT_TRUE(Forms::find(bookName())->isVisible());
+    EXPECT_EQ(shows.count, 0);
+}
+
 // Find, then Select on a result: the address book comes back inside the
 // main window, on the household chosen, and stays there when the main window
 // is clicked.
@@ -401,14 +432,9 @@ TEST_P(EditionBook, SmallestAddressBookShowsEveryControl)
     useEdition(GetParam());
     frmMDI* main = start();
     ASSERT_TRUE(main->isFormLoaded());
-    sizeMainWindow(main, QSize(1024, 768));
-    Form* book = Forms::find(bookName());
-    ASSERT_NE(book, nullptr);
-    auto* sub = qobject_cast<QMdiSubWindow*>(book->parentWidget());
+    QMdiSubWindow* sub = addressBookFrameAt(main, QRect(20, 10, 800, 560));
     ASSERT_NE(sub, nullptr);
-    sub->showNormal();
-    sub->setGeometry(20, 10, 800, 560);
-    settle();
+    Form* book = Forms::find(bookName());
 
     // The corner dragged up and left, as far as it goes.
     dragWithMouse(sub, QPoint(sub->width() - 2, sub->height() - 2), QPoint(1, 1));
@@ -422,6 +448,131 @@ TEST_P(EditionBook, SmallestAddressBookShowsEveryControl)
     settle();
     EXPECT_EQ(outOfReach(main, book, layoutControls(book)), QStringList())
         << "frame " << sub->width() << " x " << sub->height();
+}
+
+// The sans serifs a desktop may give the program, at sizes where its
+// captions need more room than the design gives them and at one where they
+// do not.
+const struct DesktopFont
+{
+    const char* family;
+    int points;
+} desktopFonts[] = {{"DejaVu Sans", 9}, {"DejaVu Sans", 10}, {"Noto Sans", 11},
+                    {"Liberation Sans", 11}};
+
+// Draws the windows of the program started next in a desktop's font.
+class DesktopFontUsed
+{
+public:
+    explicit DesktopFontUsed(const DesktopFont& font) : mBefore(QApplication::font())
+    {
+        QApplication::setFont(QFont(QString::fromLatin1(font.family), font.points));
+    }
+    ~DesktopFontUsed() { QApplication::setFont(mBefore); }
+
+private:
+    QFont mBefore;
+};
+
+// Runs `body` once in each desktop font, on the program of the test's
+// edition started afresh in it, with the address book's frame normal at
+// `place` in a main window of 1024 x 740; the program ends after each.
+void EditionBook::inEachDesktopFont(const QRect& place,
+                                    const std::function<void(QMdiSubWindow*)>& body)
+{
+    useEdition(GetParam());
+    for (const DesktopFont& font : desktopFonts) {
+        SCOPED_TRACE(::testing::Message() << font.family << ' ' << font.points);
+        const DesktopFontUsed used(font);
+        frmMDI* main = startAgain();
+        ASSERT_TRUE(main->isFormLoaded());
+        QMdiSubWindow* frame = addressBookFrameAt(main, place, 740);
+        ASSERT_NE(frame, nullptr);
+        body(frame);
+        EXPECT_TRUE(shutDown());
+    }
+}
+
+// The address book made narrower than it opens keeps the width it was given
+// each time it is loaded again (the end of an import loads it afresh) and at
+// the next start, in every desktop font: the room its captions need is found
+// inside it.
+TEST_P(EditionBook, NarrowedAddressBookKeepsItsWidthWhenLoadedAgain)
+{
+    inEachDesktopFont(QRect(20, 10, 600, 500), [this](QMdiSubWindow* frame) {
+        const QRect narrowed = frame->geometry();
+        EXPECT_EQ(narrowed.size(), QSize(600, 500));
+        for (int i = 0; i < 3; ++i) {
+            mainwindow::closeAddressBook();
+            mainwindow::showAddressBook();
+            settle();
+            ASSERT_NE(addressBookFrame(), nullptr);
+            EXPECT_EQ(addressBookFrame()->geometry(), narrowed)
+                << "loaded again " << i + 1 << " times";
+        }
+        ASSERT_TRUE(restart()->isFormLoaded());
+        ASSERT_NE(addressBookFrame(), nullptr);
+        EXPECT_EQ(addressBookFrame()->geometry(), narrowed) << "after a restart";
+    });
+}
+
+// The address book at its smallest, loaded again there, under a window
+// manager and in the desktop's fonts: it comes back at its place and size,
+// and in each of its views no caption is cut and no control runs into
+// another; captions that are one text in one frame draw in one size; the
+// type box shows its text from the start.
+TEST_P(EditionBook, SmallestAddressBookUnderAWindowManager)
+{
+    runInAChild(u"SmallestAddressBookInAFramedChild"_s);
+}
+
+TEST_P(EditionBook, SmallestAddressBookInAFramedChild)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+    registerAddressBookWindows();
+    const auto unregister = qScopeGuard([] { FormCatalog::clear(); });
+    QList<FormView> views = {{u"as it opens"_s, [](Form*) {}}};
+    for (const FormKind& kind : FormCatalog::kinds(GetParam()))
+        if (kind.name == bookName())
+            views += kind.views;
+    ASSERT_GT(views.size(), 1);
+
+    inEachDesktopFont(QRect(10, 10, 1, 1), [&](QMdiSubWindow* frame) {
+        // Where it was, at the size it had, each time: the window manager
+        // has no part in a window that lives inside the main window.
+        const QRect smallest = frame->geometry();
+        for (int i = 0; i < 3; ++i) {
+            mainwindow::closeAddressBook();
+            mainwindow::showAddressBook();
+            settle();
+            ASSERT_NE(addressBookFrame(), nullptr);
+            EXPECT_EQ(addressBookFrame()->geometry(), smallest) << "loaded again " << i + 1;
+        }
+        Form* book = Forms::find(bookName());
+        for (const FormView& view : views) {
+            SCOPED_TRACE(view.name.toStdString());
+            view.show(book);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(layoutFaultsInEveryTab(book).join(u'\n').toStdString(), "");
+            QHash<QPair<QWidget*, QString>, qreal> sizes;
+            for (QLabel* label : book->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(book) || label->text().isEmpty())
+                    continue;
+                const auto key = qMakePair(label->parentWidget(), label->text());
+                const qreal size = label->font().pointSizeF();
+                EXPECT_EQ(sizes.value(key, size), size) << label->text().toStdString() << " in "
+                                                        << key.first->objectName().toStdString();
+                sizes.insert(key, size);
+            }
+            auto* types = book->findChild<QLineEdit*>(u"txtTypes"_s);
+            ASSERT_NE(types, nullptr);
+            if (types->isVisibleTo(book) && !types->text().isEmpty()) {
+                EXPECT_EQ(types->cursorPosition(), 0) << types->text().toStdString();
+            }
+        }
+    });
 }
 
 // The main window left at a place and size, not maximised, comes back there
@@ -438,46 +589,114 @@ TEST_P(EditionBook, MainWindowComesBackWhereItWasLeft)
 // shows: in a child process on a screen of its own.
 TEST_P(EditionBook, MainWindowComesBackWhereItWasLeftUnderAWindowManager)
 {
-    FramingScreen screen;
-    ASSERT_TRUE(screen.failure.isEmpty()) << screen.failure.toStdString();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, screen.display);
-    environment.insert(u"PENDREL_FRAMED_CHILD"_s, u"1"_s);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=Editions/EditionBook.MainWindowPlaceInAFramedChild/"_s
-                 + (GetParam() ? u"Office"_s : u"Home"_s)});
-    ASSERT_TRUE(child.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString() << screen.said().toStdString();
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+    runInAChild(u"MainWindowPlaceInAFramedChild"_s);
 }
 
 TEST_P(EditionBook, MainWindowPlaceInAFramedChild)
 {
-    if (qEnvironmentVariableIsEmpty("PENDREL_FRAMED_CHILD"))
+    if (!onOwnScreen())
         GTEST_SKIP() << "run by the window manager test";
-    {
-        // The window manager frames windows once it has come up. On a busy
-        // machine it may come up after the probe was shown, so the probe is
-        // shown anew until a frame comes.
-        QWidget probe;
-        QDeadlineTimer deadline(60000);
-        bool framed = false;
-        while (!framed && !deadline.hasExpired()) {
-            probe.show();
-            framed = QTest::qWaitFor([&] { return !frameMargins(&probe).isNull(); }, 2000);
-            if (!framed)
-                probe.hide();
-        }
-        ASSERT_TRUE(framed) << "no window manager frames the windows";
-    }
-    useEdition(GetParam());
-    ASSERT_TRUE(start()->isFormLoaded());
+    ASSERT_NO_FATAL_FAILURE(startOnOwnScreen());
     expectMainWindowKeptOverRestarts(QRect(100, 80, 800, 600));
+}
+
+// Maximised by the user, the main window comes back maximised at the next
+// starts; taken back from full screen it stands where it stood before it
+// was maximised, at the size it had, and comes back there at the next start.
+TEST_P(EditionBook, MainWindowUnMaximizedAfterARestartUnderAWindowManager)
+{
+    runInAChild(u"MainWindowUnMaximizedInAFramedChild"_s);
+}
+
+TEST_P(EditionBook, MainWindowUnMaximizedInAFramedChild)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    ASSERT_NO_FATAL_FAILURE(startOnOwnScreen());
+    // Not put in full screen at every start (Options), where it was left.
+    frmMDI* main = restartWithMainWindowAt(QRect(100, 80, 800, 600));
+    ASSERT_TRUE(main->isFormLoaded());
+    const auto maximized = [&main] { return QTest::qWaitFor([&] { return main->isMaximized(); }, 5000); };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        // Moved and sized by the user, each round elsewhere.
+        const QRect normal(40 + 13 * round, 30 + 9 * round, 760 + 9 * round, 590 + 5 * round);
+        main->showNormal();
+        placeFrame(main, normal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == normal; }, 5000))
+            << ::testing::PrintToString(main->frameGeometry());
+        // The hand takes a moment from the border to the title bar's button.
+        QTest::qWait(500);
+
+        ASSERT_TRUE(askWindowManagerToMaximize(main, true));
+        ASSERT_TRUE(maximized());
+        // Ended and started again, once to three times, maximised all along.
+        for (int start = 0; start <= round % 3; ++start) {
+            main = restart();
+            ASSERT_TRUE(main->isFormLoaded());
+            ASSERT_TRUE(maximized()) << "not maximised at start " << start;
+        }
+
+        ASSERT_TRUE(askWindowManagerToMaximize(main, false));
+        std::ignore = QTest::qWaitFor(
+            [&] { return !main->isMaximized() && main->frameGeometry() == normal; }, 5000);
+        EXPECT_FALSE(main->isMaximized());
+        EXPECT_EQ(main->frameGeometry(), normal);
+
+        main = restart();
+        ASSERT_TRUE(main->isFormLoaded());
+        EXPECT_FALSE(main->isMaximized());
+        EXPECT_EQ(main->frameGeometry(), normal);
+    }
+}
+
+// Without a window manager no frame comes, and none is waited for: once the
+// start-up has run the main window is in the state it was stored in, and
+// what it stores at the end is the place it had in the normal state.
+TEST_P(EditionBook, MainWindowTakesItsStoredStateAtOnceWithoutAWindowManager)
+{
+    runInAChild(u"MainWindowStateInAnUnframedChild"_s, false);
+}
+
+TEST_P(EditionBook, MainWindowStateInAnUnframedChild)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the test without a window manager";
+    ASSERT_NO_FATAL_FAILURE(startOnOwnScreen(false));
+    const QRect normal(100, 80, 800, 600);
+    const struct
+    {
+        const char* name;
+        bool alwaysMaximized;
+        int state;
+        bool maximized;
+    } cases[] = {
+        {"maximised at every start", true, StateNormal, true},
+        {"left maximised", false, StateMaximized, true},
+        {"left normal", false, StateNormal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        endWithMainWindowStored(normal, c.state, c.alwaysMaximized);
+        frmMDI* main = startAgain(false);
+        ASSERT_TRUE(main->isFormLoaded());
+        EXPECT_EQ(main->isMaximized(), c.maximized);
+        EXPECT_EQ(c.maximized ? main->normalGeometry() : main->frameGeometry(), normal);
+
+        // What the end of this run stores.
+        const QString optionsPath = OptionsDatabase.path();
+        const QString mainPath = MainDatabase.path();
+        EXPECT_TRUE(shutDown());
+        MainDatabase = dao::Database(mainPath);
+        OptionsDatabase = dao::Database(optionsPath);
+        EXPECT_EQ(GetNOption(709, -1), c.maximized ? StateMaximized : StateNormal);
+        EXPECT_EQ(QRect(GetNOption(706, 0) / 15, GetNOption(705, 0) / 15,
+                        GetNOption(707, 0) / 15, GetNOption(708, 0) / 15),
+                  normal);
+        MainDatabase.close();
+        OptionsDatabase.close();
+        startAgain();
+    }
 }
 
 // A place stored on a larger screen, partly off this one, comes back wholly

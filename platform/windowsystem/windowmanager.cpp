@@ -1,0 +1,64 @@
+#include "platform/windowsystem/windowmanager.h"
+
+#include "platform/windowsystem/xatoms.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace pendrel {
+
+namespace {
+
+// The window that a window property of `window` names; none when the
+// property is not there or the window is gone (an error that is taken here,
+// not reported).
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_window_t window,
+                                           xcb_atom_t property)
+{
+    const auto cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+    std::free(error);
+    std::optional<xcb_window_t> named;
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32
+        && xcb_get_property_value_length(reply) == int(sizeof(xcb_window_t)))
+        named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return named;
+}
+
+// The root window of the display's default screen.
+xcb_window_t defaultRoot(xcb_connection_t* connection)
+{
+    char* host = nullptr;
+    int display = 0;
+    int screenNumber = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screenNumber))
+        screenNumber = 0;
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    return screens.data ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+} // namespace
+
+bool windowManagerFrames()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return false;
+    const xcb_atom_t check = x11Atom("_NET_SUPPORTING_WM_CHECK", false);
+    const xcb_window_t root = defaultRoot(connection);
+    if (check == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
+        return false;
+    // The root names the manager's own window, which names itself: a name
+    // left behind by a manager that has ended leads nowhere.
+    const std::optional<xcb_window_t> manager = windowProperty(connection, root, check);
+    return manager && windowProperty(connection, *manager, check) == manager;
+}
+
+} // namespace pendrel

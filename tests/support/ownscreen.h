@@ -1,0 +1,47 @@
+#pragma once
+
+// Tests that need a real window system: an X server of their own, with or
+// without a window manager, and a child process of the test program that
+// runs one test there.
+
+#include <QProcess>
+#include <QString>
+
+namespace pendrel::test {
+
+// An X server of its own (1024 x 768), with a window manager that frames its
+// windows or without one, both of which `make deps` installs, for as long as
+// this lives.
+class OwnScreen
+{
+public:
+    explicit OwnScreen(bool framed = true);
+    ~OwnScreen();
+    OwnScreen(const OwnScreen&) = delete;
+    OwnScreen& operator=(const OwnScreen&) = delete;
+
+    // What the server and the window manager said, to tell why a window went
+    // unframed.
+    QString said();
+
+    QString display;
+    QString failure;
+
+private:
+    QProcess mServer;
+    QProcess mManager;
+};
+
+// Runs the test that `filter` names (a --gtest_filter of this test program)
+// in a child process on a screen of its own, on X, and fails the calling
+// test when that test fails or does not run.
+void runOnOwnScreen(const QString& filter, bool framed = true);
+
+// Whether this process is such a child; a test meant for it skips elsewhere.
+bool onOwnScreen();
+
+// Waits until the window manager frames a window: on a busy machine it may
+// come up a while after the server.
+void waitForTheWindowManager();
+
+} // namespace pendrel::test
