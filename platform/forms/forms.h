@@ -14,14 +14,16 @@ namespace pendrel {
 class Forms
 {
 public:
-    // Registers the window and runs its load handler. A window already loaded
-    // is left as it is.
+    // Registers the window and runs its load handler, during which the
+    // window is loading (WindowLoad). A window already loaded is left as it
+    // is.
     static void load(Form* form);
 
     // Runs the query-unload and unload handlers; when neither refuses, the
     // window's timers stop, it leaves the registry, is hidden and is deleted
     // once control is back in the event loop (so a window may unload itself
-    // from its own handler).
+    // from its own handler); one unloaded while DoEvents lets events through
+    // is deleted only after the outermost DoEvents has returned.
     // False when the unload was refused.
     static bool unload(Form* form, UnloadMode mode = UnloadMode::Code);
 
@@ -57,7 +59,9 @@ private:
     static QList<QPointer<Form>>& registry();
 };
 
-// Lets the window system deliver pending events, as the runtime's DoEvents.
+// Lets the window system deliver pending events, as the runtime's DoEvents;
+// while a window loads, what the user does to it waits or is refused
+// (WindowLoad).
 void DoEvents();
 
 } // namespace pendrel
