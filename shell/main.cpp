@@ -1,32 +1,13 @@
 // The program: a thin start over the rooms.
 
-#include "addressbook/addressbookwindows.h"
-#include "exchange/backup/autobackup.h"
-#include "exchange/backup/backuprestore.h"
-#include "exchange/exchangewindows.h"
 #include "foundation/msgbox/msgbox2.h"
-#include "foundation/shellstate.h"
-#include "foundation/windows/foundationwindows.h"
-#include "labels/images/frmimagelibrary.h"
-#include "labels/images/imagewindows.h"
-#include "labels/labeltexts/labeltextwindows.h"
-#include "labels/preferences/frmselectcustomposition.h"
-#include "labels/preferences/preferencewindows.h"
-#include "labels/preview/frmenvix.h"
-#include "labels/preview/previewwindows.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
-#include "reports/designs/addressdesigns.h"
-#include "reports/reportdialogwindows.h"
-#include "reports/datereports/datereportwindows.h"
-#include "reports/datereports/frmbdayrpt.h"
-#include "shell/programversion.h"
-#include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
+#include "shell/programversion.h"
+#include "shell/programwiring.h"
 #include "shell/shellglobals.h"
-#include "shell/shellhooks.h"
-#include "shell/shellwindows.h"
 
 #include <QSessionManager>
 #include <QStringList>
@@ -41,28 +22,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     installWindowPrompts();
-    registerAddressBookRoom();
-    registerFoundationWindows();
-    registerAddressBookWindows();
-    registerImageWindows();
-    registerLabelPreferenceWindows();
-    registerExchangeWindows();
-    registerLabelTextWindows();
-    registerPreviewWindows();
-    registerShellWindows();
-    registerAddressDesigns();
-    registerReportDialogWindows();
-    frmMDI::setCommand(QStringLiteral("mnu_ImageLibrary"), [] { showImageLibraryMaintenance(); });
-    frmMDI::setCommand(QStringLiteral("mnuEnvelopePosition"), [] { showEnvelopePosition(); });
-    frmMDI::setCommand(QStringLiteral("LoadEnvix"), [] { frmEnvix::instance()->LoadEnvix(); });
-    frmMDI::setCommand(QStringLiteral("mnuResetLayout"), [] {
-        if (frmEnvix* preview = frmEnvix::loadedInstance())
-            preview->ResetLayout();
-    });
-    setAutoBackupHook([] { AutoBackup(); });
-    setDataViewerHook([](const QString& path) { CallViewData(path); });
-    registerDateReports();
-    frmMDI::setCommand(QStringLiteral("RefreshReport"), [] { frmBDayRpt::instance()->RefreshReport(); });
+    wireProgram();
 
     // The command line names a database file to view.
     QStringList arguments = QCoreApplication::arguments();
