@@ -12,6 +12,8 @@ namespace {
 
 // How deep DoEvents calls are nested, and the windows unloaded meanwhile.
 int gDoEventsDepth = 0;
+// How many EventsHeld live.
+int gEventsHeld = 0;
 
 QList<QPointer<Form>>& deletionsWaiting()
 {
@@ -98,8 +100,20 @@ void Forms::clear()
     registry().clear();
 }
 
+EventsHeld::EventsHeld()
+{
+    ++gEventsHeld;
+}
+
+EventsHeld::~EventsHeld()
+{
+    --gEventsHeld;
+}
+
 void DoEvents()
 {
+    if (gEventsHeld > 0)
+        return;
     // On the way out, however it is left, the outermost call hands the
     // windows unloaded meanwhile to the event loop for deletion.
     struct Depth

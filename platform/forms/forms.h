@@ -61,7 +61,19 @@ private:
 
 // Lets the window system deliver pending events, as the runtime's DoEvents;
 // while a window loads, what the user does to it waits or is refused
-// (WindowLoad).
+// (WindowLoad). While events are held it does nothing.
 void DoEvents();
+
+// While one lives, DoEvents lets no event through: the end of the program,
+// once its databases are closed, where what is still queued (a click, a
+// timer, a window's deletion) must not run in the middle of the last steps.
+class EventsHeld
+{
+public:
+    EventsHeld();
+    ~EventsHeld();
+    EventsHeld(const EventsHeld&) = delete;
+    EventsHeld& operator=(const EventsHeld&) = delete;
+};
 
 } // namespace pendrel
