@@ -8,7 +8,6 @@
 
 #include "foundation/common/isloaded.h"
 #include "foundation/options/options.h"
-#include "platform/dao/recordset.h"
 #include "shell/programwiring.h"
 
 #include <QAbstractItemView>
