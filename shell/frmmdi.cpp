@@ -813,6 +813,10 @@ void frmMDI::Form_Unload(bool& /*cancel*/)
     if (OptionsDatabase.isOpen() || MainDatabase.isOpen())
         saveGeometryOptions(maximized, minimized);
 
+    // From the close of the databases on, nothing that is still queued runs
+    // before the program ends: it would meet closed databases and windows
+    // half gone.
+    const EventsHeld held;
     closeBothDatabases();
     runAutoBackup();
     if (Form* debug = Forms::find(QStringLiteral("frmDebug")))

@@ -1,12 +1,11 @@
 // The program: a thin start over the rooms.
 
 #include "foundation/msgbox/msgbox2.h"
-#include "foundation/shellstate.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
-#include "shell/programversion.h"
 #include "shell/frmmdi.h"
+#include "shell/programversion.h"
 #include "shell/programwiring.h"
 #include "shell/shellglobals.h"
 

@@ -2,9 +2,10 @@
 
 namespace pendrel {
 
-// Registers every room's windows and commands with the shell and installs
-// the hooks by which one room reaches another: what the program does once,
-// after its prompts are installed and before the main window loads.
+// Puts the rooms together as the program runs them: every window in the
+// forms catalog, the address-book windows of both editions, the report
+// designs and the commands and hooks that reach from the main window into
+// the rooms. The program does it once before the main window loads.
 void wireProgram();
 
 } // namespace pendrel

@@ -9,6 +9,7 @@
 #include "foundation/windows/mainwindowservices.h"
 #include "labels/labeltexts/frmlabels.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "reports/addressreports/frmaddressrpt.h"
 #include "reports/reportwindows.h"
 #include "shell/frmmdi.h"
@@ -61,6 +62,8 @@ void frmMDI::removeReportDispatch()
 
 void frmMDI::LoadReport(const QString& code, int fontSlot)
 {
+    // The main window changes screens: what the user does meanwhile waits.
+    const WindowLoad loading(this);
     runProcedure(u"LoadReport", u"frmMDI", [&](Steps& step) {
         step(10, [&] {
             if (Form* select = Forms::find(u"frmSelect"_s))
@@ -131,6 +134,7 @@ void frmMDI::mnuBirthDates_Click()
 
 void frmMDI::mnuLabels_Click()
 {
+    const WindowLoad loading(this);
     runProcedure(u"mnuLabels_Click", u"frmMDI", [&](Steps& step) {
         step(10, [&] { ReturnToAddressBook = false; });
         step(20, [&] { CurrentActivity = u"L"_s; });

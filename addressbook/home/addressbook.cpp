@@ -22,6 +22,7 @@
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 
@@ -610,6 +611,7 @@ void AddressBook::setPersonRow(int row)
 
 void AddressBook::InitializePage()
 {
+    const WindowLoad loading(this);
     runProcedure(u"InitializePage", kModule, [&](Steps& step) {
         step(10, [&] { lstPersons->clear(); });
         int32_t shown = HomeAllTypes;
@@ -702,6 +704,7 @@ void AddressBook::DisplayListingsCount()
 
 void AddressBook::LoadListings()
 {
+    const WindowLoad loading(this);
     runProcedure(u"LoadListings", kModule, [&](Steps& step) {
         step(10, [&] {
             mSettingListing = true;
@@ -1014,6 +1017,7 @@ void AddressBook::cmbShowTypes_Click()
 {
     if (StartupInProgress || cmbShowTypes->currentIndex() < 0)
         return;
+    const WindowLoad loading(this);
     runProcedure(u"cmbShowTypes_Click", kModule, [&](Steps& step) {
         if (cmbShowTypes->currentData().toInt() == -2) {
             step(10, [&] { showAddressTypeEditor(); });

@@ -28,6 +28,7 @@
 #include "platform/dao/textcompare.h"
 #include "platform/forms/elidingcaptions.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/twips.h"
@@ -646,6 +647,7 @@ void AddressBookOE::LoadListings()
 {
     if (!IsThisOfficeEdition())
         return;
+    const WindowLoad loading(this);
     runProcedure(u"LoadListings", kModule, [&](Steps& step) {
         step(10, [&] {
             listing->clear();
@@ -693,6 +695,7 @@ void AddressBookOE::DisplayListingsCount()
 
 void AddressBookOE::InitializePage()
 {
+    const WindowLoad loading(this);
     runProcedure(u"InitializePage", kModule, [&](Steps& step) {
         step(10, [&] {
             if (cmbShowTypes->currentIndex() < 0 && cmbShowTypes->count() > 0)
@@ -853,6 +856,7 @@ void AddressBookOE::cmbSortBy_Click()
 {
     if (mLoading && cmbSortBy->currentIndex() < 0)
         return;
+    const WindowLoad loading(this);
     runProcedure(u"cmbSortBy_Click", kModule, [&](Steps& step) {
         step(10, [&] { LoadListings(); });
         step(20, [&] {

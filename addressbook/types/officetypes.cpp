@@ -14,6 +14,7 @@
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/runtime/numbers.h"
 
 #include <QComboBox>
@@ -139,6 +140,7 @@ void OfficeTypes::cmbShowTypes_Click(AddressBookOE& window)
 {
     if (StartupInProgress)
         return;
+    const WindowLoad loading(&window);
     runProcedure(u"cmbShowTypes_Click", kModule, [&](Steps& step) {
         QComboBox* filter = window.cmbShowTypes;
         step(10, [&] { window.LoadListings(); });

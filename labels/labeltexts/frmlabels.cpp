@@ -23,6 +23,7 @@
 #include "platform/errors/programend.h"
 #include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/runtime/twips.h"
 
 #include <QComboBox>
@@ -328,6 +329,9 @@ void frmLabels::lstTypes_Click()
 {
     if (IgnoreTypeClicks)
         return;
+    // The user may tick and click in this window as it fills; what is
+    // around it waits.
+    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
     runProcedure(u"lstTypes_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             RefillingAddresses = true;
@@ -445,6 +449,9 @@ void frmLabels::RefreshAddresses()
 
 void frmLabels::rebuildLabels()
 {
+    // The user may tick and click in this window as it fills; what is
+    // around it waits.
+    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
     runProcedure(u"RefreshAddresses", kModule, [&](Steps& step) {
         step(10, [&] {
             setBusy(true);
@@ -509,6 +516,9 @@ void frmLabels::cmbSort_Click()
 
 void frmLabels::cmdTypesSelect_Click()
 {
+    // The user may tick and click in this window as it fills; what is
+    // around it waits.
+    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
     runProcedure(u"cmdTypesSelect_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             IgnoreTypeClicks = true;
@@ -711,6 +721,9 @@ void frmLabels::selectLabelRow(int row)
 
 void frmLabels::LoadListFromArray(int32_t selectedLabel)
 {
+    // The user may tick and click in this window as it fills; what is
+    // around it waits.
+    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
     runProcedure(u"LoadListFromArray", kModule, [&](Steps& step) {
         int32_t firstRow = 0;
         step(10, [&] {

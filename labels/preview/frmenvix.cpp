@@ -25,6 +25,7 @@
 #include "platform/errors/programend.h"
 #include "platform/dao/transactionguard.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/printer/goneprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/prompts/prompts.h"
@@ -379,6 +380,7 @@ void frmEnvix::RefreshVULabel()
 
 void frmEnvix::LoadEnvix()
 {
+    const WindowLoad loading(this);
     runProcedure(u"LoadEnvix", kModule, [&](Steps& step) {
         const LabelRun& run = labelRun();
         step(20, [&] {

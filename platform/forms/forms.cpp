@@ -1,8 +1,40 @@
 #include "platform/forms/forms.h"
 
+#include "platform/forms/windowload.h"
+
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace pendrel {
+
+namespace {
+
+// How deep DoEvents calls are nested, and the windows unloaded meanwhile.
+int gDoEventsDepth = 0;
+// How many EventsHeld live.
+int gEventsHeld = 0;
+
+QList<QPointer<Form>>& deletionsWaiting()
+{
+    static QList<QPointer<Form>> forms;
+    return forms;
+}
+
+// Deletes an unloaded window once control is back in the event loop. One
+// unloaded while DoEvents lets events through may still have a procedure
+// running further up, the one that called DoEvents: it is deleted once the
+// outermost DoEvents has returned, so that the procedure goes on with a
+// window that is there.
+void deleteWhenIdle(Form* form)
+{
+    if (gDoEventsDepth > 0)
+        deletionsWaiting().append(form);
+    else
+        form->deleteLater();
+}
+
+} // namespace
 
 QList<QPointer<Form>>& Forms::registry()
 {
@@ -16,6 +48,7 @@ void Forms::load(Form* form)
         return;
     form->mLoaded = true;
     registry().append(form);
+    const WindowLoad loading(form);
     form->Form_Load();
 }
 
@@ -34,7 +67,7 @@ bool Forms::unload(Form* form, UnloadMode mode)
     form->stopTimers();
     registry().removeAll(QPointer<Form>(form));
     form->hide();
-    form->deleteLater();
+    deleteWhenIdle(form);
     return true;
 }
 
@@ -67,8 +100,35 @@ void Forms::clear()
     registry().clear();
 }
 
+EventsHeld::EventsHeld()
+{
+    ++gEventsHeld;
+}
+
+EventsHeld::~EventsHeld()
+{
+    --gEventsHeld;
+}
+
 void DoEvents()
 {
+    if (gEventsHeld > 0)
+        return;
+    // On the way out, however it is left, the outermost call hands the
+    // windows unloaded meanwhile to the event loop for deletion.
+    struct Depth
+    {
+        Depth() { ++gDoEventsDepth; }
+        ~Depth()
+        {
+            if (--gDoEventsDepth > 0)
+                return;
+            const QList<QPointer<Form>> waiting = std::exchange(deletionsWaiting(), {});
+            for (const QPointer<Form>& form : waiting)
+                if (form && !form->isFormLoaded())
+                    form->deleteLater();
+        }
+    } depth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -14,14 +14,16 @@ namespace pendrel {
 class Forms
 {
 public:
-    // Registers the window and runs its load handler. A window already loaded
-    // is left as it is.
+    // Registers the window and runs its load handler, during which the
+    // window is loading (WindowLoad). A window already loaded is left as it
+    // is.
     static void load(Form* form);
 
     // Runs the query-unload and unload handlers; when neither refuses, the
     // window's timers stop, it leaves the registry, is hidden and is deleted
     // once control is back in the event loop (so a window may unload itself
-    // from its own handler).
+    // from its own handler); one unloaded while DoEvents lets events through
+    // is deleted only after the outermost DoEvents has returned.
     // False when the unload was refused.
     static bool unload(Form* form, UnloadMode mode = UnloadMode::Code);
 
@@ -57,7 +59,21 @@ private:
     static QList<QPointer<Form>>& registry();
 };
 
-// Lets the window system deliver pending events, as the runtime's DoEvents.
+// Lets the window system deliver pending events, as the runtime's DoEvents;
+// while a window loads, what the user does to it waits or is refused
+// (WindowLoad). While events are held it does nothing.
 void DoEvents();
+
+// While one lives, DoEvents lets no event through: the end of the program,
+// once its databases are closed, where what is still queued (a click, a
+// timer, a window's deletion) must not run in the middle of the last steps.
+class EventsHeld
+{
+public:
+    EventsHeld();
+    ~EventsHeld();
+    EventsHeld(const EventsHeld&) = delete;
+    EventsHeld& operator=(const EventsHeld&) = delete;
+};
 
 } // namespace pendrel

@@ -6,6 +6,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/report/crviewer.h"
 #include "platform/report/reportdesign.h"
 #include "platform/runtime/twips.h"
@@ -106,6 +107,10 @@ void frmAddressRpt::Form_Unload(bool&)
 {
     runProcedure(u"Form_Unload", kModule, [&](Steps& step) {
         step(10, [&] { mainwindow::setMenuItemVisible(u"mnuReportHelp"_s, false); });
+        // The viewer lets go of the report's rows, and of the database file
+        // they are read from, as the window goes rather than when it is
+        // deleted: at the program's end that is never.
+        step(20, [&] { CRViewer1->setReportSource(nullptr); });
     });
 }
 
@@ -135,6 +140,7 @@ void frmAddressRpt::RefreshOEReport()
 {
     if (!isFormLoaded())
         Forms::load(this);
+    const WindowLoad loading(this);
     pendrel::RefreshOEReport(*this, Report);
 }
 

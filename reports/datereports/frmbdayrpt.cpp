@@ -13,6 +13,7 @@
 #include "platform/dao/statement.h"
 #include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/report/crviewer.h"
 #include "platform/report/rendercontext.h"
 #include "platform/report/reportdesign.h"
@@ -202,6 +203,7 @@ void frmBDayRpt::placeColumns()
 
 void frmBDayRpt::RefreshReport()
 {
+    const WindowLoad loading(this);
     runProcedure(u"RefreshReport", kModule, [&](Steps& step) {
         // However the rebuild ends, the toolbar and the pointer come back.
         const auto restore = qScopeGuard([&] {

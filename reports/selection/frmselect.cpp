@@ -8,6 +8,7 @@
 #include "foundation/windows/centerchild.h"
 #include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/runtime/twips.h"
 #include "reports/reportoptions.h"
 #include "reports/selection/reportselection.h"
@@ -228,6 +229,7 @@ void frmSelect::lstTypes_Click()
 {
     if (mIgnoreTypeClicks)
         return;
+    const WindowLoad loading(this);
     runProcedure(u"lstTypes_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             setBusy(true);

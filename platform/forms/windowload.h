@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace pendrel {
+
+// A window loading, for as long as this lives: its Form_Load (the forms
+// registry makes one around every load handler) or a procedure that fills
+// it with rows again. The events let through on the way (DoEvents) could
+// otherwise hand the user's keys, clicks and menu commands to windows half
+// built, or unload the very window that is loading.
+//
+// Meanwhile what the user does to the loading window, and to every window
+// that was there when the load began (the main window, its menus and
+// toolbar, the window that holds the loading one), is refused: keys,
+// shortcuts, mouse clicks, the wheel. A request to close one of those
+// windows waits and is carried out once the last load is over. Windows that
+// come up during the load (a question, a progress window and its Cancel
+// button) take input as always. Loads nest.
+class WindowLoad
+{
+public:
+    // Whether the loading window's own controls take input meanwhile: a
+    // window whose load is built to take the user's ticks as it goes says
+    // so; all around it is still refused.
+    enum class OwnInput { Refused, Taken };
+
+    explicit WindowLoad(QWidget* window, OwnInput own = OwnInput::Refused);
+    ~WindowLoad();
+
+    WindowLoad(const WindowLoad&) = delete;
+    WindowLoad& operator=(const WindowLoad&) = delete;
+
+    // True while any window loads.
+    static bool active();
+
+private:
+    friend class InputGate;
+
+    QPointer<QWidget> mWindow;
+    OwnInput mOwn;
+    // The top-level windows there when the load began.
+    QList<QPointer<QWindow>> mWindowsBefore;
+    // The modal window there when the load began, if any.
+    QPointer<QWindow> mModalBefore;
+    WindowLoad* mOuter = nullptr;
+};
+
+} // namespace pendrel
