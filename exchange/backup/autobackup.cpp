@@ -2,12 +2,12 @@
 
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
+#include "exchange/backup/committedcopy.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
 #include "foundation/files/folders.h"
-#include "platform/dao/sidefiles.h"
 #include "platform/errors/apperror.h"
 #include "platform/shellfolders/pathnames.h"
 #include "platform/shellfolders/shellfolders.h"
@@ -31,6 +31,20 @@ void deleteFile(const QString& path)
     const QString resolved = resolvePathCase(path);
     if (::unlink(QFile::encodeName(resolved).constData()) != 0 && errno != ENOENT)
         raiseError(fileErrorNumber(errno));
+}
+
+// Copies a database as committed at one moment, though another program may
+// be writing it. A copy that cannot be made (a file the engine cannot read,
+// one held locked too long, a full disk) leaves the older copy at `target`
+// and is noted in the debug log.
+void backUp(const QString& database, const QString& target)
+{
+    try {
+        writeCommittedCopy(database, target);
+    } catch (const AppError& error) {
+        message(u"Copy of %1 to %2 not made: error %3 %4"_s.arg(
+            database, target, QString::number(error.number()), error.description()));
+    }
 }
 
 } // namespace
@@ -85,14 +99,10 @@ void AutoBackup()
         // A file of its own, as the user's backup is: read without a log
         // beside it, so that opening it (to restore it, to look at it, to
         // start from it) leaves its folder as it was, even on a CD.
-        guarded(70, [&] {
-            CopyFile(MainDatabasePath, generation[1]);
-            if (FileExists(generation[1]) && !dao::markAsRollbackJournal(resolvePathCase(generation[1])))
-                message(u"Could not make %1 a file of its own"_s.arg(generation[1]));
-        });
+        guarded(70, [&] { backUp(MainDatabasePath, generation[1]); });
         guarded(80, [&] {
             if (FileExists(images))
-                CopyFile(images, folder + u"images.mdb"_s);
+                backUp(images, folder + u"images.mdb"_s);
         });
 
         bool move = false;

@@ -8,9 +8,12 @@ namespace pendrel {
 // "Backup1" and the image database to "images.mdb" in the per-user
 // "Backups" folder, and keeps up to five generations "Backup1" to "Backup5"
 // (extension the edition code) there, moving them on when "Backup2" is
-// missing or older than a week while "Backup1" is newer. Shows nothing: a
-// copy that cannot be made is noted in the debug log, and a file the system
-// refuses (error 70) ends the backup quietly, so the program still ends.
+// missing or older than a week while "Backup1" is newer. Each copy holds its
+// database as committed at one moment, though another user or program may
+// be writing it meanwhile (see committedcopy.h). Shows nothing: a copy that
+// cannot be made leaves the older one and is noted in the debug log, and a
+// file the system refuses (error 70) ends the backup quietly, so the program
+// still ends.
 void AutoBackup();
 
 // The folder of the automatic backup, with a trailing "/".

@@ -7,6 +7,7 @@
 #include "data/opening/openingmessages.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/setup.h"
+#include "exchange/backup/committedcopy.h"
 #include "exchange/backup/frmshowdata.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
@@ -248,18 +249,7 @@ void writeBackupCopy(const QString& target)
     }
     // Other users may write the shared file meanwhile: the compaction reads
     // it as one consistent state.
-    dao::OpenOptions options;
-    options.readOnly = true;
-    options.keepJournalMode = true;
-    dao::Database source(resolvePathCase(MainDatabasePath), options);
-    const QString pending = source.compactBeside(target);
-    source.close();
-    try {
-        renameFileOver(pending, target);
-    } catch (...) {
-        QFile::remove(pending);
-        throw;
-    }
+    putCopyInPlace(committedCopyBeside(MainDatabasePath, target), target);
 }
 
 void setCdBackupTarget(CdBackupTarget target)

@@ -1,9 +1,26 @@
 #include "exchange/backup/autobackup.h"
 #include "exchange/tests/backupfixture.h"
+#include "data/opening/mainopenoptions.h"
+#include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
+#include "foundation/files/files.h"
+#include "platform/dao/schemaeditor.h"
+#include "platform/dao/transactionguard.h"
+#include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/sandbox.h"
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <memory>
+
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace pendrel {
@@ -35,7 +52,7 @@ protected:
 
     void endRun()
     {
-        writeFile(DataFolder + u"Images.mdb"_s, "images");
+        makeImageDatabase();
         MainDatabase.close();
         OptionsDatabase.close();
         setFixedNow(kNow);
@@ -56,15 +73,42 @@ protected:
         return backups() + u"Backup%1."_s.arg(n) + (IsThisOfficeEdition() ? u"pno"_s : u"pnd"_s);
     }
 
-    // What a generation holds: the main database's bytes, marked as a file
-    // with a rollback journal where the database is in WAL mode.
-    QByteArray backedUp() const
+    // The image database beside the main database, in WAL mode as the
+    // program keeps it, with one picture.
+    QString imagesPath() const { return ParseDir(MainDatabasePath, u"dir"_s) + u"Images.mdb"_s; }
+    void makeImageDatabase()
     {
-        QByteArray bytes = contents(MainDatabasePath);
-        if (bytes.size() > 19 && bytes.at(18) == 2 && bytes.at(19) == 2)
-            bytes[18] = bytes[19] = 1;
-        return bytes;
+        QFile::remove(imagesPath());
+        dao::Database images = dao::Database::create(imagesPath());
+        schema::ensureImagesTables(images);
+        images.execute(u"insert into Image (imagename, blob, FileSize) values (?, ?, 3)"_s,
+                       {u"logo"_s, QByteArray("jpg")});
     }
+
+    // What a file holds: a database's households or pictures, one a line,
+    // read as a file of its own; the text of any other file.
+    static QString heldIn(const QString& path)
+    {
+        if (!QFileInfo::exists(path))
+            return u"<missing>"_s;
+        try {
+            dao::Database db(path, {.untouched = true});
+            const bool images = dao::SchemaEditor(db).tableExists(u"Image"_s);
+            dao::Recordset rs = db.openRecordset(
+                images ? u"select imagename as n from Image order by ImageNumber"_s
+                       : u"select RoofNumber || ' ' || RoofName as n from Roof order by RoofNumber"_s,
+                dao::RecordsetType::Snapshot);
+            QStringList rows{images ? u"pictures:"_s : u"households:"_s};
+            for (; !rs.eof(); rs.moveNext())
+                rows << rs.field(u"n"_s).toString();
+            return rows.join(u'\n');
+        } catch (const AppError&) {
+            return QString::fromUtf8(contents(path));
+        }
+    }
+
+    // What the main database holds now.
+    static QString backedUp() { return heldIn(MainDatabasePath); }
 
     // Old generations, each file holding its number as text.
     void placeGenerations(const QList<int>& numbers)
@@ -78,35 +122,39 @@ TEST_F(AutoBackupTest, FirstExitWritesBackup1AndItsCopyAsBackup2)
 {
     AutoBackup();
 
-    EXPECT_EQ(contents(generation(1)), backedUp());
-    EXPECT_EQ(contents(generation(2)), backedUp());
-    EXPECT_EQ(contents(backups() + u"images.mdb"_s), "images");
+    EXPECT_EQ(heldIn(generation(1)), backedUp());
+    EXPECT_EQ(heldIn(generation(2)), backedUp());
+    EXPECT_EQ(heldIn(backups() + u"images.mdb"_s), heldIn(imagesPath()));
     EXPECT_EQ(QDir(backups()).entryList(QDir::Files),
               (QStringList{u"Backup1.pnd"_s, u"Backup2.pnd"_s, u"images.mdb"_s}));
     EXPECT_TRUE(DebugLog::text().contains(u"In autobackup"_s));
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
-// The database is in WAL mode; its backups are files of their own, as the
-// user's backup is, which a reader reads without a log beside them: checked
-// whole, they leave nothing beside them.
+// The databases are in WAL mode; their backups are files of their own, as
+// the user's backup is, which a reader reads without a log beside them:
+// checked whole, they leave nothing beside them. Reading the databases for
+// the copies leaves their folder as it was.
 TEST_F(AutoBackupTest, BackupsAreFilesOfTheirOwn)
 {
     ASSERT_EQ(contents(MainDatabasePath).mid(18, 2), QByteArray("\x02\x02", 2));
+    ASSERT_EQ(contents(imagesPath()).mid(18, 2), QByteArray("\x02\x02", 2));
+    const std::string databaseFolder = test::folderSnapshot(ParseDir(MainDatabasePath, u"dir"_s));
 
     AutoBackup();
 
-    for (int n : {1, 2}) {
-        SCOPED_TRACE(n);
-        EXPECT_EQ(contents(generation(n)).mid(18, 2), QByteArray("\x01\x01", 2));
+    EXPECT_EQ(test::folderSnapshot(ParseDir(MainDatabasePath, u"dir"_s)), databaseFolder);
+    for (const QString& copy : {generation(1), generation(2), backups() + u"images.mdb"_s}) {
+        SCOPED_TRACE(qPrintable(copy));
+        EXPECT_EQ(contents(copy).mid(18, 2), QByteArray("\x01\x01", 2));
         {
-            dao::Database backup(generation(n), {.readOnly = true});
+            dao::Database backup(copy, {.readOnly = true});
             EXPECT_TRUE(backup.integrityCheck());
-            EXPECT_EQ(households(backup), 2);
         }
-        EXPECT_FALSE(QFileInfo::exists(generation(n) + u"-wal"_s));
-        EXPECT_FALSE(QFileInfo::exists(generation(n) + u"-shm"_s));
+        EXPECT_FALSE(QFileInfo::exists(copy + u"-wal"_s));
+        EXPECT_FALSE(QFileInfo::exists(copy + u"-shm"_s));
     }
+    EXPECT_EQ(households(generation(1)), 2);
 }
 
 // The generations move when Backup2 is missing, or when it is older than a
@@ -142,14 +190,14 @@ TEST_F(AutoBackupTest, GenerationsMoveAtTheWeekBoundary)
 
         AutoBackup();
 
-        EXPECT_EQ(contents(generation(1)), backedUp()) << "Backup1 is written at every exit";
+        EXPECT_EQ(heldIn(generation(1)), backedUp()) << "Backup1 is written at every exit";
         if (c.moves) {
-            EXPECT_EQ(contents(generation(2)), backedUp());
-            EXPECT_EQ(contents(generation(3)), c.backup2Age >= 0 ? "2" : "<missing>");
-            EXPECT_EQ(contents(generation(4)), "3");
+            EXPECT_EQ(heldIn(generation(2)), backedUp());
+            EXPECT_EQ(heldIn(generation(3)), c.backup2Age >= 0 ? u"2"_s : u"<missing>"_s);
+            EXPECT_EQ(heldIn(generation(4)), u"3"_s);
         } else {
-            EXPECT_EQ(contents(generation(2)), "2");
-            EXPECT_EQ(contents(generation(3)), "3");
+            EXPECT_EQ(heldIn(generation(2)), u"2"_s);
+            EXPECT_EQ(heldIn(generation(3)), u"3"_s);
         }
     }
 }
@@ -164,11 +212,11 @@ TEST_F(AutoBackupTest, FiveGenerationsMoveOnAndTheOldestGoes)
 
         AutoBackup();
 
-        EXPECT_EQ(contents(generation(1)), backedUp());
-        EXPECT_EQ(contents(generation(2)), backedUp());
-        EXPECT_EQ(contents(generation(3)), "2");
-        EXPECT_EQ(contents(generation(4)), withBackup3 ? "3" : "<missing>");
-        EXPECT_EQ(contents(generation(5)), "4");
+        EXPECT_EQ(heldIn(generation(1)), backedUp());
+        EXPECT_EQ(heldIn(generation(2)), backedUp());
+        EXPECT_EQ(heldIn(generation(3)), u"2"_s);
+        EXPECT_EQ(heldIn(generation(4)), withBackup3 ? u"3"_s : u"<missing>"_s);
+        EXPECT_EQ(heldIn(generation(5)), u"4"_s);
     }
 }
 
@@ -184,7 +232,7 @@ TEST_F(AutoBackupTest, OfficeEditionKeepsItsOwnFilesInItsOwnFolder)
 
     EXPECT_EQ(QDir(backups()).entryList(QDir::Files),
               (QStringList{u"Backup1.pno"_s, u"Backup2.pno"_s, u"images.mdb"_s}));
-    EXPECT_EQ(contents(generation(1)), backedUp());
+    EXPECT_EQ(heldIn(generation(1)), backedUp());
     EXPECT_FALSE(QFileInfo::exists(at(u"appdata/Korvex Pendrel/Backups"_s)));
 }
 
@@ -218,10 +266,206 @@ TEST_F(AutoBackupTest, UnwritableFolderLeavesTheOldGenerations)
     if (result < 0)
         GTEST_SKIP() << "no ordinary user's process can be started here";
     EXPECT_EQ(result, 0) << "1: a box was shown; 2: the failed copy is not in the debug log";
-    EXPECT_EQ(contents(generation(1)), "1");
-    EXPECT_EQ(contents(generation(2)), "2");
-    EXPECT_EQ(contents(generation(3)), "3");
+    EXPECT_EQ(heldIn(generation(1)), u"1"_s);
+    EXPECT_EQ(heldIn(generation(2)), u"2"_s);
+    EXPECT_EQ(heldIn(generation(3)), u"3"_s);
     EXPECT_FALSE(QFileInfo::exists(generation(4)));
 }
+
+// A file the copy cannot read leaves the older copy in place: noted in the
+// debug log, without a box, with nothing left of the attempt in either
+// folder.
+TEST_F(AutoBackupTest, UnreadableDatabaseKeepsTheOlderCopy)
+{
+    struct Case
+    {
+        const char* name;
+        bool office;
+        bool images;        // the image database rather than the main one
+        bool heldBySave;    // another program holds it in the middle of a save
+    };
+    // The Office edition's case comes last: it starts that edition.
+    const Case cases[] = {
+        {"image database that is no database", false, true, false},
+        {"main database that is no database", false, false, false},
+        {"main database held by another program's save", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.office) {
+            scriptedPrompts().answer(vbNo);  // not the Home edition's records
+            startProgram(true);
+            endRun();
+        }
+        QDir(backups()).removeRecursively();
+        placeGenerations({1, 2});
+        writeFile(backups() + u"images.mdb"_s, "older images");
+        const QString database = c.images ? imagesPath() : MainDatabasePath;
+        const QString copy = c.images ? backups() + u"images.mdb"_s : generation(1);
+        const QString older = heldIn(copy);
+        if (!c.heldBySave)
+            writeFile(database, "no database");
+        const std::string databaseFolder = test::folderSnapshot(ParseDir(database, u"dir"_s));
+        DebugLog::setText(QString());
+        scriptedPrompts().asked.clear();
+
+        std::unique_ptr<dao::Database> other;
+        const test::HoldingChild saving(
+            [&] {
+                if (!c.heldBySave)
+                    return true;
+                other = std::make_unique<dao::Database>(database, mainDatabaseOpenOptions());
+                return sqlite3_exec(other->connection()->db, "BEGIN EXCLUSIVE", nullptr, nullptr,
+                                    nullptr)
+                       == SQLITE_OK;
+            });
+        ASSERT_TRUE(saving.holding());
+        AutoBackup();
+
+        EXPECT_EQ(heldIn(copy), older);
+        EXPECT_TRUE(DebugLog::text().contains(u"Copy of %1 to %2 not made"_s.arg(database, copy)))
+            << qPrintable(DebugLog::text());
+        EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+        EXPECT_EQ(test::folderSnapshot(ParseDir(database, u"dir"_s)), databaseFolder);
+        const QRegularExpression ownName(u"^(Backup[1-5]\\.pn[do]|images\\.mdb)$"_s);
+        for (const QString& name : QDir(backups()).entryList(QDir::Files))
+            EXPECT_TRUE(ownName.match(name).hasMatch())
+                << "left by the attempt: " << qPrintable(name);
+    }
+}
+
+namespace {
+
+// Another program saving the database again and again while the backups are
+// made: each save adds the next fifty rows, numbered on from kFirstWritten.
+constexpr int kRowsPerSave = 50;
+constexpr qint64 kFirstWritten = 1001;
+
+// How far its saves went, in memory the two processes share.
+struct SavesMade
+{
+    std::atomic<int> begun{0};      // the number of the last save begun
+    std::atomic<int> finished{0};   // the number of the last save committed
+};
+
+struct WrittenDatabase
+{
+    const char* name;
+    bool office;   // the shared folder's database, with a rollback journal
+    bool images;   // the image database rather than the main one
+};
+
+void PrintTo(const WrittenDatabase& database, std::ostream* out)
+{
+    *out << database.name;
+}
+
+} // namespace
+
+class AutoBackupWhileSaving : public AutoBackupTest,
+                              public testing::WithParamInterface<WrittenDatabase>
+{
+};
+
+// Each copy is sound and holds the saves of one moment: whole saves, each
+// before it, and every save finished before the backup began. The other
+// program's saves finish while backups run, some of them before and some
+// after the moment a copy holds.
+TEST_P(AutoBackupWhileSaving, EachCopyHoldsTheSavesOfOneMoment)
+{
+    const WrittenDatabase& written = GetParam();
+    if (written.office) {
+        scriptedPrompts().answer(vbNo);  // not the Home edition's records
+        startProgram(true);
+        endRun();
+    }
+    const QString database = written.images ? imagesPath() : MainDatabasePath;
+    const QString copy = written.images ? backups() + u"images.mdb"_s : generation(1);
+    ASSERT_EQ(contents(database).at(18), written.office ? 1 : 2) << "the journal the edition uses";
+    const QString table = written.images ? u"Image"_s : u"Roof"_s;
+    const QString key = written.images ? u"ImageNumber"_s : u"RoofNumber"_s;
+    const QString insert = written.images
+        ? u"insert into Image (ImageNumber, imagename, blob, FileSize) values (?, ?, ?, 1000)"_s
+        : u"insert into Roof (RoofNumber, RoofName, SortName, Notes) values (?, ?, ?, ?)"_s;
+
+    void* shared = ::mmap(nullptr, sizeof(SavesMade), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* saves = new (shared) SavesMade;
+    const auto unmap = qScopeGuard([&] { ::munmap(shared, sizeof(SavesMade)); });
+
+    std::unique_ptr<dao::Database> other;
+    const test::HoldingChild otherProgram(
+        [&] {
+            other = std::make_unique<dao::Database>(
+                database, written.images ? dao::OpenOptions{} : mainDatabaseOpenOptions());
+            return true;
+        },
+        [&] {
+            // Saves one after another for a while, then lets the file rest.
+            const QDeadlineTimer busy(10);
+            while (!busy.hasExpired()) {
+                const int save = saves->finished + 1;
+                saves->begun = save;
+                try {
+                    dao::TransactionGuard transaction(*other);
+                    for (int row = 0; row < kRowsPerSave; ++row) {
+                        const qint64 number = kFirstWritten + qint64(save - 1) * kRowsPerSave + row;
+                        const QString name = u"Saved %1"_s.arg(number);
+                        if (written.images)
+                            other->execute(insert, {number, name, QByteArray(1000, 'p')});
+                        else
+                            other->execute(insert, {number, name, name, QString(1000, u'n')});
+                    }
+                    transaction.commit();
+                    saves->finished = save;
+                } catch (const AppError&) {
+                    // Tried again with the same rows.
+                }
+            }
+        });
+    ASSERT_TRUE(otherProgram.holding());
+
+    int runs = 0;
+    int overlapping = 0;
+    const QDeadlineTimer deadline(std::chrono::seconds(40));
+    while ((runs < 10 || overlapping < 3) && !deadline.hasExpired()) {
+        const int begunBefore = saves->begun;
+        const int finishedBefore = saves->finished;
+        AutoBackup();
+        const int finishedAfter = saves->finished;
+        const int begunAfter = saves->begun;
+        SCOPED_TRACE(u"backup %1, saves %2 to %3"_s.arg(++runs).arg(finishedBefore).arg(begunAfter)
+                         .toStdString());
+
+        dao::Database backup(copy, {.untouched = true});
+        QStringList problems;
+        ASSERT_TRUE(backup.integrityCheck(&problems)) << qPrintable(problems.join(u'\n'));
+        dao::Recordset rows = backup.openRecordset(
+            u"select count(*) as n, max(%1) as last from %2 where %1 >= ?"_s.arg(key, table),
+            dao::RecordsetType::Snapshot, {kFirstWritten});
+        const qint64 count = rows.field(u"n"_s).toLongLong();
+        const qint64 last = count == 0 ? kFirstWritten - 1 : rows.field(u"last"_s).toLongLong();
+        ASSERT_EQ(count % kRowsPerSave, 0) << "part of a save";
+        ASSERT_EQ(last - kFirstWritten + 1, count) << "a save without one before it";
+        const qint64 held = count / kRowsPerSave;
+        ASSERT_GE(held, finishedBefore) << "a save finished before the backup began is missing";
+        ASSERT_LE(held, begunAfter);
+        // A save begun once the backup had begun is in the copy, and one
+        // finished before it ended is not: both fell within the backup.
+        if (begunBefore < held && held < finishedAfter)
+            ++overlapping;
+    }
+    EXPECT_GE(overlapping, 3) << "of " << runs << " backups";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, AutoBackupWhileSaving,
+    testing::Values(WrittenDatabase{"MainDatabaseInWalMode", false, false},
+                    WrittenDatabase{"SharedMainDatabaseWithRollbackJournal", true, false},
+                    WrittenDatabase{"ImageDatabaseInWalMode", false, true}),
+    [](const testing::TestParamInfo<WrittenDatabase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace pendrel
