@@ -4,7 +4,9 @@
 // Goals: the backup (compaction of the closed database, the compacted copy
 // to the target, the row-by-row check of the copy) within 5 s; the automatic
 // backup at exit, in its costlier run that also moves the generations on
-// (Backup1 and Backup2 written), within 2 s.
+// (Backup1 and Backup2 written), within 2 s. The automatic backup's copy of
+// the database, read as one committed state while others may write it, is
+// also timed on its own beside a copy of the file's bytes.
 
 #include "data/compaction/compaction.h"
 #include "data/datastate.h"
@@ -12,7 +14,9 @@
 #include "data/folders/databasefolders.h"
 #include "exchange/backup/autobackup.h"
 #include "exchange/backup/backuprestore.h"
+#include "exchange/backup/committedcopy.h"
 #include "foundation/files/appfolders.h"
+#include "foundation/files/files.h"
 #include "platform/dao/database.h"
 #include "platform/dao/transactionguard.h"
 
@@ -119,10 +123,27 @@ void BM_AutoBackupMovingGenerations(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(automaticBackupPath(2)).size()) / (1024.0 * 1024.0);
 }
 
+// The automatic backup's copy of the main database: 0 the file's bytes, 1 the
+// database as committed at one moment.
+void BM_AutoBackupCopy(benchmark::State& state)
+{
+    folders();
+    const QString target = folders().root.filePath(u"media/Copy.pnd"_s);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            copyFileChecked(MainDatabasePath, target);
+        else
+            writeCommittedCopy(MainDatabasePath, target);
+    }
+    state.counters["MB"] = double(QFileInfo(target).size()) / (1024.0 * 1024.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_BackupDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackupParts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AutoBackupCopy)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AutoBackupMovingGenerations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
