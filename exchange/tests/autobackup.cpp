@@ -202,6 +202,34 @@ TEST_F(AutoBackupTest, GenerationsMoveAtTheWeekBoundary)
     }
 }
 
+// Saves that another program still keeps in the log beside the database
+// are in Backup1, which carries the time of the last of them: a database
+// saved yesterday moves the generations on, though its file itself was last
+// written ten days ago.
+TEST_F(AutoBackupTest, Backup1CarriesTheTimeOfSavesStillInTheLog)
+{
+    constexpr qint64 day = 24 * 3600;
+    placeGenerations({2});
+    setAge(generation(2), 10 * day);
+    std::unique_ptr<dao::Database> other;
+    const test::HoldingChild otherProgram([&] {
+        other = std::make_unique<dao::Database>(MainDatabasePath, mainDatabaseOpenOptions());
+        other->execute(u"insert into Roof (RoofNumber, RoofName, SortName) values (3, ?, ?)"_s,
+                       {u"Brown"_s, u"Brown"_s});
+        return true;
+    });
+    ASSERT_TRUE(otherProgram.holding());
+    ASSERT_GT(QFileInfo(MainDatabasePath + u"-wal"_s).size(), 0);
+    setAge(MainDatabasePath, 10 * day);
+    setAge(MainDatabasePath + u"-wal"_s, day);
+
+    AutoBackup();
+
+    EXPECT_TRUE(heldIn(generation(1)).endsWith(u"\n3 Brown"_s)) << qPrintable(heldIn(generation(1)));
+    EXPECT_EQ(SystemCreateDate(generation(1)), kNow.addSecs(-day));
+    EXPECT_EQ(heldIn(generation(3)), u"2"_s) << "the generations moved on";
+}
+
 TEST_F(AutoBackupTest, FiveGenerationsMoveOnAndTheOldestGoes)
 {
     for (const bool withBackup3 : {true, false}) {
