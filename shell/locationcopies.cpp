@@ -1,6 +1,8 @@
 #include "shell/locationcopies.h"
 
 #include "data/folders/databasefolders.h"
+#include "platform/dao/openmodelock.h"
+#include "platform/errors/apperror.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +19,45 @@ QString placeOf(const QString& folder)
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
+// Removes a copied database and the files made beside it, unless anyone has
+// it open: held exclusively meanwhile, no one can open it while it goes.
+void removeUnlessOpen(const QString& database, const QStringList& besides)
+{
+    int fd = -1;
+    if (QFileInfo::exists(database)) {
+        try {
+            fd = dao::acquireOpenModeLock(database, true);
+        } catch (const AppError&) {
+            return;   // open elsewhere: another user's database now
+        }
+        if (dao::engineLockHeld(fd)) {
+            dao::releaseOpenModeLock(fd);
+            return;
+        }
+    }
+    for (const QString& path : besides)
+        QFile::remove(path);
+    QFile::remove(database);
+    if (fd >= 0)
+        dao::releaseOpenModeLock(fd);
+}
+
 } // namespace
 
 void LocationCopies::aboutToCopyInto(const QString& folder)
 {
     const QString place = placeOf(folder);
     for (const QString& name : {kMainDatabaseName, kImagesDatabaseName}) {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm", ".locks"}) {
-            const QString path = QDir(place).filePath(name + QLatin1StringView(suffix));
+        const QString database = QDir(place).filePath(name);
+        if (QFileInfo::exists(database))
+            continue;
+        Made made{place, database, {}};
+        for (const char* suffix : {"-journal", "-wal", "-shm", ".locks"}) {
+            const QString path = database + QLatin1StringView(suffix);
             if (!QFileInfo::exists(path))
-                mMade.append({place, path});
+                made.besides.append(path);
         }
+        mMade.append(made);
     }
 }
 
@@ -39,7 +69,7 @@ void LocationCopies::removeAllBut(const QString& kept)
         if (made.folder == keptPlace)
             stay.append(made);
         else
-            QFile::remove(made.path);
+            removeUnlessOpen(made.database, made.besides);
     }
     mMade = stay;
 }

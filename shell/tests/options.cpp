@@ -7,6 +7,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/options/options.h"
 #include "platform/dao/recordset.h"
+#include "tests/support/childprocess.h"
 #include "shell/frmoptions.h"
 #include "shell/optionsrules.h"
 
@@ -350,6 +351,39 @@ TEST_F(DatabaseLocation, OnlyTheFolderKeptInTheEndKeepsACopy)
     EXPECT_EQ(entries(first), QStringList{u"notes.txt"_s});
     EXPECT_EQ(MainDatabasePath, last + u"/qlnpnd.mdb"_s);
     EXPECT_TRUE(QFileInfo::exists(last + u"/qlnpnd.mdb"_s));
+}
+
+// Another user who found the copy in the shared folder and opened it before
+// this user cancelled keeps it: the copy, its lock file and what that user
+// saved there stay whole.
+TEST_F(DatabaseLocation, ACopyAnotherProgramOpenedMeanwhileStays)
+{
+    const QString chosen = folder(u"shared"_s);
+    frmOptions* dialog = open();
+    dialog->btnBrowse_Click();
+    const QString copy = chosen + u"/qlnpnd.mdb"_s;
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    HoldingChild otherUser([copy] {
+        static dao::Database open;
+        dao::OpenOptions options;
+        options.sharedFolder = true;
+        open = dao::Database(copy, options);
+        open.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (77, ?, ?)"_s,
+                     {u"Other"_s, u"Other"_s});
+        return open.isOpen();
+    });
+    ASSERT_TRUE(otherUser.holding());
+
+    dialog->cmdCancel->click();
+
+    EXPECT_EQ(MainDatabasePath, originalPath);
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    dao::Database kept(copy);
+    EXPECT_TRUE(kept.integrityCheck());
+    EXPECT_EQ(kept.openRecordset(u"select count(*) as n from Roof where RoofNumber = 77"_s)
+                  .field(u"n"_s)
+                  .toLongLong(),
+              1);
 }
 
 } // namespace
