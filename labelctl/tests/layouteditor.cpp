@@ -545,6 +545,46 @@ TEST(LayoutEditor, OkWritesTheLayoutBack)
     EXPECT_EQ(records.barCode->Value(), u"12345"_s);
 }
 
+// OK with nothing changed keeps every box where it was, to the hundredth of
+// an inch, also a box that ends on the piece's edge with a size its rounding
+// would take past it; a second OK changes nothing more.
+TEST(LayoutEditor, AnUntouchedOkKeepsEveryPlaceToTheHundredth)
+{
+    struct Case
+    {
+        const char* what;
+        float pieceWidth, pieceHeight;
+        float left, top, width, height;
+    };
+    const Case cases[] = {
+        {"an address filling a 2 5/8 in label", 2.625f, 1, 0.25f, 0.01f, 2.375f, 0.99f},
+        {"an address beside its picture", 2.625f, 1, 0.96875f, 0.01f, 1.65625f, 0.99f},
+        {"an address filling a 4 in label", 4, 1, 0.25f, 0.01f, 3.75f, 0.99f},
+        {"an envelope's address", 9.5f, 4.125f, 3.85f, 1.7f, 4.25f, 1.26875f},
+        {"a box ending on the bottom edge", 2, 1.005f, 0.1f, 0.1f, 1, 0.905f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Records records;
+        _vuItemCls& address = records.item(1);
+        address.setLeft1(c.left);
+        address.setTop(c.top);
+        address.setWidth(c.width);
+        address.setHeight(c.height);
+        for (int ok = 1; ok <= 2; ++ok) {
+            SCOPED_TRACE(ok);
+            ASSERT_TRUE(runEditor(records, c.pieceWidth, c.pieceHeight,
+                                  [](PieceLayoutEditForm& form) { form.ok_btn->click(); }));
+            EXPECT_FLOAT_EQ(address.Left1(), std::round(c.left * 100) / 100);
+            EXPECT_FLOAT_EQ(address.Top(), std::round(c.top * 100) / 100);
+            EXPECT_NEAR(address.Width(), c.width, 0.0101);
+            EXPECT_NEAR(address.Height(), c.height, 0.0101);
+            EXPECT_LE(address.Left1() + address.Width(), c.pieceWidth);
+            EXPECT_LE(address.Top() + address.Height(), c.pieceHeight);
+        }
+    }
+}
+
 // Backspace can leave a lone "." or nothing in a size box: neither is a
 // number, so the item keeps its last one; leaving the box shows that number
 // again, and OK writes it back, also when Enter presses OK from the box.
