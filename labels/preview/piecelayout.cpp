@@ -81,15 +81,25 @@ void setImageRoom(vulbl::vuLabelControl& label, const std::optional<ImageRoom>& 
                            : QVariant());
 }
 
-// Whether the address still stands where making room left it. The layout
-// editor keeps places to hundredths of an inch and moves a box that its
-// rounding took past the piece's edge back inside: together less than the
-// smallest step of its spin bars (0.03 in), the least the user moves a box by.
+// How far a place or size may have moved through OK in the layout editor,
+// which keeps them to hundredths of an inch and a box on its piece: less
+// than the smallest step of its spin bars (0.03 in), the least the user
+// moves a box by.
+constexpr float kEditorRounding = 0.02f;
+
+// Whether the address still stands where making room left it.
 bool standsWhereTheRoomLeftIt(const vulbl::_vuItemCls& address, const ImageRoom& room)
 {
-    constexpr float kEditorRounding = 0.02f;
     return std::fabs(address.Left1() - room.left) < kEditorRounding
            && std::fabs(address.Width() - room.width) < kEditorRounding;
+}
+
+// Whether the image item stands at that item's top-left corner, as far as
+// the layout editor keeps places.
+bool standsAtCorner(const vulbl::_vuItemCls& image, const vulbl::_vuItemCls& item)
+{
+    return std::fabs(image.Left1() - item.Left1()) < kEditorRounding
+           && std::fabs(image.Top() - item.Top()) < kEditorRounding;
 }
 
 dao::Recordset layoutRow(const QString& pieceName, int itemNumber)
@@ -271,12 +281,17 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
             step(35, [&] { TakeBackImageRoom(label); });
         if (noAddressLayout)
             step(40, [&] { AdjustForImage(label, imageChosen); });
+        // The image at the address's corner is where making room puts it
+        // before the address moves, and where a layout stored while no image
+        // was chosen keeps it: the user never placed it, so it is placed as
+        // on a stock never laid out. An envelope's layout may also have it
+        // at the return address's corner.
         step(50, [&] {
             const vulbl::ItemRef image = label.ItemProperties(3);
-            const int anchor = GetStockCategory(PieceName) == u"Envelopes" ? 2 : 1;
-            const vulbl::ItemRef other = label.ItemProperties(anchor);
-            if (image->Visible() && image->Left1() == other->Left1()
-                && image->Top() == other->Top())
+            const bool envelope = GetStockCategory(PieceName) == u"Envelopes";
+            if (image->Visible()
+                && (standsAtCorner(*image, *label.ItemProperties(1))
+                    || (envelope && standsAtCorner(*image, *label.ItemProperties(2)))))
                 AdjustForImage(label, imageChosen);
         });
         step(60, [&] { label.ItemProperties(3)->setVisible(imageChosen); });

@@ -140,31 +140,51 @@ TEST_F(PieceLayoutStore, StoredLayoutRoundTripsUnderAnyLetterCase)
     EXPECT_FALSE(fresh.item(2).visible);
 }
 
+// An image stored at the address's corner, as a layout stored while no
+// image was chosen keeps it (to the editor's hundredths), or on an envelope
+// at the return address's corner, is placed beside the address as on a
+// stock never laid out; one the user moved off the corner stays.
 TEST_F(PieceLayoutStore, ImageStoredAtTheAnchorsCornerIsMovedBesideTheAddress)
 {
     chooseImage();
     struct Case
     {
+        const char* what;
         const char* stock;
-        int anchor;   // the item whose corner the image sits on
+        const char16_t* left;
+        const char16_t* top;
+        bool moved;
     };
-    for (const Case c : {Case{"5160 - Address", 1}, Case{"Size 10 - Envelope", 2}}) {
-        SCOPED_TRACE(c.stock);
+    const Case cases[] = {
+        {"at the address's corner", "5160 - Address", u"2", u"2", true},
+        {"a hundredth off it", "5160 - Address", u"2.01", u"1.99", true},
+        {"moved by the user", "5160 - Address", u"2.05", u"2", false},
+        {"at the return address's corner", "Size 10 - Envelope", u"0.5", u"0.25", true},
+        {"at the envelope's address's corner", "Size 10 - Envelope", u"2", u"2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const QString stock = QString::fromUtf8(c.stock);
+        deletePieceLayout(stock);
         storeRow(stock, 1, {u"0"_s, u"0"_s, u"0"_s, u"2"_s, u"2"_s, u"4"_s, u"1"_s});
         storeRow(stock, 2, {u"0"_s, u"0"_s, u"0"_s, u"0.5"_s, u"0.25"_s, u"3"_s, u"1"_s});
-        const QString corner = c.anchor == 1 ? u"2"_s : u"0.5"_s;
-        const QString top = c.anchor == 1 ? u"2"_s : u"0.25"_s;
-        storeRow(stock, 3, {u"0"_s, u"0"_s, u"0"_s, corner, top, u"1"_s, u"1"_s});
+        storeRow(stock, 3, {u"0"_s, u"0"_s, u"0"_s, QString::fromUtf16(c.left),
+                            QString::fromUtf16(c.top), u"1"_s, u"1"_s});
         FakeLabel label;
         label.setPieceName(stock);
         LoadPieceLayout(label, stock);
-        EXPECT_FLOAT_EQ(label.item(3).left, 2);
-        EXPECT_FLOAT_EQ(label.item(3).top, 2);
-        EXPECT_FLOAT_EQ(label.item(3).width, 1);
-        EXPECT_FLOAT_EQ(label.item(1).left, 3.125f);
-        EXPECT_FLOAT_EQ(label.item(1).width, 2.875f);
         EXPECT_TRUE(label.item(3).visible);
+        if (c.moved) {
+            EXPECT_FLOAT_EQ(label.item(3).left, 2);
+            EXPECT_FLOAT_EQ(label.item(3).top, 2);
+            EXPECT_FLOAT_EQ(label.item(3).width, 1);
+            EXPECT_FLOAT_EQ(label.item(1).left, 3.125f);
+            EXPECT_FLOAT_EQ(label.item(1).width, 2.875f);
+        } else {
+            EXPECT_FLOAT_EQ(label.item(3).left, 2.05f);
+            EXPECT_FLOAT_EQ(label.item(1).left, 2);
+            EXPECT_FLOAT_EQ(label.item(1).width, 4);
+        }
     }
 }
 

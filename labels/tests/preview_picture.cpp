@@ -200,8 +200,113 @@ protected:
         return ink;
     }
 
+    // The preview closed and opened again on the same run, as after a
+    // restart of the program.
+    frmEnvix* reopen(frmEnvix* preview, int count, const QString& mode)
+    {
+        Forms::unload(preview);
+        DoEvents();
+        return open(count, mode);
+    }
+
+    // Layout > OK in the real editor, with nothing changed there.
+    static void untouchedLayoutOk(frmEnvix* preview)
+    {
+        acceptLayoutEditor();
+        preview->CommandLayout->click();
+    }
+
+    // Every piece of the first sheet, in points.
+    static QList<QRectF> pieceBoxes(vulbl::vuLabelControl& label)
+    {
+        const vulbl::SheetRef sheet = label.SheetProperties();
+        QList<QRectF> boxes;
+        for (int row = 0; row < sheet->NumDown(); ++row)
+            for (int column = 0; column < sheet->NumAcross(); ++column)
+                boxes.append(QRectF((sheet->Marginleft() + column * sheet->PiecePitchAcross()) * 72,
+                                    (sheet->MarginTop() + row * sheet->PiecePitchDown()) * 72,
+                                    sheet->PieceWidth() * 72, sheet->PieceHeight() * 72));
+        return boxes;
+    }
+
     std::shared_ptr<PdfPrinter> pdf;
 };
+
+// A picture chosen after Layout > OK with nothing changed, once or twice, on
+// label stocks of several widths and on an envelope: every picture lies
+// inside its own label, beside the address, which made room for it, and on
+// no word; the texts read back as without it. Closing and opening the
+// preview between the steps changes nothing.
+TEST_F(PreviewPicture, APictureChosenAfterUntouchedLayoutOksLandsInsideItsLabelBesideTheAddress)
+{
+    const struct
+    {
+        const char* stock;
+        const char* mode;
+    } stocks[] = {
+        {"8160 - Address", "Labels"},     {"5160 - Address", "Labels"},
+        {"5260 - Address", "Labels"},     {"5261 - Address", "Labels"},
+        {"5162 - Address", "Labels"},     // two across, taller
+        {"L7160 - Address A4", "Labels"}, // three across, A4
+        {"Size 10 - Envelope", "Envelopes"},
+    };
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    for (const auto& s : stocks) {
+        for (const bool restarts : {false, true}) {
+            const int oks = restarts ? 2 : 1;
+            SCOPED_TRACE(testing::Message() << s.stock << ", " << oks << " OK"
+                                            << (restarts ? ", reopened between the steps" : ""));
+            const QString mode = QString::fromUtf8(s.mode);
+            const bool envelopes = mode == u"Envelopes";
+            const int count = envelopes ? 2 : 6;
+            SetNOption(800, 0);
+            MainDatabase.execute(u"delete from PieceLayout"_s);
+            SetSOption(envelopes ? 11 : 1, QString::fromUtf8(s.stock));
+            frmEnvix* preview = open(count, mode);
+            ASSERT_NE(preview->vuLabel1, nullptr);
+            ASSERT_EQ(preview->vuLabel1->PieceName(), QString::fromUtf8(s.stock));
+            const QString plain = printAll(preview, u"plain.pdf"_s);
+
+            for (int ok = 0; ok < oks; ++ok) {
+                untouchedLayoutOk(preview);
+                if (restarts)
+                    preview = reopen(preview, count, mode);
+            }
+            setLabelPreferencesCommand([image] { SetNOption(800, image); });
+            preview->CommandPrefs->click();
+            if (restarts)
+                preview = reopen(preview, count, mode);
+            const QString pictured = printAll(preview, u"pictured.pdf"_s);
+
+            vulbl::vuLabelControl& label = *preview->vuLabel1;
+            const vulbl::ItemRef picture = label.ItemProperties(3);
+            const vulbl::ItemRef address = label.ItemProperties(1);
+            const vulbl::SheetRef sheet = label.SheetProperties();
+            EXPECT_GE(picture->Left1(), 0);
+            EXPECT_GE(picture->Top(), 0);
+            EXPECT_LE(picture->Left1() + picture->Width(), sheet->PieceWidth());
+            EXPECT_LE(picture->Top() + picture->Height(), sheet->PieceHeight());
+            EXPECT_GE(address->Left1(), picture->Left1() + picture->Width() + 0.1f)
+                << "the address makes room";
+
+            EXPECT_EQ(pdfPageTexts(pictured), pdfPageTexts(plain));
+            EXPECT_EQ(pdfImages(pictured).size(), count);
+            const PictureInk onWords = pictureInk(pictured, wordBoxes(pictured));
+            EXPECT_EQ(std::accumulate(onWords.inside.cbegin(), onWords.inside.cend(), 0), 0);
+            if (!envelopes) {
+                const PictureInk inPieces = pictureInk(pictured, pieceBoxes(label));
+                EXPECT_EQ(inPieces.outside, 0);
+                for (int i = 0; i < count; ++i)
+                    EXPECT_GT(inPieces.inside[i], 50) << "label " << i + 1;
+            } else {
+                EXPECT_GT(onWords.outside, 50);
+            }
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            Forms::unload(preview);
+            DoEvents();
+        }
+    }
+}
 
 // A sheet of 5160 labels with the image: on each label once, in its box at
 // the left; every word of the addresses clear of it and read back as on the
