@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -149,6 +150,73 @@ std::optional<ImageRoom> storedImageRoom(const dao::Recordset& row,
                      float(numberOf(row, u"WidthWithoutImage"_s, kInchesLimit))};
 }
 
+// Where the stock itself puts the delivery address, before any layout. The
+// control lays a stock out anew on the records it holds: here on stand-ins,
+// so that the items as the preview set them up stay exactly as they are.
+struct Place
+{
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+Place stockAddressPlace(vulbl::vuLabelControl& label)
+{
+    struct Held
+    {
+        vulbl::vuLabelControl& label;
+        std::array<vulbl::ItemRef, 7> items;
+        vulbl::BarCodeRef barCode = label.BarCodeProperties();
+        vulbl::SheetRef sheet = label.SheetProperties();
+        bool redraw = label.refreshOn();
+        explicit Held(vulbl::vuLabelControl& control) : label(control)
+        {
+            for (int n = 1; n <= 7; ++n)
+                items[size_t(n - 1)] = label.ItemProperties(n);
+        }
+        ~Held()
+        {
+            for (int n = 1; n <= 7; ++n)
+                label.setItemProperties(n, items[size_t(n - 1)]);
+            label.setBarCodeProperties(barCode);
+            label.setSheetProperties(sheet);
+            if (redraw)
+                label.setRefreshOn(true);
+        }
+    } held(label);
+    if (held.redraw)
+        label.setRefreshOn(false);
+    for (int n = 1; n <= 7; ++n)
+        label.setItemProperties(n, held.items[size_t(n - 1)]->Copy());
+    label.setBarCodeProperties(held.barCode->Copy());
+    label.setSheetProperties(held.sheet->Copy());
+    label.setPieceName(label.PieceName());
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    return {address->Left1(), address->Top(), address->Width(), address->Height()};
+}
+
+// The room a layout stored before the address kept its place without the
+// image still makes: its address stands where making room puts it from the
+// stock's own place (the stock's top, height and right edge, narrowed by a
+// quarter of its width and the gap), as far as the layout editor keeps
+// places. An address the user moved or sized stands anywhere else, and
+// none is known for it.
+std::optional<ImageRoom> olderImageRoom(vulbl::vuLabelControl& label)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    // Making room moves the address right by a quarter of its width before
+    // and the gap: one nearer the piece's left edge made none.
+    const float widthBefore = (address->Width() + kImageGap) * 4 / 3;
+    if (address->Left1() - widthBefore / 4 - kImageGap <= -kEditorRounding)
+        return std::nullopt;
+    const Place stock = stockAddressPlace(label);
+    const float imageWidth = stock.width / 4;
+    auto near = [](float a, float b) { return std::fabs(a - b) < kEditorRounding; };
+    if (!near(address->Left1(), stock.left + imageWidth + kImageGap)
+        || !near(address->Width(), stock.width - imageWidth - kImageGap)
+        || !near(address->Top(), stock.top) || !near(address->Height(), stock.height))
+        return std::nullopt;
+    return ImageRoom{address->Left1(), address->Width(), stock.left, stock.width};
+}
+
 void applyDefaults(vulbl::_vuItemCls& item)
 {
     item.setAlignHorizontal(vulbl::vbLeftJustify);
@@ -250,7 +318,10 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
             } else {
                 const vulbl::ItemRef address = label.ItemProperties(1);
                 applyRow(row, *address);
-                setImageRoom(label, storedImageRoom(row, *address));
+                std::optional<ImageRoom> room = storedImageRoom(row, *address);
+                if (!room && PieceName.compare(label.PieceName(), Qt::CaseInsensitive) == 0)
+                    room = olderImageRoom(label);
+                setImageRoom(label, room);
             }
         });
         step(20, [&] {

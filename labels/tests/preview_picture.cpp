@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -474,6 +475,119 @@ TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithou
         Forms::unload(preview);
         preview = open(30, u"Labels"_s);
         EXPECT_EQ(pdfPage(printAll(preview, u"reopened.pdf"_s)), plain);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// Layout > OK with nothing changed keeps every item to the hundredth of an
+// inch: a sheet without the picture prints as before; with it the picture's
+// box and the address beside it, which making room put between hundredths,
+// move by less than one. A second OK prints the sheet of the first.
+TEST_F(PreviewPicture, AnUntouchedLayoutOkPrintsTheSheetAsBefore)
+{
+    const struct
+    {
+        const char* stock;
+        const char* mode;
+    } stocks[] = {
+        {"8160 - Address", "Labels"}, {"5261 - Address", "Labels"},
+        {"5162 - Address", "Labels"}, {"L7160 - Address A4", "Labels"},
+        {"Size 10 - Envelope", "Envelopes"},
+    };
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    for (const auto& s : stocks) {
+        for (const bool pictured : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.stock << (pictured ? ", with the picture" : ""));
+            const QString mode = QString::fromUtf8(s.mode);
+            SetNOption(800, pictured ? image : 0);
+            MainDatabase.execute(u"delete from PieceLayout"_s);
+            SetSOption(mode == u"Envelopes" ? 11 : 1, QString::fromUtf8(s.stock));
+            frmEnvix* preview = open(6, mode);
+            ASSERT_NE(preview->vuLabel1, nullptr);
+            vulbl::vuLabelControl& label = *preview->vuLabel1;
+            // The address and the picture.
+            const std::array<vulbl::ItemRef, 2> items{label.ItemProperties(1)->Copy(),
+                                                      label.ItemProperties(3)->Copy()};
+            const QImage before = pdfPage(printAll(preview, u"before.pdf"_s));
+
+            untouchedLayoutOk(preview);
+            const QImage once = pdfPage(printAll(preview, u"once.pdf"_s));
+            if (!pictured) {
+                EXPECT_EQ(once, before);
+            }
+            for (const int n : {1, 3}) {
+                const vulbl::ItemRef was = items[n == 1 ? 0 : 1];
+                const vulbl::ItemRef now = label.ItemProperties(n);
+                EXPECT_NEAR(now->Left1(), was->Left1(), 0.0051) << "item " << n;
+                EXPECT_NEAR(now->Top(), was->Top(), 0.0051) << "item " << n;
+                EXPECT_NEAR(now->Width(), was->Width(), 0.0101) << "item " << n;
+                EXPECT_NEAR(now->Height(), was->Height(), 0.0101) << "item " << n;
+            }
+            untouchedLayoutOk(preview);
+            EXPECT_EQ(pdfPage(printAll(preview, u"twice.pdf"_s)), once);
+            Forms::unload(preview);
+            DoEvents();
+        }
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// A layout stored by an earlier version, which kept no place of the address
+// without the picture, in which the user moved the picture: with the
+// picture removed the sheet prints as one that never had a picture, in the
+// open preview and opened again. An address the user moved himself stays.
+TEST_F(PreviewPicture, AnEarlierVersionsLayoutWithAMovedPictureGivesTheRoomBackWithoutIt)
+{
+    frmEnvix* preview = nullptr;
+    const QImage plain = plainSheet(preview);
+    ASSERT_FALSE(plain.isNull());
+    const float stockLeft = preview->vuLabel1->ItemProperties(1)->Left1();
+
+    const struct
+    {
+        const char* what;
+        const char16_t* left;  // of the address, as the earlier version stored it
+        const char16_t* width;
+        bool madeRoom;
+    } cases[] = {
+        {"the address as making room left it", u"0.96", u"1.66", true},
+        {"the address moved by the user", u"1.2", u"1.42", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms::unload(preview);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        chooseImage();
+        preview = open(30, u"Labels"_s);
+        acceptLayoutEditor([](QDialog& editor) {
+            QWidget* box = pictureBox(editor);
+            ASSERT_NE(box, nullptr);
+            dragBox(*box, QPoint(10, 0));
+        });
+        preview->CommandLayout->click();
+        Forms::unload(preview);
+        // What the earlier version had stored: no place without the picture.
+        MainDatabase.execute(u"update PieceLayout set Left = ?, Width = ?, "
+                             "LeftWithoutImage = null, WidthWithoutImage = null "
+                             "where ItemNumber = 1"_s,
+                             {dao::Value(QString::fromUtf16(c.left)),
+                              dao::Value(QString::fromUtf16(c.width))});
+
+        preview = open(30, u"Labels"_s);
+        setLabelPreferencesCommand([] { SetNOption(800, 0); });
+        preview->CommandPrefs->click();
+        const QImage removed = pdfPage(printAll(preview, u"removed.pdf"_s));
+        Forms::unload(preview);
+        preview = open(30, u"Labels"_s);
+        const QImage reopened = pdfPage(printAll(preview, u"reopened.pdf"_s));
+        const float left = preview->vuLabel1->ItemProperties(1)->Left1();
+        if (c.madeRoom) {
+            EXPECT_EQ(removed, plain);
+            EXPECT_EQ(reopened, plain);
+            EXPECT_FLOAT_EQ(left, stockLeft);
+        } else {
+            EXPECT_FLOAT_EQ(left, QString::fromUtf16(c.left).toFloat());
+        }
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
