@@ -214,6 +214,48 @@ TEST(LayoutEditorWindow, DragAndResizeWithTheMouse)
     EXPECT_EQ(form.left_txt->text(), TwipsToInchesText(box->geometryTwips().left, 1));
 }
 
+// A box dragged along an edge it stands nearer than a drag would take it,
+// or that it is too large to keep the room from, keeps its place across:
+// the position box of that side shows what it showed before.
+TEST(LayoutEditorWindow, ADragAlongAnEdgeLeavesThePlaceAcrossIt)
+{
+    struct Case
+    {
+        const char* what;
+        float left, top, width, height;
+        QPoint by;  // pixels
+    };
+    const Case cases[] = {
+        {"sideways, filling the label's height", 0.25f, 0.01f, 0.59f, 0.99f, {20, 0}},
+        {"sideways, near the top", 0.25f, 0.01f, 0.59f, 0.5f, {20, 0}},
+        {"down, near the left edge", 0.01f, 0.1f, 1.0f, 0.5f, {0, 10}},
+        {"down, filling the label's width", 0.01f, 0.1f, 2.6f, 0.5f, {0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Records records;
+        records.item(1).setLeft1(c.left);
+        records.item(1).setTop(c.top);
+        records.item(1).setWidth(c.width);
+        records.item(1).setHeight(c.height);
+        OpenEditor editor(records, 2.625f, 1);
+        PieceLayoutEditForm& form = editor.form;
+        ItemBox* box = form.item[1];
+        const QString top = form.top_txt->text();
+        const QString left = form.left_txt->text();
+        sendMouse(box, QEvent::MouseButtonPress, {5, 5});
+        sendMouse(box, QEvent::MouseMove, QPoint(5, 5) + c.by);
+        sendMouse(box, QEvent::MouseButtonRelease, QPoint(5, 5) + c.by);
+        if (c.by.y() == 0) {
+            EXPECT_EQ(form.top_txt->text(), top);
+            EXPECT_NE(form.left_txt->text(), left);
+        } else {
+            EXPECT_EQ(form.left_txt->text(), left);
+            EXPECT_NE(form.top_txt->text(), top);
+        }
+    }
+}
+
 TEST(LayoutEditorWindow, PositionBoxesFilterClampAndReformat)
 {
     Records records;
