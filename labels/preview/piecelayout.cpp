@@ -150,44 +150,52 @@ std::optional<ImageRoom> storedImageRoom(const dao::Recordset& row,
                      float(numberOf(row, u"WidthWithoutImage"_s, kInchesLimit))};
 }
 
-// Where the stock itself puts the delivery address, before any layout. The
-// control lays a stock out anew on the records it holds: here on stand-ins,
-// so that the items as the preview set them up stay exactly as they are.
+// The control's own records, given back to it, with its redrawing as it
+// was, when this goes.
+class KeptRecords
+{
+public:
+    explicit KeptRecords(vulbl::vuLabelControl& control)
+        : label(control), barCode(control.BarCodeProperties()),
+          sheet(control.SheetProperties()), redraw(control.refreshOn())
+    {
+        for (int n = 1; n <= 7; ++n)
+            items[size_t(n - 1)] = label.ItemProperties(n);
+    }
+    ~KeptRecords()
+    {
+        for (int n = 1; n <= 7; ++n)
+            label.setItemProperties(n, items[size_t(n - 1)]);
+        label.setBarCodeProperties(barCode);
+        label.setSheetProperties(sheet);
+        if (redraw)
+            label.setRefreshOn(true);
+    }
+
+    vulbl::vuLabelControl& label;
+    std::array<vulbl::ItemRef, 7> items;
+    const vulbl::BarCodeRef barCode;
+    const vulbl::SheetRef sheet;
+    const bool redraw;
+};
+
 struct Place
 {
     float left = 0, top = 0, width = 0, height = 0;
 };
 
+// Where the stock itself puts the delivery address, before any layout. The
+// control lays a stock out anew on the records it holds: here on copies, so
+// that its own records stay exactly as the preview set them up.
 Place stockAddressPlace(vulbl::vuLabelControl& label)
 {
-    struct Held
-    {
-        vulbl::vuLabelControl& label;
-        std::array<vulbl::ItemRef, 7> items;
-        vulbl::BarCodeRef barCode = label.BarCodeProperties();
-        vulbl::SheetRef sheet = label.SheetProperties();
-        bool redraw = label.refreshOn();
-        explicit Held(vulbl::vuLabelControl& control) : label(control)
-        {
-            for (int n = 1; n <= 7; ++n)
-                items[size_t(n - 1)] = label.ItemProperties(n);
-        }
-        ~Held()
-        {
-            for (int n = 1; n <= 7; ++n)
-                label.setItemProperties(n, items[size_t(n - 1)]);
-            label.setBarCodeProperties(barCode);
-            label.setSheetProperties(sheet);
-            if (redraw)
-                label.setRefreshOn(true);
-        }
-    } held(label);
-    if (held.redraw)
+    const KeptRecords kept(label);
+    if (kept.redraw)
         label.setRefreshOn(false);
     for (int n = 1; n <= 7; ++n)
-        label.setItemProperties(n, held.items[size_t(n - 1)]->Copy());
-    label.setBarCodeProperties(held.barCode->Copy());
-    label.setSheetProperties(held.sheet->Copy());
+        label.setItemProperties(n, kept.items[size_t(n - 1)]->Copy());
+    label.setBarCodeProperties(kept.barCode->Copy());
+    label.setSheetProperties(kept.sheet->Copy());
     label.setPieceName(label.PieceName());
     const vulbl::ItemRef address = label.ItemProperties(1);
     return {address->Left1(), address->Top(), address->Width(), address->Height()};

@@ -47,9 +47,8 @@ void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
 // item has been moved or sized since: the address takes back its former left
 // edge and width while it stands where making room left it (to the editor's
 // hundredths of an inch). An address moved or sized since, or laid out
-// afresh for a stock, stays. For a layout stored by an earlier version, which
-// kept no former place, the image item must still stand where AdjustForImage
-// put it.
+// afresh for a stock, stays. Without a room known, the image item standing
+// where AdjustForImage put it beside the address tells of one.
 void TakeBackImageRoom(vulbl::vuLabelControl& label);
 
 // The number in a stored layout text: "." or the user's decimal separator;
