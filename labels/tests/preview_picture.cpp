@@ -210,6 +210,35 @@ protected:
         return open(count, mode);
     }
 
+    // Stocks of several widths, labels and an envelope.
+    struct Stock
+    {
+        const char* name;
+        const char* mode;
+        int count;  // pieces of the run
+    };
+    static constexpr Stock kStocks[] = {
+        {"8160 - Address", "Labels", 6},      {"5160 - Address", "Labels", 6},
+        {"5260 - Address", "Labels", 6},      {"5261 - Address", "Labels", 6},
+        {"5162 - Address", "Labels", 6},      // two across, taller
+        {"L7160 - Address A4", "Labels", 6},  // three across, A4
+        {"Size 10 - Envelope", "Envelopes", 2},
+    };
+
+    // The preview opened on a stock never laid out, with the label image
+    // chosen or none.
+    frmEnvix* openNeverLaidOut(const Stock& stock, int32_t image)
+    {
+        const QString mode = QString::fromUtf8(stock.mode);
+        SetNOption(800, image);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(mode == u"Envelopes" ? 11 : 1, QString::fromUtf8(stock.name));
+        frmEnvix* preview = open(stock.count, mode);
+        EXPECT_EQ(preview->vuLabel1 ? preview->vuLabel1->PieceName() : QString(),
+                  QString::fromUtf8(stock.name));
+        return preview;
+    }
+
     // Layout > OK in the real editor, with nothing changed there.
     static void untouchedLayoutOk(frmEnvix* preview)
     {
@@ -240,32 +269,17 @@ protected:
 // preview between the steps changes nothing.
 TEST_F(PreviewPicture, APictureChosenAfterUntouchedLayoutOksLandsInsideItsLabelBesideTheAddress)
 {
-    const struct
-    {
-        const char* stock;
-        const char* mode;
-    } stocks[] = {
-        {"8160 - Address", "Labels"},     {"5160 - Address", "Labels"},
-        {"5260 - Address", "Labels"},     {"5261 - Address", "Labels"},
-        {"5162 - Address", "Labels"},     // two across, taller
-        {"L7160 - Address A4", "Labels"}, // three across, A4
-        {"Size 10 - Envelope", "Envelopes"},
-    };
     const int32_t image = store(picture(u"logo.png"_s, 80, 60));
-    for (const auto& s : stocks) {
+    for (const Stock& s : kStocks) {
         for (const bool restarts : {false, true}) {
             const int oks = restarts ? 2 : 1;
-            SCOPED_TRACE(testing::Message() << s.stock << ", " << oks << " OK"
+            SCOPED_TRACE(testing::Message() << s.name << ", " << oks << " OK"
                                             << (restarts ? ", reopened between the steps" : ""));
             const QString mode = QString::fromUtf8(s.mode);
             const bool envelopes = mode == u"Envelopes";
-            const int count = envelopes ? 2 : 6;
-            SetNOption(800, 0);
-            MainDatabase.execute(u"delete from PieceLayout"_s);
-            SetSOption(envelopes ? 11 : 1, QString::fromUtf8(s.stock));
-            frmEnvix* preview = open(count, mode);
+            const int count = s.count;
+            frmEnvix* preview = openNeverLaidOut(s, 0);
             ASSERT_NE(preview->vuLabel1, nullptr);
-            ASSERT_EQ(preview->vuLabel1->PieceName(), QString::fromUtf8(s.stock));
             const QString plain = printAll(preview, u"plain.pdf"_s);
 
             for (int ok = 0; ok < oks; ++ok) {
@@ -485,24 +499,11 @@ TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithou
 // move by less than one. A second OK prints the sheet of the first.
 TEST_F(PreviewPicture, AnUntouchedLayoutOkPrintsTheSheetAsBefore)
 {
-    const struct
-    {
-        const char* stock;
-        const char* mode;
-    } stocks[] = {
-        {"8160 - Address", "Labels"}, {"5261 - Address", "Labels"},
-        {"5162 - Address", "Labels"}, {"L7160 - Address A4", "Labels"},
-        {"Size 10 - Envelope", "Envelopes"},
-    };
     const int32_t image = store(picture(u"logo.png"_s, 80, 60));
-    for (const auto& s : stocks) {
+    for (const Stock& s : kStocks) {
         for (const bool pictured : {false, true}) {
-            SCOPED_TRACE(testing::Message() << s.stock << (pictured ? ", with the picture" : ""));
-            const QString mode = QString::fromUtf8(s.mode);
-            SetNOption(800, pictured ? image : 0);
-            MainDatabase.execute(u"delete from PieceLayout"_s);
-            SetSOption(mode == u"Envelopes" ? 11 : 1, QString::fromUtf8(s.stock));
-            frmEnvix* preview = open(6, mode);
+            SCOPED_TRACE(testing::Message() << s.name << (pictured ? ", with the picture" : ""));
+            frmEnvix* preview = openNeverLaidOut(s, pictured ? image : 0);
             ASSERT_NE(preview->vuLabel1, nullptr);
             vulbl::vuLabelControl& label = *preview->vuLabel1;
             // The address and the picture.
