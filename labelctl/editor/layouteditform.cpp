@@ -580,6 +580,13 @@ void PieceLayoutEditForm::itemMouseMove(int index, double x, double y)
     double left = x - GrabX + g.left;
     double top = y - GrabY + g.top;
     ClampMove(left, top, g, pieceWidthTwips, pieceHeightTwips);
+    // A box moves only the way the pointer went: one nearer an edge than a
+    // drag would take it, or too large to keep the room on both sides,
+    // keeps its place across a drag along that edge.
+    if (x == GrabX)
+        left = g.left;
+    if (y == GrabY)
+        top = g.top;
     item[index]->setGeometryTwips({left, top, g.width, g.height});
 }
 

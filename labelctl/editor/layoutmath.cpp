@@ -202,6 +202,15 @@ StepResult StepBoxValue(double value, int delta, double minimum, double maximum)
     return {FormatInches(next), clamped};
 }
 
+void KeepPlaceOnPiece(double position, double& size, double farEdgeBefore, double pieceSize,
+                      float scale)
+{
+    if (position + size <= pieceSize || farEdgeBefore > pieceSize + kSinglePrecisionTwips)
+        return;
+    size = std::min(size, double(InchesToTwips(float(RoomInches(pieceSize - position, scale)),
+                                               scale)));
+}
+
 void FixFarEdge(double& position, double& size, double pieceSize)
 {
     const double d = pieceSize - position - size;
@@ -270,6 +279,7 @@ BoxGeometry NormalizeBox(const BoxGeometry& box, double pieceWidth, double piece
     applyText(text, b.width, scale);
     text = ValidateBox(text, 0, RoomInches(pieceWidth, scale));
     applyText(text, b.width, scale);
+    KeepPlaceOnPiece(b.left, b.width, box.left + box.width, pieceWidth, scale);
     FixFarEdge(b.left, b.width, pieceWidth);
     applyText(PlaceText(b.left, b.width, pieceWidth, scale), b.left, scale);
 
@@ -278,6 +288,7 @@ BoxGeometry NormalizeBox(const BoxGeometry& box, double pieceWidth, double piece
     applyText(text, b.height, scale);
     text = ValidateBox(text, 0, RoomInches(pieceHeight, scale));
     applyText(text, b.height, scale);
+    KeepPlaceOnPiece(b.top, b.height, box.top + box.height, pieceHeight, scale);
     FixFarEdge(b.top, b.height, pieceHeight);
     applyText(PlaceText(b.top, b.height, pieceHeight, scale), b.top, scale);
 

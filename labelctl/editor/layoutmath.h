@@ -81,6 +81,13 @@ struct StepResult
 };
 StepResult StepBoxValue(double value, int delta, double minimum, double maximum);
 
+// The opening pass's rounding of a size (in window twips) that takes a box
+// past the piece's far edge, where it ended on the piece before: the size is
+// rounded down instead, to the room its place leaves, so that the box keeps
+// its place. A box that reached past the edge before is left to FixFarEdge.
+void KeepPlaceOnPiece(double position, double& size, double farEdgeBefore, double pieceSize,
+                      float scale);
+
 // After a height (width) is typed: a box reaching past the piece's far edge
 // moves back until it ends on the edge; one larger than the piece fills it.
 void FixFarEdge(double& position, double& size, double pieceSize);

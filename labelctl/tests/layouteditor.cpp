@@ -214,6 +214,48 @@ TEST(LayoutEditorWindow, DragAndResizeWithTheMouse)
     EXPECT_EQ(form.left_txt->text(), TwipsToInchesText(box->geometryTwips().left, 1));
 }
 
+// A box dragged along an edge it stands nearer than a drag would take it,
+// or that it is too large to keep the room from, keeps its place across:
+// the position box of that side shows what it showed before.
+TEST(LayoutEditorWindow, ADragAlongAnEdgeLeavesThePlaceAcrossIt)
+{
+    struct Case
+    {
+        const char* what;
+        float left, top, width, height;
+        QPoint by;  // pixels
+    };
+    const Case cases[] = {
+        {"sideways, filling the label's height", 0.25f, 0.01f, 0.59f, 0.99f, {20, 0}},
+        {"sideways, near the top", 0.25f, 0.01f, 0.59f, 0.5f, {20, 0}},
+        {"down, near the left edge", 0.01f, 0.1f, 1.0f, 0.5f, {0, 10}},
+        {"down, filling the label's width", 0.01f, 0.1f, 2.6f, 0.5f, {0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Records records;
+        records.item(1).setLeft1(c.left);
+        records.item(1).setTop(c.top);
+        records.item(1).setWidth(c.width);
+        records.item(1).setHeight(c.height);
+        OpenEditor editor(records, 2.625f, 1);
+        PieceLayoutEditForm& form = editor.form;
+        ItemBox* box = form.item[1];
+        const QString top = form.top_txt->text();
+        const QString left = form.left_txt->text();
+        sendMouse(box, QEvent::MouseButtonPress, {5, 5});
+        sendMouse(box, QEvent::MouseMove, QPoint(5, 5) + c.by);
+        sendMouse(box, QEvent::MouseButtonRelease, QPoint(5, 5) + c.by);
+        if (c.by.y() == 0) {
+            EXPECT_EQ(form.top_txt->text(), top);
+            EXPECT_NE(form.left_txt->text(), left);
+        } else {
+            EXPECT_EQ(form.left_txt->text(), left);
+            EXPECT_NE(form.top_txt->text(), top);
+        }
+    }
+}
+
 TEST(LayoutEditorWindow, PositionBoxesFilterClampAndReformat)
 {
     Records records;
@@ -543,6 +585,46 @@ TEST(LayoutEditor, OkWritesTheLayoutBack)
     EXPECT_DOUBLE_EQ(records.item(4).Font()->Size(), 14.25);
     EXPECT_FLOAT_EQ(records.barCode->Height(), 0.2f);
     EXPECT_EQ(records.barCode->Value(), u"12345"_s);
+}
+
+// OK with nothing changed keeps every box where it was, to the hundredth of
+// an inch, also a box that ends on the piece's edge with a size its rounding
+// would take past it; a second OK changes nothing more.
+TEST(LayoutEditor, AnUntouchedOkKeepsEveryPlaceToTheHundredth)
+{
+    struct Case
+    {
+        const char* what;
+        float pieceWidth, pieceHeight;
+        float left, top, width, height;
+    };
+    const Case cases[] = {
+        {"an address filling a 2 5/8 in label", 2.625f, 1, 0.25f, 0.01f, 2.375f, 0.99f},
+        {"an address beside its picture", 2.625f, 1, 0.96875f, 0.01f, 1.65625f, 0.99f},
+        {"an address filling a 4 in label", 4, 1, 0.25f, 0.01f, 3.75f, 0.99f},
+        {"an envelope's address", 9.5f, 4.125f, 3.85f, 1.7f, 4.25f, 1.26875f},
+        {"a box ending on the bottom edge", 2, 1.005f, 0.1f, 0.1f, 1, 0.905f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Records records;
+        _vuItemCls& address = records.item(1);
+        address.setLeft1(c.left);
+        address.setTop(c.top);
+        address.setWidth(c.width);
+        address.setHeight(c.height);
+        for (int ok = 1; ok <= 2; ++ok) {
+            SCOPED_TRACE(ok);
+            ASSERT_TRUE(runEditor(records, c.pieceWidth, c.pieceHeight,
+                                  [](PieceLayoutEditForm& form) { form.ok_btn->click(); }));
+            EXPECT_FLOAT_EQ(address.Left1(), std::round(c.left * 100) / 100);
+            EXPECT_FLOAT_EQ(address.Top(), std::round(c.top * 100) / 100);
+            EXPECT_NEAR(address.Width(), c.width, 0.0101);
+            EXPECT_NEAR(address.Height(), c.height, 0.0101);
+            EXPECT_LE(address.Left1() + address.Width(), c.pieceWidth);
+            EXPECT_LE(address.Top() + address.Height(), c.pieceHeight);
+        }
+    }
 }
 
 // Backspace can leave a lone "." or nothing in a size box: neither is a

@@ -440,7 +440,7 @@ void frmImageLibrary::cmdDelete_Click()
                                      ? lstImages->item(currentImageRow())->text()
                                      : u"the selected files"_s;
             answer = MsgBox(u"Are you sure you want to delete "_s + what
-                                + u" from your image libary?"_s,
+                                + u" from your image library?"_s,
                             vbYesNo, u"Image Delete Warning"_s);
         });
         if (answer == vbNo)

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -81,15 +82,25 @@ void setImageRoom(vulbl::vuLabelControl& label, const std::optional<ImageRoom>& 
                            : QVariant());
 }
 
-// Whether the address still stands where making room left it. The layout
-// editor keeps places to hundredths of an inch and moves a box that its
-// rounding took past the piece's edge back inside: together less than the
-// smallest step of its spin bars (0.03 in), the least the user moves a box by.
+// How far a place or size may have moved through OK in the layout editor,
+// which keeps them to hundredths of an inch and a box on its piece: less
+// than the smallest step of its spin bars (0.03 in), the least the user
+// moves a box by.
+constexpr float kEditorRounding = 0.02f;
+
+// Whether the address still stands where making room left it.
 bool standsWhereTheRoomLeftIt(const vulbl::_vuItemCls& address, const ImageRoom& room)
 {
-    constexpr float kEditorRounding = 0.02f;
     return std::fabs(address.Left1() - room.left) < kEditorRounding
            && std::fabs(address.Width() - room.width) < kEditorRounding;
+}
+
+// Whether the image item stands at that item's top-left corner, as far as
+// the layout editor keeps places.
+bool standsAtCorner(const vulbl::_vuItemCls& image, const vulbl::_vuItemCls& item)
+{
+    return std::fabs(image.Left1() - item.Left1()) < kEditorRounding
+           && std::fabs(image.Top() - item.Top()) < kEditorRounding;
 }
 
 dao::Recordset layoutRow(const QString& pieceName, int itemNumber)
@@ -137,6 +148,81 @@ std::optional<ImageRoom> storedImageRoom(const dao::Recordset& row,
     return ImageRoom{address.Left1(), address.Width(),
                      float(numberOf(row, u"LeftWithoutImage"_s, kInchesLimit)),
                      float(numberOf(row, u"WidthWithoutImage"_s, kInchesLimit))};
+}
+
+// The control's own records, given back to it, with its redrawing as it
+// was, when this goes.
+class KeptRecords
+{
+public:
+    explicit KeptRecords(vulbl::vuLabelControl& control)
+        : label(control), barCode(control.BarCodeProperties()),
+          sheet(control.SheetProperties()), redraw(control.refreshOn())
+    {
+        for (int n = 1; n <= 7; ++n)
+            items[size_t(n - 1)] = label.ItemProperties(n);
+    }
+    ~KeptRecords()
+    {
+        for (int n = 1; n <= 7; ++n)
+            label.setItemProperties(n, items[size_t(n - 1)]);
+        label.setBarCodeProperties(barCode);
+        label.setSheetProperties(sheet);
+        if (redraw)
+            label.setRefreshOn(true);
+    }
+
+    vulbl::vuLabelControl& label;
+    std::array<vulbl::ItemRef, 7> items;
+    const vulbl::BarCodeRef barCode;
+    const vulbl::SheetRef sheet;
+    const bool redraw;
+};
+
+struct Place
+{
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+// Where the stock itself puts the delivery address, before any layout. The
+// control lays a stock out anew on the records it holds: here on copies, so
+// that its own records stay exactly as the preview set them up.
+Place stockAddressPlace(vulbl::vuLabelControl& label)
+{
+    const KeptRecords kept(label);
+    if (kept.redraw)
+        label.setRefreshOn(false);
+    for (int n = 1; n <= 7; ++n)
+        label.setItemProperties(n, kept.items[size_t(n - 1)]->Copy());
+    label.setBarCodeProperties(kept.barCode->Copy());
+    label.setSheetProperties(kept.sheet->Copy());
+    label.setPieceName(label.PieceName());
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    return {address->Left1(), address->Top(), address->Width(), address->Height()};
+}
+
+// The room a layout stored before the address kept its place without the
+// image still makes: its address stands where making room puts it from the
+// stock's own place (the stock's top, height and right edge, narrowed by a
+// quarter of its width and the gap), as far as the layout editor keeps
+// places. An address the user moved or sized stands anywhere else, and
+// none is known for it.
+std::optional<ImageRoom> olderImageRoom(vulbl::vuLabelControl& label)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    // Making room moves the address right by a quarter of its width before
+    // and the gap: one nearer the piece's left edge made none.
+    const float widthBefore = (address->Width() + kImageGap) * 4 / 3;
+    if (address->Left1() - widthBefore / 4 - kImageGap <= -kEditorRounding)
+        return std::nullopt;
+    const Place stock = stockAddressPlace(label);
+    const float imageWidth = stock.width / 4;
+    auto near = [](float a, float b) { return std::fabs(a - b) < kEditorRounding; };
+    if (!near(address->Left1(), stock.left + imageWidth + kImageGap)
+        || !near(address->Width(), stock.width - imageWidth - kImageGap)
+        || !near(address->Top(), stock.top) || !near(address->Height(), stock.height))
+        return std::nullopt;
+    return ImageRoom{address->Left1(), address->Width(), stock.left, stock.width};
 }
 
 void applyDefaults(vulbl::_vuItemCls& item)
@@ -240,7 +326,10 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
             } else {
                 const vulbl::ItemRef address = label.ItemProperties(1);
                 applyRow(row, *address);
-                setImageRoom(label, storedImageRoom(row, *address));
+                std::optional<ImageRoom> room = storedImageRoom(row, *address);
+                if (!room && PieceName.compare(label.PieceName(), Qt::CaseInsensitive) == 0)
+                    room = olderImageRoom(label);
+                setImageRoom(label, room);
             }
         });
         step(20, [&] {
@@ -271,12 +360,17 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
             step(35, [&] { TakeBackImageRoom(label); });
         if (noAddressLayout)
             step(40, [&] { AdjustForImage(label, imageChosen); });
+        // The image at the address's corner is where making room puts it
+        // before the address moves, and where a layout stored while no image
+        // was chosen keeps it: the user never placed it, so it is placed as
+        // on a stock never laid out. An envelope's layout may also have it
+        // at the return address's corner.
         step(50, [&] {
             const vulbl::ItemRef image = label.ItemProperties(3);
-            const int anchor = GetStockCategory(PieceName) == u"Envelopes" ? 2 : 1;
-            const vulbl::ItemRef other = label.ItemProperties(anchor);
-            if (image->Visible() && image->Left1() == other->Left1()
-                && image->Top() == other->Top())
+            const bool envelope = GetStockCategory(PieceName) == u"Envelopes";
+            if (image->Visible()
+                && (standsAtCorner(*image, *label.ItemProperties(1))
+                    || (envelope && standsAtCorner(*image, *label.ItemProperties(2)))))
                 AdjustForImage(label, imageChosen);
         });
         step(60, [&] { label.ItemProperties(3)->setVisible(imageChosen); });

@@ -16,13 +16,16 @@ namespace pendrel {
 // without regard to case. Numbers are stored as text with "." and read with
 // "." or the user's decimal separator. The delivery address's row also
 // keeps, in LeftWithoutImage and WidthWithoutImage, its place before it made
-// room for the image (Null while it makes none).
+// room for the image (Null while it makes none). A row stored without them
+// whose address stands where making room puts it from the stock's own place
+// is taken to make that room.
 
 // Applies the stored layout of that stock to the control's items; an item
 // without a row gets left and top alignment and no border and keeps the
 // stock's own place. The image item is placed beside the delivery address
-// where the layout calls for it, and shown exactly when a label image is
-// chosen. Failures go to ErrorProc.
+// where the layout calls for it (an image box at the address's corner, to
+// the layout editor's hundredths, was never placed by the user), and shown
+// exactly when a label image is chosen. Failures go to ErrorProc.
 void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName);
 
 // Stores one item ("1", "2", "3" or "5") of that stock, inserting or updating
@@ -44,9 +47,8 @@ void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
 // item has been moved or sized since: the address takes back its former left
 // edge and width while it stands where making room left it (to the editor's
 // hundredths of an inch). An address moved or sized since, or laid out
-// afresh for a stock, stays. For a layout stored by an earlier version, which
-// kept no former place, the image item must still stand where AdjustForImage
-// put it.
+// afresh for a stock, stays. Without a room known, the image item standing
+// where AdjustForImage put it beside the address tells of one.
 void TakeBackImageRoom(vulbl::vuLabelControl& label);
 
 // The number in a stored layout text: "." or the user's decimal separator;

@@ -187,8 +187,12 @@ void placeImageBesideAddress(vulbl::vuLabelControl& label)
     const vulbl::ItemRef address = label.ItemProperties(1);
     const WholeInches i = wholeInches(*image);
     const WholeInches d = wholeInches(*address);
-    if (i.top >= d.top && i.left >= d.left && i.right <= d.right && i.bottom <= d.bottom) {
-        image->setLeft1(address->Left1() - image->Width());
+    // Never off the piece: beside an address near the piece's left edge the
+    // image stays where the layout has it.
+    const float left = address->Left1() - image->Width();
+    if (i.top >= d.top && i.left >= d.left && i.right <= d.right && i.bottom <= d.bottom
+        && left >= 0) {
+        image->setLeft1(left);
         image->setTop(address->Top());
     }
 }

@@ -59,7 +59,8 @@ void clearLabelImage(vulbl::vuLabelControl& label);
 
 // Moves the image item beside the delivery address (its right edge on the
 // address's left, its top on the address's top) when, in whole inches, it
-// lies inside the delivery address; otherwise leaves it.
+// lies inside the delivery address and that place is on the piece;
+// otherwise leaves it.
 void placeImageBesideAddress(vulbl::vuLabelControl& label);
 
 // The page display: "Page n of m", and whether the buttons back ("|<", "<")

@@ -242,7 +242,7 @@ TEST_F(ImageLibraryWindow, DeletingOneOrSeveralImages)
     scriptedPrompts().answer(vbNo);
     library->cmdDelete_Click();
     EXPECT_EQ(scriptedPrompts().asked.last().text,
-              u"Are you sure you want to delete Gull from your image libary?"_s);
+              u"Are you sure you want to delete Gull from your image library?"_s);
     EXPECT_EQ(scriptedPrompts().asked.last().title, u"Image Delete Warning"_s);
     EXPECT_EQ(scriptedPrompts().asked.last().style, vbYesNo);
     EXPECT_EQ(imageNames().size(), 3);
@@ -257,7 +257,7 @@ TEST_F(ImageLibraryWindow, DeletingOneOrSeveralImages)
     scriptedPrompts().answer(vbYes);
     library->cmdDelete_Click();
     EXPECT_EQ(scriptedPrompts().asked.last().text,
-              u"Are you sure you want to delete the selected files from your image libary?"_s);
+              u"Are you sure you want to delete the selected files from your image library?"_s);
     EXPECT_EQ(library->lstImages->count(), 0);
     EXPECT_TRUE(library->PicPreview->pixmap().isNull());
     EXPECT_EQ(imageNames(), QStringList());

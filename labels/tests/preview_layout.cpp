@@ -140,31 +140,51 @@ TEST_F(PieceLayoutStore, StoredLayoutRoundTripsUnderAnyLetterCase)
     EXPECT_FALSE(fresh.item(2).visible);
 }
 
+// An image stored at the address's corner, as a layout stored while no
+// image was chosen keeps it (to the editor's hundredths), or on an envelope
+// at the return address's corner, is placed beside the address as on a
+// stock never laid out; one the user moved off the corner stays.
 TEST_F(PieceLayoutStore, ImageStoredAtTheAnchorsCornerIsMovedBesideTheAddress)
 {
     chooseImage();
     struct Case
     {
+        const char* what;
         const char* stock;
-        int anchor;   // the item whose corner the image sits on
+        const char16_t* left;
+        const char16_t* top;
+        bool moved;
     };
-    for (const Case c : {Case{"5160 - Address", 1}, Case{"Size 10 - Envelope", 2}}) {
-        SCOPED_TRACE(c.stock);
+    const Case cases[] = {
+        {"at the address's corner", "5160 - Address", u"2", u"2", true},
+        {"a hundredth off it", "5160 - Address", u"2.01", u"1.99", true},
+        {"moved by the user", "5160 - Address", u"2.05", u"2", false},
+        {"at the return address's corner", "Size 10 - Envelope", u"0.5", u"0.25", true},
+        {"at the envelope's address's corner", "Size 10 - Envelope", u"2", u"2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const QString stock = QString::fromUtf8(c.stock);
+        deletePieceLayout(stock);
         storeRow(stock, 1, {u"0"_s, u"0"_s, u"0"_s, u"2"_s, u"2"_s, u"4"_s, u"1"_s});
         storeRow(stock, 2, {u"0"_s, u"0"_s, u"0"_s, u"0.5"_s, u"0.25"_s, u"3"_s, u"1"_s});
-        const QString corner = c.anchor == 1 ? u"2"_s : u"0.5"_s;
-        const QString top = c.anchor == 1 ? u"2"_s : u"0.25"_s;
-        storeRow(stock, 3, {u"0"_s, u"0"_s, u"0"_s, corner, top, u"1"_s, u"1"_s});
+        storeRow(stock, 3, {u"0"_s, u"0"_s, u"0"_s, QString::fromUtf16(c.left),
+                            QString::fromUtf16(c.top), u"1"_s, u"1"_s});
         FakeLabel label;
         label.setPieceName(stock);
         LoadPieceLayout(label, stock);
-        EXPECT_FLOAT_EQ(label.item(3).left, 2);
-        EXPECT_FLOAT_EQ(label.item(3).top, 2);
-        EXPECT_FLOAT_EQ(label.item(3).width, 1);
-        EXPECT_FLOAT_EQ(label.item(1).left, 3.125f);
-        EXPECT_FLOAT_EQ(label.item(1).width, 2.875f);
         EXPECT_TRUE(label.item(3).visible);
+        if (c.moved) {
+            EXPECT_FLOAT_EQ(label.item(3).left, 2);
+            EXPECT_FLOAT_EQ(label.item(3).top, 2);
+            EXPECT_FLOAT_EQ(label.item(3).width, 1);
+            EXPECT_FLOAT_EQ(label.item(1).left, 3.125f);
+            EXPECT_FLOAT_EQ(label.item(1).width, 2.875f);
+        } else {
+            EXPECT_FLOAT_EQ(label.item(3).left, 2.05f);
+            EXPECT_FLOAT_EQ(label.item(1).left, 2);
+            EXPECT_FLOAT_EQ(label.item(1).width, 4);
+        }
     }
 }
 
@@ -303,6 +323,80 @@ TEST_F(PieceLayoutStore, TheRoomAnotherProgramStoredIsTakenBackHere)
         LoadPieceLayout(here, stock);
         EXPECT_FLOAT_EQ(here.item(1).left, chosen ? 0.96875f : 0.25f);
         EXPECT_FLOAT_EQ(here.item(1).width, chosen ? 1.65625f : 2.375f);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// A program of an earlier version, which kept no place of the address
+// without the image, stores a layout whose address made room for the image
+// and whose image the user moved, while this program has the database open
+// and has read the layout before. Without the image this program gives the
+// address back the stock's own place, unless the user moved or sized the
+// address; with it the address keeps its room, which is stored from then on.
+// The stock's items other than the address stay as the preview set them up.
+TEST_F(PieceLayoutStore, AnEarlierVersionsRoomIsTakenBackWithoutTheImage)
+{
+    const int32_t image = chooseImage();
+    const QString stock = u"5160 - Address"_s;
+    // The fake stock's own address: left 0.25, top 0.25, 3.5 by 0.75; making
+    // room for the image puts it at left 1.25, 2.5 wide.
+    FakeLabel before;
+    before.setPieceName(stock);
+    LoadPieceLayout(before, stock);
+
+    const struct
+    {
+        const char* what;
+        QStringList address;  // left, top, width, height as stored
+        bool madeRoom;
+    } cases[] = {
+        {"the room as the editor kept it", {u"1.25"_s, u"0.25"_s, u"2.5"_s, u"0.75"_s}, true},
+        {"a hundredth off it", {u"1.24"_s, u"0.25"_s, u"2.51"_s, u"0.75"_s}, true},
+        {"the address moved", {u"1.5"_s, u"0.25"_s, u"2.5"_s, u"0.75"_s}, false},
+        {"the address moved down", {u"1.25"_s, u"0.5"_s, u"2.5"_s, u"0.75"_s}, false},
+        {"the address narrowed", {u"1.25"_s, u"0.25"_s, u"2.2"_s, u"0.75"_s}, false},
+    };
+    const QString path = MainDatabase.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int stored = test::runWithin(20, [&] {
+            static auto* inherited = new dao::Database(std::move(MainDatabase));
+            (void)inherited;
+            MainDatabase = dao::Database(path);
+            deletePieceLayout(stock);
+            // Rows as a version without the room's columns writes them.
+            storeRow(stock, 1, QStringList{u"0"_s, u"0"_s, u"0"_s} + c.address);
+            storeRow(stock, 3, {u"0"_s, u"0"_s, u"0"_s, u"0.35"_s, u"0.25"_s, u"0.88"_s, u"0.75"_s});
+            MainDatabase.close();
+            return 0;
+        });
+        ASSERT_EQ(stored, 0);
+        const float left = c.address[0].toFloat();
+        const float width = c.address[2].toFloat();
+
+        SetNOption(800, 0);
+        FakeLabel here;
+        here.setPieceName(stock);
+        here.item(4).left = 2.5f;
+        here.item(4).visible = false;
+        const vulbl::FontRef font = here.item(1).Font();
+        LoadPieceLayout(here, stock);
+        EXPECT_FLOAT_EQ(here.item(1).left, c.madeRoom ? 0.25f : left);
+        EXPECT_FLOAT_EQ(here.item(1).width, c.madeRoom ? 3.5f : width);
+        EXPECT_FLOAT_EQ(here.item(3).left, 0.35f);
+        EXPECT_FLOAT_EQ(here.item(4).left, 2.5f);
+        EXPECT_FALSE(here.item(4).visible);
+        EXPECT_EQ(here.item(1).Font(), font);
+
+        SetNOption(800, image);
+        FakeLabel pictured;
+        pictured.setPieceName(stock);
+        LoadPieceLayout(pictured, stock);
+        EXPECT_FLOAT_EQ(pictured.item(1).left, left);
+        EXPECT_FLOAT_EQ(pictured.item(1).width, width);
+        EXPECT_FLOAT_EQ(pictured.item(3).left, 0.35f);
+        SavePieceLayout(pictured, stock, u"1"_s, u"Labels"_s);
+        EXPECT_EQ(column(stock, 1, u"LeftWithoutImage"_s), c.madeRoom ? u"0.25"_s : QString());
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }

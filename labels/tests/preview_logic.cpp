@@ -166,6 +166,7 @@ TEST_F(PreviewLogic, ImageMovesBesideTheAddressByWholeInches)
         {0.4f, 0.6f, 0.6f, 0.6f, false},    // 0 against 1: outside
         {1.0f, 2.0f, 1.0f, 1.0f, true},
         {1.0f, 0.4f, 1.0f, 1.0f, false},    // left 0 against 1
+        {0.1f, 0.3f, 0.1f, 0.25f, false},   // beside it would be off the label
     };
     for (const Case& c : cases) {
         FakeLabel label;

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -200,8 +201,127 @@ protected:
         return ink;
     }
 
+    // The preview closed and opened again on the same run, as after a
+    // restart of the program.
+    frmEnvix* reopen(frmEnvix* preview, int count, const QString& mode)
+    {
+        Forms::unload(preview);
+        DoEvents();
+        return open(count, mode);
+    }
+
+    // Stocks of several widths, labels and an envelope.
+    struct Stock
+    {
+        const char* name;
+        const char* mode;
+        int count;  // pieces of the run
+    };
+    static constexpr Stock kStocks[] = {
+        {"8160 - Address", "Labels", 6},      {"5160 - Address", "Labels", 6},
+        {"5260 - Address", "Labels", 6},      {"5261 - Address", "Labels", 6},
+        {"5162 - Address", "Labels", 6},      // two across, taller
+        {"L7160 - Address A4", "Labels", 6},  // three across, A4
+        {"Size 10 - Envelope", "Envelopes", 2},
+    };
+
+    // The preview opened on a stock never laid out, with the label image
+    // chosen or none.
+    frmEnvix* openNeverLaidOut(const Stock& stock, int32_t image)
+    {
+        const QString mode = QString::fromUtf8(stock.mode);
+        SetNOption(800, image);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(mode == u"Envelopes" ? 11 : 1, QString::fromUtf8(stock.name));
+        frmEnvix* preview = open(stock.count, mode);
+        EXPECT_EQ(preview->vuLabel1 ? preview->vuLabel1->PieceName() : QString(),
+                  QString::fromUtf8(stock.name));
+        return preview;
+    }
+
+    // Layout > OK in the real editor, with nothing changed there.
+    static void untouchedLayoutOk(frmEnvix* preview)
+    {
+        acceptLayoutEditor();
+        preview->CommandLayout->click();
+    }
+
+    // Every piece of the first sheet, in points.
+    static QList<QRectF> pieceBoxes(vulbl::vuLabelControl& label)
+    {
+        const vulbl::SheetRef sheet = label.SheetProperties();
+        QList<QRectF> boxes;
+        for (int row = 0; row < sheet->NumDown(); ++row)
+            for (int column = 0; column < sheet->NumAcross(); ++column)
+                boxes.append(QRectF((sheet->Marginleft() + column * sheet->PiecePitchAcross()) * 72,
+                                    (sheet->MarginTop() + row * sheet->PiecePitchDown()) * 72,
+                                    sheet->PieceWidth() * 72, sheet->PieceHeight() * 72));
+        return boxes;
+    }
+
     std::shared_ptr<PdfPrinter> pdf;
 };
+
+// A picture chosen after Layout > OK with nothing changed, once or twice, on
+// label stocks of several widths and on an envelope: every picture lies
+// inside its own label, beside the address, which made room for it, and on
+// no word; the texts read back as without it. Closing and opening the
+// preview between the steps changes nothing.
+TEST_F(PreviewPicture, APictureChosenAfterUntouchedLayoutOksLandsInsideItsLabelBesideTheAddress)
+{
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    for (const Stock& s : kStocks) {
+        for (const bool restarts : {false, true}) {
+            const int oks = restarts ? 2 : 1;
+            SCOPED_TRACE(testing::Message() << s.name << ", " << oks << " OK"
+                                            << (restarts ? ", reopened between the steps" : ""));
+            const QString mode = QString::fromUtf8(s.mode);
+            const bool envelopes = mode == u"Envelopes";
+            const int count = s.count;
+            frmEnvix* preview = openNeverLaidOut(s, 0);
+            ASSERT_NE(preview->vuLabel1, nullptr);
+            const QString plain = printAll(preview, u"plain.pdf"_s);
+
+            for (int ok = 0; ok < oks; ++ok) {
+                untouchedLayoutOk(preview);
+                if (restarts)
+                    preview = reopen(preview, count, mode);
+            }
+            setLabelPreferencesCommand([image] { SetNOption(800, image); });
+            preview->CommandPrefs->click();
+            if (restarts)
+                preview = reopen(preview, count, mode);
+            const QString pictured = printAll(preview, u"pictured.pdf"_s);
+
+            vulbl::vuLabelControl& label = *preview->vuLabel1;
+            const vulbl::ItemRef picture = label.ItemProperties(3);
+            const vulbl::ItemRef address = label.ItemProperties(1);
+            const vulbl::SheetRef sheet = label.SheetProperties();
+            EXPECT_GE(picture->Left1(), 0);
+            EXPECT_GE(picture->Top(), 0);
+            EXPECT_LE(picture->Left1() + picture->Width(), sheet->PieceWidth());
+            EXPECT_LE(picture->Top() + picture->Height(), sheet->PieceHeight());
+            EXPECT_GE(address->Left1(), picture->Left1() + picture->Width() + 0.1f)
+                << "the address makes room";
+
+            EXPECT_EQ(pdfPageTexts(pictured), pdfPageTexts(plain));
+            EXPECT_EQ(pdfImages(pictured).size(), count);
+            const PictureInk onWords = pictureInk(pictured, wordBoxes(pictured));
+            EXPECT_EQ(std::accumulate(onWords.inside.cbegin(), onWords.inside.cend(), 0), 0);
+            if (!envelopes) {
+                const PictureInk inPieces = pictureInk(pictured, pieceBoxes(label));
+                EXPECT_EQ(inPieces.outside, 0);
+                for (int i = 0; i < count; ++i)
+                    EXPECT_GT(inPieces.inside[i], 50) << "label " << i + 1;
+            } else {
+                EXPECT_GT(onWords.outside, 50);
+            }
+            EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+            Forms::unload(preview);
+            DoEvents();
+        }
+    }
+}
 
 // A sheet of 5160 labels with the image: on each label once, in its box at
 // the left; every word of the addresses clear of it and read back as on the
@@ -369,6 +489,106 @@ TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithou
         Forms::unload(preview);
         preview = open(30, u"Labels"_s);
         EXPECT_EQ(pdfPage(printAll(preview, u"reopened.pdf"_s)), plain);
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// Layout > OK with nothing changed keeps every item to the hundredth of an
+// inch: a sheet without the picture prints as before; with it the picture's
+// box and the address beside it, which making room put between hundredths,
+// move by less than one. A second OK prints the sheet of the first.
+TEST_F(PreviewPicture, AnUntouchedLayoutOkPrintsTheSheetAsBefore)
+{
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    for (const Stock& s : kStocks) {
+        for (const bool pictured : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.name << (pictured ? ", with the picture" : ""));
+            frmEnvix* preview = openNeverLaidOut(s, pictured ? image : 0);
+            ASSERT_NE(preview->vuLabel1, nullptr);
+            vulbl::vuLabelControl& label = *preview->vuLabel1;
+            // The address and the picture.
+            const std::array<vulbl::ItemRef, 2> items{label.ItemProperties(1)->Copy(),
+                                                      label.ItemProperties(3)->Copy()};
+            const QImage before = pdfPage(printAll(preview, u"before.pdf"_s));
+
+            untouchedLayoutOk(preview);
+            const QImage once = pdfPage(printAll(preview, u"once.pdf"_s));
+            if (!pictured) {
+                EXPECT_EQ(once, before);
+            }
+            for (const int n : {1, 3}) {
+                const vulbl::ItemRef was = items[n == 1 ? 0 : 1];
+                const vulbl::ItemRef now = label.ItemProperties(n);
+                EXPECT_NEAR(now->Left1(), was->Left1(), 0.0051) << "item " << n;
+                EXPECT_NEAR(now->Top(), was->Top(), 0.0051) << "item " << n;
+                EXPECT_NEAR(now->Width(), was->Width(), 0.0101) << "item " << n;
+                EXPECT_NEAR(now->Height(), was->Height(), 0.0101) << "item " << n;
+            }
+            untouchedLayoutOk(preview);
+            EXPECT_EQ(pdfPage(printAll(preview, u"twice.pdf"_s)), once);
+            Forms::unload(preview);
+            DoEvents();
+        }
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// A layout stored by an earlier version, which kept no place of the address
+// without the picture, in which the user moved the picture: with the
+// picture removed the sheet prints as one that never had a picture, in the
+// open preview and opened again. An address the user moved himself stays.
+TEST_F(PreviewPicture, AnEarlierVersionsLayoutWithAMovedPictureGivesTheRoomBackWithoutIt)
+{
+    frmEnvix* preview = nullptr;
+    const QImage plain = plainSheet(preview);
+    ASSERT_FALSE(plain.isNull());
+    const float stockLeft = preview->vuLabel1->ItemProperties(1)->Left1();
+
+    const struct
+    {
+        const char* what;
+        const char16_t* left;  // of the address, as the earlier version stored it
+        const char16_t* width;
+        bool madeRoom;
+    } cases[] = {
+        {"the address as making room left it", u"0.96", u"1.66", true},
+        {"the address moved by the user", u"1.2", u"1.42", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Forms::unload(preview);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        chooseImage();
+        preview = open(30, u"Labels"_s);
+        acceptLayoutEditor([](QDialog& editor) {
+            QWidget* box = pictureBox(editor);
+            ASSERT_NE(box, nullptr);
+            dragBox(*box, QPoint(10, 0));
+        });
+        preview->CommandLayout->click();
+        Forms::unload(preview);
+        // What the earlier version had stored: no place without the picture.
+        MainDatabase.execute(u"update PieceLayout set Left = ?, Width = ?, "
+                             "LeftWithoutImage = null, WidthWithoutImage = null "
+                             "where ItemNumber = 1"_s,
+                             {dao::Value(QString::fromUtf16(c.left)),
+                              dao::Value(QString::fromUtf16(c.width))});
+
+        preview = open(30, u"Labels"_s);
+        setLabelPreferencesCommand([] { SetNOption(800, 0); });
+        preview->CommandPrefs->click();
+        const QImage removed = pdfPage(printAll(preview, u"removed.pdf"_s));
+        Forms::unload(preview);
+        preview = open(30, u"Labels"_s);
+        const QImage reopened = pdfPage(printAll(preview, u"reopened.pdf"_s));
+        const float left = preview->vuLabel1->ItemProperties(1)->Left1();
+        if (c.madeRoom) {
+            EXPECT_EQ(removed, plain);
+            EXPECT_EQ(reopened, plain);
+            EXPECT_FLOAT_EQ(left, stockLeft);
+        } else {
+            EXPECT_FLOAT_EQ(left, QString::fromUtf16(c.left).toFloat());
+        }
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
