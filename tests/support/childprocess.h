@@ -43,8 +43,12 @@ public:
     AccountChild& operator=(const AccountChild&) = delete;
 
     // Waits for the child: the body's result (0..254), or -1 when the child
-    // could not be set up.
+    // could not be set up or was killed.
     int result();
+
+    // Kills the child at once, as the system or its user kills a program
+    // (SIGKILL): it ends wherever it is, its files as it leaves them.
+    void kill();
 
 private:
     pid_t mChild = -1;
