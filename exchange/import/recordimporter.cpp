@@ -262,7 +262,9 @@ bool runKeepsRules(dao::SchemaEditor& schema, const QString& table, const QStrin
 // triggers when it keeps their rules itself: with them, SQLite journals
 // every page that each household's two writes touch, which takes about a
 // third of a large run. The checks come back before the run commits. The
-// Office edition leaves them to the other users' programs as they are.
+// Office edition's short transactions keep them: taking them off and back
+// changes the schema, which every other user's program would read anew
+// after each commit.
 struct ImportRun::RunTransaction
 {
     RunTransaction(dao::Database& db, bool liftChecks) : guard(db)

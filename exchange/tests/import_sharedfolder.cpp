@@ -1,7 +1,8 @@
 // An Office import into a database that two accounts of one group share in
 // a folder (rollback journal): while one account imports, the other's saves
 // go through within a second, and the import keeps what it counts, also when
-// it is killed at any moment. Each account is a process of its own.
+// it is killed at any moment; two imports at once never give one key twice.
+// Each account is a process of its own.
 
 #include "addressbook/office/officerecords.h"
 #include "data/opening/mainopenoptions.h"
@@ -68,21 +69,32 @@ struct Shared
         bool importing = false;   // the import was running all along
         bool afterKill = false;
     };
-    std::atomic<int> row{0};               // the record the import is at
-    std::atomic<bool> importEnded{false};  // ended by itself (never when killed)
+    // An account's import.
+    struct Import
+    {
+        std::atomic<int> row{0};         // the record it is at
+        std::atomic<bool> ended{false};  // by itself (never when killed)
+        int counted = -1;   // Records Imported, as its closing message gives it
+        int stored = -1;    // its records stored, as it finds them after
+    };
+    Import imports[2];
     std::atomic<bool> killed{false};
     std::atomic<bool> stop{false};         // the importer's user clicks Cancel Import
     bool cancelWhenSaved = false;          // the saves done, the import is cancelled
     std::atomic<int> savesDuringImport{0};
     std::atomic<int> saveCount{0};
     Save saves[kMostSaves];
-    int counted = -1;   // Records Imported, as the import's closing message gives it
-    int stored = -1;    // the imported records stored, as the importer finds them after
 };
 
-QString importedName(int row)
+// The listings of each account's source: their names and their town.
+QString importedName(int who, int row)
 {
-    return u"Imported %1"_s.arg(row);
+    return (who == 0 ? u"Imported %1"_s : u"Brought %1"_s).arg(row);
+}
+
+QString townOf(int who)
+{
+    return who == 0 ? u"Shelbyville"_s : u"Ogdenville"_s;
 }
 
 // The one value of a query ("select ... as n"), 0 for none or Null.
@@ -127,17 +139,18 @@ protected:
     QString database() const { return folder() + u"/qlnpnd.mdb"_s; }
 
     // One account's import of new listings, one by one as a reader hands
-    // them, until its user clicks Cancel Import; it then checks that what
-    // its closing message counts is stored.
-    std::function<int()> importer()
+    // them, until its user clicks Cancel Import; it then notes what its
+    // closing message counts and what is stored.
+    std::function<int()> importer(int who = 0)
     {
-        return [this] {
+        return [this, who] {
+            Shared::Import& mine = mShared->imports[who];
             CachedOfficeEdition = true;
             StartupInProgress = false;
             MainDatabase = dao::Database(database(), mainDatabaseOpenOptions());
             ImportSeams seams;
             seams.askDuplicate = [](const QString&) { return u"add"_s; };
-            seams.progress = [this](int32_t row, int32_t) { mShared->row = row; };
+            seams.progress = [&mine](int32_t row, int32_t) { mine.row = row; };
             seams.yield = [this] {
                 if (mShared->stop)
                     ImportCancelled = -1;
@@ -145,17 +158,17 @@ protected:
             ImportRun run(seams);
             for (int row = 1; row <= kSourceRows && run.Status != importstatus::Cancel; ++row) {
                 ImportRecord record;
-                record.RoofName = importedName(row);
+                record.RoofName = importedName(who, row);
                 record.sortName = record.RoofName;
-                record.City = u"Shelbyville"_s;
+                record.City = townOf(who);
                 record.RoofTypes = {2};
                 run.ImportPNDRecord(record, row, kSourceRows);
             }
             const bool whole = run.finish();
-            mShared->counted = run.Counts.Imported;
-            mShared->stored =
-                int(number(MainDatabase, u"select count(*) as n from Roof where City = 'Shelbyville'"_s));
-            mShared->importEnded = true;
+            mine.counted = run.Counts.Imported;
+            mine.stored = int(number(MainDatabase, u"select count(*) as n from Roof where City = ?"_s,
+                                     {townOf(who)}));
+            mine.ended = true;
             return whole && !::testing::Test::HasFailure() ? 0 : 1;
         };
     }
@@ -171,14 +184,14 @@ protected:
             StartupInProgress = false;
             MainDatabase = dao::Database(database(), mainDatabaseOpenOptions());
             const Clock::time_point giveUp = Clock::now() + kPatience;
-            while (mShared->row < 100 && Clock::now() < giveUp)
+            while (mShared->imports[0].row < 100 && Clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             int afterKill = 0;
             while (Clock::now() < giveUp && mShared->saveCount < kMostSaves) {
                 Shared::Save save;
                 save.afterKill = mShared->killed;
-                const bool importing = !save.afterKill && !mShared->importEnded;
-                save.rowBefore = mShared->row;
+                const bool importing = !save.afterKill && !mShared->imports[0].ended;
+                save.rowBefore = mShared->imports[0].row;
                 save.begun = nowMs();
                 const QString name = u"Saved %1"_s.arg(mShared->saveCount + 1);
                 {
@@ -187,8 +200,8 @@ protected:
                     transaction.commit();
                 }
                 save.ended = nowMs();
-                save.rowAfter = mShared->row;
-                save.importing = importing && !mShared->killed && !mShared->importEnded;
+                save.rowAfter = mShared->imports[0].row;
+                save.importing = importing && !mShared->killed && !mShared->imports[0].ended;
                 mShared->saves[mShared->saveCount] = save;
                 ++mShared->saveCount;
                 if (save.importing)
@@ -198,7 +211,7 @@ protected:
                 if (mShared->cancelWhenSaved) {
                     if (mShared->savesDuringImport >= kSavesDuringImport)
                         mShared->stop = true;
-                    if (mShared->importEnded)
+                    if (mShared->imports[0].ended)
                         break;
                 } else if (mShared->killed && afterKill >= kSavesAfterKill) {
                     break;
@@ -243,7 +256,8 @@ protected:
             << "a key was given twice";
         EXPECT_GE(number(db, u"select Option as n from NumberOptions where OptionNumber = 64"_s),
                   number(db, u"select max(RoofNumber) as n from Roof"_s));
-        EXPECT_EQ(number(db, u"select count(*) as n from Roof where City = 'Shelbyville' and "
+        EXPECT_EQ(number(db, u"select count(*) as n from Roof where City in ('Shelbyville', "
+                             u"'Ogdenville') and "
                              u"RoofNumber not in (select RoofNumber from RoofTypeAssignment "
                              u"where RoofType = 2)"_s),
                   0);
@@ -264,12 +278,12 @@ TEST_F(OfficeImportSharedFolder, AnotherAccountsSavesGoThroughAndTheImportKeepsW
     EXPECT_EQ(import.result(), 0);
     expectSavesWithinASecond(kSavesDuringImport);
 
-    EXPECT_GT(mShared->counted, 0);
-    EXPECT_EQ(mShared->counted, mShared->stored);
+    EXPECT_GT(mShared->imports[0].counted, 0);
+    EXPECT_EQ(mShared->imports[0].counted, mShared->imports[0].stored);
     dao::Database db(database(), mainDatabaseOpenOptions());
     expectConsistentFile(db);
     EXPECT_EQ(number(db, u"select count(*) as n from Roof where City = 'Shelbyville'"_s),
-              mShared->counted);
+              mShared->imports[0].counted);
 }
 
 // The importing program is killed at a moment drawn at random: what it had
@@ -287,11 +301,11 @@ TEST_F(OfficeImportSharedFolder, AKilledImportLeavesAWholeFileAndTheSavesGoOn)
     while (mShared->savesDuringImport < kSavesDuringImport / 2 && Clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 300000));
-    const int rowAtKill = mShared->row;
+    const int rowAtKill = mShared->imports[0].row;
     import.kill();
     EXPECT_EQ(import.result(), -1);
     mShared->killed = true;
-    EXPECT_FALSE(mShared->importEnded) << "the import ended before the kill";
+    EXPECT_FALSE(mShared->imports[0].ended) << "the import ended before the kill";
     EXPECT_EQ(saves.result(), 0);
     expectSavesWithinASecond(kSavesDuringImport / 2);
     int afterKill = 0;
@@ -306,11 +320,47 @@ TEST_F(OfficeImportSharedFolder, AKilledImportLeavesAWholeFileAndTheSavesGoOn)
     EXPECT_GT(stored, 0);
     EXPECT_LE(stored, rowAtKill);
     EXPECT_EQ(number(db, u"select count(*) as n from Roof where RoofName = ?"_s,
-                     {dao::Value(importedName(int(stored)))}),
+                     {dao::Value(importedName(0, int(stored)))}),
               1)
         << "the rows kept are not the first " << stored;
     RecordProperty("row_at_kill", rowAtKill);
     RecordProperty("rows_kept", int(stored));
+}
+
+// Two accounts import at once: their short transactions take turns, each
+// takes its keys under its own write lock, and each keeps what it counts.
+TEST_F(OfficeImportSharedFolder, TwoImportsAtOnceTakeTurnsAndNeverShareAKey)
+{
+    test::AccountChild alice(folder(), kAlice, importer(0));
+    test::AccountChild bob(folder(), kBob, importer(1));
+    // Both go on while the other runs: seen, now and then, each further on
+    // than before.
+    const Clock::time_point giveUp = Clock::now() + kPatience;
+    int bothWent = 0;
+    int before[2] = {0, 0};
+    while (bothWent < 10 && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int now[2] = {mShared->imports[0].row, mShared->imports[1].row};
+        if (now[0] > before[0] && now[1] > before[1] && before[0] > 0 && before[1] > 0)
+            ++bothWent;
+        before[0] = now[0];
+        before[1] = now[1];
+    }
+    EXPECT_GE(bothWent, 10) << "the imports did not run side by side";
+    mShared->stop = true;
+    EXPECT_EQ(alice.result(), 0);
+    EXPECT_EQ(bob.result(), 0);
+
+    dao::Database db(database(), mainDatabaseOpenOptions());
+    expectConsistentFile(db);
+    for (int who : {0, 1}) {
+        SCOPED_TRACE(townOf(who).toStdString());
+        const Shared::Import& import = mShared->imports[who];
+        EXPECT_GT(import.counted, 0);
+        EXPECT_EQ(import.counted, import.stored);
+        EXPECT_EQ(number(db, u"select count(*) as n from Roof where City = ?"_s, {townOf(who)}),
+                  import.counted);
+    }
 }
 
 } // namespace
