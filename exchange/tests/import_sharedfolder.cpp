@@ -36,9 +36,8 @@ using namespace Qt::StringLiterals;
 namespace pendrel {
 namespace {
 
-constexpr gid_t kStaff = 61000;
-const test::Account kAlice{61001, 61001, {61001, kStaff}};
-const test::Account kBob{61002, 61002, {61002, kStaff}};
+using test::kAlice;
+using test::kBob;
 
 // The saves made while the import runs, and after a kill of it.
 constexpr int kSavesDuringImport = 8;
@@ -116,7 +115,7 @@ protected:
         new (mShared) Shared;
         // As the README has it: chgrp staff DIR && chmod 2775 DIR.
         ASSERT_TRUE(QDir().mkpath(folder()));
-        ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), 0, kStaff), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), 0, test::kStaffGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 02775), 0);
         CachedOfficeEdition = true;
         StartupInProgress = false;
