@@ -635,9 +635,9 @@ TEST_F(ImporterOffice, AFullDiskLeavesTheClosingCountsToWhatIsStored)
         MainDatabase = dao::Database::create(small + u"/qlnpnd.mdb"_s, mainDatabaseOpenOptions());
         schema::createMainDatabase(MainDatabase);
         addRoof(1, {{u"RoofName"_s, text("Smith")}});
-        // Error reports are answered by leaving, the closing message by OK.
+        // An error report is left, a message is answered OK.
         scriptedPrompts().onAsk = [] {
-            if (scriptedPrompts().asked.last().title.startsWith(u"Error"_s))
+            if (scriptedPrompts().asked.last().isMsgBox2)
                 scriptedPrompts().answer(u""_s);
             else
                 scriptedPrompts().answer(vbOK);
