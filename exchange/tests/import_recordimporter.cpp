@@ -661,8 +661,10 @@ TEST_F(ImporterOffice, AFullDiskLeavesTheClosingCountsToWhatIsStored)
         if (closing.title != u"Import Stopped"_s)
             return 2;
         const qsizetype at = closing.text.indexOf(u"Records Imported: "_s);
+        if (at < 0)
+            return 3;
         const int counted = closing.text.mid(at + 18).section(u'\r', 0, 0).toInt();
-        if (at < 0 || counted < 19)
+        if (counted < 19)
             return 3;
         MainDatabase.close();
         MainDatabase = dao::Database(small + u"/qlnpnd.mdb"_s, mainDatabaseOpenOptions());
