@@ -15,14 +15,19 @@
 // BM_CancelAsTheUserRunsIt clicks Cancel Import from outside the run at a
 // set time and reports how long the click waited for its question and how
 // long until the run had stopped and shown its summary.
+// BM_OfficeImportAsTheUserRunsIt is the user's way in the Office edition,
+// into the same households in a file with a rollback journal, as a shared
+// folder has it; "vs_home_wall" is its rows per second over the Home run's.
 // BM_PlainSqliteImportLoop is the same-run reference: the importer's
 // statements (a look-up by name, the household row, its type) for the same
 // rows, prepared once, in one transaction on the same layout.
 //
 // Goals: at least 50,000 rows/s, also as the user runs it; Cancel answered
-// within 100 ms while the progress window repaints.
+// within 100 ms while the progress window repaints; the Office edition at
+// least a quarter of the Home edition's rows per second.
 
 #include "bench/freshdatabases.h"
+#include "data/opening/mainopenoptions.h"
 #include "data/schema/schema.h"
 #include "exchange/exchangewindows.h"
 #include "exchange/import/csvrecords.h"
@@ -70,13 +75,18 @@ using Clock = std::chrono::steady_clock;
 constexpr int kHouseholds = 100000;
 constexpr int kRows = 100000;
 
-const QStringList& fieldsByColumn()
+const QStringList& fieldsByColumn(bool office = false)
 {
     static const QStringList fields{u"Last Name"_s, u"First Name"_s, u"Address1"_s, u"City"_s,
                                     u"State"_s,     u"Zip"_s,        u"Country"_s,  u"Phone"_s,
                                     u"Cell"_s,      u"Email"_s,      u"Important Date"_s,
                                     u"Notes"_s};
-    return fields;
+    // The same columns as the Office edition's chooser names them.
+    static const QStringList officeFields{
+        u"Last Name"_s, u"First Name"_s, u"Address1"_s,   u"City"_s,
+        u"State"_s,     u"Zip"_s,        u"Country"_s,    u"Home Phone"_s,
+        u"Cell Phone"_s, u"Email"_s,     u"Anniversary"_s, u"Notes"_s};
+    return office ? officeFields : fields;
 }
 
 QTemporaryDir& benchFolder()
@@ -109,13 +119,15 @@ QString sourceFile()
 
 // A fresh copy of the households database, opened as MainDatabase in a
 // folder of its own (the load stages its copy of the file beside it).
+// In the Office edition as the program opens it there: with a rollback
+// journal.
 QString openRunDatabase(int run)
 {
     const QString folder = benchFolder().filePath(u"run%1"_s.arg(run));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(u"qlnpnd.mdb"_s);
     QFile::copy(bench::householdsTemplate(benchFolder().path(), kHouseholds), path);
-    MainDatabase = dao::Database(path);
+    MainDatabase = dao::Database(path, mainDatabaseOpenOptions());
     return folder;
 }
 
@@ -139,10 +151,13 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 
 // The reference's rows per CPU second, for the ratios of the runs after it.
 double gSqliteRowsPerCpuSecond = 0;
+// The Home edition's rows per second as the user runs it, for the Office's.
+double gHomeRowsPerWallSecond = 0;
 
 // Answers every question as the user running the import would: No to the
 // List By question (none is asked: a column is assigned List By), Yes to the
-// cancel question; notes when the cancel question and the summary come.
+// cancel question; notes when the cancel question and the closing message
+// come.
 class UserPrompts : public Prompts
 {
 public:
@@ -156,7 +171,9 @@ public:
             cancelAsked = Clock::now();
             return vbYes;
         }
-        if (text.startsWith(u"Import Finished Successfully."_s))
+        // The closing message: the summary, or after a cancel the stop.
+        if (text.startsWith(u"Import Finished Successfully."_s)
+            || text.startsWith(u"The import was stopped."_s))
             summaryShown = Clock::now();
         else
             unexpected = text;
@@ -211,20 +228,20 @@ private:
 
 // The comma-delimited window over the source file, as the import window
 // opens it.
-frmCommaDelimitedImport* openWindow()
+frmCommaDelimitedImport* openWindow(bool office)
 {
-    Form* opener = FormCatalog::create(u"frmImport"_s, false);
+    Form* opener = FormCatalog::create(u"frmImport"_s, office);
     opener->Tag = sourceFile();
-    auto* window =
-        static_cast<frmCommaDelimitedImport*>(FormCatalog::create(u"frmCommaDelimitedImport"_s, false));
+    auto* window = static_cast<frmCommaDelimitedImport*>(
+        FormCatalog::create(u"frmCommaDelimitedImport"_s, office));
     if (window)
         window->show();
     return window;
 }
 
 // Assigns every column its field through the chooser, as the user clicks
-// them, the first also as the List By column.
-void assignColumns(frmCommaDelimitedImport* window)
+// them, the first also as the List By column (Home edition).
+void assignColumns(frmCommaDelimitedImport* window, bool office)
 {
     const auto choose = [window](int column, const QString& choice) {
         QTimer::singleShot(0, [choice] {
@@ -236,9 +253,10 @@ void assignColumns(frmCommaDelimitedImport* window)
         });
         emit window->ListView1->header()->sectionClicked(column - 1);
     };
-    for (int c = 1; c <= fieldsByColumn().size(); ++c)
-        choose(c, fieldsByColumn().at(c - 1));
-    choose(1, u"List By"_s);
+    for (int c = 1; c <= fieldsByColumn(office).size(); ++c)
+        choose(c, fieldsByColumn(office).at(c - 1));
+    if (!office)
+        choose(1, u"List By"_s);
 }
 
 qint64 householdCount()
@@ -250,6 +268,7 @@ qint64 householdCount()
 
 void BM_PlainSqliteImportLoop(benchmark::State& state)
 {
+    CachedOfficeEdition = false;
     int runs = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -367,9 +386,9 @@ void BM_CommaDelimitedImport(benchmark::State& state)
 
 // One import through the windows; with `cancelAfterMs` above 0 a click on
 // Cancel Import is posted from outside the run that long after Import.
-void importAsTheUser(benchmark::State& state, int cancelAfterMs)
+void importAsTheUser(benchmark::State& state, int cancelAfterMs, bool office = false)
 {
-    CachedOfficeEdition = false;
+    CachedOfficeEdition = office;
     StartupInProgress = false;
     registerExchangeWindows();
     int runs = 0;
@@ -391,7 +410,7 @@ void importAsTheUser(benchmark::State& state, int cancelAfterMs)
         const Clock::time_point start = Clock::now();
         state.ResumeTiming();
 
-        frmCommaDelimitedImport* window = openWindow();
+        frmCommaDelimitedImport* window = openWindow(office);
         if (!window) {
             state.SkipWithError("the window did not load the file");
             break;
@@ -399,7 +418,7 @@ void importAsTheUser(benchmark::State& state, int cancelAfterMs)
         state.PauseTiming();
         const double cpuPaused = threadCpuSeconds();
         const Clock::time_point paused = Clock::now();
-        assignColumns(window);
+        assignColumns(window, office);
         const Clock::time_point resumed = Clock::now();
         const double cpuResumed = threadCpuSeconds();
         state.ResumeTiming();
@@ -465,14 +484,20 @@ void importAsTheUser(benchmark::State& state, int cancelAfterMs)
         return;
     }
     const double perCpuSecond = double(kRows) * iterations / cpu;
-    state.counters["rows/s_wall"] = double(kRows) * iterations / (wall / 1000.0);
+    const double perWallSecond = double(kRows) * iterations / (wall / 1000.0);
+    state.counters["rows/s_wall"] = perWallSecond;
     state.counters["rows/s_cpu"] = perCpuSecond;
+    if (!office)
+        gHomeRowsPerWallSecond = perWallSecond;
+    else if (gHomeRowsPerWallSecond > 0)
+        state.counters["vs_home_wall"] = perWallSecond / gHomeRowsPerWallSecond;
     if (gSqliteRowsPerCpuSecond > 0)
         state.counters["vs_sqlite_cpu"] = perCpuSecond / gSqliteRowsPerCpuSecond;
 }
 
 void BM_CommaDelimitedImportAsTheUserRunsIt(benchmark::State& state) { importAsTheUser(state, 0); }
 void BM_CancelAsTheUserRunsIt(benchmark::State& state) { importAsTheUser(state, 700); }
+void BM_OfficeImportAsTheUserRunsIt(benchmark::State& state) { importAsTheUser(state, 0, true); }
 
 BENCHMARK(BM_PlainSqliteImportLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CommaDelimitedImport)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -481,6 +506,10 @@ BENCHMARK(BM_CommaDelimitedImportAsTheUserRunsIt)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_CancelAsTheUserRunsIt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OfficeImportAsTheUserRunsIt)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

@@ -1,10 +1,15 @@
 // The shared record importer over a large address book: 100,000 listings
 // imported into a database of 100,000 households, once all new and once half
 // of them duplicates replaced under "replace all" (Home edition, one run).
+// BM_ImportAllNewOffice imports the same new listings in the Office edition,
+// into the same households in a file with a rollback journal, as a shared
+// folder has it; "vs_home_wall" is its rows per second over the Home run's.
 //
-// Goal: at least 50,000 rows/s each.
+// Goals: at least 50,000 rows/s each in the Home edition; the Office edition
+// at least a quarter of the Home edition's rows per second.
 
 #include "bench/freshdatabases.h"
+#include "data/opening/mainopenoptions.h"
 #include "data/schema/schema.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/edition/edition.h"
@@ -19,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace pendrel;
 using namespace Qt::StringLiterals;
 
@@ -26,6 +33,9 @@ namespace {
 
 constexpr int kHouseholds = 100000;
 constexpr int kRows = 100000;
+
+// The Home edition's rows per second of wall time over all new listings.
+double gHomeRowsPerSecond = 0;
 
 ImportRecord row(int i, bool duplicate)
 {
@@ -45,18 +55,21 @@ ImportRecord row(int i, bool duplicate)
     return record;
 }
 
-void importRows(benchmark::State& state, bool halfDuplicates)
+void importRows(benchmark::State& state, bool halfDuplicates, bool office = false)
 {
     static QTemporaryDir folder;
     const QString source = bench::householdsTemplate(folder.path(), kHouseholds);
-    CachedOfficeEdition = false;
+    CachedOfficeEdition = office;
     StartupInProgress = false;
     int runs = 0;
+    double wallSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = folder.filePath(u"run%1.mdb"_s.arg(++runs));
         QFile::copy(source, path);
-        MainDatabase = dao::Database(path);
+        // The program's own open: WAL at home, a rollback journal in a
+        // shared folder.
+        MainDatabase = dao::Database(path, mainDatabaseOpenOptions());
         QList<ImportRecord> rows;
         rows.reserve(kRows);
         for (int i = 1; i <= kRows; ++i)
@@ -66,6 +79,7 @@ void importRows(benchmark::State& state, bool halfDuplicates)
         seams.progress = [](int32_t, int32_t) {};
         seams.yield = [] {};
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
 
         ImportRun run(seams);
         for (int i = 0; i < kRows; ++i) {
@@ -75,6 +89,7 @@ void importRows(benchmark::State& state, bool halfDuplicates)
         }
         if (!run.finish() || run.Counts.Imported != kRows)
             state.SkipWithError("the run did not import every row");
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();
         MainDatabase.close();
@@ -82,13 +97,21 @@ void importRows(benchmark::State& state, bool halfDuplicates)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+    const double perSecond = double(kRows) * double(state.iterations()) / wallSeconds;
+    state.counters["rows/s_wall"] = perSecond;
+    if (!office && !halfDuplicates)
+        gHomeRowsPerSecond = perSecond;
+    else if (office && gHomeRowsPerSecond > 0)
+        state.counters["vs_home_wall"] = perSecond / gHomeRowsPerSecond;
 }
 
 void BM_ImportAllNew(benchmark::State& state) { importRows(state, false); }
 void BM_ImportHalfReplaced(benchmark::State& state) { importRows(state, true); }
+void BM_ImportAllNewOffice(benchmark::State& state) { importRows(state, false, true); }
 
 BENCHMARK(BM_ImportAllNew)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportHalfReplaced)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportAllNewOffice)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

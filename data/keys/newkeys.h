@@ -43,14 +43,15 @@ int32_t NextPerson();
 int32_t NextRoofTypeNumber();
 
 // Keys for a long run of new rows in one write transaction on MainDatabase
-// (an import run of the Home edition). While a batch is open the key
-// routines read each table's largest key only once and count on from it,
-// and leave the counter options alone; store() writes them, once, inside the
-// transaction before it commits. The keys are those the routines would hand
-// out one by one: the caller holds the write transaction for the batch's
-// whole life, so no other user adds a row meanwhile, and every row with such
-// a key that the run adds comes from the routines. A batch that ends without
-// store() (its run rolled back) leaves the counters as they were.
+// (an import run of the Home edition, or one of the short transactions of an
+// Office import). While a batch is open the key routines read each table's
+// largest key only once and count on from it, and leave the counter options
+// alone; store() writes them, once, inside the transaction before it
+// commits. The keys are those the routines would hand out one by one: the
+// caller holds the write transaction for the batch's whole life, so no other
+// user adds a row meanwhile, and every row with such a key that the run adds
+// comes from the routines. A batch that ends without store() (its run rolled
+// back) leaves the counters as they were.
 //
 // In a batch the routines take no savepoint of their own: storeRow is to be
 // one statement, which the engine undoes whole when it fails. A part of the

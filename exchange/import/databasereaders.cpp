@@ -696,6 +696,8 @@ void ImportPND(const QString& path, QList<ImportTypeChoice>& types, const Import
                 int32_t rowIndex = listing;
                 if (office && namelessListing(record)) {
                     if (!answer.always) {
+                        // Nothing stays locked while the question waits.
+                        run.commitWritten();
                         answer = askNameType ? askNameType(nameTypeListing(
                                                    record.RoofName, record.Address1,
                                                    record.Address2, record.City, record.State,

@@ -16,14 +16,17 @@
 #include "platform/prompts/prompts.h"
 
 #include <sqlite3.h>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,14 @@ namespace {
 
 constexpr QStringView kProcedure = u"ImportPNDRecord";
 constexpr QStringView kModule = u"MISC";
+
+// How long an Office run holds the shared database before it commits what
+// it wrote: another user's save waits no longer than that (and the commit).
+constexpr qint64 kBatchMs = 100;
+// How long it then leaves the database free before it goes on. A waiting
+// save tries again every few milliseconds (busywait.cpp) and needs one try
+// in the pause to take its turn, also on a busy machine.
+constexpr auto kTurn = std::chrono::milliseconds(10);
 
 // A Roof column that the importer fills from a text of the record, cut to
 // `width` characters (0: the whole text).
@@ -242,18 +253,25 @@ bool runKeepsRules(dao::SchemaEditor& schema, const QString& table, const QStrin
 
 } // namespace
 
-// The Home edition's one transaction for the whole run, and the new keys
-// taken in it: counted on from the largest key read once, their counters
-// written when the run commits.
+// A write transaction of the run, and the new keys taken in it: counted on
+// from the largest key read once, their counters written when it commits.
+// The Home edition's is the whole run; the Office edition's one short
+// transaction of it.
 //
-// The households and their types are written without the check triggers
-// when the run keeps their rules itself: with them, SQLite journals every
-// page that each household's two writes touch, which takes about a third of
-// a large run. The checks come back before the run commits.
+// The Home run writes the households and their types without the check
+// triggers when it keeps their rules itself: with them, SQLite journals
+// every page that each household's two writes touch, which takes about a
+// third of a large run. The checks come back before the run commits. The
+// Office edition's short transactions keep them: taking them off and back
+// changes the schema, which every other user's program would read anew
+// after each commit.
 struct ImportRun::RunTransaction
 {
-    explicit RunTransaction(dao::Database& db) : guard(db)
+    RunTransaction(dao::Database& db, bool liftChecks) : guard(db)
     {
+        age.start();
+        if (!liftChecks)
+            return;
         dao::SchemaEditor schema(db);
         QStringList tables;
         if (runKeepsRules(schema, u"Roof"_s, {u"RoofNumber"_s}))
@@ -266,6 +284,7 @@ struct ImportRun::RunTransaction
     dao::TransactionGuard guard;
     KeyBatch keys;
     std::unique_ptr<dao::LiftedChecks> checks;
+    QElapsedTimer age;   // since it began
 };
 
 ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
@@ -280,7 +299,7 @@ ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
             mTransaction.reset();
             keepJournalsInMemory(true);
             if (!mOffice) {
-                mTransaction = std::make_unique<RunTransaction>(MainDatabase);
+                mTransaction = std::make_unique<RunTransaction>(MainDatabase, true);
                 mFreeKeysFrom = firstFreeKey();
             }
             // Duplicates are looked for by name, once per record.
@@ -293,16 +312,114 @@ ImportRun::ImportRun(ImportSeams seams) : mSeams(std::move(seams))
         mFailed = true;
         Status = importstatus::Cancel;
     }
+    if (mOffice) {
+        mOuterHook = setAskingHook([this](bool asking) { askingAbout(asking); });
+        mHooked = true;
+    }
 }
 
 ImportRun::~ImportRun()
 {
     if (!mFinished) {
         mFailed = true;
+        // The Office edition keeps what it wrote.
+        try {
+            commitWritten();
+        } catch (...) {
+            // Lost with its transaction, and taken out of the counts.
+        }
         mTransaction.reset();
         keepJournalsInMemory(false);
+        if (std::exchange(mHooked, false))
+            setAskingHook(std::move(mOuterHook));
         mainwindow::setBusyPointer(false);
     }
+}
+
+void ImportRun::beginBatch()
+{
+    mTransaction = std::make_unique<RunTransaction>(MainDatabase, false);
+    // No other user writes until it commits.
+    mFreeKeysFrom = firstFreeKey();
+}
+
+void ImportRun::commitWhenDue()
+{
+    if (!mOffice || !mTransaction || mTransaction->age.elapsed() < kBatchMs)
+        return;
+    commitWritten();
+    std::this_thread::sleep_for(kTurn);
+}
+
+void ImportRun::commitWritten()
+{
+    if (!mOffice || !mTransaction)
+        return;
+    // Undone by the engine after a failure that was reported where it
+    // happened: nothing of it is left to commit.
+    if (!mTransaction->guard.holds()) {
+        loseBatch();
+        return;
+    }
+    try {
+        mTransaction->keys.store();
+        mTransaction->guard.commit();
+    } catch (...) {
+        loseBatch();
+        throw;
+    }
+    mTransaction.reset();
+    mCommitted = Counts;
+    mCommittedCut = ValuesCut;
+}
+
+// Rolls back what is left of the Office run's open transaction and takes its
+// records out of the counts. The skipped records stay counted: they were
+// skipped all the same.
+void ImportRun::loseBatch()
+{
+    mTransaction.reset();
+    Counts.Imported = mCommitted.Imported;
+    Counts.DuplicatesAdded = mCommitted.DuplicatesAdded;
+    Counts.Replaced = mCommitted.Replaced;
+    ValuesCut = mCommittedCut;
+}
+
+// After a record's write failed, before the failure is reported: an Office
+// transaction that the engine undid with it, or that holds a household that
+// could not be undone, has lost its records.
+void ImportRun::settleFailedWrite()
+{
+    if (!mOffice || !mTransaction)
+        return;
+    if (!mTransaction->guard.holds() || mUndoFailed)
+        loseBatch();
+    mUndoFailed = false;
+}
+
+// Reports the failure of a commit that was made before a question, once the
+// question is answered.
+void ImportRun::reportLostCommit()
+{
+    if (mLostCommit)
+        std::rethrow_exception(std::exchange(mLostCommit, nullptr));
+}
+
+// The asking hook of an Office run: whatever the program asks while records
+// are written (Cancel Import, an error report) is asked with the records
+// committed, so that no other user waits for the answer. A record half
+// written (inside its own savepoint) stays as it is.
+void ImportRun::askingAbout(bool asking)
+{
+    if (asking && mTransaction && MainDatabase.transactionDepth() == 1) {
+        try {
+            commitWritten();
+        } catch (...) {
+            mLostCommit = std::current_exception();
+        }
+    }
+    if (mOuterHook)
+        mOuterHook(asking);
 }
 
 namespace {
@@ -372,6 +489,7 @@ bool ImportRun::runHolds() const
 {
     if (mUndoFailed)
         return false;
+    // An Office transaction that is lost leaves the run going with the next.
     return mOffice || (mTransaction && mTransaction->guard.holds());
 }
 
@@ -424,11 +542,16 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
                                int32_t& sourceRoofNumber, int& valuesCut)
 {
     const bool adding = replacing.rowId == 0;
+    if (mOffice) {
+        settleFailedWrite();
+        if (!mTransaction)
+            beginBatch();
+    }
     KeyBatch* keys = mTransaction ? &mTransaction->keys : nullptr;
-    // Office: the record's own short transaction. Home: a savepoint in the
-    // run's transaction, so that a retried write starts afresh (and the keys
-    // it took are taken again); a new household whose key nothing referred
-    // to before the run needs none, since removing the rows under its key
+    // A savepoint in the run's transaction (Office: in its short one), so
+    // that a retried write starts afresh (and the keys it took are taken
+    // again); a new household whose key nothing referred to before the
+    // transaction began needs none, since removing the rows under its key
     // undoes it, at a fraction of a savepoint's cost.
     const bool undoByRemoving = adding && keys && keys->nextRoofNumber() != 0
                                 && keys->nextRoofNumber() >= mFreeKeysFrom;
@@ -521,6 +644,10 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
     }
     bool settled = false;
     runProcedure(kProcedure, kModule, [&](Steps& step) {
+        step(5, [&] {
+            reportLostCommit();
+            commitWhenDue();
+        });
         step(10, [&] {
             for (const QString& name : {u"frmCommaDelimitedImport"_s, u"frmImport"_s})
                 if (Form* window = Forms::find(name))
@@ -550,7 +677,9 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
                 answer = u"replace"_s;
             else if (Status == importstatus::AddAll)
                 answer = u"add"_s;
-            else
+            else {
+                // Nothing stays locked while the question waits.
+                step(35, [&] { commitWritten(); });
                 step(40, [&] {
                     const QString warning = u"An existing record has been found for "_s
                                             + Record.RoofName + crlf() + crlf()
@@ -558,6 +687,7 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
                                               u"entry with the same name."_s;
                     answer = mSeams.askDuplicate ? mSeams.askDuplicate(warning) : QString();
                 });
+            }
             if (answer == u"addall"_s)
                 Status = importstatus::AddAll;
             else if (answer == u"skipall"_s)
@@ -596,24 +726,31 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
             if (!runHolds())
                 step.leave();
             const int32_t keep = sourceRoofNumber;
-            written = writeRecord(Record, replacing, sourceRoofNumber, valuesCut);
+            try {
+                written = writeRecord(Record, replacing, sourceRoofNumber, valuesCut);
+            } catch (...) {
+                settleFailedWrite();
+                throw;
+            }
             if (written == 0) {
                 sourceRoofNumber = keep;
                 step.leave();
             }
         });
         if (written != 0) {
+            // Counted as it is written, before anything can commit it.
             step(60, [&] {
-                if (mSeams.yield)
-                    mSeams.yield();
-            });
-            step(70, [&] {
                 ImportCounts counts = Counts;
                 if (counter)
                     increment(counts.*counter);
                 increment(counts.Imported);
                 Counts = counts;
                 ValuesCut += valuesCut;
+            });
+            step(65, [&] { commitWhenDue(); });
+            step(70, [&] {
+                if (mSeams.yield)
+                    mSeams.yield();
             });
         }
         settled = true;
@@ -631,7 +768,23 @@ bool ImportRun::finish()
         return !mFailed;
     if (mSeams.progressEnd)
         mSeams.progressEnd();
-    if (!mFailed && mTransaction) {
+    if (mOffice) {
+        bool reported = false;
+        runProcedure(kProcedure, kModule, [&](Steps& step) {
+            step(75, [&] { reportLostCommit(); });
+            reported = true;
+        });
+        // What was written is kept, also by a failed run.
+        bool committed = false;
+        runProcedure(kProcedure, kModule, [&](Steps& step) {
+            step(80, [&] {
+                commitWritten();
+                committed = true;
+            });
+        });
+        if (!reported || !committed)
+            mFailed = true;
+    } else if (!mFailed && mTransaction) {
         bool committed = false;
         runProcedure(kProcedure, kModule, [&](Steps& step) {
             step(80, [&] {
@@ -649,6 +802,8 @@ bool ImportRun::finish()
     }
     mTransaction.reset();
     keepJournalsInMemory(false);
+    if (std::exchange(mHooked, false))
+        setAskingHook(std::move(mOuterHook));
     mFinished = true;
     mainwindow::setBusyPointer(false);
     return !mFailed;

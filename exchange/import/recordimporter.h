@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -55,9 +56,16 @@ ImportSeams windowImportSeams();
 // Home edition: the run is one transaction. finish() commits it (also after
 // the user stopped the run); a run left through an error, or failed by its
 // source, is rolled back when it ends, leaving the address book as it was.
-// Office edition: each record is written in a short transaction of its own
-// after its duplicate question is answered, so the shared database is never
-// locked while a question waits; a failed run keeps what it had written.
+// Office edition: the records are written in short transactions, each
+// committed once it has held the shared database for a tenth of a second,
+// before the user is asked anything (a duplicate question, Cancel Import, an
+// error) and when the run ends, so that another user's save waits a fraction
+// of a second at most and never for a question. After a commit the run
+// leaves the database free for a moment, for the saves that waited. A failed
+// run keeps what it had committed. The write counts (Imported, Replaced,
+// Duplicate Records Added and the values cut) hold only committed records
+// once the run ends: a transaction that is lost (a full disk, a program that
+// cannot write) takes its records out of them again.
 class ImportRun
 {
 public:
@@ -79,6 +87,11 @@ public:
     // The user ended the run before its last listing (a reader's own
     // question answered with Cancel). The run keeps what it wrote.
     void stop();
+
+    // Office edition: commits the records written so far, before a reader
+    // asks its user something of its own. A failure is thrown, the records
+    // of the lost transaction taken out of the counts.
+    void commitWritten();
 
     // Ends the run: commits what it wrote unless it failed. True when the run
     // ended whole (by its last row or by the user's cancel or stop).
@@ -109,6 +122,13 @@ private:
 
     bool runHolds() const;
     void keepJournalsInMemory(bool inMemory);
+    // Office: the short transaction that the records are written in.
+    void beginBatch();
+    void commitWhenDue();
+    void loseBatch();
+    void settleFailedWrite();
+    void reportLostCommit();
+    void askingAbout(bool asking);
     Duplicate findDuplicate(const QString& name) const;
     int32_t writeRecord(ImportRecord& record, const Duplicate& replacing,
                         int32_t& sourceRoofNumber, int& valuesCut);
@@ -123,11 +143,23 @@ private:
     ImportSeams mSeams;
     std::unique_ptr<Columns> mColumns;
     struct RunTransaction;
-    std::unique_ptr<RunTransaction> mTransaction;   // Home edition only
+    // Home: the run's one transaction. Office: the short transaction open
+    // now, if any.
+    std::unique_ptr<RunTransaction> mTransaction;
+    // Office: the write counts as of the last commit.
+    ImportCounts mCommitted;
+    qint64 mCommittedCut = 0;
+    // Office: the failure of a commit made before a question, reported at
+    // the next step that can report it.
+    std::exception_ptr mLostCommit;
+    // Office: the asking hook that this run's own stands in front of.
+    std::function<void(bool asking)> mOuterHook;
+    bool mHooked = false;
     int mTempStore = -1;   // the connection's settings before the run
     int mCacheSize = 0;    // 0: unchanged
-    // Home: new households from this key on are undone by removing their
-    // rows (nothing referred to their keys before the run).
+    // New households from this key on are undone by removing their rows
+    // (nothing referred to their keys before the run, in the Office edition
+    // before its open transaction).
     qint64 mFreeKeysFrom = std::numeric_limits<qint64>::max();
     bool mUndoFailed = false;   // a household could not be undone
     bool mOffice = false;

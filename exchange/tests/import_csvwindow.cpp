@@ -5,15 +5,19 @@
 #include "exchange/exchangewindows.h"
 #include "exchange/import/frmcolumnselect.h"
 #include "exchange/import/frmcommadelimitedimport.h"
+#include "exchange/import/frmduplicatewarning.h"
 #include "exchange/import/frmimport.h"
+#include "exchange/import/frmimportprogress.h"
 #include "foundation/options/databases.h"
 #include "foundation/options/options.h"
+#include "platform/dao/database.h"
 #include "platform/dao/statement.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/help/helpviewer.h"
 #include "platform/locks/rowlocks.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/layoutcheck.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/recordingmainwindow.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -527,6 +532,116 @@ TEST_F(CsvWindowOffice, AnotherUsersLoadIsAFileInUse)
     const QStringList offer = choose(window, 1, u"Home Phone"_s);
     EXPECT_FALSE(offer.contains(u"List By"_s));
     EXPECT_EQ(headers(window).at(0), u"Home Phone"_s);
+}
+
+// --- The run as the user follows it ---------------------------------------
+
+// What the progress window says now; empty when it is not up.
+QString progressText()
+{
+    auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s));
+    return progress ? progress->LabelProgress->text() : QString();
+}
+
+// The records counted by a closing message ("Records Imported: 12").
+int importedIn(const QString& message)
+{
+    static const QRegularExpression imported(u"Records Imported: (\\d+)"_s);
+    const QRegularExpressionMatch match = imported.match(message);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// A skipped first row of column names is no record: the progress neither
+// numbers nor counts it.
+TEST_F(CsvWindowOffice, TheProgressCountsTheRecordsWithoutASkippedFirstRow)
+{
+    addRoof(1, {{u"RoofName"_s, text("Ann Ames")}});
+    frmCommaDelimitedImport* window = open(source("First,Last\nAnn,Ames\nBob,Birch\nCy,Cole\n"));
+    ASSERT_NE(window, nullptr);
+    choose(window, 1, u"First Name"_s);
+    choose(window, 2, u"Last Name"_s);
+    window->CheckSkip1stRow->setChecked(true);
+
+    // The first record meets a duplicate: its question shows over the
+    // progress of that record.
+    QStringList shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* warning = static_cast<frmDuplicateWarning*>(Forms::find(u"frmDuplicateWarning"_s));
+        if (!warning || !warning->isShownModally())
+            return;
+        shown.append(progressText());
+        warning->CommandAdd->click();
+    });
+    poll.start(10);
+    scriptedPrompts().onAsk = [&] { shown.append(progressText()); };
+    scriptedPrompts().answer(vbOK);
+    window->CommandImport->click();
+    poll.stop();
+    scriptedPrompts().onAsk = nullptr;
+
+    EXPECT_EQ(shown, (QStringList{u"Importing record 1 of 3"_s, u"Importing record 3 of 3"_s}));
+    EXPECT_EQ(scriptedPrompts().asked.last().title, u"Import Successful"_s);
+    EXPECT_EQ(importedIn(scriptedPrompts().asked.last().text), 3);
+}
+
+// Cancel Import confirmed while records are being written: nothing of the
+// shared database is held while the question waits, and the records that
+// the closing message counts are those stored.
+TEST_F(CsvWindowOffice, CancelImportKeepsWhatTheClosingMessageCounts)
+{
+    constexpr int kRows = 30000;
+    QByteArray file = "First,Last\n";
+    for (int i = 1; i <= kRows; ++i)
+        file += "Name," + QByteArray::number(i) + "\n";
+    frmCommaDelimitedImport* window = open(source(file));
+    ASSERT_NE(window, nullptr);
+    choose(window, 1, u"First Name"_s);
+    choose(window, 2, u"Last Name"_s);
+    window->CheckSkip1stRow->setChecked(true);
+
+    // Another user of the file, who sees what the run has committed.
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    const auto committed = [&] {
+        dao::Recordset rs = other.openRecordset(
+            u"select count(*) as n from Roof where FirstName = 'Name'"_s,
+            dao::RecordsetType::Snapshot);
+        return int(rs.field(u"n"_s).toLongLong());
+    };
+    // The click comes once the run has committed some records and written
+    // more since: their transaction is open.
+    bool clicked = false;
+    bool otherCouldWrite = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s));
+        if (clicked || !progress || !progress->isVisible())
+            return;
+        const int written = progressText().section(u' ', 2, 2).toInt() - 1;
+        if (committed() == 0 || written <= committed())
+            return;
+        clicked = true;
+        scriptedPrompts().onAsk = [&] {
+            otherCouldWrite = test::raisedBy([&] {
+                other.execute(u"insert into Roof (RoofNumber, RoofName) values (-1, 'Other')"_s);
+            }) == 0;
+            scriptedPrompts().onAsk = nullptr;
+        };
+        scriptedPrompts().answer(vbYes);
+        progress->CommandCancelImport->click();
+        scriptedPrompts().answer(vbOK);
+    });
+    poll.start(5);
+    window->CommandImport->click();
+    poll.stop();
+
+    ASSERT_TRUE(clicked) << "the run ended before it had committed some records and written more";
+    EXPECT_TRUE(otherCouldWrite) << "the question waited with the database held";
+    ASSERT_EQ(scriptedPrompts().asked.last().title, u"Import Stopped"_s);
+    const int counted = importedIn(scriptedPrompts().asked.last().text);
+    EXPECT_GT(counted, 0);
+    EXPECT_LT(counted, kRows);
+    EXPECT_EQ(counted, committed());
 }
 
 } // namespace

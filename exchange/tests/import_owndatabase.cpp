@@ -5,6 +5,7 @@
 #include "exchange/import/databasereaders.h"
 #include "data/keys/newkeys.h"
 #include "exchange/tests/dbimportfixture.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +404,24 @@ TEST_F(OwnImportOffice, AnswersFillTheNamesAndCancelEndsTheRun)
     EXPECT_EQ(scriptedPrompts().asked.first().title, u"Import Stopped"_s);
     EXPECT_TRUE(scriptedPrompts().asked.first().text.startsWith(u"The import was stopped."_s));
     EXPECT_TRUE(scriptedPrompts().asked.first().text.contains(u"Records Imported: 2"_s));
+}
+
+// The listings written before a name-type question are committed before it
+// shows: no other user waits for the answer.
+TEST_F(OwnImportOffice, NothingIsHeldWhileTheNameTypeQuestionWaits)
+{
+    threeListings(sourcePath(), 3.1);
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    QList<bool> otherCouldWrite;
+    scriptedPrompts().answer(vbOK);
+    ImportPND(sourcePath(), types, seams.make(), [&](const QString&) {
+        otherCouldWrite.append(test::raisedBy([&] {
+            other.execute(u"update NumberOptions set Option = Option where OptionNumber = 64"_s);
+        }) == 0);
+        return NameTypeAnswer{u"person"_s};
+    });
+    EXPECT_EQ(otherCouldWrite, (QList<bool>{true, true, true}));
+    EXPECT_EQ(mainCount(u"Roof"_s), 3);
 }
 
 // A listing's name that either answer to the name-type question would store

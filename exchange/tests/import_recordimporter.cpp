@@ -3,6 +3,7 @@
 // error.
 
 #include "data/keys/newkeys.h"
+#include "data/opening/mainopenoptions.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/dates/dates.h"
 #include "foundation/options/databases.h"
@@ -597,8 +598,20 @@ TEST_F(ImporterOffice, AFailedRunKeepsWhatItWroteAndSaysHowMuch)
     ImportRecord first = listing(u"Smith"_s);
     ImportRecord failing = listing(u"Boom"_s);
     run.ImportPNDRecord(first, 1, 2);
+    // The error is reported with what was written committed: no other user
+    // waits for the answer.
+    dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
+    bool otherCouldWrite = false;
+    scriptedPrompts().onAsk = [&] {
+        otherCouldWrite = test::raisedBy([&] {
+            other.execute(u"insert into Roof (RoofNumber, RoofName) values (50, 'Other')"_s);
+        }) == 0;
+        scriptedPrompts().onAsk = nullptr;
+    };
     scriptedPrompts().answer(u""_s);
     run.ImportPNDRecord(failing, 2, 2);
+    EXPECT_TRUE(otherCouldWrite);
+    other.execute(u"delete from Roof where RoofNumber = 50"_s);
     EXPECT_EQ(run.Status, importstatus::Cancel);
     scriptedPrompts().answer(vbOK);
     run.finishAndReport();
@@ -609,6 +622,57 @@ TEST_F(ImporterOffice, AFailedRunKeepsWhatItWroteAndSaysHowMuch)
     EXPECT_EQ(closing.title, u"Import Stopped"_s);
     EXPECT_FALSE(closing.text.contains(u"Successfully"_s));
     EXPECT_TRUE(closing.text.contains(u"Records Imported: 1"_s));
+}
+
+// A full disk in the middle of an Office run loses what the run had not
+// committed; the closing message counts what is stored.
+TEST_F(ImporterOffice, AFullDiskLeavesTheClosingCountsToWhatIsStored)
+{
+    const QString small = mFolder.filePath(u"small"_s);
+    ASSERT_TRUE(QDir().mkpath(small));
+    const int outcome = test::runOnSmallFileSystem(small, 1024, [&] {
+        MainDatabase.close();
+        MainDatabase = dao::Database::create(small + u"/qlnpnd.mdb"_s, mainDatabaseOpenOptions());
+        schema::createMainDatabase(MainDatabase);
+        addRoof(1, {{u"RoofName"_s, text("Smith")}});
+        // An error report is left, a message is answered OK.
+        scriptedPrompts().onAsk = [] {
+            if (scriptedPrompts().asked.last().isMsgBox2)
+                scriptedPrompts().answer(u""_s);
+            else
+                scriptedPrompts().answer(vbOK);
+        };
+        // The question about the twentieth listing has the first nineteen
+        // committed before it.
+        seams.answers = {u"add"_s};
+        {
+            ImportRun run(seams.make());
+            for (int row = 1; row <= 2000 && run.Status != importstatus::Cancel; ++row) {
+                ImportRecord record = listing(row == 20 ? u"Smith"_s : u"New %1"_s.arg(row));
+                record.Notes = QString(2000, u'n');
+                run.ImportPNDRecord(record, row, 2000);
+            }
+            run.finishAndReport();
+            if (!run.failed())
+                return 1;
+        }
+        scriptedPrompts().onAsk = nullptr;
+        const auto& closing = scriptedPrompts().asked.last();
+        if (closing.title != u"Import Stopped"_s)
+            return 2;
+        const qsizetype at = closing.text.indexOf(u"Records Imported: "_s);
+        if (at < 0)
+            return 3;
+        const int counted = closing.text.mid(at + 18).section(u'\r', 0, 0).toInt();
+        if (counted < 19)
+            return 3;
+        MainDatabase.close();
+        MainDatabase = dao::Database(small + u"/qlnpnd.mdb"_s, mainDatabaseOpenOptions());
+        return households() == counted + 1 ? 0 : 4;
+    });
+    if (outcome == -1)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0);
 }
 
 TEST_F(ImporterOffice, NoWriteLockIsHeldWhileADuplicateQuestionWaits)
@@ -848,10 +912,10 @@ TEST_F(ImporterHome, ARequiredHouseholdFieldStopsTheListingThatLeavesItEmpty)
     EXPECT_EQ(households(), 1);
 }
 
-// The Office edition writes each listing in its own short transaction, its
-// key and counter taken then, as before: another user's key in between is
-// followed.
-TEST_F(ImporterOffice, EachListingTakesItsKeyAndCounterWhenItIsWritten)
+// The Office edition commits what a run wrote, keys and counter with it,
+// before it asks a question: another user's key taken while the question
+// waits is followed.
+TEST_F(ImporterOffice, AnotherUsersKeyTakenWhileAQuestionWaitsIsFollowed)
 {
     dao::Database other(MainDatabase.path(), {.busyTimeoutMs = 0});
     // The counter is kept in the shared database, where every user reads it.
@@ -861,17 +925,24 @@ TEST_F(ImporterOffice, EachListingTakesItsKeyAndCounterWhenItIsWritten)
             dao::RecordsetType::Snapshot);
         return rs.eof() ? -1.0 : rs.field(u"Option"_s).toDouble();
     };
-    ImportRun run(seams.make());
+    double counterAsked = 0;
+    ImportSeams seams = this->seams.make();
+    seams.askDuplicate = [&](const QString&) {
+        counterAsked = counter();
+        other.execute(u"insert into Roof (RoofNumber, RoofName) values (5, 'Other')"_s);
+        return u"add"_s;
+    };
+    ImportRun run(seams);
     ImportRecord first = listing(u"Green"_s);
     run.ImportPNDRecord(first, 0, 0);
     EXPECT_EQ(first.RoofNumber, 1);
-    EXPECT_EQ(counter(), 1.0);
-    other.execute(u"insert into Roof (RoofNumber, RoofName) values (5, 'Other')"_s);
-    ImportRecord second = listing(u"White"_s);
+    ImportRecord second = listing(u"Green"_s);
     run.ImportPNDRecord(second, 0, 0);
+    EXPECT_EQ(counterAsked, 1.0);
     EXPECT_EQ(second.RoofNumber, 6);
-    EXPECT_EQ(counter(), 6.0);
     EXPECT_TRUE(run.finish());
+    EXPECT_EQ(counter(), 6.0);
+    EXPECT_EQ(run.Counts.Imported, 2);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/prompts/asking.h"
 #include "platform/prompts/qtprompts.h"
 
+#include <utility>
+
 namespace pendrel {
 
 namespace {
@@ -113,9 +115,9 @@ std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service)
     return previous;
 }
 
-void setAskingHook(AskingHook hook)
+AskingHook setAskingHook(AskingHook hook)
 {
-    askingHook() = std::move(hook);
+    return std::exchange(askingHook(), std::move(hook));
 }
 
 QStringList qtNameFilters(const QString& filterText)

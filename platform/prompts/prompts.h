@@ -167,9 +167,10 @@ std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
 // question shows and with false once it is answered, once for questions
 // asked inside one another. A window that stays above the others (the
 // start-up's splash) gets out of the question's way with it. An empty hook
-// removes it.
+// removes it. Returns the hook it replaces, for a hook that runs that one
+// too and puts it back when it is done.
 using AskingHook = std::function<void(bool asking)>;
-void setAskingHook(AskingHook hook);
+AskingHook setAskingHook(AskingHook hook);
 
 // The runtime's filter text as Qt name filters, one per entry
 // ("Backup (*.pnd)|*.pnd" gives "Backup (*.pnd)"): the description without

@@ -134,6 +134,12 @@ int AccountChild::result()
     return mResult;
 }
 
+void AccountChild::kill()
+{
+    if (mChild > 0)
+        ::kill(mChild, SIGKILL);
+}
+
 int runWithin(int seconds, const std::function<int()>& body)
 {
     return forkAndWait(

@@ -25,6 +25,12 @@ struct Account
     std::vector<gid_t> groups;
 };
 
+// Two accounts of one group, as those who share a folder are set up (each
+// with a group of its own as well), for tests of several users.
+inline constexpr gid_t kStaffGroup = 61000;
+inline const Account kAlice{61001, 61001, {61001, kStaffGroup}};
+inline const Account kBob{61002, 61002, {61002, kStaffGroup}};
+
 // Runs a body in a child process as that account, with the umask most
 // accounts have (022), with `folder` as its working folder and made reachable
 // through the sandbox folders above it. Gives the body's result (0..254) as
@@ -43,8 +49,12 @@ public:
     AccountChild& operator=(const AccountChild&) = delete;
 
     // Waits for the child: the body's result (0..254), or -1 when the child
-    // could not be set up.
+    // could not be set up or was killed.
     int result();
+
+    // Kills the child at once, as the system or its user kills a program
+    // (SIGKILL): it ends wherever it is, its files as it leaves them.
+    void kill();
 
 private:
     pid_t mChild = -1;
