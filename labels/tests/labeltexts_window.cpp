@@ -77,7 +77,15 @@ protected:
             texts.append(list->item(row)->text());
         return texts;
     }
-    static QList<bool> ticks(const CheckList* list)
+    static QStringList entries(const AddressCheckList* list)
+    {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts.append(list->text(row));
+        return texts;
+    }
+    template <class List>
+    static QList<bool> ticks(const List* list)
     {
         QList<bool> result;
         for (int row = 0; row < list->count(); ++row)
@@ -303,7 +311,7 @@ TEST_F(OfficeWindow, AUsersTickRaisesOneRebuild)
     builds();
     // Press and release on the tick box of the second entry: it becomes
     // current and ticked, and the labels are built once.
-    const QRect entry = window->lstSelections->visualItemRect(window->lstSelections->item(1));
+    const QRect entry = window->lstSelections->visualRect(window->lstSelections->model()->index(1, 0));
     QTest::mouseClick(window->lstSelections->viewport(), Qt::LeftButton, {},
                       QPoint(entry.left() + 10, entry.center().y()));
     ASSERT_TRUE(window->lstSelections->isTicked(1));
