@@ -3,12 +3,14 @@
 // 150,000 and 600,000 households, the Home edition at 600,000. Each round
 // opens the address book and then the label selection, so that both meet
 // the same machine; the time given is the label selection's, the counter
-// "vs_listing" its ratio to the address book's. Then Select All of the
-// addresses (every label built and listed) in the Office edition.
+// "vs_listing" its ratio to the address book's. Then, in the Office
+// edition, a tick far down the list (its label built and listed) and Select
+// All of the addresses (every label built and listed).
 //
 // Goals: the load no slower than the address book's listing of the same
 // file ("vs_listing" at most 1), and linear in the households (the same
-// "us_per_household" at both sizes).
+// "us_per_household" at both sizes); a tick within the 50 ms of a click in
+// the address book's listing, at either size.
 
 #include "bench/freshdatabases.h"
 #include "addressbook/home/addressbook.h"
@@ -108,6 +110,31 @@ BENCHMARK(BM_LabelSelectionLoad)
     ->Args({1, 600000})
     ->Args({0, 600000})
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// A tick far down the list on a loaded window: its one label built and
+// listed.
+void BM_LabelSelectionTick(benchmark::State& state)
+{
+    const int households = int(state.range(0));
+    useHouseholds(true, households);
+    frmLabels* labels = frmLabels::instance();
+    const int row = labels->lstSelections->count() - 10;
+    for (auto _ : state) {
+        labels->lstSelections->setTicked(row, true);
+        benchmark::DoNotOptimize(labelRun().labelCount());
+        state.PauseTiming();
+        labels->lstSelections->setTicked(row, false);
+        state.ResumeTiming();
+    }
+    Forms::unload(labels);
+    QApplication::processEvents();
+    labelRun() = LabelRun{};
+}
+BENCHMARK(BM_LabelSelectionTick)
+    ->Arg(150000)
+    ->Arg(600000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
