@@ -16,6 +16,7 @@
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
 #include "foundation/options/databases.h"
+#include "foundation/options/options.h"
 #include "labels/labeltexts/frmlabels.h"
 #include "labels/labeltexts/labelrun.h"
 #include "platform/dao/database.h"
@@ -49,6 +50,9 @@ void useHouseholds(bool office, int households)
             bench::addOfficeHouseholds(households);
         else
             bench::addHomeHouseholds(households);
+        // Labels of the household's name and address.
+        SetNOption(313, 1);
+        SetNOption(314, 1);
     }
     CachedOfficeEdition = office;
     MainDatabase = dao::Database(folder->filePath(u"qlnpnd.mdb"_s));
@@ -152,7 +156,7 @@ void BM_LabelSelectionSelectAll(benchmark::State& state)
         labels->cmdLabelsClear_Click();
         state.ResumeTiming();
     }
-    state.counters["us_per_household"] =
+    state.counters["per_household"] =
         benchmark::Counter(double(households) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Forms::unload(labels);

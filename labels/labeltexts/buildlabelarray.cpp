@@ -609,7 +609,8 @@ void BuildLabelArray(LabelRun& run)
                 const bool kept = !LabelWriter::trimBlanks(*found).isEmpty();
                 if (!kept)
                     --count;
-                if (count % 100 == 0)
+                // Every 100th label; a record that gives no label is no step.
+                if (kept && count % 100 == 0)
                     DoEvents();
                 if (kept && options.usps) {
                     QString& text = run.LabelTextArray[count];
