@@ -54,9 +54,10 @@ protected:
         pdf = std::make_shared<PdfPrinter>();
         pdf->setOutputFile(at(u"labels.pdf"_s));
         installPrinters({pdf});
-        // A first run puts the databases in place; the households take the
-        // place of the sample ones, and the program starts again on them.
-        ASSERT_TRUE(start()->isFormLoaded());
+        // The program's start puts the databases in place; the households
+        // take the place of the sample ones.
+        main = start();
+        ASSERT_TRUE(main->isFormLoaded());
         MainDatabase.beginTrans();
         for (const char* table : {"Person", "RoofTypeAssignment", "Roof"})
             MainDatabase.execute(u"delete from "_s + QString::fromLatin1(table));
@@ -82,8 +83,6 @@ protected:
         SetNOption(314, 1);
         SetNOption(908, -1);
         SetNOption(906, -1);
-        main = restart();
-        ASSERT_TRUE(main->isFormLoaded());
     }
 
     void TearDown() override
@@ -92,15 +91,6 @@ protected:
         installPrinters({});
         setShellFolderPath(CSIDL_SYSTEMX86, QString());
         ShellTest::TearDown();
-    }
-
-    frmMDI* restart()
-    {
-        shutDown();
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
-        return start();
     }
 
     // The toolbar's Labels, clicked as the user does, with the opening hint
