@@ -448,8 +448,6 @@ QHash<int32_t, QStringList> readAddressTypes(dao::Connection& connection,
     return types;
 }
 
-// Cuts both arrays to the labels built, also when the build is left early,
-// so that no label of an older build survives, and ends the build.
 // " in (...)" of the RoofNumbers whose rows a build reads (the households
 // asked for and those of the individuals asked for) when they are few
 // beside the households stored, else empty: a label or two is looked up by
@@ -482,6 +480,8 @@ QString fewHouseholds(dao::Connection& connection, const QSet<int32_t>& househol
     return u" in ("_s + list.join(u',') + u')';
 }
 
+// Cuts both arrays to the labels built, also when the build is left early,
+// so that no label of an older build survives, and ends the build.
 struct BuildEnd
 {
     LabelRun& run;
