@@ -63,30 +63,39 @@ std::vector<qint64> householdsOfTypes(dao::Database& db, const QList<int32_t>& t
     return numbers;
 }
 
-// Whether a household is among those of the types. The households come
-// mostly in the order of their numbers, so the place after the last one
-// found is tried first.
+// Whether a household is among those of the types. RoofNumbers are mostly
+// dense, and the households come in any order (a Home listing reads them
+// along the sort names), so the numbers are looked up in one bit each over
+// their range; numbers spread far apart are searched for instead.
 class HouseholdFilter
 {
 public:
-    explicit HouseholdFilter(std::vector<qint64> households) : mHouseholds(std::move(households)) {}
-
-    bool contains(qint64 number)
+    explicit HouseholdFilter(std::vector<qint64> households) : mHouseholds(std::move(households))
     {
-        if (mNext < mHouseholds.size() && mHouseholds[mNext] == number) {
-            ++mNext;
-            return true;
-        }
-        const auto at = std::lower_bound(mHouseholds.begin(), mHouseholds.end(), number);
-        if (at == mHouseholds.end() || *at != number)
-            return false;
-        mNext = size_t(at - mHouseholds.begin()) + 1;
-        return true;
+        if (mHouseholds.empty())
+            return;
+        mFirst = mHouseholds.front();
+        const qint64 range = mHouseholds.back() - mFirst + 1;
+        if (range > 64 * qint64(mHouseholds.size()) + 4096)
+            return;
+        mBits.assign(size_t(range), false);
+        for (qint64 number : mHouseholds)
+            mBits[size_t(number - mFirst)] = true;
+        mHouseholds.clear();
+    }
+
+    bool contains(qint64 number) const
+    {
+        if (!mBits.empty())
+            return number >= mFirst && number - mFirst < qint64(mBits.size())
+                   && mBits[size_t(number - mFirst)];
+        return std::binary_search(mHouseholds.begin(), mHouseholds.end(), number);
     }
 
 private:
-    std::vector<qint64> mHouseholds;
-    size_t mNext = 0;
+    std::vector<qint64> mHouseholds;   // ascending, when spread far apart
+    std::vector<bool> mBits;           // else one for each number from mFirst on
+    qint64 mFirst = 0;
 };
 
 // The columns every query gives, in this order: the entry's number, its
@@ -238,7 +247,7 @@ QString entryText(const dao::Statement& row, bool hasKey, bool office, bool hous
 // Appends an entry for each row of the query whose household is among
 // those of the types.
 void readEntries(dao::Database& db, const QString& sql, bool hasKey, bool office, bool household,
-                 HouseholdFilter& types, QList<ListingEntry>& entries)
+                 const HouseholdFilter& types, QList<ListingEntry>& entries)
 {
     dao::Statement rows(*db.connection(), sql, dao::SqlContext::Read);
     sqlite3_stmt* const row = rows.handle();
@@ -278,7 +287,7 @@ void AddressEntrySource::read(dao::Database& db, const AddressListRequest& reque
     const qsizetype households = householdCount(db);
     entries.reserve(households);
     const QString key = sortColumn(request.sortChoice);
-    HouseholdFilter types(householdsOfTypes(db, request.types, households));
+    const HouseholdFilter types(householdsOfTypes(db, request.types, households));
     readEntries(db, householdQuery(key, request.office), !key.isEmpty(), request.office, true,
                 types, entries);
     if (request.individuals)

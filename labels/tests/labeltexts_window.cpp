@@ -117,8 +117,9 @@ protected:
     // Households and individuals that take every turn of the name forms:
     // blank and Null parts, a name of nothing but spaces (the company takes
     // its place), equal and different sort names, letters beyond ASCII, Null
-    // and empty keys. Under every sort choice of the edition each entry reads
-    // as the key, "..." and FormatName's name, sorted as the list keeps them.
+    // and empty keys, RoofNumbers far apart. Under every sort choice of the
+    // edition each entry reads as the key, "..." and FormatName's name,
+    // sorted as the list keeps them.
     void expectEntriesAsFormatNameMakesThem(bool office)
     {
         const struct
@@ -140,6 +141,9 @@ protected:
             {5, {{u"FirstName"_s, text(" ")}, {u"LastName"_s, text("Ray")},
                  {u"RoofName"_s, text("Zoë Ray")}, {u"sortName"_s, text("Ray, Zoë")}}},
             {6, {{u"MiddleName"_s, text("M")}, {u"LastName"_s, text("")}}},
+            // A number far from the others.
+            {2000000000, {{u"FirstName"_s, text("Al")}, {u"LastName"_s, text("Far")},
+                          {u"RoofName"_s, text("Al Far")}, {u"sortName"_s, text("Far")}}},
         };
         const struct
         {
