@@ -10,7 +10,8 @@
 // Goals: the load no slower than the address book's listing of the same
 // file ("vs_listing" at most 1), and linear in the households (the same
 // "us_per_household" at both sizes); a tick within the 50 ms of a click in
-// the address book's listing, at either size.
+// the address book's listing, at either size; Select All linear in the
+// households.
 
 #include "bench/freshdatabases.h"
 #include "addressbook/home/addressbook.h"
