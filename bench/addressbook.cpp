@@ -31,27 +31,7 @@ namespace {
 void prepare(QTemporaryDir& folder, int households)
 {
     bench::openFreshDatabases(folder.path(), true);
-    static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
-                                  u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
-    static const QStringList cities{u"Boston"_s, u"Austin"_s, u"Denver"_s, u"Tampa"_s};
-    MainDatabase.beginTrans();
-    for (int i = 1; i <= households; ++i) {
-        // Households with the fields of a filled address book; every seventh
-        // is a company.
-        const bool company = i % 7 == 0;
-        MainDatabase.execute(
-            u"insert into Roof (RoofNumber, FirstName, MiddleName, LastName, Company, Address1,"
-            u" City, State, Zip, Country, JobTitle) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {dao::Value(i), company ? dao::Value() : dao::Value(u"Ann%1"_s.arg(i)),
-             dao::Value(u"Q"_s), company ? dao::Value() : dao::Value(last.at(i % last.size())),
-             company ? dao::Value(u"Acme %1"_s.arg(i)) : dao::Value(),
-             dao::Value(u"%1 Elm Street"_s.arg(i % 997)), dao::Value(cities.at(i % cities.size())),
-             dao::Value(u"MA"_s), dao::Value(QString::number(10000 + i % 9000)),
-             dao::Value(u"USA"_s), dao::Value(u"Engineer"_s)});
-        MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s,
-                             {dao::Value(i)});
-    }
-    MainDatabase.commitTrans();
+    bench::addOfficeHouseholds(households);
 }
 
 // The databases of that many households, made once and opened as the

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace pendrel::bench {
 
@@ -48,6 +49,55 @@ inline QString householdsTemplate(const QString& folder, int households)
     transaction.commit();
     db.close();
     return path;
+}
+
+// Adds households with the fields of a filled Office address book to the
+// open main database, numbered 1 to `households`, each of no type; every
+// seventh is a company.
+inline void addOfficeHouseholds(int households)
+{
+    using namespace Qt::StringLiterals;
+    static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
+                                  u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
+    static const QStringList cities{u"Boston"_s, u"Austin"_s, u"Denver"_s, u"Tampa"_s};
+    MainDatabase.beginTrans();
+    for (int i = 1; i <= households; ++i) {
+        const bool company = i % 7 == 0;
+        MainDatabase.execute(
+            u"insert into Roof (RoofNumber, FirstName, MiddleName, LastName, Company, Address1,"
+            u" City, State, Zip, Country, JobTitle) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {dao::Value(i), company ? dao::Value() : dao::Value(u"Ann%1"_s.arg(i)),
+             dao::Value(u"Q"_s), company ? dao::Value() : dao::Value(last.at(i % last.size())),
+             company ? dao::Value(u"Acme %1"_s.arg(i)) : dao::Value(),
+             dao::Value(u"%1 Elm Street"_s.arg(i % 997)), dao::Value(cities.at(i % cities.size())),
+             dao::Value(u"MA"_s), dao::Value(QString::number(10000 + i % 9000)),
+             dao::Value(u"USA"_s), dao::Value(u"Engineer"_s)});
+        MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s,
+                             {dao::Value(i)});
+    }
+    MainDatabase.commitTrans();
+}
+
+// Adds households with the fields of a filled Home address book to the open
+// main database, numbered 1 to `households`, each of no type.
+inline void addHomeHouseholds(int households)
+{
+    using namespace Qt::StringLiterals;
+    static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
+                                  u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
+    MainDatabase.beginTrans();
+    for (int i = 1; i <= households; ++i) {
+        const QString name = last.at(i % last.size()) + QString::number(i % 997);
+        MainDatabase.execute(
+            u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, State, Zip)"
+            u" values (?, ?, ?, ?, ?, ?, ?)"_s,
+            {dao::Value(i), dao::Value(u"The "_s + name + u" Family"_s), dao::Value(name),
+             dao::Value(u"%1 Elm Street"_s.arg(i % 997)), dao::Value(u"Boston"_s),
+             dao::Value(u"MA"_s), dao::Value(QString::number(10000 + i % 9000))});
+        MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s,
+                             {dao::Value(i)});
+    }
+    MainDatabase.commitTrans();
 }
 
 } // namespace pendrel::bench

@@ -31,21 +31,7 @@ namespace {
 void prepare(QTemporaryDir& folder, int households)
 {
     bench::openFreshDatabases(folder.path(), false);
-    static const QStringList last{u"Smith"_s, u"Jones"_s, u"Miller"_s, u"Brown"_s, u"Zimmer"_s,
-                                  u"Adams"_s, u"Nolan"_s, u"Young"_s,  u"Quinn"_s, u"Evans"_s};
-    MainDatabase.beginTrans();
-    for (int i = 1; i <= households; ++i) {
-        const QString name = last.at(i % last.size()) + QString::number(i % 997);
-        MainDatabase.execute(
-            u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, State, Zip)"
-            u" values (?, ?, ?, ?, ?, ?, ?)"_s,
-            {dao::Value(i), dao::Value(u"The "_s + name + u" Family"_s), dao::Value(name),
-             dao::Value(u"%1 Elm Street"_s.arg(i % 997)), dao::Value(u"Boston"_s),
-             dao::Value(u"MA"_s), dao::Value(QString::number(10000 + i % 9000))});
-        MainDatabase.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s,
-                             {dao::Value(i)});
-    }
-    MainDatabase.commitTrans();
+    bench::addHomeHouseholds(households);
 }
 
 // The databases of that many households, made once and opened as the

@@ -69,6 +69,10 @@ public:
     bool needsNaming(dao::Database& db, int32_t filter, const QString& sortField);
     // True when the rows at hand are those the database would give now.
     bool isCurrent(dao::Database& db, int32_t filter);
+    // The database's change marks: its data version and this connection's
+    // count of changes. The same marks on the same connection mean that
+    // nothing was written since.
+    static std::pair<qint64, qint64> changeMarks(dao::Database& db);
     // Forgets the rows, so the next call reads the database.
     void invalidate()
     {
@@ -99,9 +103,6 @@ private:
         QString text;
         QList<qsizetype> ends;   // where each household's value ends in text
     };
-    // The database's change marks: its data version and this connection's
-    // count of changes.
-    static std::pair<qint64, qint64> changeMarks(dao::Database& db);
     // Takes the database's state as the one the rows at hand reflect.
     void remember(dao::Database& db, int32_t filter);
     // The lines by name under the filter, read without keeping households.

@@ -49,9 +49,11 @@ enum Col : int {
     ColumnCount
 };
 
-const QString& joinedSelect()
+// The joined read of every household, with its individuals, in the order
+// of their RoofNumber; `where` (when not empty) narrows it.
+QString joinedSelect(const QString& where)
 {
-    static const QString sql = u"select roof.RoofNumber as roof_roofnumber, roof.RoofName, "
+    static const QString select = u"select roof.RoofNumber as roof_roofnumber, roof.RoofName, "
         "roof.sortName, roof.Address1, roof.Address2, roof.Address3, roof.City, roof.State, "
         "roof.Zip, roof.Country, roof.Company, roof.Title as roof_title, "
         "roof.FirstName as roof_firstname, roof.MiddleName as roof_middlename, "
@@ -76,9 +78,8 @@ const QString& joinedSelect()
         "person.Custom1 as person_custom1, person.Custom2 as person_custom2, "
         "person.Custom3 as person_custom3, person.Custom4 as person_custom4, "
         "person.Custom5 as person_custom5, person.Notes as person_notes "
-        "from roof left join person on roof.RoofNumber = person.RoofNumber "
-        "order by roof.RoofNumber"_s;
-    return sql;
+        "from roof left join person on roof.RoofNumber = person.RoofNumber "_s;
+    return select + where + u" order by roof.RoofNumber"_s;
 }
 
 // One row of the joined read.
@@ -423,14 +424,18 @@ private:
 // The address types of the wanted households, in the order of their
 // descriptions; households without a joined type are absent.
 QHash<int32_t, QStringList> readAddressTypes(dao::Connection& connection,
-                                             const QSet<int32_t>& households)
+                                             const QSet<int32_t>& households,
+                                             const QString& narrowing)
 {
     QHash<int32_t, QStringList> types;
     dao::Statement rows(connection,
                         u"select RoofTypeAssignment.RoofNumber, Description "
                         "from RoofTypeAssignment, rooftype "
-                        "where rooftypeassignment.rooftype = rooftype.rooftypenumber "
-                        "order by RoofTypeAssignment.RoofNumber, description"_s,
+                        "where rooftypeassignment.rooftype = rooftype.rooftypenumber "_s
+                            + (narrowing.isEmpty()
+                                   ? QString()
+                                   : u" and RoofTypeAssignment.RoofNumber"_s + narrowing)
+                            + u" order by RoofTypeAssignment.RoofNumber, description"_s,
                         dao::SqlContext::Read);
     while (rows.step()) {
         const dao::Value number = rows.value(0);
@@ -441,6 +446,38 @@ QHash<int32_t, QStringList> readAddressTypes(dao::Connection& connection,
             types[roof].append(rows.value(1).toStringOrEmpty());
     }
     return types;
+}
+
+// " in (...)" of the RoofNumbers whose rows a build reads (the households
+// asked for and those of the individuals asked for) when they are few
+// beside the households stored, else empty: a label or two is looked up by
+// its keys, while a build of many labels reads every household in one
+// pass, which costs less than as many look-ups.
+QString fewHouseholds(dao::Connection& connection, const QSet<int32_t>& households,
+                      const QSet<int32_t>& individuals)
+{
+    dao::Statement count(connection, u"select count(*) from Roof"_s, dao::SqlContext::Read);
+    const qint64 stored = count.step() ? count.value(0).toLongLong() : 0;
+    if (4 * (qint64(households.size()) + qint64(individuals.size())) >= stored)
+        return {};
+    QList<int32_t> numbers(households.cbegin(), households.cend());
+    if (!individuals.isEmpty()) {
+        QStringList people;
+        for (int32_t person : individuals)
+            people.append(QString::number(person));
+        dao::Statement owners(connection,
+                              u"select distinct RoofNumber from Person where RoofNumber is not null"
+                              " and PersonNumber in ("_s
+                                  + people.join(u',') + u')',
+                              dao::SqlContext::Read);
+        while (owners.step())
+            numbers.append(int32_t(owners.value(0).toLongLong()));
+    }
+    QStringList list;
+    list.reserve(numbers.size());
+    for (int32_t number : numbers)
+        list.append(QString::number(number));
+    return u" in ("_s + list.join(u',') + u')';
 }
 
 // Cuts both arrays to the labels built, also when the build is left early,
@@ -513,12 +550,17 @@ void BuildLabelArray(LabelRun& run)
             if (!MainDatabase.isOpen())
                 dao::raiseDao(dao::ObjectInvalid);
             dao::Connection& connection = *MainDatabase.connection();
+            const QString narrowing = fewHouseholds(connection, households, individuals);
             QHash<int32_t, QStringList> types;
             if (options(515) && !households.isEmpty())
-                types = readAddressTypes(connection, households);
+                types = readAddressTypes(connection, households, narrowing);
 
             const std::array<bool, ColumnCount> needed = neededColumns(options);
-            dao::Statement rows(connection, joinedSelect(), dao::SqlContext::Read);
+            dao::Statement rows(connection,
+                                joinedSelect(narrowing.isEmpty()
+                                                 ? QString()
+                                                 : u"where roof.RoofNumber"_s + narrowing),
+                                dao::SqlContext::Read);
             JoinedRow row;
             int32_t currentRoof = 0;
             bool collecting = false;   // individuals go into the current household's label
@@ -567,7 +609,8 @@ void BuildLabelArray(LabelRun& run)
                 const bool kept = !LabelWriter::trimBlanks(*found).isEmpty();
                 if (!kept)
                     --count;
-                if (count % 100 == 0)
+                // Every 100th label; a record that gives no label is no step.
+                if (kept && count % 100 == 0)
                     DoEvents();
                 if (kept && options.usps) {
                     QString& text = run.LabelTextArray[count];

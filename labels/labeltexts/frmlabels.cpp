@@ -1,8 +1,5 @@
 #include "labels/labeltexts/frmlabels.h"
 
-#include "addressbook/names/formatname.h"
-#include "addressbook/records/row.h"
-#include "addressbook/types/typestore.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
@@ -17,9 +14,6 @@
 #include "foundation/windows/mainwindowservices.h"
 #include "labels/labeltexts/frmeditlabel.h"
 #include "labels/labeltexts/labelwindowlinks.h"
-#include "platform/dao/daoerrors.h"
-#include "platform/dao/statement.h"
-#include "platform/dao/textcompare.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/formfont.h"
 #include "platform/forms/forms.h"
@@ -58,51 +52,6 @@ QStringList sortChoices(bool office)
     return {u"Address"_s, u"City"_s, u"Country"_s, u"Name"_s, u"State"_s, u"Zip"_s};
 }
 
-// The column whose value leads an address entry for a sort choice; empty for
-// "name".
-QString sortColumn(const QString& choice)
-{
-    const QString key = choice.toLower();
-    if (key == u"address")
-        return u"address1"_s;
-    if (key == u"job title")
-        return u"jobtitle"_s;
-    if (key == u"name")
-        return {};
-    return key;
-}
-
-struct AddressEntry
-{
-    QString text;
-    int32_t data = 0;
-};
-
-// Reads the rows of a query as entries: the sort column, "...", the name.
-void readEntries(const QString& sql, long nameForm, const QString& kind,
-                 const QString& keyColumn, bool negate, const char16_t* numberColumn,
-                 QList<AddressEntry>& entries)
-{
-    if (!MainDatabase.isOpen())
-        dao::raiseDao(dao::ObjectInvalid);
-    dao::Statement rows(*MainDatabase.connection(), sql, dao::SqlContext::Read);
-    QStringList names;
-    for (int c = 0; c < rows.columnCount(); ++c)
-        names.append(rows.columnName(c));
-    while (rows.step()) {
-        RecordRow row;
-        for (int c = 0; c < names.size(); ++c) {
-            const dao::Value value = rows.value(c);
-            row.set(names[c], value.isNull() ? QVariant() : QVariant(value.toString()));
-        }
-        QString text = FormatName(row, nameForm, kind);
-        if (!keyColumn.isEmpty())
-            text = textOrEmpty(field(row, keyColumn)) + u"..."_s + text;
-        const int32_t number = int32_t(field(row, QStringView(numberColumn)).toLongLong());
-        entries.append({std::move(text), negate ? -number : number});
-    }
-}
-
 } // namespace
 
 frmLabels::frmLabels() : Form(u"frmLabels"_s)
@@ -134,8 +83,8 @@ frmLabels::frmLabels() : Form(u"frmLabels"_s)
         setGeometryTwips(b, left, top, width, 375);
         return b;
     };
-    auto checkList = [&](const QString& name, int left, int top, int width, int height) {
-        auto* list = new CheckList(central);
+    auto checkList = [&](auto* list, const QString& name, int left, int top, int width,
+                         int height) {
         list->setObjectName(name);
         list->setFont(listFont);
         list->setMouseTracking(true);
@@ -144,13 +93,14 @@ frmLabels::frmLabels() : Form(u"frmLabels"_s)
     };
 
     lblSelectList1 = label(u"lblSelectList1"_s, u"Select Types"_s, 240, 120, 2835, 255, true);
-    lstTypes = checkList(u"lstTypes"_s, 240, 360, 2775, 5460);
+    lstTypes = checkList(new CheckList(central), u"lstTypes"_s, 240, 360, 2775, 5460);
     cmdTypesSelect = button(u"cmdTypesSelect"_s, u"Select All"_s, u"Select All Types"_s, 240,
                             6360, 1080);
     cmdTypesClear = button(u"cmdTypesClear"_s, u"Clear"_s, u"Clear Types"_s, 1440, 6360, 1080);
     lblSelectList2 = label(u"lblSelectList2"_s, u"Select for Addresses"_s, 3360, 120, 4695, 255,
                            true);
-    lstSelections = checkList(u"lstSelections"_s, 3360, 360, 4695, 6000);
+    lstSelections = checkList(new AddressCheckList(central), u"lstSelections"_s, 3360, 360, 4695,
+                              6000);
     cmdLabelsSelect = button(u"cmdLabelsSelect"_s, u"Select All"_s, u"Select All For Labels"_s,
                              3360, 6960, 1080);
     cmdLabelsClear = button(u"cmdLabelsClear"_s, u"Clear"_s, u"Clear All Labels"_s, 4560, 6960,
@@ -194,11 +144,11 @@ frmLabels::frmLabels() : Form(u"frmLabels"_s)
     cmdDuplicate = button(u"cmdDuplicate"_s, u"Dup"_s, u"Duplicate Label"_s, 10875, 6960, 720);
 
     connect(lstTypes, &CheckList::Click, this, [this] { lstTypes_Click(); });
-    connect(lstSelections, &CheckList::Click, this, [this] { lstSelections_Click(); });
+    connect(lstSelections, &AddressCheckList::Click, this, [this] { lstSelections_Click(); });
     connect(lstTypes, &QListWidget::entered, this, [this](const QModelIndex& index) {
         lstTypes->setToolTip(index.data().toString());
     });
-    connect(lstSelections, &QListWidget::entered, this, [this](const QModelIndex& index) {
+    connect(lstSelections, &QListView::entered, this, [this](const QModelIndex& index) {
         lstSelections->setToolTip(index.data().toString());
     });
     connect(cmbSort, &QComboBox::currentIndexChanged, this, [this] { cmbSort_Click(); });
@@ -379,48 +329,23 @@ void frmLabels::RefreshDisplay()
             }
         } restore{this};
 
-        QStringList types;
-        for (int32_t type : lstTypes->tickedData())
-            types.append(QString::number(type));
-        // "No Types Assigned" also takes the households whose links all lead
-        // to types deleted since, as the listing's filter does.
-        QString typeTest = u"(rooftypeassignment.rooftype in ("_s + types.join(u", "_s) + u")"_s;
-        if (types.contains(u"0"_s))
-            typeTest += u" or "_s + noTypesCondition(u"roof.roofnumber"_s);
-        typeTest += u")"_s;
-        const QString key = sortColumn(cmbSort->currentText());
-        const bool office = IsThisOfficeEdition();
-        QList<AddressEntry> entries;
+        AddressListRequest request;
+        request.types = lstTypes->tickedData();
+        request.sortChoice = cmbSort->currentText();
+        request.office = IsThisOfficeEdition();
+        QList<ListingEntry> entries;
+        bool sorted = false;
         step(60, [&] {
             IgnoreAddressClicks = true;
-            readEntries(u"select distinct roof.roofnumber, roof.roofname, roof.sortname, "
-                        "roof.address1, roof.city, roof.company, roof.country, roof.jobtitle, "
-                        "roof.state, roof.zip, roof.firstname, roof.middlename, roof.lastname "
-                        "from roof, rooftypeassignment "
-                        "where roof.roofnumber = rooftypeassignment.roofnumber and "_s
-                            + typeTest,
-                        office ? 1 : 4, u"roof"_s, key, false, u"roofnumber", entries);
-        });
-        step(70, [&] {
-            if (wholeOption(93, -1) != 1)
-                return;
-            readEntries(u"SELECT distinct roof.firstname as rooffirst, roof.lastname as rooflast,"
-                        "roof.roofname, roof.address1, roof.company, roof.country, roof.city, "
-                        "roof.state, roof.jobtitle, roof.zip, roof.sortname,person.FirstName,"
-                        "person.middlename, person.LastName,person.PersonNumber "
-                        "FROM roof, rooftypeassignment, person "
-                        "WHERE roof.roofnumber = rooftypeassignment.roofnumber and "
-                        "Roof.RoofNumber=Person.RoofNumber and "_s
-                            + typeTest,
-                        1, u"person"_s, key, true, u"PersonNumber", entries);
+            request.individuals = wholeOption(93, -1) == 1;
+            mAddressEntries.read(MainDatabase, request, entries);
+            sorted = true;
         });
         step(75, [&] {
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const AddressEntry& a, const AddressEntry& b) {
-                                 return dao::compareText(a.text, b.text) < 0;
-                             });
-            for (const AddressEntry& entry : entries)
-                lstSelections->addEntry(entry.text, entry.data, tick);
+            // A read left early gives the entries before the failure.
+            if (!sorted)
+                sortListing(entries);
+            lstSelections->setEntries(std::move(entries), tick);
         });
         step(80, [&] {
             lstSelections->show();
@@ -566,8 +491,7 @@ void frmLabels::cmdLabelsSelect_Click()
         step(10, [&] {
             IgnoreAddressClicks = true;
             lstSelections->hide();
-            for (int row = 0; row < lstSelections->count(); ++row)
-                lstSelections->setTicked(row, true);
+            lstSelections->setAllTicked(true);
             lstSelections->show();
             if (lstSelections->count() > 0)
                 lstSelections->setCurrent(0);
@@ -586,8 +510,7 @@ void frmLabels::cmdLabelsClear_Click()
     runProcedure(u"cmdLabelsClear_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             IgnoreAddressClicks = true;
-            for (int row = 0; row < lstSelections->count(); ++row)
-                lstSelections->setTicked(row, false);
+            lstSelections->setAllTicked(false);
         });
         IgnoreAddressClicks = false;
         step(20, [&] {

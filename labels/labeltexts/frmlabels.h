@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labels/labeltexts/addresschecklist.h"
+#include "labels/labeltexts/addressentries.h"
 #include "labels/labeltexts/checklist.h"
 #include "labels/labeltexts/labellist.h"
 #include "platform/forms/form.h"
@@ -73,7 +75,7 @@ public:
     QPushButton* cmdTypesSelect = nullptr;
     QPushButton* cmdTypesClear = nullptr;
     QLabel* lblSelectList2 = nullptr;
-    CheckList* lstSelections = nullptr;
+    AddressCheckList* lstSelections = nullptr;
     QPushButton* cmdLabelsSelect = nullptr;
     QPushButton* cmdLabelsClear = nullptr;
     QLabel* Label1 = nullptr;
@@ -116,6 +118,7 @@ private:
     void setBusy(bool busy);
 
     bool mRebuildWanted = false;
+    AddressEntrySource mAddressEntries;
 };
 
 } // namespace pendrel

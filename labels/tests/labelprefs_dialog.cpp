@@ -462,9 +462,10 @@ TEST_P(LabelPreferences, OkRefreshesTheLabelSelectionAsFarAsNeeded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* labels = Forms::create<RecordingLabels>();
+        QList<ListingEntry> addresses;
         for (int row = 0; row < c.addresses; ++row)
-            labels->lstSelections->addEntry(u"Address %1"_s.arg(row), row + 1, true);
-        labels->lstSelections->setCurrent(-1);
+            addresses.append({u"Address %1"_s.arg(row), row + 1});
+        labels->lstSelections->setEntries(addresses, true);
         labels->calls.clear();
         mainWindow.calls.clear();
         frmPrefLabelEnv* dialog = open();

@@ -246,6 +246,49 @@ TEST_F(OfficeLabels, IdsZeroMissingAndDeletedLeaveNoGap)
     EXPECT_EQ(ids(), (QList<int32_t>{17, -4}));
 }
 
+// A few labels out of many households are built from those households'
+// rows alone; each reads as it does in a build of everyone, whichever way
+// the individuals are placed: missing and repeated ids, an individual
+// without its household asked for, and the address types too.
+TEST_F(OfficeLabels, AFewLabelsReadAsInABuildOfEveryone)
+{
+    addType(1, u"Friends"_s);
+    QList<int32_t> everyone;
+    for (int i = 1; i <= 40; ++i) {
+        addRoof(i, {{u"FirstName"_s, dao::Value(u"Ann%1"_s.arg(i))}, {u"LastName"_s, text("Lee")},
+                    {u"Company"_s, text("Acme")}, {u"Address1"_s, dao::Value(u"%1 Elm St"_s.arg(i))},
+                    {u"City"_s, text("Troy")}},
+                i % 2 ? QList<int>{0, 1} : QList<int>{0});
+        everyone.append(i);
+        for (int p = 0; p < i % 3; ++p) {
+            const int person = 100 * i + p;
+            addPerson(i, person, {{u"FirstName"_s, dao::Value(u"Kid%1"_s.arg(person))},
+                                  {u"LastName"_s, text("Lee")}});
+            everyone.append(-person);
+        }
+    }
+    options({313, 314, 335, 515});
+    const std::initializer_list<int32_t> few{7, -3100, 999, 30, 7, -201, -777};
+    for (int placement : {1, 2, -1}) {
+        SCOPED_TRACE(placement);
+        SetNOption(93, placement);
+        LabelRun& run = labelRun();
+        run.LabelSourceIds = QList<int32_t>{0} + everyone;
+        BuildLabelArray(run);
+        QHash<int32_t, QString> whole;
+        for (qsizetype i = 1; i < run.LabelIdArray.size(); ++i)
+            whole.insert(run.LabelIdArray[i], run.LabelTextArray[i].replace(u'\r', u'|'));
+        ASSERT_EQ(whole.size(), everyone.size());
+
+        const QStringList texts = build(few);
+        EXPECT_EQ(ids(), (QList<int32_t>{7, -3100, 30, 7, -201}));
+        QStringList expected;
+        for (int32_t id : ids())
+            expected.append(whole.value(id));
+        EXPECT_EQ(texts, expected);
+    }
+}
+
 TEST_F(OfficeLabels, EmptyInputLeavesTheSingleIndexZero)
 {
     addOfficeHousehold();

@@ -2,6 +2,8 @@
 // load, the rebuilds that ticks and buttons cause, the hand-over to the
 // preview, Close, and the label list's editing.
 
+#include "addressbook/names/formatname.h"
+#include "addressbook/records/row.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/options/options.h"
@@ -10,6 +12,7 @@
 #include "labels/labeltexts/frmlabels.h"
 #include "labels/labeltexts/labelrun.h"
 #include "labels/labeltexts/labelwindowlinks.h"
+#include "platform/dao/textcompare.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/support/recordingmainwindow.h"
@@ -68,6 +71,11 @@ protected:
         Base::TearDown();
     }
 
+    using Base::addPerson;
+    using Base::addRoof;
+    using Base::addType;
+    using Base::text;
+
     static frmLabels* open() { return frmLabels::instance(); }
 
     static QStringList entries(const CheckList* list)
@@ -77,7 +85,15 @@ protected:
             texts.append(list->item(row)->text());
         return texts;
     }
-    static QList<bool> ticks(const CheckList* list)
+    static QStringList entries(const AddressCheckList* list)
+    {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts.append(list->text(row));
+        return texts;
+    }
+    template <class List>
+    static QList<bool> ticks(const List* list)
     {
         QList<bool> result;
         for (int row = 0; row < list->count(); ++row)
@@ -96,6 +112,100 @@ protected:
         const int count = int(DebugLog::text().count(u"In BuildLabelArray"_s));
         DebugLog::setText({});
         return count;
+    }
+
+    // Households and individuals that take every turn of the name forms:
+    // blank and Null parts, a name of nothing but spaces (the company takes
+    // its place), equal and different sort names, letters beyond ASCII, Null
+    // and empty keys, RoofNumbers far apart. Under every sort choice of the
+    // edition each entry reads as the key, "..." and FormatName's name,
+    // sorted as the list keeps them.
+    void expectEntriesAsFormatNameMakesThem(bool office)
+    {
+        const struct
+        {
+            int roof;
+            Columns columns;
+        } households[] = {
+            {1, {{u"FirstName"_s, text("Ann")}, {u"MiddleName"_s, text("Q")},
+                 {u"LastName"_s, text("Lee")}, {u"RoofName"_s, text("Ann Lee")},
+                 {u"sortName"_s, text("Lee, Ann")}, {u"City"_s, text("Zürich")},
+                 {u"Zip"_s, text("8001")}, {u"Company"_s, text("Acme")}}},
+            {2, {{u"FirstName"_s, text("Bo")}, {u"RoofName"_s, text("Bo")},
+                 {u"sortName"_s, text("Bo")}, {u"Company"_s, text("")},
+                 {u"JobTitle"_s, text("Dean")}}},
+            {3, {{u"Company"_s, text("Ćwik & Söhne")}, {u"RoofName"_s, text("Ćwik")},
+                 {u"Address1"_s, text("1 Ölweg")}, {u"State"_s, text("BY")}}},
+            {4, {{u"LastName"_s, text("   ")}, {u"Company"_s, text("Blanko")},
+                 {u"sortName"_s, text("Blanko")}, {u"Country"_s, text("Chile")}}},
+            {5, {{u"FirstName"_s, text(" ")}, {u"LastName"_s, text("Ray")},
+                 {u"RoofName"_s, text("Zoë Ray")}, {u"sortName"_s, text("Ray, Zoë")}}},
+            {6, {{u"MiddleName"_s, text("M")}, {u"LastName"_s, text("")}}},
+            // A number far from the others.
+            {2000000000, {{u"FirstName"_s, text("Al")}, {u"LastName"_s, text("Far")},
+                          {u"RoofName"_s, text("Al Far")}, {u"sortName"_s, text("Far")}}},
+        };
+        const struct
+        {
+            int roof;
+            int person;
+            Columns columns;
+        } individuals[] = {
+            {1, 11, {{u"FirstName"_s, text("Kit")}, {u"LastName"_s, text("Lee")},
+                     {u"MiddleName"_s, text("J")}}},
+            {1, 12, {{u"FirstName"_s, text("Jo")}, {u"LastName"_s, text("  ")}}},
+            {2, 13, {{u"FirstName"_s, text("Cy")}}},
+            {3, 14, {{u"FirstName"_s, text("Éva")}, {u"LastName"_s, text("Ćwik")}}},
+            {4, 15, {}},
+        };
+        for (const auto& h : households)
+            addRoof(h.roof, h.columns, {1});
+        for (const auto& i : individuals)
+            addPerson(i.roof, i.person, i.columns);
+        addType(1, u"Friends"_s);
+        SetNOption(93, 1);
+
+        // A column's value as the name forms read it.
+        auto value = [](const Columns& columns, const QString& name) {
+            for (const auto& [column, v] : columns)
+                if (column.compare(name, Qt::CaseInsensitive) == 0)
+                    return v.isNull() ? QVariant() : QVariant(v.toString());
+            return QVariant();
+        };
+        auto row = [&](const Columns& names, const Columns& household) {
+            RecordRow r;
+            for (const char* column : {"FirstName", "MiddleName", "LastName", "COMPANY"})
+                r.set(QString::fromLatin1(column), value(names, QString::fromLatin1(column)));
+            for (const char* column : {"RoofName", "sortName"})
+                r.set(QString::fromLatin1(column), value(household, QString::fromLatin1(column)));
+            return r;
+        };
+        frmLabels* window = open();
+        for (int choice = 0; choice < window->cmbSort->count(); ++choice) {
+            const QString sort = window->cmbSort->itemText(choice);
+            const QString column = sort == u"Address" ? u"Address1"_s
+                                   : sort == u"Job Title" ? u"JobTitle"_s
+                                                           : sort;
+            auto key = [&](const Columns& household) {
+                return sort == u"Name" ? QString()
+                                       : value(household, column).toString() + u"..."_s;
+            };
+            QStringList expected;
+            for (const auto& h : households)
+                expected.append(key(h.columns)
+                                + FormatName(row(h.columns, h.columns), office ? 1 : 4, u"roof"_s));
+            for (const auto& i : individuals) {
+                const Columns& household = households[i.roof - 1].columns;
+                expected.append(key(household)
+                                + FormatName(row(i.columns, household), 1, u"person"_s));
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const QString& a, const QString& b) {
+                                 return dao::compareText(a, b) < 0;
+                             });
+            window->cmbSort->setCurrentIndex(choice);
+            EXPECT_EQ(entries(window->lstSelections), expected) << sort.toStdString();
+        }
     }
 
     RecordingMainWindow mainWindow;
@@ -122,6 +232,7 @@ protected:
 };
 
 using HomeWindow = LabelsWindow<HomeDatabase>;
+using OfficeBareWindow = LabelsWindow<OfficeDatabase>;
 
 TEST_F(OfficeWindow, TypesTickedAtLoadByOptions)
 {
@@ -225,6 +336,45 @@ TEST_F(HomeWindow, HomeChoicesAndHouseholdNames)
               (QStringList{u"Adams"_s, u"Smith...John and Mary Smith"_s}));
 }
 
+TEST_F(OfficeBareWindow, EntriesReadAsFormatNameMakesThem)
+{
+    expectEntriesAsFormatNameMakesThem(true);
+}
+
+TEST_F(HomeWindow, EntriesReadAsFormatNameMakesThem)
+{
+    expectEntriesAsFormatNameMakesThem(false);
+}
+
+// The list is read afresh at a refill once the database has changed since
+// the last read, whether this program or another user changed it; with no
+// change in between, the refill shows the same.
+TEST_F(OfficeWindow, ARefillShowsTheChangesMadeSinceTheLastRead)
+{
+    frmLabels* window = open();
+    const QStringList before = entries(window->lstSelections);
+    EXPECT_EQ(before, (QStringList{u"Cox, Bo"_s, u"Fox, Di"_s, u"Lee, Ann"_s}));
+    auto refill = [&] {
+        window->cmdTypesSelect->click();
+        return entries(window->lstSelections);
+    };
+    EXPECT_EQ(refill(), before);
+
+    // Another user adds a household and renames one.
+    dao::Database other(mFolder.filePath(u"qlnpnd.mdb"_s));
+    other.beginTrans();
+    other.execute(u"insert into Roof (RoofNumber, FirstName, LastName) values (9, 'Al', 'Abe')"_s);
+    other.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (9, 2)"_s);
+    other.execute(u"update Roof set LastName = 'Zed' where RoofNumber = 2"_s);
+    other.commitTrans();
+    EXPECT_EQ(refill(), (QStringList{u"Abe, Al"_s, u"Cox, Bo"_s, u"Lee, Ann"_s, u"Zed, Di"_s}));
+
+    // This program takes a household's last type away.
+    MainDatabase.execute(u"delete from RoofTypeAssignment where RoofNumber = 3"_s);
+    EXPECT_EQ(refill(), (QStringList{u"Abe, Al"_s, u"Lee, Ann"_s, u"Zed, Di"_s}));
+    other.close();
+}
+
 TEST_F(OfficeWindow, DefaultLoadTicksNothingAndHasNothingToPrint)
 {
     frmLabels* window = open();
@@ -303,7 +453,7 @@ TEST_F(OfficeWindow, AUsersTickRaisesOneRebuild)
     builds();
     // Press and release on the tick box of the second entry: it becomes
     // current and ticked, and the labels are built once.
-    const QRect entry = window->lstSelections->visualItemRect(window->lstSelections->item(1));
+    const QRect entry = window->lstSelections->visualRect(window->lstSelections->model()->index(1, 0));
     QTest::mouseClick(window->lstSelections->viewport(), Qt::LeftButton, {},
                       QPoint(entry.left() + 10, entry.center().y()));
     ASSERT_TRUE(window->lstSelections->isTicked(1));
