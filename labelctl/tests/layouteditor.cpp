@@ -681,8 +681,9 @@ TEST(LayoutEditor, ASizeBoxLeftWithoutANumberKeepsTheLastOne)
         });
         ASSERT_TRUE(accepted);
         EXPECT_EQ(left, QString::fromLatin1(c.left));
-        if (c.leave == Qt::Key_Tab)
+        if (c.leave == Qt::Key_Tab) {
             EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        }
         EXPECT_FLOAT_EQ(float(c.width ? meanwhile.width : meanwhile.height),
                         InchesToTwips(c.kept, 1));
         EXPECT_FLOAT_EQ(c.width ? records.item(1).Width() : records.item(1).Height(), c.kept);
