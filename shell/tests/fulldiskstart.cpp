@@ -1,0 +1,362 @@
+// A start on a disk with little or no room left: the databases that cannot be
+// opened, or the damaged one that cannot be repaired there, are told as a
+// full disk and left exactly as they were, at every amount of room where
+// opening or repairing can fail.
+
+#include "shell/tests/shellfixture.h"
+
+#include "data/folders/databasefolders.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/statement.h"
+#include "shell/addressbookhost.h"
+#include "shell/addressbookroom.h"
+#include "shell/frminit.h"
+#include "tests/support/childprocess.h"
+
+#include <QAbstractItemView>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMap>
+
+#include <sys/statvfs.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+constexpr int kHouseholds = 1500;
+// The small disk: room for the databases with plenty to spare before it is
+// filled.
+constexpr int kDiskKilobytes = 4096;
+// Beyond this much room every start must get through.
+constexpr qint64 kRoomLimit = 2 * 1024 * 1024;
+
+const QString kEndingText =
+    u"\r\n\r\nKorvex Pendrel cannot open your records until there is room there.  Make room on "
+    "that disk, then start Korvex Pendrel again."_s;
+const QString kGoingOnText =
+    u"\r\n\r\nKorvex Pendrel shows your records, but it cannot save changes there until there "
+    "is room.  Make room on that disk, then start Korvex Pendrel again."_s;
+
+// The smallest block the file system holding the folder gives a file: room
+// is scanned in steps of it, so that no amount at which opening fails is
+// passed over.
+qint64 blockSize(const QString& folder)
+{
+    struct statvfs disk = {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_frsize > 0
+               ? qint64(disk.f_frsize)
+               : 4096;
+}
+
+// Every file below the folder, by its path there, with its bytes; the filler
+// left out.
+QMap<QString, QByteArray> filesUnder(const QString& folder, const QString& filler)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == filler)
+            continue;
+        QFile file(path);
+        files.insert(path.mid(folder.size()), file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                             : QByteArray("?"));
+    }
+    return files;
+}
+
+// The names that differ between two listings, for a failure's message.
+QString differences(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
+{
+    QStringList names;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (after.value(it.key(), "\x01missing") != it.value())
+            names << it.key() + (after.contains(it.key()) ? u" changed"_s : u" gone"_s);
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key()))
+            names << it.key() + u" new"_s;
+    return names.join(u", "_s);
+}
+
+int households(dao::Database& db)
+{
+    dao::Recordset rs = db.openRecordset(u"select count(*) as n from Roof"_s,
+                                         dao::RecordsetType::Snapshot);
+    return int(rs.field(u"n"_s).toLongLong());
+}
+
+// Overwrites the first page of one of Roof's indexes: every row stays
+// readable, and the file no longer passes the opening's check.
+bool damageAnIndex(const QString& path)
+{
+    int page = 0;
+    int pageSize = 0;
+    {
+        dao::OpenOptions asItIs;
+        asItIs.keepJournalMode = true;
+        dao::Database db(path, asItIs);
+        dao::Statement index(db.connection()->handle(),
+                             u"SELECT rootpage FROM sqlite_schema WHERE type = 'index' "
+                             "AND tbl_name = 'Roof' AND rootpage > 1 ORDER BY rootpage DESC"_s,
+                             dao::SqlContext::Read);
+        if (index.step())
+            page = int(index.value(0).toLongLong());
+        dao::Statement size(db.connection()->handle(), u"PRAGMA page_size"_s,
+                            dao::SqlContext::Read);
+        if (size.step())
+            pageSize = int(size.value(0).toLongLong());
+    }
+    QFile file(path);
+    return page > 1 && pageSize > 0 && file.open(QIODevice::ReadWrite)
+           && file.seek(qint64(page - 1) * pageSize)
+           && file.write(QByteArray(pageSize, '\x5A')) == pageSize;
+}
+
+// What the user was asked at one start, and what the start had reached then.
+struct Told
+{
+    QString title;
+    QString text;
+    bool isMsgBox2 = false;
+    QString splash;           // the splash window's caption at the time
+    bool optionsOpen = false;
+};
+
+class FullDiskStart : public ShellTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        registerAddressBookRoom();
+        useEdition(GetParam());
+    }
+
+    static void clearEndedRun()
+    {
+        setProgramEnding(false);
+        ShuttingDown = false;
+        StartupInProgress = false;
+        Forms::clear();
+    }
+
+    // Starts the program and ends the run, whatever the start did: what the
+    // user was asked, and whether the start ended the program itself.
+    QList<Told> startAndEnd(bool* ended = nullptr, const std::function<void()>& whileRunning = {})
+    {
+        QList<Told> told;
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().onAsk = [&] {
+            const auto& asked = scriptedPrompts().asked.last();
+            auto* splash = qobject_cast<frmInit*>(Forms::find(u"frmInit"_s));
+            told.append({asked.title, asked.text, asked.isMsgBox2,
+                         splash ? splash->lblInit->text() : QString(), OptionsDatabase.isOpen()});
+            // Nothing is answered that would set a file aside.
+            if (asked.isMsgBox2)
+                scriptedPrompts().answer(u"Exit"_s);
+            else
+                scriptedPrompts().answer(vbOK);
+        };
+        bool programEnded = false;
+        try {
+            start();
+        } catch (const ProgramEnd&) {
+            programEnded = true;
+        }
+        scriptedPrompts().onAsk = {};
+        if (!programEnded) {
+            if (whileRunning)
+                whileRunning();
+            shutDown();
+        }
+        clearEndedRun();
+        if (ended)
+            *ended = programEnded;
+        return told;
+    }
+
+    // A first start on the small disk, with households added and an
+    // automatic backup (which a refused database would offer to start from):
+    // the number of households.
+    int firstStart()
+    {
+        start();
+        if (!MainDatabase.isOpen())
+            return -1;
+        MainDatabase.beginTrans();
+        for (int key = 1000; key < 1000 + kHouseholds; ++key) {
+            MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, SortName, FirstName, "
+                                 "LastName) values (?, ?, ?, ?, 'House')"_s,
+                                 {key, u"House %1"_s.arg(key), u"House %1"_s.arg(key),
+                                  QString::number(key)});
+            MainDatabase.execute(
+                u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s, {key});
+        }
+        MainDatabase.commitTrans();
+        const int count = households(MainDatabase);
+        mainPath = MainDatabase.path();
+        dataFolder = QFileInfo(mainPath).absolutePath();
+        const QString backup = automaticBackupPath(1);
+        if (!shutDown())
+            return -1;
+        clearEndedRun();
+        QDir().mkpath(QFileInfo(backup).absolutePath());
+        QFile::remove(backup);
+        return QFile::copy(mainPath, backup) ? count : -1;
+    }
+
+    // The address book of a start with room enough lists every household.
+    static void expectEveryHouseholdListed(int count)
+    {
+        Form* book = loadedAddressBook();
+        ASSERT_TRUE(book && book->isVisible());
+        const auto* listing = qobject_cast<const QAbstractItemView*>(lstAddressBook(book));
+        ASSERT_TRUE(listing);
+        EXPECT_GE(listing->model()->rowCount(), count);
+        EXPECT_EQ(households(MainDatabase), count);
+    }
+
+    // Nothing on the small disk was renamed, made or left behind, and the
+    // databases are byte for byte as they were: but for the options
+    // database when it was open, as the end of the run saves what it keeps
+    // there whenever it can.
+    void expectLeftAsItWas(const QMap<QString, QByteArray>& before, const Told& told) const
+    {
+        QMap<QString, QByteArray> after = filesUnder(documents(), filler());
+        const QString options = QDir(documents()).relativeFilePath(
+            dataFolder + u'/' + kOptionsDatabaseName);
+        if (told.optionsOpen && after.contains(u'/' + options))
+            after[u'/' + options] = before.value(u'/' + options);
+        EXPECT_TRUE(after == before) << differences(before, after).toStdString();
+    }
+
+    QString documents() const { return at(u"documents"_s); }
+    QString filler() const { return at(u"documents/filler"_s); }
+
+    QString mainPath;
+    QString dataFolder;
+};
+
+// Whatever little room is left, a sound main and options database is never
+// taken for a damaged one: the start tells the full disk once, naming the
+// folder, and goes on with what it can read, or ends when it cannot open the
+// databases at all; nothing beside them is renamed, made or left, and they
+// stay byte for byte as they were. Once there is room again, the next start
+// shows every household.
+TEST_P(FullDiskStart, SoundDatabasesAreNeverTakenForDamaged)
+{
+    const int result = runOnSmallFileSystem(documents(), kDiskKilobytes, [&] {
+        const int count = firstStart();
+        if (count < 0)
+            return 10;
+        const QMap<QString, QByteArray> before = filesUnder(documents(), filler());
+        bool optionsRefused = false, mainRefused = false, wentOn = false;
+        const qint64 step = blockSize(documents());
+        for (qint64 room = 0;; room += step) {
+            SCOPED_TRACE(QString::number(room / 1024).toStdString() + " KiB free");
+            if (room > kRoomLimit || fillLeaving(filler(), room) < room)
+                return 11;
+            bool ended = false;
+            const QList<Told> told = startAndEnd(&ended, [&] {
+                EXPECT_TRUE(MainDatabase.isOpen());
+                EXPECT_EQ(households(MainDatabase), count);
+            });
+            QFile::remove(filler());
+            if (told.isEmpty() && !ended)
+                break;   // room enough for everything the start writes
+            EXPECT_EQ(told.size(), 1) << "the first: " << told.value(0).title.toStdString();
+            if (told.size() != 1)
+                return 1;
+            EXPECT_EQ(told[0].title, u"Not Enough Room"_s);
+            EXPECT_FALSE(told[0].isMsgBox2) << "no Abort, Retry or Ignore";
+            const QString place =
+                u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+                + dataFolder;
+            EXPECT_EQ(told[0].text, place + (ended ? kEndingText : kGoingOnText));
+            if (ended)
+                (told[0].optionsOpen ? mainRefused : optionsRefused) = true;
+            else
+                wentOn = true;
+            expectLeftAsItWas(before, told[0]);
+        }
+        // The scan met each database that opening can refuse for want of
+        // room: the options database, and the main database where it keeps
+        // a log; with a rollback journal it opens in any room.
+        EXPECT_TRUE(optionsRefused);
+        EXPECT_EQ(mainRefused, !GetParam());
+        EXPECT_TRUE(wentOn);
+
+        // Room made again: every household is there.
+        const QList<Told> told = startAndEnd(nullptr, [&] { expectEveryHouseholdListed(count); });
+        EXPECT_TRUE(told.isEmpty()) << told.value(0).title.toStdString();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "see the child's report above (10: no first start; 11: never "
+                            "started on the small disk)";
+}
+
+// A main database that is damaged but can be rebuilt is kept as it is while
+// the disk has no room for the rebuilt copy: the start tells the full disk and
+// ends, offering neither a backup nor anything that would set the file aside.
+// With room, the next start repairs it with every household.
+TEST_P(FullDiskStart, ADamagedDatabaseIsKeptForItsRepairUntilThereIsRoom)
+{
+    const int result = runOnSmallFileSystem(documents(), kDiskKilobytes, [&] {
+        const int count = firstStart();
+        if (count < 0 || !damageAnIndex(mainPath))
+            return 10;
+        const QMap<QString, QByteArray> before = filesUnder(documents(), filler());
+        bool repairCut = false;
+        // The rebuilt copy takes about as much room as the file: past the
+        // room that opening needs, larger steps reach it sooner.
+        const qint64 step = blockSize(documents());
+        for (qint64 room = 0;; room += room < 32 * step ? step : 8 * step) {
+            SCOPED_TRACE(QString::number(room / 1024).toStdString() + " KiB free");
+            if (room > kRoomLimit || fillLeaving(filler(), room) < room)
+                return 11;
+            bool ended = false;
+            const QList<Told> told = startAndEnd(&ended, [&] {
+                EXPECT_TRUE(MainDatabase.isOpen());
+                EXPECT_TRUE(MainDatabase.integrityCheck());
+                EXPECT_EQ(households(MainDatabase), count);
+            });
+            QFile::remove(filler());
+            if (!ended) {
+                // Repaired: told so, as with room to spare.
+                EXPECT_EQ(told.value(0).title, u"Repair Complete"_s);
+                break;
+            }
+            EXPECT_EQ(told.size(), 1) << "the first: " << told.value(0).title.toStdString();
+            if (told.size() != 1)
+                return 1;
+            EXPECT_EQ(told[0].title, u"Not Enough Room"_s);
+            EXPECT_EQ(told[0].text,
+                      u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+                          + dataFolder + kEndingText);
+            if (told[0].splash == u"Compacting Database"_s)
+                repairCut = true;
+            expectLeftAsItWas(before, told[0]);
+        }
+        EXPECT_TRUE(repairCut) << "no amount of room let the repair begin and cut it short";
+
+        // The repaired file opens as any other.
+        const QList<Told> told = startAndEnd(nullptr, [&] { expectEveryHouseholdListed(count); });
+        EXPECT_TRUE(told.isEmpty()) << told.value(0).title.toStdString();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "see the child's report above (10: no first start; 11: never "
+                            "repaired on the small disk)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FullDiskStart, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Office" : "Home"; });
+
+} // namespace
+} // namespace pendrel::test
