@@ -121,6 +121,7 @@ struct Told
     QString title;
     QString text;
     bool isMsgBox2 = false;
+    QString buttons;          // a question's own buttons
     QString splash;           // the splash window's caption at the time
     bool optionsOpen = false;
 };
@@ -145,18 +146,21 @@ protected:
 
     // Starts the program and ends the run, whatever the start did: what the
     // user was asked, and whether the start ended the program itself.
-    QList<Told> startAndEnd(bool* ended = nullptr, const std::function<void()>& whileRunning = {})
+    QList<Told> startAndEnd(bool* ended = nullptr, const std::function<void()>& whileRunning = {},
+                            const QString& choice = u"Exit"_s)
     {
         QList<Told> told;
         scriptedPrompts().asked.clear();
         scriptedPrompts().onAsk = [&] {
             const auto& asked = scriptedPrompts().asked.last();
             auto* splash = qobject_cast<frmInit*>(Forms::find(u"frmInit"_s));
-            told.append({asked.title, asked.text, asked.isMsgBox2,
+            told.append({asked.title, asked.text, asked.isMsgBox2, asked.buttons,
                          splash ? splash->lblInit->text() : QString(), OptionsDatabase.isOpen()});
-            // Nothing is answered that would set a file aside.
+            // Nothing is answered that would set a file aside, unless the
+            // test chooses it.
             if (asked.isMsgBox2)
-                scriptedPrompts().answer(u"Exit"_s);
+                scriptedPrompts().answer(asked.buttons.split(u',').contains(choice) ? choice
+                                                                                    : u"Exit"_s);
             else
                 scriptedPrompts().answer(vbOK);
         };
@@ -353,6 +357,56 @@ TEST_P(FullDiskStart, ADamagedDatabaseIsKeptForItsRepairUntilThereIsRoom)
         GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(result, 0) << "see the child's report above (10: no first start; 11: never "
                             "repaired on the small disk)";
+}
+
+// A main database that is no database any more (its first page overwritten)
+// is still told damaged beyond repair on a full disk. Starting from the
+// backup needs room for its copy: without it, the start says the disk is
+// full and ends, rather than going on without a database; with room, the
+// next start has the backup's households.
+TEST_P(FullDiskStart, ADatabaseBeyondRepairIsStillToldDamaged)
+{
+    const int result = runOnSmallFileSystem(documents(), kDiskKilobytes, [&] {
+        const int count = firstStart();
+        if (count < 0)
+            return 10;
+        {
+            QFile file(mainPath);
+            if (!file.open(QIODevice::ReadWrite) || file.write(QByteArray(4096, '\x5A')) != 4096)
+                return 10;
+        }
+        // The least room in which the options database opens, and the main
+        // database is looked at.
+        const qint64 step = blockSize(documents());
+        QList<Told> told;
+        for (qint64 room = 0;; room += step) {
+            if (room > kRoomLimit || fillLeaving(filler(), room) < room)
+                return 11;
+            told = startAndEnd(nullptr, {}, u"Use Backup"_s);
+            if (told.value(0).title != u"Not Enough Room"_s)
+                break;
+            QFile::remove(filler());
+        }
+        EXPECT_EQ(told.value(0).title, u"Invalid Database"_s);
+        EXPECT_TRUE(told.value(0).text.contains(u"it is damaged and cannot be repaired"_s))
+            << told.value(0).text.toStdString();
+        EXPECT_TRUE(told.value(0).buttons.split(u',').contains(u"Use Backup"_s));
+        // No room for the backup's copy: one box, and the start ends.
+        EXPECT_EQ(told.size(), 2);
+        EXPECT_EQ(told.value(1).title, u"Not Enough Room"_s);
+        EXPECT_EQ(told.value(1).text,
+                  u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+                      + dataFolder + kEndingText);
+        QFile::remove(filler());
+
+        const QList<Told> later = startAndEnd(nullptr, [&] { expectEveryHouseholdListed(count); });
+        EXPECT_TRUE(later.isEmpty()) << later.value(0).title.toStdString();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "see the child's report above (10: no first start; 11: the main "
+                            "database never looked at on the small disk)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, FullDiskStart, ::testing::Values(false, true),
