@@ -42,14 +42,15 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void makeDatabase(const QString& path)
+// A main database of `households` households with notes of `notes` letters.
+void makeDatabase(const QString& path, int households = 600, int notes = 200)
 {
     dao::Database db = dao::Database::create(path);
     schema::createMainDatabase(db);
     db.beginTrans();
-    for (int i = 1; i <= 600; ++i)
+    for (int i = 1; i <= households; ++i)
         db.execute(u"INSERT INTO Roof (RoofNumber, RoofName, Notes) VALUES (?, ?, ?)"_s,
-                   {i, u"Household %1"_s.arg(i), QString(200, u'n')});
+                   {i, u"Household %1"_s.arg(i), QString(notes, u'n')});
     db.commitTrans();
     db.close();
 }
@@ -191,15 +192,7 @@ TEST_F(Repair, WhatCannotBeRebuiltLeavesNoTarget)
 // for an unreadable one of the file.
 TEST_F(Repair, ACopyWithoutRoomSaysSoAndLeavesNothing)
 {
-    {
-        dao::Database db = dao::Database::create(at("large.mdb"));
-        schema::createMainDatabase(db);
-        db.beginTrans();
-        for (int i = 1; i <= 20000; ++i)
-            db.execute(u"INSERT INTO Roof (RoofNumber, RoofName, Notes) VALUES (?, ?, ?)"_s,
-                       {i, u"Household %1"_s.arg(i), QString(2000, u'n')});
-        db.commitTrans();
-    }
+    makeDatabase(at("large.mdb"), 20000, 2000);
     const qint64 size = QFileInfo(at("large.mdb")).size();
     const QString small = at("small");
     const QString filler = small + u"/filler"_s;

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QMap>
 
+#include <optional>
+
 #include <sys/statvfs.h>
 
 using namespace Qt::StringLiterals;
@@ -144,8 +146,22 @@ protected:
         Forms::clear();
     }
 
+    // Runs the body in a child that has the documents folder, which holds
+    // the databases, on a small disk of its own; `codes` says what the
+    // body's own failures mean.
+    void onSmallDisk(const std::function<int()>& body, const char* codes)
+    {
+        const int result = runOnSmallFileSystem(documents(), kDiskKilobytes, body);
+        if (result < 0)
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+        EXPECT_EQ(result, 0) << "see the child's report above (" << codes << ")";
+    }
+
     // Starts the program and ends the run, whatever the start did: what the
-    // user was asked, and whether the start ended the program itself.
+    // user was asked, and whether the start ended the program itself. A
+    // question is answered with `choice` where it offers it, else Exit:
+    // nothing is answered that would set a file aside unless the test
+    // chooses it.
     QList<Told> startAndEnd(bool* ended = nullptr, const std::function<void()>& whileRunning = {},
                             const QString& choice = u"Exit"_s)
     {
@@ -156,8 +172,6 @@ protected:
             auto* splash = qobject_cast<frmInit*>(Forms::find(u"frmInit"_s));
             told.append({asked.title, asked.text, asked.isMsgBox2, asked.buttons,
                          splash ? splash->lblInit->text() : QString(), OptionsDatabase.isOpen()});
-            // Nothing is answered that would set a file aside, unless the
-            // test chooses it.
             if (asked.isMsgBox2)
                 scriptedPrompts().answer(asked.buttons.split(u',').contains(choice) ? choice
                                                                                     : u"Exit"_s);
@@ -182,6 +196,19 @@ protected:
         return told;
     }
 
+    // As startAndEnd, with `room` bytes left on the small disk while the
+    // program runs; nothing when the disk could not be filled so.
+    std::optional<QList<Told>> startWithRoom(qint64 room, bool* ended = nullptr,
+                                             const std::function<void()>& whileRunning = {},
+                                             const QString& choice = u"Exit"_s)
+    {
+        if (room > kRoomLimit || fillLeaving(filler(), room) < room)
+            return std::nullopt;
+        const QList<Told> told = startAndEnd(ended, whileRunning, choice);
+        QFile::remove(filler());
+        return told;
+    }
+
     // A first start on the small disk, with households added and an
     // automatic backup (which a refused database would offer to start from):
     // the number of households.
@@ -190,16 +217,7 @@ protected:
         start();
         if (!MainDatabase.isOpen())
             return -1;
-        MainDatabase.beginTrans();
-        for (int key = 1000; key < 1000 + kHouseholds; ++key) {
-            MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, SortName, FirstName, "
-                                 "LastName) values (?, ?, ?, ?, 'House')"_s,
-                                 {key, u"House %1"_s.arg(key), u"House %1"_s.arg(key),
-                                  QString::number(key)});
-            MainDatabase.execute(
-                u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s, {key});
-        }
-        MainDatabase.commitTrans();
+        addHouseholds(1000, kHouseholds);
         const int count = households(MainDatabase);
         mainPath = MainDatabase.path();
         dataFolder = QFileInfo(mainPath).absolutePath();
@@ -212,15 +230,27 @@ protected:
         return QFile::copy(mainPath, backup) ? count : -1;
     }
 
-    // The address book of a start with room enough lists every household.
-    static void expectEveryHouseholdListed(int count)
+    // The full disk told as the user sees it, naming the databases' folder,
+    // for a start that ended or went on.
+    QString fullDiskText(bool ended) const
     {
-        Form* book = loadedAddressBook();
-        ASSERT_TRUE(book && book->isVisible());
-        const auto* listing = qobject_cast<const QAbstractItemView*>(lstAddressBook(book));
-        ASSERT_TRUE(listing);
-        EXPECT_GE(listing->model()->rowCount(), count);
-        EXPECT_EQ(households(MainDatabase), count);
+        return u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+               + dataFolder + (ended ? kEndingText : kGoingOnText);
+    }
+
+    // One start told the full disk and nothing else, and left the small disk
+    // as it was (expectLeftAsItWas); false when it told more or less.
+    bool toldTheFullDiskAlone(const QList<Told>& told, bool ended,
+                              const QMap<QString, QByteArray>& before) const
+    {
+        EXPECT_EQ(told.size(), 1) << "the first: " << told.value(0).title.toStdString();
+        if (told.size() != 1)
+            return false;
+        EXPECT_EQ(told[0].title, u"Not Enough Room"_s);
+        EXPECT_FALSE(told[0].isMsgBox2) << "no Abort, Retry or Ignore";
+        EXPECT_EQ(told[0].text, fullDiskText(ended));
+        expectLeftAsItWas(before, told[0]);
+        return true;
     }
 
     // Nothing on the small disk was renamed, made or left behind, and the
@@ -230,11 +260,26 @@ protected:
     void expectLeftAsItWas(const QMap<QString, QByteArray>& before, const Told& told) const
     {
         QMap<QString, QByteArray> after = filesUnder(documents(), filler());
-        const QString options = QDir(documents()).relativeFilePath(
-            dataFolder + u'/' + kOptionsDatabaseName);
-        if (told.optionsOpen && after.contains(u'/' + options))
-            after[u'/' + options] = before.value(u'/' + options);
+        const QString options =
+            u'/' + QDir(documents()).relativeFilePath(dataFolder + u'/' + kOptionsDatabaseName);
+        if (told.optionsOpen && after.contains(options))
+            after[options] = before.value(options);
         EXPECT_TRUE(after == before) << differences(before, after).toStdString();
+    }
+
+    // With room enough, the start goes on to the address book, which lists
+    // every household, and asks nothing.
+    void expectEveryHouseholdShown(int count)
+    {
+        const QList<Told> told = startAndEnd(nullptr, [&] {
+            Form* book = loadedAddressBook();
+            ASSERT_TRUE(book && book->isVisible());
+            const auto* listing = qobject_cast<const QAbstractItemView*>(lstAddressBook(book));
+            ASSERT_TRUE(listing);
+            EXPECT_GE(listing->model()->rowCount(), count);
+            EXPECT_EQ(households(MainDatabase), count);
+        });
+        EXPECT_TRUE(told.isEmpty()) << told.value(0).title.toStdString();
     }
 
     QString documents() const { return at(u"documents"_s); }
@@ -252,7 +297,7 @@ protected:
 // shows every household.
 TEST_P(FullDiskStart, SoundDatabasesAreNeverTakenForDamaged)
 {
-    const int result = runOnSmallFileSystem(documents(), kDiskKilobytes, [&] {
+    onSmallDisk([&] {
         const int count = firstStart();
         if (count < 0)
             return 10;
@@ -261,30 +306,21 @@ TEST_P(FullDiskStart, SoundDatabasesAreNeverTakenForDamaged)
         const qint64 step = blockSize(documents());
         for (qint64 room = 0;; room += step) {
             SCOPED_TRACE(QString::number(room / 1024).toStdString() + " KiB free");
-            if (room > kRoomLimit || fillLeaving(filler(), room) < room)
-                return 11;
             bool ended = false;
-            const QList<Told> told = startAndEnd(&ended, [&] {
+            const std::optional<QList<Told>> told = startWithRoom(room, &ended, [&] {
                 EXPECT_TRUE(MainDatabase.isOpen());
                 EXPECT_EQ(households(MainDatabase), count);
             });
-            QFile::remove(filler());
-            if (told.isEmpty() && !ended)
+            if (!told)
+                return 11;
+            if (told->isEmpty() && !ended)
                 break;   // room enough for everything the start writes
-            EXPECT_EQ(told.size(), 1) << "the first: " << told.value(0).title.toStdString();
-            if (told.size() != 1)
+            if (!toldTheFullDiskAlone(*told, ended, before))
                 return 1;
-            EXPECT_EQ(told[0].title, u"Not Enough Room"_s);
-            EXPECT_FALSE(told[0].isMsgBox2) << "no Abort, Retry or Ignore";
-            const QString place =
-                u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
-                + dataFolder;
-            EXPECT_EQ(told[0].text, place + (ended ? kEndingText : kGoingOnText));
             if (ended)
-                (told[0].optionsOpen ? mainRefused : optionsRefused) = true;
+                (told->value(0).optionsOpen ? mainRefused : optionsRefused) = true;
             else
                 wentOn = true;
-            expectLeftAsItWas(before, told[0]);
         }
         // The scan met each database that opening can refuse for want of
         // room: the options database, and the main database where it keeps
@@ -292,16 +328,9 @@ TEST_P(FullDiskStart, SoundDatabasesAreNeverTakenForDamaged)
         EXPECT_TRUE(optionsRefused);
         EXPECT_EQ(mainRefused, !GetParam());
         EXPECT_TRUE(wentOn);
-
-        // Room made again: every household is there.
-        const QList<Told> told = startAndEnd(nullptr, [&] { expectEveryHouseholdListed(count); });
-        EXPECT_TRUE(told.isEmpty()) << told.value(0).title.toStdString();
+        expectEveryHouseholdShown(count);
         return ::testing::Test::HasFailure() ? 1 : 0;
-    });
-    if (result < 0)
-        GTEST_SKIP() << "no file system of its own can be mounted here";
-    EXPECT_EQ(result, 0) << "see the child's report above (10: no first start; 11: never "
-                            "started on the small disk)";
+    }, "10: no first start; 11: never started on the small disk");
 }
 
 // A main database that is damaged but can be rebuilt is kept as it is while
@@ -310,7 +339,7 @@ TEST_P(FullDiskStart, SoundDatabasesAreNeverTakenForDamaged)
 // With room, the next start repairs it with every household.
 TEST_P(FullDiskStart, ADamagedDatabaseIsKeptForItsRepairUntilThereIsRoom)
 {
-    const int result = runOnSmallFileSystem(documents(), kDiskKilobytes, [&] {
+    onSmallDisk([&] {
         const int count = firstStart();
         if (count < 0 || !damageAnIndex(mainPath))
             return 10;
@@ -321,42 +350,28 @@ TEST_P(FullDiskStart, ADamagedDatabaseIsKeptForItsRepairUntilThereIsRoom)
         const qint64 step = blockSize(documents());
         for (qint64 room = 0;; room += room < 32 * step ? step : 8 * step) {
             SCOPED_TRACE(QString::number(room / 1024).toStdString() + " KiB free");
-            if (room > kRoomLimit || fillLeaving(filler(), room) < room)
-                return 11;
             bool ended = false;
-            const QList<Told> told = startAndEnd(&ended, [&] {
+            const std::optional<QList<Told>> told = startWithRoom(room, &ended, [&] {
                 EXPECT_TRUE(MainDatabase.isOpen());
                 EXPECT_TRUE(MainDatabase.integrityCheck());
                 EXPECT_EQ(households(MainDatabase), count);
             });
-            QFile::remove(filler());
+            if (!told)
+                return 11;
             if (!ended) {
                 // Repaired: told so, as with room to spare.
-                EXPECT_EQ(told.value(0).title, u"Repair Complete"_s);
+                EXPECT_EQ(told->value(0).title, u"Repair Complete"_s);
                 break;
             }
-            EXPECT_EQ(told.size(), 1) << "the first: " << told.value(0).title.toStdString();
-            if (told.size() != 1)
+            if (!toldTheFullDiskAlone(*told, ended, before))
                 return 1;
-            EXPECT_EQ(told[0].title, u"Not Enough Room"_s);
-            EXPECT_EQ(told[0].text,
-                      u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
-                          + dataFolder + kEndingText);
-            if (told[0].splash == u"Compacting Database"_s)
+            if (told->value(0).splash == u"Compacting Database"_s)
                 repairCut = true;
-            expectLeftAsItWas(before, told[0]);
         }
         EXPECT_TRUE(repairCut) << "no amount of room let the repair begin and cut it short";
-
-        // The repaired file opens as any other.
-        const QList<Told> told = startAndEnd(nullptr, [&] { expectEveryHouseholdListed(count); });
-        EXPECT_TRUE(told.isEmpty()) << told.value(0).title.toStdString();
+        expectEveryHouseholdShown(count);
         return ::testing::Test::HasFailure() ? 1 : 0;
-    });
-    if (result < 0)
-        GTEST_SKIP() << "no file system of its own can be mounted here";
-    EXPECT_EQ(result, 0) << "see the child's report above (10: no first start; 11: never "
-                            "repaired on the small disk)";
+    }, "10: no first start; 11: never repaired on the small disk");
 }
 
 // A main database that is no database any more (its first page overwritten)
@@ -366,47 +381,35 @@ TEST_P(FullDiskStart, ADamagedDatabaseIsKeptForItsRepairUntilThereIsRoom)
 // next start has the backup's households.
 TEST_P(FullDiskStart, ADatabaseBeyondRepairIsStillToldDamaged)
 {
-    const int result = runOnSmallFileSystem(documents(), kDiskKilobytes, [&] {
+    onSmallDisk([&] {
         const int count = firstStart();
-        if (count < 0)
+        QFile file(mainPath);
+        if (count < 0 || !file.open(QIODevice::ReadWrite)
+            || file.write(QByteArray(4096, '\x5A')) != 4096)
             return 10;
-        {
-            QFile file(mainPath);
-            if (!file.open(QIODevice::ReadWrite) || file.write(QByteArray(4096, '\x5A')) != 4096)
-                return 10;
-        }
+        file.close();
         // The least room in which the options database opens, and the main
         // database is looked at.
         const qint64 step = blockSize(documents());
-        QList<Told> told;
+        std::optional<QList<Told>> told;
         for (qint64 room = 0;; room += step) {
-            if (room > kRoomLimit || fillLeaving(filler(), room) < room)
+            told = startWithRoom(room, nullptr, {}, u"Use Backup"_s);
+            if (!told)
                 return 11;
-            told = startAndEnd(nullptr, {}, u"Use Backup"_s);
-            if (told.value(0).title != u"Not Enough Room"_s)
+            if (told->value(0).title != u"Not Enough Room"_s)
                 break;
-            QFile::remove(filler());
         }
-        EXPECT_EQ(told.value(0).title, u"Invalid Database"_s);
-        EXPECT_TRUE(told.value(0).text.contains(u"it is damaged and cannot be repaired"_s))
-            << told.value(0).text.toStdString();
-        EXPECT_TRUE(told.value(0).buttons.split(u',').contains(u"Use Backup"_s));
+        EXPECT_EQ(told->value(0).title, u"Invalid Database"_s);
+        EXPECT_TRUE(told->value(0).text.contains(u"it is damaged and cannot be repaired"_s))
+            << told->value(0).text.toStdString();
+        EXPECT_TRUE(told->value(0).buttons.split(u',').contains(u"Use Backup"_s));
         // No room for the backup's copy: one box, and the start ends.
-        EXPECT_EQ(told.size(), 2);
-        EXPECT_EQ(told.value(1).title, u"Not Enough Room"_s);
-        EXPECT_EQ(told.value(1).text,
-                  u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
-                      + dataFolder + kEndingText);
-        QFile::remove(filler());
-
-        const QList<Told> later = startAndEnd(nullptr, [&] { expectEveryHouseholdListed(count); });
-        EXPECT_TRUE(later.isEmpty()) << later.value(0).title.toStdString();
+        EXPECT_EQ(told->size(), 2);
+        EXPECT_EQ(told->value(1).title, u"Not Enough Room"_s);
+        EXPECT_EQ(told->value(1).text, fullDiskText(true));
+        expectEveryHouseholdShown(count);
         return ::testing::Test::HasFailure() ? 1 : 0;
-    });
-    if (result < 0)
-        GTEST_SKIP() << "no file system of its own can be mounted here";
-    EXPECT_EQ(result, 0) << "see the child's report above (10: no first start; 11: the main "
-                            "database never looked at on the small disk)";
+    }, "10: no first start; 11: the main database never looked at on the small disk");
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, FullDiskStart, ::testing::Values(false, true),
