@@ -1,9 +1,11 @@
 #include "data/opening/fileexamination.h"
 
 #include "data/legacy/jetconversion.h"
+#include "foundation/errors/fulldisk.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
 #include "platform/dao/schemaeditor.h"
+#include "platform/dao/sidefiles.h"
 #include "platform/errors/apperror.h"
 #include "platform/jet/jetfilecopy.h"
 #include "platform/shellfolders/regularfiles.h"
@@ -94,15 +96,22 @@ FileExamination examineDatabaseFile(const QString& path, const QStringList& expe
             checkJetFile(path);
             return {FileState::Legacy, 0};
         } catch (const AppError& error) {
+            if (isFullDiskError(error.number()))
+                return {FileState::NoRoom, error.number()};
             return {FileState::Damaged, error.number()};
         }
     }
 
+    const dao::SideFilesGuard sideFiles(path);
     try {
         return examineOpened(path, expectedTables, wholeFile);
     } catch (const AppError& error) {
         if (isLockError(error.number()))
             return {FileState::Busy, error.number()};
+        // The engine said the disk had no room for a file it needed: the
+        // file itself was never found wanting.
+        if (error.number() == dao::NotEnoughSpace)
+            return {FileState::NoRoom, error.number()};
         // A later version's file is sound: nothing for the repair.
         if (error.number() == dao::UnknownTextOrder)
             return {FileState::Foreign, error.number()};

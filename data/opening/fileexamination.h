@@ -20,6 +20,8 @@ enum class FileState {
     FolderNotWritable, // the folder takes no journal file of the user's
     Busy,              // another user holds it locked; worth waiting for
     Damaged,           // cannot be read as a database (the repair's case)
+    NoRoom,            // the disk has no room for what reading it needs (the
+                       // log's index, say): nothing is known to be wrong with it
     Foreign,           // a sound database, but not one of the program's; or no
                        // file at all (a pipe, a socket, a device), never waited on
 };
@@ -35,7 +37,9 @@ struct FileExamination
 // `wholeFile` checks every page (a repair's copy before it takes the file's
 // place); otherwise a check whose cost does not grow with the file. A journal
 // or log that a run ending without closing the file left beside it is played
-// back first, as SQLite does on reading.
+// back first, as SQLite does on reading. What the look made beside the file
+// (a log and its index that a full disk left half made, say) goes again
+// once nobody else uses the file.
 FileExamination examineDatabaseFile(const QString& path, const QStringList& expectedTables,
                                     bool wholeFile);
 

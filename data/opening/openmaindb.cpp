@@ -12,6 +12,7 @@
 #include "data/opening/upgradechain.h"
 #include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
+#include "foundation/errors/fulldisk.h"
 #include "foundation/errors/heldfiles.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
@@ -72,8 +73,13 @@ void replaceWithRepairCopy(const QString& repairCopy, const QString& databasePat
 void repairInto(const QString& databasePath, const QString& repairCopy)
 {
     repairDatabaseInto(databasePath, repairCopy);
-    if (examineDatabaseFile(repairCopy, kMainTables, true).state != FileState::Usable) {
+    const FileExamination copy = examineDatabaseFile(repairCopy, kMainTables, true);
+    if (copy.state != FileState::Usable) {
         QFile::remove(repairCopy);
+        // A copy that could not be checked for want of room says nothing of
+        // the file: it is repaired once there is room.
+        if (copy.state == FileState::NoRoom)
+            throw AppError(copy.error, dao::daoErrorText(copy.error), databasePath);
         raiseError(dao::UnrecognizedFormat,
                    dao::daoErrorText(dao::UnrecognizedFormat, databasePath));
     }
@@ -133,6 +139,13 @@ void reportInvalidDatabase()
 }
 
 void openMainDatabase(MainDatabaseRefusal* refusal);
+
+// Whether the error is a full disk met while the program starts, which ends
+// the start rather than let it go on without the main database.
+bool startCannotGoOn(int error)
+{
+    return isFullDiskError(error) && StartupInProgress && !ShuttingDown;
+}
 
 } // namespace
 
@@ -211,10 +224,10 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                 try {
                     statement();
                 } catch (const AppError& error) {
-                    if (!isLockError(error.number()))
+                    if (!isLockError(error.number()) && !startCannotGoOn(error.number()))
                         throw;
                     lastError = error.number();
-                    lockedAtLast = true;
+                    lockedAtLast = isLockError(error.number());
                 }
             });
             if (step.errorNumber() != 0)
@@ -224,6 +237,19 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
         // Ends the call with the main database closed, so that nothing goes
         // on against a file that was not opened.
         auto giveUp = [&] { MainDatabase.close(); };
+        // The disk had no room for what the attempt needed (the log's index,
+        // a repaired copy, an upgrade): while the program starts, which it
+        // cannot without the file, the user is told so and the call ends,
+        // the file as it was. Later, the next attempt may find room.
+        auto endedForLackOfRoom = [&] {
+            if (!startCannotGoOn(lastError))
+                return false;
+            DebugLog::add(u"No room to open the main database: "_s + MainDatabasePath + u" ("_s
+                          + QString::number(lastError) + u")"_s);
+            reportFullDiskEndsStartUp(MainDatabasePath);
+            giveUp();
+            return true;
+        };
         // Whether the caller tells the user why the file is refused.
         auto leftToCaller = [&](MainDatabaseRefusal::Reason reason, FileState state,
                                 int error = 0) {
@@ -239,6 +265,10 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
             FileExamination found{FileState::Usable, 0};
             guarded(30, [&] {
                 found = examineMainDatabase(MainDatabasePath);
+                // No room to read the file is no damage: a failure of the
+                // attempt, never a reason to repair or refuse the file.
+                if (found.state == FileState::NoRoom)
+                    throw AppError(found.error, dao::daoErrorText(found.error), MainDatabasePath);
             });
 
             switch (found.state) {
@@ -284,6 +314,9 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                 reportBrokenLink(MainDatabasePath, u"database"_s);
                 giveUp();
                 return;
+            case FileState::NoRoom:
+                attemptEnded = true;
+                break;
             case FileState::Legacy: {
                 // A legacy file: converted in place, then opened as any other.
                 // One that cannot be converted, or whose version could not be
@@ -349,6 +382,10 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                     attemptEnded = true;
                 } else if (isLockError(lastError)) {
                     attemptEnded = true;   // busy while it was read: tried again
+                } else if (isFullDiskError(lastError)) {
+                    // No room for the rebuilt copy: the file stays as it is,
+                    // to be repaired once there is room.
+                    attemptEnded = true;
                 } else {
                     if (!leftToCaller(MainDatabaseRefusal::Reason::Invalid, found.state)) {
                         guarded(120, [&] { reportInvalidDatabase(); });
@@ -410,6 +447,8 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                 DoEvents();
             }
 
+            if (endedForLackOfRoom())
+                return;
             lastError = 0;
             if (attempt < kAttempts) {
                 waitForHeldFile();

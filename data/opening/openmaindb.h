@@ -23,7 +23,10 @@ namespace pendrel {
 // for damage), a file that is no database of the program or cannot be
 // repaired ("Invalid Database", MainDatabasePath emptied), a file whose
 // version cannot be told; a damaged file that another user holds asks to
-// retry or to end the program. Only a damaged file is ever written before
+// retry or to end the program. A disk without room for what opening or
+// repairing the file needs is never taken for damage: while the program
+// starts it is told at once ("Not Enough Room", reportFullDiskEndsStartUp)
+// and the file is left as it was. Only a damaged file is ever written before
 // it is recognised. While start-up runs, the splash window shows its progress.
 // Once the file is open, what the program keeps in its folder gets the rights
 // that folder gives the accounts that share it (shareMainDatabaseFolder).

@@ -45,7 +45,9 @@ QList<SchemaEntry> readSchema(dao::Database& source)
         while (query.step())
             entries.append({query.value(0).toStringOrEmpty(), query.value(1).toStringOrEmpty(),
                             query.value(2).toStringOrEmpty()});
-    } catch (const AppError&) {
+    } catch (const AppError& error) {
+        if (error.number() == dao::NotEnoughSpace)
+            throw;   // no room to read it says nothing of the file
         raiseError(dao::UnrecognizedFormat,
                    dao::daoErrorText(dao::UnrecognizedFormat, source.path()));
     }
@@ -90,10 +92,17 @@ int copyRows(dao::Database& source, dao::Database& target, const QString& table)
         }
     };
 
+    // A copy without room to grow fails as a whole: its rows are never
+    // taken for unreadable ones of the file.
+    auto rethrowLackOfRoom = [](const AppError& error) {
+        if (error.number() == dao::NotEnoughSpace)
+            throw error;
+    };
     try {
         scan(0, true);
         return 0;
-    } catch (const AppError&) {
+    } catch (const AppError& error) {
+        rethrowLackOfRoom(error);
         // Damaged pages: go on past the last row read, jumping further each time.
     }
     // Each try that reads nothing doubles the jump; one that gets further
@@ -107,7 +116,8 @@ int copyRows(dao::Database& source, dao::Database& target, const QString& table)
         try {
             scan(any ? lastRowid + gap - 1 : gap - 1, false);
             return skips;
-        } catch (const AppError&) {
+        } catch (const AppError& error) {
+            rethrowLackOfRoom(error);
         }
         if (lastRowid != before || any != anyBefore) {
             gap = 1;
@@ -175,7 +185,9 @@ void repairDatabaseInto(const QString& source, const QString& target)
         to.commitTrans();
         to.close();
     } catch (...) {
+        // A copy cut short by a full disk leaves its journal as well.
         QFile::remove(partial);
+        QFile::remove(partial + u"-journal"_s);
         throw;
     }
     from.close();

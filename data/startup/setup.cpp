@@ -12,6 +12,7 @@
 #include "data/startup/refuseddatabase.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/edition/edition.h"
+#include "foundation/errors/fulldisk.h"
 #include "foundation/errors/heldfiles.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/appfolders.h"
@@ -230,9 +231,14 @@ void convertLegacyOptionsDatabase(const QString& path, const QStringList& tables
             raiseDamagedJetFile(path);
         throw;
     }
-    if (examineDatabaseFile(converted, tables, true).state != FileState::Usable) {
+    const FileExamination result = examineDatabaseFile(converted, tables, true);
+    if (result.state != FileState::Usable) {
         for (const QString& suffix : {QString(), QStringLiteral("-journal")})
             QFile::remove(converted + suffix);
+        // A result that could not be read for want of room says nothing of
+        // the legacy file.
+        if (result.state == FileState::NoRoom)
+            throw AppError(result.error, dao::daoErrorText(result.error), path);
         dao::raiseDao(dao::UnrecognizedFormat, path);
     }
     QFile::remove(legacy);
@@ -298,6 +304,9 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
         case FileState::FolderNotWritable:
             reportNoPermission(found.state, path, QStringLiteral("options database"));
             return {};
+        case FileState::NoRoom:
+            // No damage: the start cannot go on until there is room.
+            throw AppError(found.error, dao::daoErrorText(found.error), path);
         case FileState::Legacy:
         case FileState::Damaged:
         case FileState::Foreign:
@@ -325,9 +334,31 @@ void reportDatabaseUnavailable()
     ShutDown();
 }
 
+// Tells the user that a disk without room keeps the start from opening a
+// database it needs, and ends the program. The main database not opened
+// counts as reported invalid, so that the end of the run neither backs it up
+// nor puts anything beside it.
+void endForLackOfRoom(const AppError& error)
+{
+    // The error names the database whose disk is full; a file copy's names
+    // none, and the database being put in place is meant.
+    QString file = error.source();
+    if (file.isEmpty())
+        file = OptionsDatabase.isOpen() ? MainDatabasePath : DataFolder + kOptionsDatabaseName;
+    DebugLog::add(QStringLiteral("No room to start: ") + file + QStringLiteral(" (")
+                  + QString::number(error.number()) + u')');
+    reportFullDiskEndsStartUp(file);
+    if (!MainDatabase.isOpen())
+        MainDatabasePath.clear();
+    if (!ShuttingDown)
+        ShutDown();
+}
+
 // Runs one numbered statement of Setup. A folder that can no longer be
 // reached (76, as a disconnected network drive) ends the program with its own
-// message instead of reaching the error handler.
+// message instead of reaching the error handler, and so does a disk without
+// room while a database the program needs is not yet open: without it the
+// start cannot go on.
 //
 // No statement meets a password: the database layer has none, and a legacy
 // file's fixed password is ignored when OpenMainDB converts the file.
@@ -338,9 +369,14 @@ void setupStep(Steps& step, int line, Statement&& statement)
         try {
             statement();
         } catch (const AppError& error) {
-            if (error.number() != kPathNotFound)
+            if (error.number() == kPathNotFound) {
+                reportDatabaseUnavailable();
+                step.leave();
+            }
+            if (!isFullDiskError(error.number()) || ShuttingDown
+                || (OptionsDatabase.isOpen() && MainDatabase.isOpen()))
                 throw;
-            reportDatabaseUnavailable();
+            endForLackOfRoom(error);
             step.leave();
         }
     });

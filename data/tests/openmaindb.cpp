@@ -15,6 +15,7 @@
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/scriptedprompts.h"
 
 #include <QDir>
@@ -607,6 +608,88 @@ TEST_F(OpenMainDBTest, FilesThatAreNoDatabaseAreReportedInvalid)
         EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).size(), c.exists ? 1 : 0);
     }
     EXPECT_TRUE(mWaits.isEmpty());
+}
+
+// While the program starts, a disk without room for what opening needs (the
+// log's index of a file in WAL mode, the rebuilt copy of a damaged file) is
+// told as a full disk at once, and the file is left as it was for a start
+// once there is room. What is no database, or cannot be rebuilt at all, is
+// still told invalid.
+TEST_F(OpenMainDBTest, AFullDiskIsToldAsSuchAndDamageStillAsDamage)
+{
+    const QString small = at(u"small"_s);
+    const QString path = small + u"/qlnpnd.mdb"_s;
+    const QString filler = small + u"/filler"_s;
+    // Files made on the small disk before it is filled.
+    auto makeWithLog = [&] { makeMainDatabase(path, 5.0, 600); };
+    auto makeWithJournal = [&] {
+        makeMainDatabase(path, 5.0, 600);
+        dao::Database(path, {.sharedFolder = true}).close();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool invalid;   // told invalid; else told the disk is full
+    } cases[] = {
+        {"sound, with a log", makeWithLog, false},
+        {"damaged index, with a log", [&] { makeWithLog(); damageAnIndex(path); }, false},
+        {"damaged index, with a rollback journal",
+         [&] { makeWithJournal(); damageAnIndex(path); }, false},
+        {"first page overwritten",
+         [&] {
+             makeWithLog();
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write(QByteArray(4096, '\x5A'));
+         },
+         true},
+        {"no database", [&] { writeFile(path, "Name,Address\r\nSmith,Main Street\r\n"); }, true},
+    };
+    const int result = test::runOnSmallFileSystem(small, 2048, [&] {
+        StartupInProgress = true;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const QString& name : QDir(small).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(small + u'/' + name);
+            c.make();
+            const QByteArray before = contents(path);
+            const QStringList files = QDir(small).entryList(QDir::Files | QDir::Hidden);
+            if (test::fillLeaving(filler, 0) < 0)
+                return 10;
+            MainDatabasePath = path;
+            FullDiskToldAtStartUp = false;
+            prompts().asked.clear();
+            prompts().answer(vbOK);
+
+            OpenMainDB();
+
+            QFile::remove(filler);
+            EXPECT_FALSE(MainDatabase.isOpen());
+            EXPECT_EQ(prompts().asked.size(), 1);
+            if (c.invalid) {
+                EXPECT_EQ(prompts().asked.value(0).title, u"Invalid Database"_s);
+                EXPECT_TRUE(MainDatabasePath.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(prompts().asked.value(0).title, u"Not Enough Room"_s);
+            EXPECT_EQ(prompts().asked.value(0).text,
+                      u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+                          + small
+                          + u"\r\n\r\nKorvex Pendrel cannot open your records until there is "
+                            "room there.  Make room on that disk, then start Korvex Pendrel "
+                            "again."_s);
+            EXPECT_EQ(MainDatabasePath, path);
+            EXPECT_EQ(contents(path), before);
+            EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), files);
+            EXPECT_TRUE(mWaits.isEmpty()) << "no second try";
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    StartupInProgress = false;
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "10: the small disk could not be filled";
 }
 
 // A file another user never lets go: nine attempts logged, one second

@@ -9,9 +9,11 @@
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
+#include "tests/support/childprocess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -40,14 +42,15 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void makeDatabase(const QString& path)
+// A main database of `households` households with notes of `notes` letters.
+void makeDatabase(const QString& path, int households = 600, int notes = 200)
 {
     dao::Database db = dao::Database::create(path);
     schema::createMainDatabase(db);
     db.beginTrans();
-    for (int i = 1; i <= 600; ++i)
+    for (int i = 1; i <= households; ++i)
         db.execute(u"INSERT INTO Roof (RoofNumber, RoofName, Notes) VALUES (?, ?, ?)"_s,
-                   {i, u"Household %1"_s.arg(i), QString(200, u'n')});
+                   {i, u"Household %1"_s.arg(i), QString(notes, u'n')});
     db.commitTrans();
     db.close();
 }
@@ -179,6 +182,37 @@ TEST_F(Repair, WhatCannotBeRebuiltLeavesNoTarget)
     for (const char* name : {"a.mdb", "b.mdb", "c.mdb", "d.mdb"})
         EXPECT_FALSE(QFile::exists(at(name))) << name;
     EXPECT_EQ(contents(at("exists.mdb")), contents(at("good.mdb")));
+}
+
+// A disk without room for the rebuilt copy, whether it fills at the copy's
+// first page or half way through its rows: the repair says so (3026), never
+// that the file cannot be rebuilt, and leaves nothing on that disk. The file
+// is larger than a connection's page cache, so that the copy's rows reach the
+// disk while they are copied: a row that found no room there is never taken
+// for an unreadable one of the file.
+TEST_F(Repair, ACopyWithoutRoomSaysSoAndLeavesNothing)
+{
+    makeDatabase(at("large.mdb"), 20000, 2000);
+    const qint64 size = QFileInfo(at("large.mdb")).size();
+    const QString small = at("small");
+    const QString filler = small + u"/filler"_s;
+    const int result = test::runOnSmallFileSystem(small, int(2 * size / 1024), [&] {
+        // No room at all, an eighth and half of the file's size.
+        for (const int eighths : {0, 1, 4}) {
+            const qint64 room = size * eighths / 8 / 4096 * 4096;
+            SCOPED_TRACE(room);
+            if (test::fillLeaving(filler, room) < room)
+                return 10;
+            EXPECT_EQ(errorOf([&] { repairDatabaseInto(at("large.mdb"), small + u"/copy.mdb"_s); }),
+                      3026);
+            QFile::remove(filler);
+            EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "10: the small disk could not be filled";
 }
 
 } // namespace

@@ -30,4 +30,17 @@ void reportFullDiskAtStartUp(const QString& path)
            vbExclamation | vbOKOnly, u"Not Enough Room"_s);
 }
 
+void reportFullDiskEndsStartUp(const QString& path)
+{
+    FullDiskToldAtStartUp = true;
+    const QString where = path.isEmpty()
+        ? u"There is not enough room on a disk that Korvex Pendrel saves to."_s
+        : u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+              + QFileInfo(path).absolutePath();
+    MsgBox(where
+               + u"\r\n\r\nKorvex Pendrel cannot open your records until there is room there.  "
+                 "Make room on that disk, then start Korvex Pendrel again."_s,
+           vbExclamation | vbOKOnly, u"Not Enough Room"_s);
+}
+
 } // namespace pendrel

@@ -14,4 +14,12 @@ bool isFullDiskError(int number);
 // can read. Later calls in the same start say nothing.
 void reportFullDiskAtStartUp(const QString& path);
 
+// Tells the user that the start ends because the disk holding `path` (a
+// database; empty when it is not known) has no room for what opening it
+// needs, naming the file's folder, in a "Not Enough Room" box as
+// reportFullDiskAtStartUp does. Told even after that one, whose words no
+// longer hold; reportFullDiskAtStartUp says nothing more in this start.
+// The caller ends the start.
+void reportFullDiskEndsStartUp(const QString& path);
+
 } // namespace pendrel

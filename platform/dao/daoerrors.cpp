@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::dao {
@@ -110,6 +112,23 @@ QString nameAfter(const QString& message, const QString& prefix)
 
 } // namespace
 
+bool isOutOfRoom(sqlite3* db, int rc)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL)
+        return true;
+    // The engine reports SQLITE_FULL only for a write to a file it has open;
+    // making room for the log's index or any other file layer failure comes
+    // as an I/O or open error that carries the system's reason. Only for
+    // those does SQLite record it, so it is not asked otherwise; nor for a
+    // short read (of a cut file), which no system call failed.
+    if (!db || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN)
+        || sqlite3_extended_errcode(db) == SQLITE_IOERR_SHORT_READ)
+        return false;
+    const int reason = sqlite3_system_errno(db);
+    return reason == ENOSPC || reason == EDQUOT;
+}
+
 bool isLockError(int number)
 {
     return number == CurrentlyLocked || number == TableLocked || number == ExclusivelyOpened
@@ -120,6 +139,9 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
 {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    // A file layer failure for want of room is told as the full disk it is.
+    if (isOutOfRoom(db, rc))
+        rc = SQLITE_FULL;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -65,6 +65,12 @@ QString daoErrorText(int number, const QString& name = {});
 // which file is held; `name` fills the description as for raiseDao.
 [[noreturn]] void raiseLock(int number, const QString& file, const QString& name = {});
 
+// Whether a failed SQLite call (result code `rc` on connection `db`) failed
+// for want of room on a disk: SQLITE_FULL, or a file layer failure (an I/O
+// error, a file that could not be made) whose system reason is ENOSPC or
+// EDQUOT. Never a sign of damage.
+bool isOutOfRoom(sqlite3* db, int rc);
+
 // Whether an engine error means that another user holds the file or a lock
 // on it: worth waiting for, never a sign of damage.
 bool isLockError(int number);
@@ -78,8 +84,8 @@ enum class SqlContext { Read, Write, Schema };
 //
 // Mapping: a lock held by another connection (SQLITE_BUSY, SQLITE_LOCKED, after
 // the busy timeout) raises 3218 for reads and writes and 3211 for schema
-// changes; SQLITE_READONLY 3027; SQLITE_FULL 3026 (with the database file as
-// its source); SQLITE_IOERR 3043;
+// changes; SQLITE_READONLY 3027; a lack of room (isOutOfRoom) 3026, with the
+// database file as its source; any other SQLITE_IOERR 3043;
 // SQLITE_NOTADB and SQLITE_CORRUPT 3343; SQLITE_CANTOPEN and SQLITE_PERM 3051;
 // unique or primary key constraints 3022; a NOT NULL constraint 3314; the
 // layer's own write checks (triggers, see SchemaEditor) the number they

@@ -392,7 +392,12 @@ Database Database::create(const QString& path, const OpenOptions& options)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, ("PRAGMA user_version = " + QByteArray::number(kTextOrder)).constData(),
                           nullptr, nullptr, nullptr);
+    // A disk without room for the first page is told as such, not as a
+    // file that could not be made.
+    const bool outOfRoom = rc != SQLITE_OK && isOutOfRoom(db, rc);
     sqlite3_close(db);
+    if (outOfRoom)
+        throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace), path);
     if (rc != SQLITE_OK)
         raiseError(75);
     if (!QFile::rename(temporaryPath, path))

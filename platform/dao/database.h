@@ -68,8 +68,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Creates a new, empty database file and opens it. An existing file
-    // raises 3204, a missing folder 76. The file is made under a temporary
-    // name and renamed into place, so no half-made database is left behind.
+    // raises 3204, a missing folder 76, a disk without room for it 3026
+    // (naming `path`). The file is made under a temporary name and renamed
+    // into place, so no half-made database is left behind.
     static Database create(const QString& path, const OpenOptions& options = {});
 
     bool isOpen() const { return mConnection && mConnection->db; }

@@ -5,6 +5,7 @@
 #include "dao_fixture.h"
 
 #include "platform/dao/transactionguard.h"
+#include "tests/support/childprocess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -595,6 +596,59 @@ TEST_F(DaoTest, CreateMakesAnEmptyDatabaseButNeverOverwrites)
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).filter(u".new"_s).size(), 0);
 }
 
+// A disk without room is told as such (3026, naming the database), whatever
+// the engine needed the room for: the index of a log that opening makes, the
+// first page of a new file, or a page that a write adds. It is never told as
+// a failing disk (3043), which the opening takes for damage.
+TEST_F(DaoTest, ADiskWithoutRoomIsToldAsSuch)
+{
+    const QString small = path(u"small"_s);
+    const QString withLog = small + u"/log.mdb"_s;
+    const QString withJournal = small + u"/journal.mdb"_s;
+    const QString fresh = small + u"/fresh.mdb"_s;
+    const int result = pendrel::test::runOnSmallFileSystem(small, 1024, [&] {
+        for (const QString& file : {withLog, withJournal}) {
+            makeEmptyDatabase(file);
+            OpenOptions options;
+            options.sharedFolder = file == withJournal;
+            Database db(file, options);
+            SchemaEditor(db).createTable(roofTable());
+        }
+        if (pendrel::test::fillLeaving(small + u"/filler"_s, 0) < 0)
+            return 10;
+        const struct
+        {
+            const char* name;
+            QString file;
+            std::function<void()> call;
+        } cases[] = {
+            {"opening a file in WAL mode", withLog, [&] { Database db(withLog); }},
+            {"making a file", fresh, [&] { Database::create(fresh); }},
+            {"adding a page", withJournal,
+             [&] {
+                 Database db(withJournal, {.sharedFolder = true});
+                 db.execute(u"insert into Roof (RoofNumber, RoofName, DayOfMonthski, Notes) "
+                            "values (1, 'A', '', ?)"_s,
+                            {QString(20000, u'n')});
+             }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            try {
+                c.call();
+                ADD_FAILURE() << "no error";
+            } catch (const AppError& error) {
+                EXPECT_EQ(error.number(), 3026);
+                EXPECT_EQ(error.description().toStdString(), "Not enough space on disk.");
+                EXPECT_EQ(error.source().toStdString(), c.file.toStdString());
+            }
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "10: the small disk could not be filled";
+}
+
 } // namespace
 } // namespace pendrel::dao::test
-

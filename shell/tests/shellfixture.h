@@ -123,6 +123,23 @@ protected:
         return false;
     }
 
+    // Adds `count` households of no address type to the open main database,
+    // keys from `firstKey` on, in one transaction.
+    static void addHouseholds(int firstKey, int count)
+    {
+        MainDatabase.beginTrans();
+        for (int key = firstKey; key < firstKey + count; ++key) {
+            MainDatabase.execute(QStringLiteral("insert into Roof (RoofNumber, RoofName, SortName, "
+                                                "FirstName, LastName) values (?, ?, ?, ?, 'House')"),
+                                 {key, QStringLiteral("House %1").arg(key),
+                                  QStringLiteral("House %1").arg(key), QString::number(key)});
+            MainDatabase.execute(
+                QStringLiteral("insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"),
+                {key});
+        }
+        MainDatabase.commitTrans();
+    }
+
     QList<int> helpTopics;
 
 private:

@@ -712,16 +712,7 @@ TEST_P(StartUp, FullDiskIsToldOnceAndTheStartGoesOnReading)
         if (!MainDatabase.isOpen())
             return 10;
         const QString optionsPath = OptionsDatabase.path();
-        MainDatabase.beginTrans();
-        for (int key = 1000; key < 1000 + kHouseholds; ++key) {
-            MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, SortName, FirstName, "
-                                 "LastName) values (?, ?, ?, ?, 'House')"_s,
-                                 {key, u"House %1"_s.arg(key), u"House %1"_s.arg(key),
-                                  QString::number(key)});
-            MainDatabase.execute(
-                u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 0)"_s, {key});
-        }
-        MainDatabase.commitTrans();
+        addHouseholds(1000, kHouseholds);
         if (!shutDown())
             return 11;
         clearEndedRun();

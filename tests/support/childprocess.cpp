@@ -9,10 +9,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +186,30 @@ int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::functi
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+qint64 fillLeaving(const QString& filler, qint64 room)
+{
+    const QByteArray name = QFile::encodeName(filler);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    // Written to the last block the file system gives, then cut back by the
+    // room wanted.
+    static const QByteArray block(64 * 1024, 'x');
+    qint64 size = ::lseek(fd, 0, SEEK_END);
+    for (;;) {
+        const ssize_t wrote = ::write(fd, block.constData(), size_t(block.size()));
+        if (wrote <= 0)
+            break;
+        size += wrote;
+    }
+    const bool cut = ::ftruncate(fd, qMax<qint64>(0, size - room)) == 0;
+    ::close(fd);
+    struct statvfs disk = {};
+    if (!cut || ::statvfs(name.constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }
 
 HoldingChild::HoldingChild(const std::function<bool()>& take,

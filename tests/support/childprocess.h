@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <vector>
@@ -75,6 +76,11 @@ void openToEveryone(const QString& folder);
 // meets a full disk. Gives the body's result (0..254), or -1 when no file
 // system can be mounted here.
 int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::function<int()>& body);
+
+// Fills the file system that holds `filler` (a file made or grown there) so
+// that `room` bytes are left free beside it: the room left as the file system
+// tells it, or -1 when the filler could not be written.
+qint64 fillLeaving(const QString& filler, qint64 room);
 
 // Another program that takes something (a lock on a database file, say) and
 // keeps it for as long as this lives: `take` runs in a child process and
