@@ -14,7 +14,7 @@
 #include "data/folders/databasefolders.h"
 #include "exchange/backup/autobackup.h"
 #include "exchange/backup/backuprestore.h"
-#include "exchange/backup/committedcopy.h"
+#include "data/copies/committedcopy.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
 #include "platform/dao/database.h"

@@ -1,0 +1,232 @@
+#include "platform/dao/pagecopy.h"
+
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/database.h"
+#include "platform/dao/openmodelock.h"
+#include "platform/dao/statement.h"
+#include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::dao {
+
+namespace {
+
+constexpr int kPermissionDenied = 70;
+
+// The layer's error for a file call of the copy that failed with `error`.
+[[noreturn]] void raiseFileError(int error, const QString& path)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace), path);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        raiseError(kPermissionDenied);
+    default:
+        raiseDao(DiskError);
+    }
+}
+
+// The permissions a copy of the file gets: the file's own, and always the
+// owner's reading and writing, so that a copy of a read-only file can be
+// used and replaced.
+mode_t copyMode(const QString& source)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(source).constData(), &info) != 0)
+        return S_IRUSR | S_IWUSR;
+    return (info.st_mode & 0777) | S_IRUSR | S_IWUSR;
+}
+
+bool exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Marks the copy as a file with a rollback journal: the header's write and
+// read versions (offsets 18 and 19) are 2 in a file that uses a log. The
+// file format allows it for a file whose pages hold every save, as a copy's
+// do.
+bool markRollbackJournal(int fd)
+{
+    constexpr off_t kVersions = 18;
+    char header[20] = {};
+    if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header))
+        return false;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0 || header[kVersions] != 2)
+        return true;
+    return ::pwrite(fd, "\1\1", 2, kVersions) == 2;
+}
+
+} // namespace
+
+PageCopy::PageCopy(Database& source, const QString& target, const QDateTime& lastSave)
+{
+    try {
+        make(source, target, lastSave);
+    } catch (...) {
+        drop();
+        throw;
+    }
+}
+
+PageCopy::~PageCopy()
+{
+    drop();
+}
+
+PageCopy::PageCopy(PageCopy&& other) noexcept
+    : mPath(std::move(other.mPath)), mLockFd(other.mLockFd)
+{
+    other.mPath.clear();
+    other.mLockFd = -1;
+}
+
+void PageCopy::keep()
+{
+    mPath.clear();
+    drop();
+}
+
+void PageCopy::drop()
+{
+    // Removed while still held, so that no other program's clean-up meets
+    // it half gone.
+    if (!mPath.isEmpty())
+        ::unlink(QFile::encodeName(mPath).constData());
+    mPath.clear();
+    if (mLockFd >= 0)
+        releaseOpenModeLock(mLockFd);
+    mLockFd = -1;
+}
+
+void PageCopy::make(Database& source, const QString& target, const QDateTime& lastSave)
+{
+    if (!source.isOpen())
+        raiseDao(ObjectInvalid);
+    const QFileInfo info(target);
+    if (!info.absoluteDir().exists())
+        raiseDao(InvalidPath, target);
+
+    // The temporary name, with its permissions before anything is in it.
+    {
+        QTemporaryFile temporary(info.absoluteDir().filePath(info.fileName() + u".XXXXXX"_s));
+        errno = 0;
+        if (!temporary.open())
+            raiseFileError(errno, info.absoluteFilePath());
+        temporary.setAutoRemove(false);
+        mPath = temporary.fileName();
+        ::fchmod(temporary.handle(), copyMode(source.path()));
+        shareLikeItsFolder(temporary.handle(), info.absolutePath());
+        mLockFd = acquireOpenModeLock(mPath, true);
+    }
+
+    sqlite3* copy = nullptr;
+    const auto closeCopy = qScopeGuard([&] { sqlite3_close(copy); });
+    int rc = sqlite3_open_v2(QFile::encodeName(mPath).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    // A copy cut short is thrown away whole: it needs no journal, and it is
+    // made durable once, after the source is let go.
+    if (rc != SQLITE_OK || !exec(copy, "PRAGMA journal_mode = OFF")
+        || !exec(copy, "PRAGMA synchronous = OFF"))
+        raiseSqlite(copy, rc != SQLITE_OK ? rc : sqlite3_extended_errcode(copy), SqlContext::Write,
+                    mPath);
+
+    // One read transaction for all the pages: the moment the copy holds.
+    sqlite3* db = source.connection()->db;
+    if (!exec(db, "BEGIN"))
+        raiseSqlite(db, sqlite3_extended_errcode(db), SqlContext::Read, source.path());
+    {
+        const auto endRead = qScopeGuard([&] { exec(db, "COMMIT"); });
+        Statement(db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read).run();
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+        if (!backup)
+            raiseSqlite(copy, sqlite3_extended_errcode(copy), SqlContext::Write, mPath);
+        const int stepped = sqlite3_backup_step(backup, -1);
+        rc = sqlite3_backup_finish(backup);
+        if (stepped != SQLITE_DONE)
+            rc = stepped;
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            // The source's own failures (damage, a lock) are told as reading
+            // it tells them; the rest belong to the copy.
+            const int sourceError = sqlite3_extended_errcode(db);
+            if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB
+                || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+                raiseSqlite(db, sourceError != SQLITE_OK ? sourceError : rc, SqlContext::Read,
+                            source.path());
+            raiseSqlite(copy, rc, SqlContext::Write, mPath);
+        }
+    }
+    rc = sqlite3_close(copy);
+    copy = nullptr;
+    if (rc != SQLITE_OK)
+        raiseDao(DiskError);
+
+    errno = 0;
+    if (!markRollbackJournal(mLockFd) || ::fdatasync(mLockFd) != 0)
+        raiseFileError(errno, mPath);
+    if (lastSave.isValid()) {
+        const qint64 ms = lastSave.toMSecsSinceEpoch();
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
+        ::futimens(mLockFd, times);
+    }
+}
+
+void removeAbandonedCopies(const QString& target)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    if (info.fileName().isEmpty() || !folder.exists())
+        return;
+    const QRegularExpression pattern(
+        u"^%1\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"_s.arg(
+            QRegularExpression::escape(info.fileName())),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QRegularExpressionMatch match = pattern.match(entry.fileName());
+        if (!match.hasMatch() || entry.isSymLink())
+            continue;
+        // A side file goes with its copy: held while the copy is held.
+        const QString copy = entry.filePath().left(entry.filePath().size()
+                                                   - match.capturedLength(1));
+        int fd = -1;
+        if (QFileInfo::exists(copy)) {
+            try {
+                fd = acquireOpenModeLock(copy, true);
+            } catch (const AppError&) {
+                continue;   // made or read by a program still running
+            }
+            if (engineLockHeld(fd)) {
+                releaseOpenModeLock(fd);
+                continue;
+            }
+        }
+        ::unlink(QFile::encodeName(entry.filePath()).constData());
+        if (fd >= 0)
+            releaseOpenModeLock(fd);
+    }
+}
+
+} // namespace pendrel::dao
