@@ -2,6 +2,8 @@
 
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
+#include "platform/dao/gatheredwrites.h"
+#include "platform/dao/connection.h"
 #include "platform/dao/openmodelock.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
@@ -18,6 +20,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +33,9 @@ namespace pendrel::dao {
 namespace {
 
 constexpr int kPermissionDenied = 70;
+
+// A log no longer than its header holds no page.
+constexpr qint64 kLogHeaderSize = 32;
 
 // The layer's error for a file call of the copy that failed with `error`.
 [[noreturn]] void raiseFileError(int error, const QString& path)
@@ -141,17 +147,6 @@ void PageCopy::make(Database& source, const QString& target, const QDateTime& la
         mLockFd = acquireOpenModeLock(mPath, true);
     }
 
-    sqlite3* copy = nullptr;
-    const auto closeCopy = qScopeGuard([&] { sqlite3_close(copy); });
-    int rc = sqlite3_open_v2(QFile::encodeName(mPath).constData(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-    // A copy cut short is thrown away whole: it needs no journal, and it is
-    // made durable once, after the source is let go.
-    if (rc != SQLITE_OK || !exec(copy, "PRAGMA journal_mode = OFF")
-        || !exec(copy, "PRAGMA synchronous = OFF"))
-        raiseSqlite(copy, rc != SQLITE_OK ? rc : sqlite3_extended_errcode(copy), SqlContext::Write,
-                    mPath);
-
     // One read transaction for all the pages: the moment the copy holds.
     sqlite3* db = source.connection()->db;
     if (!exec(db, "BEGIN"))
@@ -159,28 +154,11 @@ void PageCopy::make(Database& source, const QString& target, const QDateTime& la
     {
         const auto endRead = qScopeGuard([&] { exec(db, "COMMIT"); });
         Statement(db, u"SELECT count(*) FROM sqlite_schema"_s, SqlContext::Read).run();
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
-        if (!backup)
-            raiseSqlite(copy, sqlite3_extended_errcode(copy), SqlContext::Write, mPath);
-        const int stepped = sqlite3_backup_step(backup, -1);
-        rc = sqlite3_backup_finish(backup);
-        if (stepped != SQLITE_DONE)
-            rc = stepped;
-        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-            // The source's own failures (damage, a lock) are told as reading
-            // it tells them; the rest belong to the copy.
-            const int sourceError = sqlite3_extended_errcode(db);
-            if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB
-                || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-                raiseSqlite(db, sourceError != SQLITE_OK ? sourceError : rc, SqlContext::Read,
-                            source.path());
-            raiseSqlite(copy, rc, SqlContext::Write, mPath);
-        }
+        if (fileHoldsEveryPage(source))
+            copyFileBytes(source.connection()->lockFd);
+        else
+            copyPages(source);
     }
-    rc = sqlite3_close(copy);
-    copy = nullptr;
-    if (rc != SQLITE_OK)
-        raiseDao(DiskError);
 
     errno = 0;
     if (!markRollbackJournal(mLockFd) || ::fdatasync(mLockFd) != 0)
@@ -191,6 +169,81 @@ void PageCopy::make(Database& source, const QString& target, const QDateTime& la
                                           {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
         ::futimens(mLockFd, times);
     }
+}
+
+bool PageCopy::fileHoldsEveryPage(Database& source)
+{
+    const Connection& connection = *source.connection();
+    if (connection.privateCopy || connection.lockFd < 0)
+        return false;
+    Statement mode(connection.db, u"PRAGMA journal_mode"_s, SqlContext::Read);
+    if (!mode.step() || mode.value(0).toStringOrEmpty().compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+        return true;
+    // Frames are never taken out of a log while a reader may still need
+    // them, so a log without any now had none as the reading began: the
+    // reading reads the file alone then, and no checkpoint writes the file
+    // until it ends.
+    const QFileInfo log(source.path() + u"-wal"_s);
+    return !log.exists() || log.size() <= kLogHeaderSize;
+}
+
+void PageCopy::copyFileBytes(int from)
+{
+    static constexpr size_t kChunk = 1 << 20;
+    std::vector<char> buffer(kChunk);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, buffer.data(), kChunk, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            raiseDao(DiskError);
+        if (got == 0)
+            return;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(mLockFd, buffer.data() + done, size_t(got - done), at + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                raiseFileError(errno, mPath);
+            done += put;
+        }
+        at += got;
+    }
+}
+
+void PageCopy::copyPages(Database& source)
+{
+    sqlite3* db = source.connection()->db;
+    sqlite3* copy = nullptr;
+    const auto closeCopy = qScopeGuard([&] { sqlite3_close(copy); });
+    int rc = sqlite3_open_v2(QFile::encodeName(mPath).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, gatheredWritesVfs());
+    // A copy cut short is thrown away whole: it needs no journal. Its sync
+    // hands the pages on without waiting for the disk: the copy is made
+    // durable once, after the source is let go.
+    if (rc != SQLITE_OK || !exec(copy, "PRAGMA journal_mode = OFF"))
+        raiseSqlite(copy, rc != SQLITE_OK ? rc : sqlite3_extended_errcode(copy), SqlContext::Write,
+                    mPath);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+    if (!backup)
+        raiseSqlite(copy, sqlite3_extended_errcode(copy), SqlContext::Write, mPath);
+    const int stepped = sqlite3_backup_step(backup, -1);
+    rc = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE)
+        rc = stepped;
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        // The source's own failures (damage, a lock) are told as reading it
+        // tells them; the rest belong to the copy.
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_BUSY
+            || primary == SQLITE_LOCKED)
+            raiseSqlite(db, rc, SqlContext::Read, source.path());
+        raiseSqlite(copy, rc, SqlContext::Write, mPath);
+    }
+    rc = sqlite3_close(copy);
+    copy = nullptr;
+    if (rc != SQLITE_OK)
+        raiseDao(DiskError);
 }
 
 void removeAbandonedCopies(const QString& target)

@@ -7,10 +7,12 @@ namespace pendrel::dao {
 
 class Database;
 
-// A copy of an open database made page by page, as committed at one moment:
-// the pages are read in one read transaction, so that other users' saves
-// meanwhile are either wholly in it or not at all, and those that still lie
-// in the log beside the file are in it. Saves wait for the copy no longer
+// A copy of an open database as committed at one moment: its pages are read
+// in one read transaction, so that other users' saves meanwhile are either
+// wholly in it or not at all, and those that still lie in the log beside the
+// file are in it. While the file itself holds every page of that moment (no
+// saves in a log) its bytes are copied as they stand; otherwise the pages
+// are read through the engine. Either way saves wait for the copy no longer
 // than reading the pages takes; nothing is rebuilt while they wait.
 //
 // The copy is made beside the file it is for (`target`), under a temporary
@@ -45,6 +47,13 @@ public:
 
 private:
     void make(Database& source, const QString& target, const QDateTime& lastSave);
+    // Whether the source's file holds every page of the moment being read,
+    // and nothing changes it until the reading ends: its own bytes are then
+    // the copy.
+    static bool fileHoldsEveryPage(Database& source);
+    void copyFileBytes(int from);
+    // The pages through the engine, those still in the log among them.
+    void copyPages(Database& source);
     void drop();
 
     QString mPath;
