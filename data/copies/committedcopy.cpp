@@ -48,7 +48,6 @@ dao::PageCopy committedCopyBeside(const QString& source, const QString& target)
 void writeCommittedCopy(const QString& source, const QString& target)
 {
     const QString resolvedTarget = resolvePathCase(target);
-    dao::removeAbandonedCopies(resolvedTarget);
     dao::PageCopy copy = committedCopyBeside(source, resolvedTarget);
     renameFileOver(copy.path(), resolvedTarget);
     copy.keep();

@@ -26,8 +26,7 @@ dao::PageCopy committedCopyBeside(const QString& source, const QString& target);
 
 // Writes a committed copy of `source` to `target`: complete under a
 // temporary name before it replaces whatever stands at `target`, which a
-// failure leaves as it was. What earlier copies to `target` left when they
-// were cut short goes first. Raises as committedCopyBeside does, and as
+// failure leaves as it was. Raises as committedCopyBeside does, and as
 // renameFileOver does when the copy cannot take the name.
 void writeCommittedCopy(const QString& source, const QString& target);
 

@@ -3,6 +3,7 @@
 // clean-up after it, the backup names, and the legacy conversion in place.
 
 #include "data/compaction/compaction.h"
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
@@ -483,6 +484,28 @@ TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
     removeInterruptedLeftovers(MainDatabasePath);
     EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s))) << "left over once its writer died";
     EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
+}
+
+// A copy of the database that another user's program makes and holds
+// beside it (to send it, say) is no leftover of an interrupted run.
+TEST_F(Compaction, StartUpLeavesACopyAnotherProgramHolds)
+{
+    makeLooseDatabase(MainDatabasePath);
+    const QStringList before = QDir(mDir.path()).entryList(QDir::Files);
+    std::unique_ptr<dao::PageCopy> held;
+    const test::HoldingChild otherProgram([&] {
+        held = std::make_unique<dao::PageCopy>(committedCopyBeside(MainDatabasePath, MainDatabasePath));
+        return true;
+    });
+    ASSERT_TRUE(otherProgram.holding());
+    QStringList copies = QDir(mDir.path()).entryList(QDir::Files);
+    for (const QString& name : before)
+        copies.removeAll(name);
+    ASSERT_EQ(copies.size(), 1);
+
+    removeInterruptedLeftovers(MainDatabasePath);
+
+    EXPECT_TRUE(QFile::exists(at(copies.first())));
 }
 
 TEST_F(Compaction, OfficeEditionKeepsItsCopiesBesideTheSharedFile)
