@@ -189,9 +189,27 @@ bool PageCopy::fileHoldsEveryPage(Database& source)
 
 void PageCopy::copyFileBytes(int from)
 {
+    // Within the kernel where the file systems allow it: the pages are not
+    // brought up to the program and down again while others' saves wait.
+    off_t at = 0;
+    for (;;) {
+        loff_t in = at;
+        const ssize_t copied = ::copy_file_range(from, &in, mLockFd, nullptr, size_t(1) << 30, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0)
+            return;
+        if (copied < 0) {
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP
+                && errno != EBADF)
+                raiseFileError(errno, mPath);
+            break;
+        }
+        at += copied;
+    }
     static constexpr size_t kChunk = 1 << 20;
     std::vector<char> buffer(kChunk);
-    for (off_t at = 0;;) {
+    for (;;) {
         const ssize_t got = ::pread(from, buffer.data(), kChunk, at);
         if (got < 0 && errno == EINTR)
             continue;
