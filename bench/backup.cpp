@@ -135,7 +135,8 @@ double millisecondsOf(const std::function<void()>& call)
 {
     const auto start = std::chrono::steady_clock::now();
     call();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 // The automatic backup's copy of the main database, read as committed at
@@ -199,7 +200,8 @@ void BM_SaveWaitDuringCopy(benchmark::State& state)
         for (int key = kHouseholds + 1; !done; ++key) {
             const bool during = copying;
             const double wait = millisecondsOf([&] {
-                db.execute(u"insert into Roof (RoofNumber, RoofName, SortName) values (?, 'Saved', 'Saved')"_s,
+                db.execute(u"insert into Roof (RoofNumber, RoofName, SortName) "
+                           "values (?, 'Saved', 'Saved')"_s,
                            {key});
             });
             if (during && wait > longestWait)
@@ -231,7 +233,11 @@ void BM_SaveWaitDuringCopy(benchmark::State& state)
 
 BENCHMARK(BM_BackupDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackupParts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_AutoBackupCopy)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutoBackupCopy)
+    ->DenseRange(0, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_SaveWaitDuringCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AutoBackupMovingGenerations)->Unit(benchmark::kMillisecond)->Iterations(5);
 

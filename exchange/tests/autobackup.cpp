@@ -408,14 +408,15 @@ TEST_F(AutoBackupTest, WhatABackupCutShortLeftGoesWithTheNextBackup)
     MainDatabase.close();
     {
         dao::Database images(imagesPath());
-        images.execute(u"with recursive n(i) as (select 2 union all select i + 1 from n where i < 400) "
-                       "insert into Image (imagename, blob, FileSize) "
-                       "select 'picture ' || i, randomblob(30000), 30000 from n"_s);
+        images.execute(
+            u"with recursive n(i) as (select 2 union all select i + 1 from n where i < 400) "
+            "insert into Image (imagename, blob, FileSize) "
+            "select 'picture ' || i, randomblob(30000), 30000 from n"_s);
     }
     AutoBackup();
     const QString older = heldIn(generation(1));
-    const QStringList own = {QFileInfo(generation(1)).fileName(), QFileInfo(generation(2)).fileName(),
-                             u"images.mdb"_s};
+    const QStringList own = {QFileInfo(generation(1)).fileName(),
+                             QFileInfo(generation(2)).fileName(), u"images.mdb"_s};
     const auto leftOver = [&] {
         QStringList names = QDir(backups()).entryList(QDir::Files);
         for (const QString& name : own)
@@ -452,17 +453,21 @@ TEST_F(AutoBackupTest, WhatABackupCutShortLeftGoesWithTheNextBackup)
                 AutoBackup();
                 ::_exit(0);
             }
+            // The copy's temporary file, once it holds that much.
+            const auto copyAtTheMoment = [&] {
+                const QFileInfoList copies =
+                    QDir(backups()).entryInfoList({prefix + u"??????"_s}, QDir::Files);
+                return !copies.isEmpty()
+                       && copies.first().size() >= qint64(moment.through * double(whole));
+            };
             int status = 0;
             while (!cut && ::waitpid(child, &status, WNOHANG) == 0) {
-                for (const QFileInfo& entry : QDir(backups()).entryInfoList({prefix + u'*'}, QDir::Files))
-                    if (entry.size() >= qint64(moment.through * double(whole)) && entry.fileName().size() == prefix.size() + 6) {
-                        ::kill(child, SIGKILL);
-                        cut = true;
-                        break;
-                    }
+                if (copyAtTheMoment()) {
+                    ::kill(child, SIGKILL);
+                    ::waitpid(child, &status, 0);
+                    cut = true;
+                }
             }
-            if (cut)
-                ::waitpid(child, &status, 0);
             cut = cut && !leftOver().isEmpty();
         }
         ASSERT_TRUE(cut) << "no backup was cut there";
@@ -482,7 +487,8 @@ TEST_F(AutoBackupTest, WhatABackupCutShortLeftGoesWithTheNextBackup)
     // Another program's backup under way: its copy is made and held.
     std::unique_ptr<dao::PageCopy> held;
     const test::HoldingChild otherProgram([&] {
-        held = std::make_unique<dao::PageCopy>(committedCopyBeside(MainDatabasePath, generation(1)));
+        held = std::make_unique<dao::PageCopy>(
+            committedCopyBeside(MainDatabasePath, generation(1)));
         return true;
     });
     ASSERT_TRUE(otherProgram.holding());

@@ -39,7 +39,8 @@ int handOn(GatheringFile* file)
 {
     if (file->length == 0)
         return SQLITE_OK;
-    const int rc = file->real->pMethods->xWrite(file->real, file->gathered, file->length, file->start);
+    const int rc =
+        file->real->pMethods->xWrite(file->real, file->gathered, file->length, file->start);
     file->length = 0;
     return rc;
 }

@@ -218,7 +218,8 @@ void PageCopy::copyFileBytes(int from)
         if (got == 0)
             return;
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(mLockFd, buffer.data() + done, size_t(got - done), at + done);
+            const ssize_t put =
+                ::pwrite(mLockFd, buffer.data() + done, size_t(got - done), at + done);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)

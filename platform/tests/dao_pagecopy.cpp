@@ -28,7 +28,8 @@ protected:
     void fill()
     {
         Database db = open();
-        db.execute(u"create table if not exists Roof (RoofNumber integer primary key, RoofName text, Notes text)"_s);
+        db.execute(u"create table if not exists Roof "
+                   "(RoofNumber integer primary key, RoofName text, Notes text)"_s);
         db.execute(u"delete from Roof"_s);
         db.beginTrans();
         for (int n = 1; n <= kRows; ++n)
@@ -93,7 +94,8 @@ TEST_F(DaoPageCopy, TheCopyIsAFileOfItsOwnWithTheSourcesPermissions)
         qint64 expected = kRows;
         if (c.savesInTheLog) {
             other.emplace(path());
-            other->execute(u"insert into Roof (RoofNumber, RoofName) values (?, 'Later')"_s, {kRows + 1});
+            other->execute(u"insert into Roof (RoofNumber, RoofName) values (?, 'Later')"_s,
+                           {kRows + 1});
             ASSERT_GT(QFileInfo(path() + u"-wal"_s).size(), 32);
             ++expected;
         }

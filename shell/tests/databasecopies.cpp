@@ -50,7 +50,8 @@ bool saveHouseholds(dao::Database& db)
 qint64 householdsIn(const QString& path)
 {
     dao::Database db(path, {.untouched = true});
-    dao::Recordset rs = db.openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot);
+    dao::Recordset rs =
+        db.openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot);
     return rs.field(u"n"_s).toLongLong();
 }
 
@@ -154,7 +155,9 @@ const CopyWay kWays[] = {
     {"BackUpOntoACd", false,
      [](ProgramCopies& test, frmMDI* main) {
          const QString image = test.media.filePath(u"disc.iso"_s);
-         setCdWriterScan([image] { return QList<cdburn::Writer>{{u"Test"_s, u"Image"_s, u"stdio:"_s + image}}; });
+         setCdWriterScan([image] {
+             return QList<cdburn::Writer>{{u"Test"_s, u"Image"_s, u"stdio:"_s + image}};
+         });
          installCdBackup();
          scriptedPrompts().answerPlace(u"CD writer: Test Image (stdio:"_s + image + u')',
                                        DataFolder + u"backup/qlnpnd.mdb"_s);
