@@ -64,9 +64,9 @@ mode_t copyMode(const QString& source)
     return (info.st_mode & 0777) | S_IRUSR | S_IWUSR;
 }
 
-bool exec(sqlite3* db, const char* sql)
+bool exec(sqlite3* db, const QByteArray& sql)
 {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // Marks the copy as a file with a rollback journal: the header's write and
@@ -243,6 +243,15 @@ void PageCopy::copyPages(Database& source)
     if (rc != SQLITE_OK || !exec(copy, "PRAGMA journal_mode = OFF"))
         raiseSqlite(copy, rc != SQLITE_OK ? rc : sqlite3_extended_errcode(copy), SqlContext::Write,
                     mPath);
+    // Each page is read once: a small cache of the source's, used again and
+    // again, costs less than filling a large one.
+    Statement cache(db, u"PRAGMA cache_size"_s, SqlContext::Read);
+    const QByteArray cacheSize = cache.step() ? cache.value(0).toStringOrEmpty().toLatin1() : "";
+    exec(db, "PRAGMA cache_size = 100");
+    const auto restoreCache = qScopeGuard([&] {
+        if (!cacheSize.isEmpty())
+            exec(db, "PRAGMA cache_size = " + cacheSize);
+    });
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
     if (!backup)
         raiseSqlite(copy, sqlite3_extended_errcode(copy), SqlContext::Write, mPath);
