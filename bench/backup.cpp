@@ -175,7 +175,8 @@ void BM_AutoBackupCopy(benchmark::State& state)
 // How long another user's save waits while the automatic backup copies the
 // shared database (a rollback journal, so that a save waits for the copy's
 // reading): the longest wait of a save that met a copy ("wait_ms"), beside
-// the time it takes to read the file's bytes ("read_ms").
+// the time it takes to read the file's bytes, from the system's cache
+// ("read_ms"), and the whole copy, made durable ("copy_ms").
 void BM_SaveWaitDuringCopy(benchmark::State& state)
 {
     folders();

@@ -245,8 +245,12 @@ void PageCopy::copyPages(Database& source)
                     mPath);
     // Each page is read once: a small cache of the source's, used again and
     // again, costs less than filling a large one.
-    Statement cache(db, u"PRAGMA cache_size"_s, SqlContext::Read);
-    const QByteArray cacheSize = cache.step() ? cache.value(0).toStringOrEmpty().toLatin1() : "";
+    QByteArray cacheSize;
+    {
+        Statement cache(db, u"PRAGMA cache_size"_s, SqlContext::Read);
+        if (cache.step())
+            cacheSize = QByteArray::number(cache.value(0).toLongLong());
+    }
     exec(db, "PRAGMA cache_size = 100");
     const auto restoreCache = qScopeGuard([&] {
         if (!cacheSize.isEmpty())
