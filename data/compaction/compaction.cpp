@@ -390,8 +390,8 @@ void CompactDatabase()
         }
 
         // Office edition, the file in use by others: a copy of it as
-        // committed at one moment, which their saves wait for no longer than
-        // its reading takes (nothing is rebuilt meanwhile). A file the engine
+        // committed at one moment, which their saves wait for only while its
+        // pages are copied (nothing is rebuilt meanwhile). A file the engine
         // does not read is copied as it stands; one that others keep locked
         // longer than a reading waits keeps the backup copy it had, as a copy
         // of its bytes could hold half a save.

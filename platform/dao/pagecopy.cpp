@@ -1,9 +1,9 @@
 #include "platform/dao/pagecopy.h"
 
+#include "platform/dao/connection.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
 #include "platform/dao/gatheredwrites.h"
-#include "platform/dao/connection.h"
 #include "platform/dao/openmodelock.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"

@@ -12,8 +12,9 @@ class Database;
 // wholly in it or not at all, and those that still lie in the log beside the
 // file are in it. While the file itself holds every page of that moment (no
 // saves in a log) its bytes are copied as they stand; otherwise the pages
-// are read through the engine. Either way saves wait for the copy no longer
-// than reading the pages takes; nothing is rebuilt while they wait.
+// are read through the engine. Either way other users' saves wait only while
+// the pages are copied, under that one read lock; nothing is rebuilt while
+// they wait, and the copy is made durable once they no longer wait.
 //
 // The copy is made beside the file it is for (`target`), under a temporary
 // name: `target` followed by a dot and six letters or digits. It is a file of
