@@ -1,20 +1,21 @@
 // The user's backup and the automatic backup at exit of a main database of
 // about 100 MB (300,000 households with their individuals).
 //
-// Goals: the backup (compaction of the closed database, the compacted copy
-// to the target, the row-by-row check of the copy) within 5 s; the automatic
-// backup at exit, in its costlier run that also moves the generations on
-// (Backup1 and Backup2 written), within 2 s. The automatic backup's copy of
-// the database, read as one committed state while others may write it, is
-// also timed on its own beside a copy of the file's bytes.
+// Goals: the backup (compaction of the closed database, the copy to the
+// target, the row-by-row check of the copy) within 5 s; the automatic backup
+// at exit, in its costlier run that also moves the generations on (Backup1
+// and Backup2 written), within 2 s. The automatic backup's copy of the
+// database, read as one committed state while others may write it, takes at
+// most 1.3 times a copy of the same file's bytes, timed beside it; another
+// user's save waits for it no longer than reading the file's bytes takes.
 
 #include "data/compaction/compaction.h"
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
-#include "data/schema/schema.h"
 #include "data/folders/databasefolders.h"
+#include "data/schema/schema.h"
 #include "exchange/backup/autobackup.h"
 #include "exchange/backup/backuprestore.h"
-#include "exchange/backup/committedcopy.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
 #include "platform/dao/database.h"
@@ -27,6 +28,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
 
 using namespace pendrel;
 using namespace Qt::StringLiterals;
@@ -123,27 +130,116 @@ void BM_AutoBackupMovingGenerations(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(automaticBackupPath(2)).size()) / (1024.0 * 1024.0);
 }
 
-// The automatic backup's copy of the main database: 0 the file's bytes, 1 the
-// database as committed at one moment.
+// Milliseconds a call takes.
+double millisecondsOf(const std::function<void()>& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The automatic backup's copy of the main database, read as committed at
+// one moment, and a copy of the same file's bytes, taken in turns in each
+// iteration; the time reported is the backup's copy, and "ratio" is its time
+// over the byte copy's. 0: the database closed, as at the end of a run; 1:
+// another program keeps its last saves in the log beside the file.
 void BM_AutoBackupCopy(benchmark::State& state)
 {
     folders();
     const QString target = folders().root.filePath(u"media/Copy.pnd"_s);
+    const QString bytes = folders().root.filePath(u"media/Bytes.pnd"_s);
     QDir().mkpath(QFileInfo(target).absolutePath());
+    std::optional<dao::Database> other;
+    if (state.range(0) == 1) {
+        other.emplace(MainDatabasePath);
+        other->execute(u"update Roof set Notes = Notes || '.' where RoofNumber % 100 = 0"_s);
+    }
+    double copyTime = 0;
+    double byteTime = 0;
     for (auto _ : state) {
-        if (state.range(0) == 0)
-            copyFileChecked(MainDatabasePath, target);
-        else
-            writeCommittedCopy(MainDatabasePath, target);
+        byteTime += millisecondsOf([&] { copyFileChecked(MainDatabasePath, bytes); });
+        const double copy = millisecondsOf([&] { writeCommittedCopy(MainDatabasePath, target); });
+        copyTime += copy;
+        state.SetIterationTime(copy / 1000.0);
+    }
+    if (other) {
+        other->execute(u"update Roof set Notes = ? where RoofNumber % 100 = 0"_s, {kNotes});
+        other.reset();
     }
     state.counters["MB"] = double(QFileInfo(target).size()) / (1024.0 * 1024.0);
+    state.counters["bytes_ms"] = byteTime / double(state.iterations());
+    state.counters["ratio"] = copyTime / byteTime;
+}
+
+// How long another user's save waits while the automatic backup copies the
+// shared database (a rollback journal, so that a save waits for the copy's
+// reading): the longest wait of a save that met a copy ("wait_ms"), beside
+// the time it takes to read the file's bytes, from the system's cache
+// ("read_ms"), and the whole copy, made durable ("copy_ms").
+void BM_SaveWaitDuringCopy(benchmark::State& state)
+{
+    folders();
+    const QString shared = folders().root.filePath(u"shared/qlnpnd.mdb"_s);
+    QDir().mkpath(QFileInfo(shared).absolutePath());
+    if (!QFileInfo::exists(shared))
+        writeCommittedCopy(MainDatabasePath, shared);
+    const QString target = folders().root.filePath(u"media/Shared.pnd"_s);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+
+    std::atomic<bool> copying = false;
+    std::atomic<bool> done = false;
+    std::atomic<double> longestWait = 0;
+    std::thread user([&] {
+        dao::OpenOptions options;
+        options.sharedFolder = true;
+        options.busyTimeoutMs = 60000;
+        dao::Database db(shared, options);
+        // What is timed is the wait for the copy's lock, not the disk's time
+        // to make the save durable.
+        db.execute(u"PRAGMA synchronous = OFF"_s);
+        for (int key = kHouseholds + 1; !done; ++key) {
+            const bool during = copying;
+            const double wait = millisecondsOf([&] {
+                db.execute(u"insert into Roof (RoofNumber, RoofName, SortName) "
+                           "values (?, 'Saved', 'Saved')"_s,
+                           {key});
+            });
+            if (during && wait > longestWait)
+                longestWait = wait;
+        }
+        db.execute(u"delete from Roof where RoofNumber > ?"_s, {kHouseholds});
+    });
+    double readTime = 0;
+    double copyTime = 0;
+    for (auto _ : state) {
+        readTime += millisecondsOf([&] {
+            QFile file(shared);
+            file.open(QIODevice::ReadOnly);
+            while (!file.read(1 << 20).isEmpty()) {
+            }
+        });
+        copying = true;
+        copyTime += millisecondsOf([&] { writeCommittedCopy(shared, target); });
+        copying = false;
+    }
+    done = true;
+    user.join();
+    state.counters["wait_ms"] = longestWait.load();
+    state.counters["read_ms"] = readTime / double(state.iterations());
+    state.counters["copy_ms"] = copyTime / double(state.iterations());
 }
 
 } // namespace
 
 BENCHMARK(BM_BackupDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackupParts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_AutoBackupCopy)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AutoBackupCopy)
+    ->DenseRange(0, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_SaveWaitDuringCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AutoBackupMovingGenerations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 #include "shell/frmoptions.h"
 
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
 #include "data/opening/openingmessages.h"
@@ -252,7 +253,8 @@ void frmOptions::btnBrowse_Click()
             step(60, [&] { CloseMainDB(); });
             mCopies.aboutToCopyInto(folder);
             step.clearError();
-            step(70, [&] { copyFileChecked(MainDatabasePath, newPath); });
+            // Other users, or programs, may keep saves in the log beside it.
+            step(70, [&] { copyDatabaseFile(MainDatabasePath, newPath); });
             if (step.errorNumber() != 0) {
                 // The copy was not made (the error report said why): the
                 // database stays where it is.
@@ -266,7 +268,7 @@ void frmOptions::btnBrowse_Click()
             step(100, [&] {
                 const QString target = ParseDir(MainDatabasePath, QStringLiteral("dir")) + kImagesDatabaseName;
                 if (!FileExists(target))
-                    CopyFile(images, target);
+                    copyDatabaseFileOrNote(images, target);
             });
             step(110, [&] { DataFolder = folder; });
             step(120, [&] { OpenMainDB(); });

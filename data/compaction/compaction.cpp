@@ -1,6 +1,8 @@
 #include "data/compaction/compaction.h"
 
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
+#include "data/folders/databasefolders.h"
 #include "data/legacy/jetconversion.h"
 #include "data/opening/mainopenoptions.h"
 #include "data/schema/schema.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -123,8 +126,8 @@ bool isLocked(const QString& path)
 // The names an interrupted run leaves beside the database, as one pattern
 // (without regard to letter case, as the program finds its files):
 // - copies under a temporary name (the name, a dot and six letters or
-//   digits) of the database, its backup copies and the conversion's backup
-//   and result, and of such a copy's own temporary copy;
+//   digits) of the database, its backup copies, the image database and the
+//   conversion's backup and result, and of such a copy's own temporary copy;
 // - the lock file and the side files of those, each under the temporary name
 //   it is made under before it takes its own;
 // - the repair's and the conversion's partial databases, and the temporary
@@ -134,7 +137,7 @@ QRegularExpression leftoverPattern(const QString& databasePath)
 {
     const BackupCopyNames names = backupCopyNames(databasePath);
     QStringList copied;
-    for (const QString& path : {databasePath, names.backup, names.previous,
+    for (const QString& path : {databasePath, names.backup, names.previous, kImagesDatabaseName,
                                 u"conversionbackup.mdb"_s, u"convertedfile.mdb"_s})
         copied << QRegularExpression::escape(QFileInfo(path).fileName());
     const QString random = u"\\.[A-Za-z0-9]{6}"_s;
@@ -386,17 +389,23 @@ void CompactDatabase()
             return;
         }
 
-        // Office edition, the file in use by others: a copy of it as it
-        // stands, consistent where the database lets itself be read.
+        // Office edition, the file in use by others: a copy of it as
+        // committed at one moment, which their saves wait for only while its
+        // pages are copied (nothing is rebuilt meanwhile). A file the engine
+        // does not read is copied as it stands; one that others keep locked
+        // longer than a reading waits keeps the backup copy it had, as a copy
+        // of its bytes could hold half a save.
         guarded(80, [&] { hold.close(); });
+        std::optional<dao::PageCopy> copy;
         guarded(90, [&] {
             try {
-                dao::OpenOptions shared;
-                shared.readOnly = true;
-                shared.sharedFolder = true;
-                dao::Database reading(databasePath, shared);
-                pending = reading.compactBeside(names.backup);
-            } catch (const AppError&) {
+                copy.emplace(committedCopyBeside(databasePath, names.backup));
+                pending = copy->path();
+            } catch (const AppError& error) {
+                if (dao::isLockError(error.number()))
+                    return;
+                if (!unreadableDatabase(error.number()))
+                    throw;
                 pending = plainCopyBeside(databasePath, names.backup);
             }
         });
@@ -404,6 +413,8 @@ void CompactDatabase()
             guarded(100, [&] {
                 keepAsBackupCopy(pending, names);
                 kept = true;
+                if (copy)
+                    copy->keep();
             });
         guarded(110, dropPending);
     });

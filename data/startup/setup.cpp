@@ -1,6 +1,7 @@
 #include "data/startup/setup.h"
 
 #include "data/compaction/compaction.h"
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
 #include "data/legacy/jetconversion.h"
@@ -203,12 +204,15 @@ bool isUntouchedFirstRunDatabase()
     return !name.isNull() && name.toString().indexOf(kFirstRunMark, 0, Qt::CaseSensitive) >= 1;
 }
 
-// Replaces the open main database by a copy of the older database and opens it.
+// Replaces the open main database by a copy of the older database and opens
+// it. The older database's program may still have it open, or may have ended
+// without putting its last saves from the log into the file: the copy reads
+// them through the engine.
 void replaceMainDatabase(const QString& older)
 {
     CloseMainDB();
     DoEvents();
-    copyFileChecked(older, MainDatabasePath);
+    copyDatabaseFile(older, MainDatabasePath);
     OpenMainDB();
 }
 
@@ -571,7 +575,8 @@ void Setup()
                     });
                     step.leave();
                 }
-                setupStep(step, 190, [&] { CopyFile(source, MainDatabasePath); });
+                // Another installation's database may be open in its program.
+                setupStep(step, 190, [&] { copyDatabaseFileOrNote(source, MainDatabasePath); });
             }
 
             // The older database that may replace an untouched first-run one.

@@ -3,6 +3,7 @@
 // clean-up after it, the backup names, and the legacy conversion in place.
 
 #include "data/compaction/compaction.h"
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
@@ -11,6 +12,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/schemaeditor.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -23,8 +25,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,6 +193,35 @@ TEST_F(Compaction, HeldFileIsLeftAsItWasWithoutAMessage)
     }
 }
 
+// In the Office edition a file that another user holds in the middle of a
+// save, longer than a reading waits, keeps the backup copy it had: a copy of
+// its bytes could hold half the save. No message.
+TEST_F(Compaction, FileHeldInTheMiddleOfASaveKeepsItsBackupCopy)
+{
+    CachedOfficeEdition = true;
+    makeLooseDatabase(at(u"qlnpnd.mdb"_s));
+    writeFile(at(u"qlnpnd.bak"_s), "the last compaction");
+    QByteArray before;
+    {
+        std::unique_ptr<dao::Database> other;
+        const test::HoldingChild saving([&] {
+            dao::OpenOptions shared;
+            shared.sharedFolder = true;
+            other = std::make_unique<dao::Database>(at(u"qlnpnd.mdb"_s), shared);
+            return sqlite3_exec(other->connection()->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr)
+                   == SQLITE_OK;
+        });
+        ASSERT_TRUE(saving.holding());
+        before = contents(at(u"qlnpnd.mdb"_s));
+
+        CompactDatabase();
+    }
+    EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
+    EXPECT_EQ(contents(at(u"qlnpnd.mdb"_s)), before);
+    EXPECT_EQ(contents(at(u"qlnpnd.bak"_s)), QByteArray("the last compaction"));
+    EXPECT_EQ(filesIn(mDir.path()), "qlnpnd.bak qlnpnd.mdb");
+}
+
 TEST_F(Compaction, BackupCopyThatCannotBeRotatedStaysAndTheDatabaseWithIt)
 {
     // The previous backup copy's name is taken by a folder.
@@ -343,6 +376,8 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"qlnpnd.bak.AbCdEf.GhIjKl", true},
         {"conversionbackup.mdb.MnOpQr", true},
         {"convertedfile.mdb.AbCdEf", true},
+        {"Images.mdb.AbCdEf", true},
+        {"images.mdb.AbCdEf-journal", true},
         // The lock file and side files, made under a name of their own.
         {"qlnpnd.mdb.locks.AbCdEf", true},
         {"qlnpnd.mdb-journal.AbCdEf", true},
@@ -371,6 +406,7 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"conversionbackup.mdb", false},
         {"convertedfile.mdb", false},
         {"options.mdb", false},
+        {"Images.mdb", false},
         {"options.mdb.AbCdEf", false},
         {"qlnpnd.bak.AbCdE", false},
         {"qlnpnd.bak.AbCdEfG", false},
@@ -448,6 +484,28 @@ TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
     removeInterruptedLeftovers(MainDatabasePath);
     EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s))) << "left over once its writer died";
     EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
+}
+
+// A copy of the database that another user's program makes and holds
+// beside it (to send it, say) is no leftover of an interrupted run.
+TEST_F(Compaction, StartUpLeavesACopyAnotherProgramHolds)
+{
+    makeLooseDatabase(MainDatabasePath);
+    const QStringList before = QDir(mDir.path()).entryList(QDir::Files);
+    std::unique_ptr<dao::PageCopy> held;
+    const test::HoldingChild otherProgram([&] {
+        held = std::make_unique<dao::PageCopy>(committedCopyBeside(MainDatabasePath, MainDatabasePath));
+        return true;
+    });
+    ASSERT_TRUE(otherProgram.holding());
+    QStringList copies = QDir(mDir.path()).entryList(QDir::Files);
+    for (const QString& name : before)
+        copies.removeAll(name);
+    ASSERT_EQ(copies.size(), 1);
+
+    removeInterruptedLeftovers(MainDatabasePath);
+
+    EXPECT_TRUE(QFile::exists(at(copies.first())));
 }
 
 TEST_F(Compaction, OfficeEditionKeepsItsCopiesBesideTheSharedFile)

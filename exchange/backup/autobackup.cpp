@@ -1,13 +1,14 @@
 #include "exchange/backup/autobackup.h"
 
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
-#include "exchange/backup/committedcopy.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/appfolders.h"
 #include "foundation/files/files.h"
 #include "foundation/files/folders.h"
+#include "platform/dao/pagecopy.h"
 #include "platform/errors/apperror.h"
 #include "platform/shellfolders/pathnames.h"
 #include "platform/shellfolders/shellfolders.h"
@@ -96,6 +97,13 @@ void AutoBackup()
             if (!PathExists(folder))
                 CreateFolder(folder);
         });
+        // What a backup cut short left (a program killed at its end) goes;
+        // the copies of a backup still running stay.
+        guarded(65, [&] {
+            for (int n = 1; n <= 5; ++n)
+                dao::removeAbandonedCopies(resolvePathCase(generation[n]));
+            dao::removeAbandonedCopies(resolvePathCase(folder + u"images.mdb"_s));
+        });
         // A file of its own, as the user's backup is: read without a log
         // beside it, so that opening it (to restore it, to look at it, to
         // start from it) leaves its folder as it was, even on a CD.
@@ -129,9 +137,11 @@ void AutoBackup()
                     renameFileOver(resolvePathCase(generation[n]), generation[n + 1]);
             });
         }
+        // Copied as Backup1 was, so that every generation is a file of the
+        // same kind, with the database's permissions.
         guarded(140, [&] {
             if (FileExists(generation[1]))
-                CopyFile(generation[1], generation[2]);
+                backUp(generation[1], generation[2]);
         });
     });
 }

@@ -1,13 +1,13 @@
 #include "exchange/backup/backuprestore.h"
 
 #include "data/compaction/compaction.h"
+#include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/legacy/jetconversion.h"
 #include "data/legacy/jetreadingcopy.h"
 #include "data/opening/openingmessages.h"
 #include "data/opening/openmaindb.h"
 #include "data/startup/setup.h"
-#include "exchange/backup/committedcopy.h"
 #include "exchange/backup/frmshowdata.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
@@ -239,17 +239,10 @@ void reopenDatabases(Steps& step, int line, bool showAddressBook)
 
 void writeBackupCopy(const QString& target)
 {
-    // In the Home edition nobody else writes the closed database, which the
-    // backup has just compacted: its bytes are the compacted copy, and a
-    // second compaction would only double the time. (copyFileChecked, too,
-    // replaces the target only with a complete copy.)
-    if (!IsThisOfficeEdition()) {
-        copyFileChecked(MainDatabasePath, target);
-        return;
-    }
-    // Other users may write the shared file meanwhile: the compaction reads
-    // it as one consistent state.
-    putCopyInPlace(committedCopyBeside(MainDatabasePath, target), target);
+    // Read through the engine whichever the edition: another user, or
+    // another program of this user, may have the database open and its last
+    // saves still in the log, where the compaction before passed it over.
+    writeCommittedCopy(MainDatabasePath, target);
 }
 
 void setCdBackupTarget(CdBackupTarget target)
@@ -304,18 +297,22 @@ void BackupDatabase(QString& path, const QString& /*title*/)
         });
         step(50, [&] { CompactDatabase(); });
         if (cd) {
-            QString source = MainDatabasePath;
             // The disc receives a file of the chosen name: a staging copy
-            // under that name unless it is the database's own.
-            if (fileName != u"qlnpnd.mdb") {
-                step(60, [&] {
-                    const QString staging = GetAppFolder(nullptr) + u"data/backup/"_s;
-                    if (!DirExists(staging))
-                        CreateFolder(staging);
-                    source = resolvePathCase(staging + fileName);
-                    writeBackupCopy(source);
-                });
-            }
+            // under that name, read as the backup to a folder is, since the
+            // database file itself may lack saves still in the log. A copy
+            // that fails is reported here; an older staging copy of that name
+            // never goes onto the disc in its place.
+            QString source;
+            step(60, [&] {
+                const QString staging = GetAppFolder(nullptr) + u"data/backup/"_s;
+                if (!DirExists(staging))
+                    CreateFolder(staging);
+                const QString staged = resolvePathCase(staging + fileName);
+                writeBackupCopy(staged);
+                source = staged;
+            });
+            if (source.isEmpty())
+                step.leave();
             bool written = false;
             step(70, [&] { written = cdTarget().writeToCd(path, source); });
             if (!written) {

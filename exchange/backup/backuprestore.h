@@ -10,9 +10,9 @@ namespace pendrel {
 // The user's backup of the main database and its restore, started from the
 // main window's File menu once every other window is unloaded.
 
-// Closes and compacts the main database, writes a compacted copy of it to
-// `path` (its folder created when missing; a file standing there is replaced
-// only by a complete copy), checks the copy row by row and reports the
+// Closes and compacts the main database, writes a copy of it to `path` (its
+// folder created when missing; a file standing there is replaced only by a
+// complete copy), checks the copy row by row and reports the
 // count, offering to show the copy in the data viewer. On every way out once
 // the main database was closed, the databases are opened again and the
 // address book comes back. `path` ends as the path of the file checked (the
@@ -20,10 +20,12 @@ namespace pendrel {
 // not used.
 void BackupDatabase(QString& path, const QString& title = QString());
 
-// Writes a compacted copy of the closed main database file to `target`,
-// whose folder must exist: the copy is complete under a temporary
-// name in that folder before it replaces whatever stands at `target`, so a
-// failure leaves that file as it was and no partial file behind.
+// Writes a copy of the closed main database file to `target`, whose folder
+// must exist, as committed at one moment (see writeCommittedCopy), with what
+// others saved meanwhile or keep in the log beside it: the copy is complete
+// under a temporary name in that folder before it replaces whatever stands at
+// `target`, so a failure leaves that file as it was and no partial file
+// behind.
 void writeBackupCopy(const QString& target);
 
 // Puts a checked backup file in place of the main database: refuses the

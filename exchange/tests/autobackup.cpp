@@ -1,5 +1,6 @@
 #include "exchange/backup/autobackup.h"
 #include "exchange/tests/backupfixture.h"
+#include "data/copies/committedcopy.h"
 #include "data/opening/mainopenoptions.h"
 #include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
@@ -9,6 +10,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/folderevents.h"
 #include "tests/support/sandbox.h"
 
 #include <QDeadlineTimer>
@@ -20,8 +22,12 @@
 #include <atomic>
 #include <memory>
 
+#include <csignal>
+
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace pendrel {
 
@@ -362,12 +368,144 @@ TEST_F(AutoBackupTest, UnreadableDatabaseKeepsTheOlderCopy)
     }
 }
 
+// Every generation, and the image database's copy, has the permissions of
+// the file it copies from the moment it bears its name.
+TEST_F(AutoBackupTest, EveryGenerationHasThePermissionsOfItsDatabase)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(MainDatabasePath).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(imagesPath()).constData(), 0660), 0);
+    QDir().mkpath(backups());
+    test::FolderEvents events(backups());
+    ASSERT_TRUE(events.watching());
+    const auto modeOf = [](const QString& path) {
+        struct stat info = {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 07777;
+    };
+
+    AutoBackup();
+
+    ASSERT_TRUE(QFileInfo::exists(generation(2))) << "the generations moved on";
+    EXPECT_EQ(modeOf(generation(1)), 0640u);
+    EXPECT_EQ(modeOf(generation(2)), 0640u);
+    EXPECT_EQ(modeOf(backups() + u"images.mdb"_s), 0660u);
+    EXPECT_TRUE(events.changedUnderTheirNames().isEmpty())
+        << "given their permissions under their names: "
+        << events.changedUnderTheirNames().join(u", "_s).toStdString();
+}
+
+// A backup killed at any moment of any of its copies leaves its temporary
+// file, and the older generation whole; the next backup takes the
+// temporary away. A copy that another program is still making stays.
+TEST_F(AutoBackupTest, WhatABackupCutShortLeftGoesWithTheNextBackup)
+{
+    // Large enough that each copy takes a while.
+    MainDatabase = dao::Database(MainDatabasePath);
+    MainDatabase.execute(
+        u"with recursive n(i) as (select 1000 union all select i + 1 from n where i < 40000) "
+        "insert into Roof (RoofNumber, RoofName, SortName, Notes) "
+        "select i, 'Lee ' || i, 'Lee ' || i, printf('%.300c', 'n') from n"_s);
+    MainDatabase.close();
+    {
+        dao::Database images(imagesPath());
+        images.execute(
+            u"with recursive n(i) as (select 2 union all select i + 1 from n where i < 400) "
+            "insert into Image (imagename, blob, FileSize) "
+            "select 'picture ' || i, randomblob(30000), 30000 from n"_s);
+    }
+    AutoBackup();
+    const QString older = heldIn(generation(1));
+    const QStringList own = {QFileInfo(generation(1)).fileName(),
+                             QFileInfo(generation(2)).fileName(), u"images.mdb"_s};
+    const auto leftOver = [&] {
+        QStringList names = QDir(backups()).entryList(QDir::Files);
+        for (const QString& name : own)
+            names.removeAll(name);
+        return names;
+    };
+
+    const struct
+    {
+        const char* name;
+        QString copy;      // the file the copy is for
+        double through;    // how much of its file it has copied when it is cut
+    } moments[] = {
+        {"as Backup1 begins", generation(1), 0},
+        {"half through Backup1", generation(1), 0.5},
+        {"as images.mdb begins", backups() + u"images.mdb"_s, 0},
+        {"half through images.mdb", backups() + u"images.mdb"_s, 0.5},
+        {"half through Backup2", generation(2), 0.5},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        const QString prefix = QFileInfo(moment.copy).fileName() + u'.';
+        const qint64 whole = QFileInfo(moment.copy).size();
+        // A backup that ended before it was seen at that moment is tried
+        // again, until one is cut there.
+        bool cut = false;
+        const QDeadlineTimer limit(std::chrono::minutes(2));
+        while (!cut && !limit.hasExpired()) {
+            // Backup2 is made again only when it is missing.
+            QFile::remove(generation(2));
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                AutoBackup();
+                ::_exit(0);
+            }
+            // The copy's temporary file, once it holds that much.
+            const auto copyAtTheMoment = [&] {
+                const QFileInfoList copies =
+                    QDir(backups()).entryInfoList({prefix + u"??????"_s}, QDir::Files);
+                return !copies.isEmpty()
+                       && copies.first().size() >= qint64(moment.through * double(whole));
+            };
+            int status = 0;
+            while (!cut && ::waitpid(child, &status, WNOHANG) == 0) {
+                if (copyAtTheMoment()) {
+                    ::kill(child, SIGKILL);
+                    ::waitpid(child, &status, 0);
+                    cut = true;
+                }
+            }
+            cut = cut && !leftOver().isEmpty();
+        }
+        ASSERT_TRUE(cut) << "no backup was cut there";
+        {
+            dao::Database backup(generation(1), {.untouched = true});
+            EXPECT_TRUE(backup.integrityCheck()) << "the older Backup1 is whole";
+        }
+        EXPECT_EQ(heldIn(generation(1)), older);
+
+        AutoBackup();
+
+        EXPECT_EQ(leftOver(), QStringList());
+        dao::Database backup(generation(1), {.untouched = true});
+        EXPECT_TRUE(backup.integrityCheck());
+    }
+
+    // Another program's backup under way: its copy is made and held.
+    std::unique_ptr<dao::PageCopy> held;
+    const test::HoldingChild otherProgram([&] {
+        held = std::make_unique<dao::PageCopy>(
+            committedCopyBeside(MainDatabasePath, generation(1)));
+        return true;
+    });
+    ASSERT_TRUE(otherProgram.holding());
+    const QStringList othersCopy = leftOver();
+    ASSERT_EQ(othersCopy.size(), 1);
+    AutoBackup();
+    EXPECT_EQ(leftOver(), othersCopy);
+}
+
 namespace {
 
 // Another program saving the database again and again while the backups are
 // made: each save adds the next fifty rows, numbered on from kFirstWritten.
 constexpr int kRowsPerSave = 50;
 constexpr qint64 kFirstWritten = 1001;
+// The longest the backups go on to see enough of them overlap saves.
+constexpr int kMaxSeconds = 300;
 
 // How far its saves went, in memory the two processes share.
 struct SavesMade
@@ -381,6 +519,9 @@ struct WrittenDatabase
     const char* name;
     bool office;   // the shared folder's database, with a rollback journal
     bool images;   // the image database rather than the main one
+    // Each save is put from the log into the file at once and the log
+    // emptied, so that copies begin as often with an empty log as not.
+    bool checkpointed = false;
 };
 
 void PrintTo(const WrittenDatabase& database, std::ostream* out)
@@ -447,16 +588,22 @@ TEST_P(AutoBackupWhileSaving, EachCopyHoldsTheSavesOfOneMoment)
                     }
                     transaction.commit();
                     saves->finished = save;
+                    if (written.checkpointed)
+                        sqlite3_exec(other->connection()->db, "PRAGMA wal_checkpoint(TRUNCATE)",
+                                     nullptr, nullptr, nullptr);
                 } catch (const AppError&) {
                     // Tried again with the same rows.
                 }
             }
-        });
+        },
+        kMaxSeconds + 60);
     ASSERT_TRUE(otherProgram.holding());
 
+    // Backups until enough of them overlapped saves, however long each one
+    // takes on a busy machine, within a generous limit.
     int runs = 0;
     int overlapping = 0;
-    const QDeadlineTimer deadline(std::chrono::seconds(40));
+    const QDeadlineTimer deadline{std::chrono::seconds(kMaxSeconds)};
     while ((runs < 10 || overlapping < 3) && !deadline.hasExpired()) {
         const int begunBefore = saves->begun;
         const int finishedBefore = saves->finished;
@@ -490,6 +637,7 @@ TEST_P(AutoBackupWhileSaving, EachCopyHoldsTheSavesOfOneMoment)
 INSTANTIATE_TEST_SUITE_P(
     Databases, AutoBackupWhileSaving,
     testing::Values(WrittenDatabase{"MainDatabaseInWalMode", false, false},
+                    WrittenDatabase{"MainDatabaseInWalModeCheckpointedAtEverySave", false, false, true},
                     WrittenDatabase{"SharedMainDatabaseWithRollbackJournal", true, false},
                     WrittenDatabase{"ImageDatabaseInWalMode", false, true}),
     [](const testing::TestParamInfo<WrittenDatabase>& info) {

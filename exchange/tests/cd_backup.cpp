@@ -287,24 +287,30 @@ TEST_F(CdBackupTest, ABackupOntoABlankDiscIsReadBackAndVerified)
     EXPECT_FALSE(Forms::find(u"FrmCD"_s));
 }
 
-TEST_F(CdBackupTest, OnlyTheDatabasesOwnNameGoesOntoTheDiscWithoutAStagingCopy)
+// Whatever its name, the disc's file is a staging copy read through the
+// engine, the database's own name included: the database file itself may
+// lack saves still in the log beside it.
+TEST_F(CdBackupTest, EveryNameGoesOntoTheDiscAsAStagingCopy)
 {
-    const std::pair<const char*, bool> names[] = {{"qlnpnd.mdb", false}, {"QLNPND.MDB", true}, {"Copy.mdb", true}};
+    const char* const names[] = {"qlnpnd.mdb", "QLNPND.MDB", "Copy.mdb"};
     int disc = 0;
-    for (const auto& [name, staged] : names) {
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         writerAddress = discs.blank(u"disc%1.iso"_s.arg(++disc));
         CdWriters();
         scriptedPrompts().asked.clear();
         scriptedPrompts().answer(vbNo);
         const QString fileName = QString::fromLatin1(name);
+        // A staged file of the name in another letter case would take the
+        // copy under its own name.
+        QDir(staging(QString())).removeRecursively();
         QString path = cdTargetPath(writerAddress, fileName);
 
         BackupDatabase(path);
 
         ASSERT_EQ(scriptedPrompts().asked.size(), 1);
         EXPECT_EQ(scriptedPrompts().asked[0].title, u"Back Up Complete"_s);
-        EXPECT_EQ(QFile::exists(staging(fileName)), staged);
+        EXPECT_EQ(bytesOf(path), bytesOf(staging(fileName)));
         EXPECT_EQ(bytesOf(path), fileOnDisc(cdburn::readablePath(writerAddress), fileName));
         EXPECT_EQ(households(path), 2);
     }

@@ -6,6 +6,7 @@
 #include "tests/support/layoutcheck.h"
 #include "tests/support/scriptedprompts.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/forms.h"
 #include "platform/net/ftpclient.h"
 #include "platform/runtime/clock.h"
@@ -359,6 +360,35 @@ TEST_F(Upload, SendsBothFilesAndPostsTheForm)
     EXPECT_TRUE(sysData.startsWith(u"ProgPath: "_s));
     EXPECT_TRUE(sysData.contains(u", Build: 5.2.35, DataPath: "_s + database
                                  + u", ProgType: Full, WinVer: "_s));
+}
+
+// A database that another program has open goes with what that program
+// saved and still keeps in the log beside it; the copy that was sent leaves
+// nothing beside the database.
+TEST_F(Upload, SendsTheSavesStillInTheLog)
+{
+    QFile::remove(database);
+    dao::Database other = dao::Database::create(database);
+    other.execute(u"create table Roof (RoofNumber integer primary key, RoofName text)"_s);
+    for (int n = 1; n <= 20; ++n)
+        other.execute(u"insert into Roof values (?, ?)"_s, {n, u"Saved %1"_s.arg(n)});
+    ASSERT_GT(QFileInfo(database + u"-wal"_s).size(), 0);
+    const QStringList beside = QDir(data.path()).entryList(QDir::Files);
+    open();
+    fillIn();
+    scriptedPrompts().answer(vbOK);
+
+    window->cmdUpload_Click();
+
+    EXPECT_EQ(titlesAsked(), QStringList{u"Upload Complete"_s});
+    const QString sent = ftp.stored(u"2026-12-31-235959-qlnpnd.mdb"_s);
+    ASSERT_TRUE(QFileInfo::exists(sent));
+    dao::Database received(sent, {.untouched = true});
+    EXPECT_EQ(received.openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
+                  .field(u"n"_s)
+                  .toLongLong(),
+              20);
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), beside + QStringList{u"upload.txt"_s});
 }
 
 TEST_F(Upload, ConnectionFailuresEndWithTheConnectionMessage)

@@ -1,8 +1,10 @@
 #include "exchange/upload/frmuploaddatabase.h"
 
+#include "data/copies/committedcopy.h"
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
 #include "foundation/helpers/listhelpers.h"
+#include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/net/formposter.h"
 #include "platform/net/ftpclient.h"
@@ -22,6 +24,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -287,6 +290,26 @@ void frmUploadDatabase::cmdUpload_Click()
             ResetFields();
             return;
         }
+        // What is sent is a copy read through the engine, with what other
+        // users or programs saved meanwhile or still keep in the log beside
+        // the file; it goes once sent. A file the engine does not read (a
+        // damaged one, say) is sent as it stands.
+        std::optional<dao::PageCopy> copy;
+        QString sent;
+        step(45, [&] {
+            try {
+                copy.emplace(committedCopyBeside(UploadDataPath, UploadDataPath));
+                sent = copy->path();
+            } catch (const AppError& error) {
+                if (!unreadableDatabase(error.number()))
+                    throw;
+                sent = UploadDataPath;
+            }
+        });
+        if (sent.isEmpty()) {
+            ResetFields();
+            return;
+        }
         int connected = -1;
         step(50, [&] {
             FtpClient1->host = endpoints.ftpHost;
@@ -319,7 +342,7 @@ void frmUploadDatabase::cmdUpload_Click()
         const QString databaseName = remoteDatabaseName(stamp, UploadDataPath);
         int stored = -1;
         step(110, [&] {
-            stored = FtpClient1->putFile(UploadDataPath, databaseName);
+            stored = FtpClient1->putFile(sent, databaseName);
             FtpClient1->disconnect();
         });
         if (stored != 0 || mCloses != closes)

@@ -213,7 +213,7 @@ qint64 fillLeaving(const QString& filler, qint64 room)
 }
 
 HoldingChild::HoldingChild(const std::function<bool()>& take,
-                           const std::function<void()>& meanwhile)
+                           const std::function<void()>& meanwhile, int lifetimeSeconds)
 {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -221,7 +221,7 @@ HoldingChild::HoldingChild(const std::function<bool()>& take,
     mChild = ::fork();
     if (mChild == 0) {
         ::close(ready[0]);
-        ::alarm(60);
+        ::alarm(unsigned(lifetimeSeconds));
         const char held = take() ? 1 : 0;
         if (::write(ready[1], &held, 1) != 1)
             ::_exit(1);

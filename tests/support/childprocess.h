@@ -85,13 +85,13 @@ qint64 fillLeaving(const QString& filler, qint64 room);
 // Another program that takes something (a lock on a database file, say) and
 // keeps it for as long as this lives: `take` runs in a child process and
 // says whether it got what it wanted; the child then runs `meanwhile` (when
-// given) about every 10 ms until it is killed, after a minute at the latest,
-// so that a test that waits for it ends.
+// given) about every 10 ms until it is killed, after `lifetimeSeconds` at
+// the latest, so that a test that waits for it ends.
 class HoldingChild
 {
 public:
     explicit HoldingChild(const std::function<bool()>& take,
-                          const std::function<void()>& meanwhile = {});
+                          const std::function<void()>& meanwhile = {}, int lifetimeSeconds = 60);
     ~HoldingChild();
     HoldingChild(const HoldingChild&) = delete;
     HoldingChild& operator=(const HoldingChild&) = delete;
