@@ -144,18 +144,19 @@ QRegularExpression leftoverPattern(const QString& databasePath)
     return QRegularExpression(
         u"^(?:(?:%1)%2(?:%2)?|(?:%1)(?:\\.locks|-journal|-wal|-shm)%2"
         "|(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb(?:%2)?\\.converting)"
-        "(?:%2\\.new)?)(?:-journal|-wal|-shm)?$"_s.arg(copied.join(u'|'), random),
+        "(?:%2\\.new)?)(?:(?:-journal|-wal|-shm)(?:%2)?)?$"_s.arg(copied.join(u'|'), random),
         QRegularExpression::CaseInsensitiveOption);
 }
 
-// The database file a side file ("-journal", "-wal", "-shm") belongs to; the
-// name itself for any other file.
+// The database file a side file ("-journal", "-wal", "-shm") belongs to, also
+// one still under the name it is made under before it takes its own
+// ("-journal.AbCdEf"); the name itself for any other file.
 QString owningDatabase(const QString& path)
 {
-    for (const QString& suffix : {u"-journal"_s, u"-wal"_s, u"-shm"_s})
-        if (path.endsWith(suffix, Qt::CaseInsensitive))
-            return path.left(path.size() - suffix.size());
-    return path;
+    static const QRegularExpression sideFile(u"(?:-journal|-wal|-shm)(?:\\.[A-Za-z0-9]{6})?$"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch side = sideFile.match(path);
+    return side.hasMatch() ? path.left(side.capturedStart()) : path;
 }
 
 } // namespace

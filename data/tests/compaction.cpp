@@ -383,6 +383,8 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"qlnpnd.mdb-journal.AbCdEf", true},
         {"QLNPND.MDB-wal.x1Y2z3", true},
         {"qlnpnd.bak-shm.AbCdEf", true},
+        {"qlnpnd.bak.AbCdEf-journal.GhIjKl", true},
+        {"Images.mdb.AbCdEf-wal.x1Y2z3", true},
         // The repair's and the conversion's partial databases.
         {"RepairBackup.mdb.repairing", true},
         {"RepairBackup.mdb.repairing-journal", true},
@@ -412,6 +414,7 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"qlnpnd.bak.AbCdEfG", false},
         {"qlnpnd.bak.Ab-dEf", false},
         {"qlnpnd.bak.AbCdEf-journal2", false},
+        {"qlnpnd.bak.AbCdEf-journal.GhIjK", false},
         {"qlnpnd.bak.AbCdEf.txt", false},
         {"xqlnpnd.bak.AbCdEf", false},
         {"qlnpndXbak.AbCdEf", false},
@@ -447,7 +450,8 @@ TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
     // Another user's compaction in the shared folder: its copy is locked
     // while it is written.
     writeFile(at(u"qlnpnd.mdb"_s), "x");
-    for (const char* name : {"qlnpnd.bak.AbCdEf", "qlnpnd.bak.AbCdEf-journal", "qlnpnd.bak.ZyXwVu"})
+    for (const char* name : {"qlnpnd.bak.AbCdEf", "qlnpnd.bak.AbCdEf-journal",
+                             "qlnpnd.bak.AbCdEf-journal.GhIjKl", "qlnpnd.bak.ZyXwVu"})
         writeFile(at(QString::fromLatin1(name)), "x");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -476,6 +480,7 @@ TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
     removeInterruptedLeftovers(MainDatabasePath);
     EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s)));
     EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
+    EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal.GhIjKl"_s)));
     EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.ZyXwVu"_s)));
 
     ::kill(child, SIGKILL);
@@ -484,6 +489,7 @@ TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
     removeInterruptedLeftovers(MainDatabasePath);
     EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s))) << "left over once its writer died";
     EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
+    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal.GhIjKl"_s)));
 }
 
 // A copy of the database that another user's program makes and holds
