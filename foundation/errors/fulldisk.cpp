@@ -14,18 +14,36 @@ bool isFullDiskError(int number)
     return number == 3026 || number == 61;
 }
 
+namespace {
+
+// The first lines of a full disk's box: the folder that holds `path`.
+QString noRoomWhere(const QString& path)
+{
+    return path.isEmpty()
+        ? u"There is not enough room on a disk that Korvex Pendrel saves to."_s
+        : u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+              + QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
 void reportFullDiskAtStartUp(const QString& path)
 {
     if (FullDiskToldAtStartUp)
         return;
     FullDiskToldAtStartUp = true;
-    const QString where = path.isEmpty()
-        ? u"There is not enough room on a disk that Korvex Pendrel saves to."_s
-        : u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
-              + QFileInfo(path).absolutePath();
-    MsgBox(where
+    MsgBox(noRoomWhere(path)
                + u"\r\n\r\nKorvex Pendrel shows your records, but it cannot save changes there "
                  "until there is room.  Make room on that disk, then start Korvex Pendrel "
+                 "again."_s,
+           vbExclamation | vbOKOnly, u"Not Enough Room"_s);
+}
+
+void reportFullDisk(const QString& path)
+{
+    MsgBox(noRoomWhere(path)
+               + u"\r\n\r\nKorvex Pendrel could not finish what you asked, and has kept "
+                 "everything that was saved before.  Make room on that disk, then try "
                  "again."_s,
            vbExclamation | vbOKOnly, u"Not Enough Room"_s);
 }

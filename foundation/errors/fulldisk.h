@@ -14,4 +14,9 @@ bool isFullDiskError(int number);
 // can read. Later calls in the same start say nothing.
 void reportFullDiskAtStartUp(const QString& path);
 
+// Tells the user that the disk holding `path` (a database or a file the
+// program writes; empty when it is not known) had no room for what the
+// user's command would write, naming the file's folder.
+void reportFullDisk(const QString& path);
+
 } // namespace pendrel

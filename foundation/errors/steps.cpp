@@ -7,7 +7,10 @@
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/usercommand.h"
 #include "platform/prompts/prompts.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -71,11 +74,36 @@ int16_t ask(const Steps& steps, int line, const Failure& failure)
     return answer;
 }
 
-} // namespace
+// The user's command in which a full disk was told, if any.
+thread_local std::optional<quint64> tFullDiskToldIn;
 
-namespace {
+// After the start, a full disk is told once for each of the user's commands,
+// in the program's words, naming the folder that lacks room; true when the
+// failure was that or came after it in the same command, where it follows
+// from the full disk and is not told again. Either way the procedure is to
+// be left: the command gives up what it could not write.
+bool settledAsFullDisk(const Steps& steps, int line, const Failure& failure)
+{
+    if (StartupInProgress || ShuttingDown)
+        return false;
+    const quint64 command = currentUserCommand();
+    const bool told = tFullDiskToldIn == command;
+    if (!told && !isFullDiskError(failure.number))
+        return false;
+    DebugLog::add((told ? u"After no room on the disk: "_s : u"No room on the disk: "_s)
+                  + failure.source + u" ("_s + QString::number(failure.number) + u" in "_s
+                  + steps.procedure().toString() + u", line "_s + QString::number(line)
+                  + u")"_s);
+    if (!told) {
+        tFullDiskToldIn = command;
+        reportFullDisk(failure.source);
+    }
+    return true;
+}
+
 // The innermost procedure running on this thread.
 thread_local Steps* tRunning = nullptr;
+
 } // namespace
 
 Steps::Steps(QStringView procedure, QStringView module)
@@ -87,6 +115,10 @@ Steps::Steps(QStringView procedure, QStringView module)
 Steps::~Steps()
 {
     tRunning = mCaller;
+    // Outside the handling of events (a test's call, say) each outermost
+    // procedure stands for a command of its own.
+    if (!mCaller && tFullDiskToldIn == 0u && currentUserCommand() == 0)
+        tFullDiskToldIn.reset();
 }
 
 void Steps::guardRetry()
@@ -127,6 +159,8 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
         reportFullDiskAtStartUp(described.source);
         leave();
     }
+    if (settledAsFullDisk(*this, line, described))
+        leave();
     if (explain(described))
         leave();
     switch (ask(*this, line, described)) {
@@ -138,6 +172,11 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
     default:
         leave();
     }
+}
+
+bool fullDiskToldInThisCommand()
+{
+    return tFullDiskToldIn == currentUserCommand();
 }
 
 void Steps::leave()
@@ -158,7 +197,7 @@ void settleProcedure(Steps& steps, void (*run)(void*, Steps&), void* body)
         throw;
     } catch (...) {
         const Failure failure = describe(std::current_exception());
-        if (!explain(failure))
+        if (!settledAsFullDisk(steps, 0, failure) && !explain(failure))
             ask(steps, 0, failure);
     }
 }
