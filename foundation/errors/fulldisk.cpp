@@ -16,13 +16,15 @@ bool isFullDiskError(int number)
 
 namespace {
 
-// The first lines of a full disk's box: the folder that holds `path`.
+// The first lines of a full disk's box: the folder that holds `path`, or
+// `path` itself when it is a folder.
 QString noRoomWhere(const QString& path)
 {
-    return path.isEmpty()
-        ? u"There is not enough room on a disk that Korvex Pendrel saves to."_s
-        : u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
-              + QFileInfo(path).absolutePath();
+    if (path.isEmpty())
+        return u"There is not enough room on a disk that Korvex Pendrel saves to."_s;
+    const QFileInfo info(path);
+    return u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s
+           + (info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
 } // namespace

@@ -15,8 +15,8 @@ bool isFullDiskError(int number);
 void reportFullDiskAtStartUp(const QString& path);
 
 // Tells the user that the disk holding `path` (a database or a file the
-// program writes; empty when it is not known) had no room for what the
-// user's command would write, naming the file's folder.
+// program writes, or a folder; empty when it is not known) had no room for
+// what the user's command would write, naming the folder.
 void reportFullDisk(const QString& path);
 
 } // namespace pendrel
