@@ -10,7 +10,8 @@
 #include "platform/forms/usercommand.h"
 #include "platform/prompts/prompts.h"
 
-#include <optional>
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -74,8 +75,24 @@ int16_t ask(const Steps& steps, int line, const Failure& failure)
     return answer;
 }
 
-// The user's command in which a full disk was told, if any.
-thread_local std::optional<quint64> tFullDiskToldIn;
+// The user's commands, still running, in which a full disk was told; 0 for
+// a procedure outside any event.
+thread_local std::vector<quint64> tFullDiskToldIn;
+
+bool fullDiskToldIn(quint64 command)
+{
+    return std::find(tFullDiskToldIn.begin(), tFullDiskToldIn.end(), command)
+           != tFullDiskToldIn.end();
+}
+
+void noteFullDiskToldIn(quint64 command)
+{
+    // Those that have ended are forgotten: a command's number is never
+    // given again.
+    std::erase_if(tFullDiskToldIn,
+                  [](quint64 told) { return told != 0 && !userCommandRunning(told); });
+    tFullDiskToldIn.push_back(command);
+}
 
 // After the start, a full disk is told once for each of the user's commands,
 // in the program's words, naming the folder that lacks room; true when the
@@ -87,7 +104,7 @@ bool settledAsFullDisk(const Steps& steps, int line, const Failure& failure)
     if (StartupInProgress || ShuttingDown)
         return false;
     const quint64 command = currentUserCommand();
-    const bool told = tFullDiskToldIn == command;
+    const bool told = fullDiskToldIn(command);
     if (!told && !isFullDiskError(failure.number))
         return false;
     DebugLog::add((told ? u"After no room on the disk: "_s : u"No room on the disk: "_s)
@@ -95,7 +112,7 @@ bool settledAsFullDisk(const Steps& steps, int line, const Failure& failure)
                   + steps.procedure().toString() + u", line "_s + QString::number(line)
                   + u")"_s);
     if (!told) {
-        tFullDiskToldIn = command;
+        noteFullDiskToldIn(command);
         reportFullDisk(failure.source);
     }
     return true;
@@ -117,8 +134,8 @@ Steps::~Steps()
     tRunning = mCaller;
     // Outside the handling of events (a test's call, say) each outermost
     // procedure stands for a command of its own.
-    if (!mCaller && tFullDiskToldIn == 0u && currentUserCommand() == 0)
-        tFullDiskToldIn.reset();
+    if (!mCaller && currentUserCommand() == 0)
+        std::erase(tFullDiskToldIn, 0u);
 }
 
 void Steps::guardRetry()
@@ -176,7 +193,7 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
 
 bool fullDiskToldInThisCommand()
 {
-    return tFullDiskToldIn == currentUserCommand();
+    return fullDiskToldIn(currentUserCommand());
 }
 
 void Steps::leave()

@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -192,12 +191,6 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
 {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
-    // A write that found no room: the engine's own full disk, or an I/O
-    // error of a write that the system failed for lack of room.
-    const int systemError = db ? sqlite3_system_errno(db) : 0;
-    if ((rc & 0xff) == SQLITE_FULL
-        || ((rc & 0xff) == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT)))
-        throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace), fileWithoutRoom(db));
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -209,6 +202,8 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
         raiseLock(CurrentlyLocked, held);
     }
     case SQLITE_READONLY: raiseDao(ReadOnly);
+    case SQLITE_FULL:
+        throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace), fileWithoutRoom(db));
     case SQLITE_IOERR: raiseDao(DiskError);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: raiseDao(UnrecognizedFormat, object);

@@ -12,7 +12,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    const UserCommandScope command;
+    const UserCommandScope command(event);
     try {
         return QApplication::notify(receiver, event);
     } catch (const ProgramEnd&) {

@@ -1,7 +1,9 @@
 #include "platform/forms/usercommand.h"
 
+#include <QEvent>
 #include <QThread>
 
+#include <algorithm>
 #include <vector>
 
 namespace pendrel {
@@ -26,13 +28,21 @@ quint64 currentUserCommand()
     return tHandling.empty() ? 0 : tHandling.back().command;
 }
 
-UserCommandScope::UserCommandScope()
+bool userCommandRunning(quint64 command)
+{
+    return std::any_of(tHandling.begin(), tHandling.end(),
+                       [command](const Handling& handling) { return handling.command == command; });
+}
+
+UserCommandScope::UserCommandScope(const QEvent* event)
 {
     // An event delivered inside the handling of another at the same loop
     // level came through DoEvents (or was sent on the spot): it belongs to
-    // that command. One that a deeper event loop delivers starts a command.
+    // that command, unless it is the user's own input. One that a deeper
+    // event loop delivers starts a command.
     const int loopLevel = QThread::currentThread()->loopLevel();
-    if (!tHandling.empty() && tHandling.back().loopLevel >= loopLevel)
+    const bool input = event && event->spontaneous() && event->isInputEvent();
+    if (!tHandling.empty() && tHandling.back().loopLevel >= loopLevel && !input)
         tHandling.push_back({loopLevel, tHandling.back().command});
     else
         tHandling.push_back({loopLevel, ++tLastCommand});
