@@ -202,6 +202,25 @@ struct Action
     std::function<void()> answersOnceThrough = {};
 };
 
+void pressOK(FullDiskAfterTheStart& t)
+{
+    t.click(t.edition(u"cmdOK"_s, u"cmdOK(0)"_s));
+}
+
+QString databaseFolder(FullDiskAfterTheStart&)
+{
+    return QFileInfo(MainDatabase.path()).absolutePath();
+}
+
+// The household edited under that name is stored once, and the edit is over.
+void expectStored(FullDiskAfterTheStart& t, const QString& name)
+{
+    EXPECT_EQ(count(u"select count(*) as n from Roof where '%1' in (RoofName, FirstName)"_s.arg(
+                  name)),
+              1);
+    EXPECT_EQ(t.book()->windowTitle(), u"Address Listings"_s);
+}
+
 const Action kActions[] = {
     {"Add",
      [](FullDiskAfterTheStart& t) {
@@ -210,29 +229,15 @@ const Action kActions[] = {
          if (!t.office)
              t.type(u"txtSortName"_s, u"Added, Newly"_s);
      },
-     {},
-     [](FullDiskAfterTheStart& t) { t.click(t.edition(u"cmdOK"_s, u"cmdOK(0)"_s)); },
-     [](FullDiskAfterTheStart&) { return QFileInfo(MainDatabase.path()).absolutePath(); },
-     [](FullDiskAfterTheStart& t) {
-         EXPECT_EQ(count(u"select count(*) as n from Roof where 'Newly Added' in (RoofName, "
-                         "FirstName)"_s),
-                   1);
-         EXPECT_EQ(t.book()->windowTitle(), u"Address Listings"_s);
-     }},
+     {}, pressOK, databaseFolder,
+     [](FullDiskAfterTheStart& t) { expectStored(t, u"Newly Added"_s); }},
     {"Change",
      [](FullDiskAfterTheStart& t) {
          t.click(t.edition(u"cmdChange"_s, u"cmdChange(1)"_s));
          t.type(u"txtName"_s, u"Changed"_s);
      },
-     {},
-     [](FullDiskAfterTheStart& t) { t.click(t.edition(u"cmdOK"_s, u"cmdOK(0)"_s)); },
-     [](FullDiskAfterTheStart&) { return QFileInfo(MainDatabase.path()).absolutePath(); },
-     [](FullDiskAfterTheStart& t) {
-         EXPECT_EQ(count(u"select count(*) as n from Roof where 'Changed' in (RoofName, "
-                         "FirstName)"_s),
-                   1);
-         EXPECT_EQ(t.book()->windowTitle(), u"Address Listings"_s);
-     }},
+     {}, pressOK, databaseFolder,
+     [](FullDiskAfterTheStart& t) { expectStored(t, u"Changed"_s); }},
     {"Import",
      [](FullDiskAfterTheStart& t) {
          // Once opened and closed, as in an earlier run: the places of the
@@ -256,7 +261,7 @@ const Action kActions[] = {
              QTest::mouseClick(window.CommandImport, Qt::LeftButton);
          });
      },
-     [](FullDiskAfterTheStart&) { return QFileInfo(MainDatabase.path()).absolutePath(); },
+     databaseFolder,
      [](FullDiskAfterTheStart& t) {
          EXPECT_EQ(count(u"select count(*) as n from Roof where FirstName = 'Imported'"_s), 5);
          ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
@@ -268,7 +273,7 @@ const Action kActions[] = {
      [](FullDiskAfterTheStart&) {},
      {},
      [](FullDiskAfterTheStart&) { choose(u"mnuAddress"_s); },
-     [](FullDiskAfterTheStart&) { return QFileInfo(MainDatabase.path()).absolutePath(); },
+     databaseFolder,
      [](FullDiskAfterTheStart&) {
          const Form* report = Forms::find(u"frmAddressRpt"_s);
          EXPECT_TRUE(report && report->isVisible());
