@@ -246,6 +246,10 @@ void frmUploadDatabase::setStatus(const QString& text, int progress)
 
 void frmUploadDatabase::cmdUpload_Click()
 {
+    // Set while the report is not written: nothing is sent without it, and
+    // the window comes back for another try however the failing write ended
+    // the procedure.
+    bool reportUnwritten = false;
     runProcedure(u"cmdUpload_Click", kModule, [&](Steps& step) {
         // Without a real server nothing is written or sent; the window stays
         // open, so the report can still be viewed.
@@ -277,16 +281,13 @@ void frmUploadDatabase::cmdUpload_Click()
         QString stamp;
         step(30, [&] { stamp = uploadStamp(Now()); });
         const QString reportPath = QFileInfo(UploadDataPath).absolutePath() + u"/upload.txt"_s;
-        bool written = false;
+        reportUnwritten = true;
         step(40, [&] {
             writeUploadFile(reportPath, BuildData());
-            written = true;
+            reportUnwritten = false;
         });
-        // Nothing is sent without its report; the window comes back for another try.
-        if (!written) {
-            ResetFields();
+        if (reportUnwritten)
             return;
-        }
         int connected = -1;
         step(50, [&] {
             FtpClient1->host = endpoints.ftpHost;
@@ -351,6 +352,8 @@ void frmUploadDatabase::cmdUpload_Click()
         });
         closeUpload();
     });
+    if (reportUnwritten)
+        ResetFields();
 }
 
 void frmUploadDatabase::closeUpload()
