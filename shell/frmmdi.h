@@ -101,8 +101,10 @@ public:
 
     // Opens a report by code (its first character) and font slot: "B" and
     // "R" the date report window, any other the address report window,
-    // loaded afresh each time.
-    void LoadReport(const QString& code, int fontSlot);
+    // loaded afresh each time. False when the report did not come up
+    // because what it is built from (the selections, its font) could not
+    // be stored: the screen then stays as it was.
+    bool LoadReport(const QString& code, int fontSlot);
     // The report and label commands; Address, Details and Custom then show
     // their one-time hint.
     void mnuAddress_Click();

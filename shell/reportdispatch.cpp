@@ -60,10 +60,11 @@ void frmMDI::removeReportDispatch()
     setCommand(u"RefreshOEReport"_s, {});
 }
 
-void frmMDI::LoadReport(const QString& code, int fontSlot)
+bool frmMDI::LoadReport(const QString& code, int fontSlot)
 {
     // The main window changes screens: what the user does meanwhile waits.
     const WindowLoad loading(this);
+    bool prepared = false;
     runProcedure(u"LoadReport", u"frmMDI", [&](Steps& step) {
         step(10, [&] {
             if (Form* select = Forms::find(u"frmSelect"_s))
@@ -73,11 +74,16 @@ void frmMDI::LoadReport(const QString& code, int fontSlot)
             mainwindow::setBusyPointer(true);
             DoEvents();
         });
-        step(30, [&] { ReturnToAddressBook = false; });
-        step(40, [&] { CurrentActivity = code.left(1); });
-        step(50, [&] { SetMenuOptions(u"Report"_s); });
-        step(60, [&] { LoadSelections(); });
-        step(70, [&] { LoadFont(fontSlot, PictureFont); });
+        // What the report is built from is stored before the screen changes:
+        // a disk without room for it leaves the screen as it was, rather
+        // than a report on the selections of an earlier one.
+        step(30, [&] { LoadSelections(); });
+        step(40, [&] { LoadFont(fontSlot, PictureFont); });
+        if (fullDiskToldInThisCommand())
+            step.leave();
+        prepared = true;
+        step(50, [&] { ReturnToAddressBook = false; });
+        step(60, [&] { CurrentActivity = code.left(1); });
         step(80, [&] { SetMenuOptions(u"Report"_s); });
         step(90, [&] { mainwindow::setMenuItemVisible(u"mnuReportHelp"_s, true); });
         step(100, [&] { ReturnToAddressBook = false; });
@@ -102,12 +108,15 @@ void frmMDI::LoadReport(const QString& code, int fontSlot)
         step(150, [&] { ReturnToAddressBook = true; });
         step(160, [&] { mainwindow::setBusyPointer(false); });
     });
+    if (!prepared)
+        mainwindow::setBusyPointer(false);
+    return prepared;
 }
 
 void frmMDI::mnuAddress_Click()
 {
-    LoadReport(u"A"_s, 3);
-    reportHint(903, 2190);
+    if (LoadReport(u"A"_s, 3))
+        reportHint(903, 2190);
 }
 
 void frmMDI::mnuPhone_Click()
@@ -117,14 +126,14 @@ void frmMDI::mnuPhone_Click()
 
 void frmMDI::mnuDetails_Click()
 {
-    LoadReport(u"D"_s, 5);
-    reportHint(904, 2197);
+    if (LoadReport(u"D"_s, 5))
+        reportHint(904, 2197);
 }
 
 void frmMDI::mnuCustom_Click()
 {
-    LoadReport(u"C"_s, 6);
-    reportHint(905, 2199);
+    if (LoadReport(u"C"_s, 6))
+        reportHint(905, 2199);
 }
 
 void frmMDI::mnuBirthDates_Click()

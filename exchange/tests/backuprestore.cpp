@@ -194,9 +194,10 @@ TEST_F(BackupTest, OfficeBackupBesideAnotherUsersSession)
     EXPECT_EQ(QDir(at(u"media"_s)).entryList(QDir::Files), QStringList{u"Office.pno"_s});
 }
 
-// A target that takes no complete copy (a full disk, a read-only file
-// system) is reported, then "Back Up Incomplete"; the older file there stays
-// as it was, no partial file is left and the database is open again.
+// A target that takes no complete copy (a full disk, told in the program's
+// words; a read-only file system, in the error report) is reported, then
+// "Back Up Incomplete"; the older file there stays as it was, no partial file
+// is left and the database is open again.
 TEST_F(BackupTest, BackupThatCannotBeWrittenKeepsTheOlderFile)
 {
     for (const bool readOnly : {false, true}) {
@@ -221,12 +222,18 @@ TEST_F(BackupTest, BackupThatCannotBeWrittenKeepsTheOlderFile)
                        != 0)
                 return 12;
             scriptedPrompts().asked.clear();
-            scriptedPrompts().answer(u"Ignore"_s);
+            if (readOnly)
+                scriptedPrompts().answer(u"Ignore"_s);
+            else
+                scriptedPrompts().answer(vbOK);
             scriptedPrompts().answer(vbOK);
             QString path = folder + u"/Backup.pnd"_s;
             BackupDatabase(path);
             const auto& asked = scriptedPrompts().asked;
-            if (asked.size() != 2 || !asked.at(0).isMsgBox2 || asked.at(1).title != u"Back Up Incomplete"
+            if (asked.size() != 2
+                || asked.at(0).title != (readOnly ? u"Error 70 in BackupDatabase"_s
+                                                  : u"Not Enough Room"_s)
+                || asked.at(1).title != u"Back Up Incomplete"
                 || asked.at(1).text != u"There was a problem backing up the database, please try again!"
                 || asked.at(1).style != (vbOKOnly | vbExclamation))
                 return 1;

@@ -1,6 +1,6 @@
 // Exports that meet a full disk or a folder the user may not write: the
-// failure reaches the error report and leaves no target and no temporary
-// file.
+// failure is told (a full disk in the program's words, a refusal in the error
+// report) and leaves no target and no temporary file.
 
 #include "exchange/export/csvexport.h"
 #include "exchange/export/databaseexport.h"
@@ -30,8 +30,9 @@ protected:
         }
     }
 
-    // What a child tells: the error number of the one report asked, or a
-    // code of its own above 200 for what went wrong besides.
+    // What a child tells: the error number of the one report asked (61 for
+    // the box of a full disk), or a code of its own above 200 for what went
+    // wrong besides.
     int outcome(bool exported) const
     {
         if (exported)
@@ -44,8 +45,10 @@ protected:
             return 204;
         if (scriptedPrompts().asked.size() != 1)
             return 205;
-        const auto match = QRegularExpression(u"^Error (\\d+) in "_s)
-                               .match(scriptedPrompts().asked[0].title);
+        const QString title = scriptedPrompts().asked[0].title;
+        if (title == u"Not Enough Room"_s && !scriptedPrompts().asked[0].isMsgBox2)
+            return 61;
+        const auto match = QRegularExpression(u"^Error (\\d+) in "_s).match(title);
         return match.hasMatch() ? match.captured(1).toInt() : 206;
     }
 };
@@ -58,7 +61,7 @@ TEST_F(ExportFileSystem, AFullDiskStopsEitherExportWithNothingLeft)
         SCOPED_TRACE(database ? "database" : "comma-delimited");
         const int result = runOnSmallFileSystem(mTargets, 64, [&] {
             scriptedPrompts().asked.clear();
-            scriptedPrompts().answer(u"Ignore"_s);
+            scriptedPrompts().answer(vbOK);
             int32_t count = 0;
             const bool exported =
                 database ? ExportDatabase(target(u"out.mdb"_s), {7}, count)

@@ -552,7 +552,7 @@ TEST_F(ImporterHome, AFullDiskRollsTheRunBackWithoutASummary)
         MainDatabase = dao::Database::create(small + u"/qlnpnd.mdb"_s);
         schema::createMainDatabase(MainDatabase);
         addRoof(1, {{u"RoofName"_s, text("Smith")}});
-        scriptedPrompts().answer(u""_s);   // the error report: leave
+        scriptedPrompts().answer(vbOK);   // the full disk's box
         {
             ImportRun run(seams.make());
             for (int row = 1; row <= 2000 && run.Status != importstatus::Cancel; ++row) {
@@ -565,7 +565,7 @@ TEST_F(ImporterHome, AFullDiskRollsTheRunBackWithoutASummary)
                 return 1;
         }
         if (scriptedPrompts().asked.size() != 1
-            || !scriptedPrompts().asked.first().title.startsWith(u"Error 3026"_s))
+            || scriptedPrompts().asked.first().title != u"Not Enough Room"_s)
             return 2;
         return households() == 1 ? 0 : 3;
     });

@@ -21,8 +21,8 @@ using namespace pendrel;
 using namespace pendrel::test;
 using namespace Qt::StringLiterals;
 
-// The failure reaches the error report; nothing is sent, no partial report
-// is left and the window can be used again.
+// The full disk is told in the program's words; nothing is sent, no partial
+// report is left and the window can be used again.
 TEST(UploadFullDisk, ReportThatCannotBeWrittenSendsNothing)
 {
     QTemporaryDir data;
@@ -51,10 +51,10 @@ TEST(UploadFullDisk, ReportThatCannotBeWrittenSendsNothing)
         window->TextEmail->setText(u"ann@example.org"_s);
         window->TextDescription->setPlainText(u"Crash"_s);
         scriptedPrompts().asked.clear();
-        scriptedPrompts().answer(u"Ignore"_s);
+        scriptedPrompts().answer(vbOK);
         window->cmdUpload_Click();
         const auto& asked = scriptedPrompts().asked;
-        if (asked.size() != 1 || !asked.at(0).isMsgBox2)
+        if (asked.size() != 1 || asked.at(0).isMsgBox2 || asked.at(0).title != u"Not Enough Room"_s)
             return 1;
         if (QFile::exists(small + u"/upload.txt"_s))
             return 2;

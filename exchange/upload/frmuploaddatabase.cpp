@@ -249,6 +249,10 @@ void frmUploadDatabase::setStatus(const QString& text, int progress)
 
 void frmUploadDatabase::cmdUpload_Click()
 {
+    // Set until the report is written and the copy to send is made: nothing
+    // is sent without them, and the window comes back for another try
+    // however the failing write ended the procedure.
+    bool notReady = false;
     runProcedure(u"cmdUpload_Click", kModule, [&](Steps& step) {
         // Without a real server nothing is written or sent; the window stays
         // open, so the report can still be viewed.
@@ -280,16 +284,8 @@ void frmUploadDatabase::cmdUpload_Click()
         QString stamp;
         step(30, [&] { stamp = uploadStamp(Now()); });
         const QString reportPath = QFileInfo(UploadDataPath).absolutePath() + u"/upload.txt"_s;
-        bool written = false;
-        step(40, [&] {
-            writeUploadFile(reportPath, BuildData());
-            written = true;
-        });
-        // Nothing is sent without its report; the window comes back for another try.
-        if (!written) {
-            ResetFields();
-            return;
-        }
+        notReady = true;
+        step(40, [&] { writeUploadFile(reportPath, BuildData()); });
         // What is sent is a copy read through the engine, with what other
         // users or programs saved meanwhile or still keep in the log beside
         // the file; it goes once sent. A file the engine does not read (a
@@ -305,11 +301,10 @@ void frmUploadDatabase::cmdUpload_Click()
                     throw;
                 sent = UploadDataPath;
             }
+            notReady = false;
         });
-        if (sent.isEmpty()) {
-            ResetFields();
+        if (notReady)
             return;
-        }
         int connected = -1;
         step(50, [&] {
             FtpClient1->host = endpoints.ftpHost;
@@ -374,6 +369,8 @@ void frmUploadDatabase::cmdUpload_Click()
         });
         closeUpload();
     });
+    if (notReady)
+        ResetFields();
 }
 
 void frmUploadDatabase::closeUpload()

@@ -22,4 +22,9 @@ void reportFullDiskAtStartUp(const QString& path);
 // The caller ends the start.
 void reportFullDiskEndsStartUp(const QString& path);
 
+// Tells the user that the disk holding `path` (a database or a file the
+// program writes, or a folder; empty when it is not known) had no room for
+// what the user's command would write, naming the folder.
+void reportFullDisk(const QString& path);
+
 } // namespace pendrel

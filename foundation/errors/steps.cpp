@@ -7,7 +7,11 @@
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/usercommand.h"
 #include "platform/prompts/prompts.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -71,11 +75,52 @@ int16_t ask(const Steps& steps, int line, const Failure& failure)
     return answer;
 }
 
-} // namespace
+// The user's commands, still running, in which a full disk was told; 0 for
+// a procedure outside any event.
+thread_local std::vector<quint64> tFullDiskToldIn;
 
-namespace {
+bool fullDiskToldIn(quint64 command)
+{
+    return std::find(tFullDiskToldIn.begin(), tFullDiskToldIn.end(), command)
+           != tFullDiskToldIn.end();
+}
+
+void noteFullDiskToldIn(quint64 command)
+{
+    // Those that have ended are forgotten: a command's number is never
+    // given again.
+    std::erase_if(tFullDiskToldIn,
+                  [](quint64 told) { return told != 0 && !userCommandRunning(told); });
+    tFullDiskToldIn.push_back(command);
+}
+
+// After the start, a full disk is told once for each of the user's commands,
+// in the program's words, naming the folder that lacks room; true when the
+// failure was that or came after it in the same command, where it follows
+// from the full disk and is not told again. Either way the procedure is to
+// be left: the command gives up what it could not write.
+bool settledAsFullDisk(const Steps& steps, int line, const Failure& failure)
+{
+    if (StartupInProgress || ShuttingDown)
+        return false;
+    const quint64 command = currentUserCommand();
+    const bool told = fullDiskToldIn(command);
+    if (!told && !isFullDiskError(failure.number))
+        return false;
+    DebugLog::add((told ? u"After no room on the disk: "_s : u"No room on the disk: "_s)
+                  + failure.source + u" ("_s + QString::number(failure.number) + u" in "_s
+                  + steps.procedure().toString() + u", line "_s + QString::number(line)
+                  + u")"_s);
+    if (!told) {
+        noteFullDiskToldIn(command);
+        reportFullDisk(failure.source);
+    }
+    return true;
+}
+
 // The innermost procedure running on this thread.
 thread_local Steps* tRunning = nullptr;
+
 } // namespace
 
 Steps::Steps(QStringView procedure, QStringView module)
@@ -87,6 +132,10 @@ Steps::Steps(QStringView procedure, QStringView module)
 Steps::~Steps()
 {
     tRunning = mCaller;
+    // Outside the handling of events (a test's call, say) each outermost
+    // procedure stands for a command of its own.
+    if (!mCaller && currentUserCommand() == 0)
+        std::erase(tFullDiskToldIn, 0u);
 }
 
 void Steps::guardRetry()
@@ -127,6 +176,8 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
         reportFullDiskAtStartUp(described.source);
         leave();
     }
+    if (settledAsFullDisk(*this, line, described))
+        leave();
     if (explain(described))
         leave();
     switch (ask(*this, line, described)) {
@@ -138,6 +189,11 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
     default:
         leave();
     }
+}
+
+bool fullDiskToldInThisCommand()
+{
+    return fullDiskToldIn(currentUserCommand());
 }
 
 void Steps::leave()
@@ -158,7 +214,7 @@ void settleProcedure(Steps& steps, void (*run)(void*, Steps&), void* body)
         throw;
     } catch (...) {
         const Failure failure = describe(std::current_exception());
-        if (!explain(failure))
+        if (!settledAsFullDisk(steps, 0, failure) && !explain(failure))
             ask(steps, 0, failure);
     }
 }

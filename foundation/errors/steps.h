@@ -36,7 +36,10 @@ public:
     // database waits, before anything is asked; once the waits are spent the
     // user is told which file is in use and the program ends. A statement
     // that meets a full disk then is told once (reportFullDiskAtStartUp) and
-    // its procedure is left: the start goes on.
+    // its procedure is left: the start goes on. Once the program has started,
+    // a full disk is told once in each of the user's commands
+    // (reportFullDisk, see usercommand.h) and its procedure is left; what
+    // else fails in that command is left without a word.
     template <class Statement>
     void operator()(int line, Statement&& statement)
     {
@@ -106,6 +109,11 @@ private:
     std::function<void()> mRetryGuard;
     Steps* mCaller = nullptr;   // the procedure running when this one began
 };
+
+// Whether a full disk has been told in the user's command now running: the
+// command is then giving up, and a procedure that goes on after a callee that
+// left for it can leave as well rather than work on what was not written.
+bool fullDiskToldInThisCommand();
 
 namespace detail {
 // Runs a body and settles how it ended: a leave of its own procedure ends it

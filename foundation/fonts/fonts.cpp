@@ -1,5 +1,6 @@
 #include "foundation/fonts/fonts.h"
 
+#include "foundation/errors/fulldisk.h"
 #include "foundation/errors/steps.h"
 #include "foundation/options/databases.h"
 #include "platform/dao/daoerrors.h"
@@ -188,6 +189,12 @@ void LoadFont(int32_t ID, FontRecord& Target)
         Target = PictureFont;
     } catch (const ProgramEnd&) {
         throw;
+    } catch (const AppError& error) {
+        // A disk without room for the font table says nothing of the
+        // settings: they stay as they are, and the caller hears of it.
+        if (isFullDiskError(error.number()))
+            throw;
+        resetFonts(Target);
     } catch (const std::exception&) {
         resetFonts(Target);
     }

@@ -31,7 +31,8 @@ void SaveFont(int32_t ID, const QWidget* Target);
 // Gives Target the stored font of slot ID. A missing slot is first written
 // from the working font set to Arial 10. A bad stored font shows the reset
 // message and resets every slot to Arial 10; a failure of that reset passes
-// to the caller.
+// to the caller, as does a disk without room for a missing font table, which
+// resets nothing.
 void LoadFont(int32_t ID, FontRecord& Target);
 // Gives a widget the stored font of slot ID.
 void LoadFont(int32_t ID, QWidget* Target);

@@ -7,10 +7,17 @@
 #include "foundation/programstate.h"
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/forms.h"
 #include "platform/runtime/clock.h"
 #include "tests/support/scriptedprompts.h"
 
 #include "tests/support/printers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +46,14 @@ protected:
 
     int shutDowns = 0;
 };
+
+// The box that tells of a full disk once the program has started.
+QString noRoomAfterTheStart(const QString& folder)
+{
+    return u"There is not enough room on the disk that holds the folder:\r\n\r\n"_qs + folder
+           + u"\r\n\r\nKorvex Pendrel could not finish what you asked, and has kept everything "
+             "that was saved before.  Make room on that disk, then try again."_qs;
+}
 
 // A procedure of three numbered steps whose second one fails `failures` times.
 QStringList runSample(int failures)
@@ -210,7 +225,7 @@ TEST_F(ErrorRunner, ExplainedFailureIsItsOwnBoxAndLeavesOnlyItsProcedure)
 
 // A full disk met while the program starts is told once, in the program's
 // words, and each procedure that met it is left while the start goes on; once
-// the program has started it is the error box's again.
+// the program has started it is told as a command's.
 TEST_F(ErrorRunner, FullDiskWhileStartingIsToldOnceAndTheStartGoesOn)
 {
     const AppError full(3026, u"Not enough space on disk."_qs, u"/data/options.mdb"_qs);
@@ -240,10 +255,90 @@ TEST_F(ErrorRunner, FullDiskWhileStartingIsToldOnceAndTheStartGoesOn)
     EXPECT_EQ(shutDowns, 0);
 
     scriptedPrompts().asked.clear();
-    scriptedPrompts().answer(QStringLiteral("Cancel"));
+    scriptedPrompts().answer(vbOK);
     runProcedure(u"Write", u"M", [&](Steps& step) { step(10, [&] { throw full; }); });
     ASSERT_EQ(scriptedPrompts().asked.size(), 1);
-    EXPECT_EQ(scriptedPrompts().asked.first().title, u"Error 3026 in Write"_qs);
+    EXPECT_EQ(scriptedPrompts().asked.first().text, noRoomAfterTheStart(u"/data"_qs));
+}
+
+// Once the program has started, a full disk is told once in each of the
+// user's commands, naming the folder (or the folder itself, for the
+// engine's temporary files), and the procedure that met it is left; what else
+// fails in that command (in its callers, in the procedures that follow, in
+// the events DoEvents lets through) is left without a word. The next event
+// is a command of its own, and so are a click the user gave meanwhile and
+// what a window's own event loop delivers; outside any event each outermost
+// procedure is one.
+TEST_F(ErrorRunner, AFullDiskAfterTheStartIsToldOnceInEachCommand)
+{
+    const AppError full(3026, u"Not enough space on disk."_qs, u"/data/qlnpnd.mdb"_qs);
+    const AppError fullTemporary(3026, u"Not enough space on disk."_qs, QDir::tempPath());
+    QStringList done;
+    const auto write = [&](const QString& name, const AppError& failure) {
+        runProcedure(u"Write", u"M", [&](Steps& step) {
+            step(10, [&] { throw failure; });
+            done.append(name + u" written"_qs);
+        });
+        done.append(name + u" left"_qs);
+    };
+    const auto post = [](std::function<void()> command) {
+        QMetaObject::invokeMethod(qApp, std::move(command), Qt::QueuedConnection);
+    };
+    // Each command runs alone, as the event loop hands it over.
+    const auto give = [&](std::function<void()> command) {
+        post(std::move(command));
+        QCoreApplication::processEvents();
+    };
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, [&] { write(u"clicked"_qs, full); });
+    for (int box = 0; box < 5; ++box)
+        scriptedPrompts().answer(vbOK);
+
+    give([&] {
+        runProcedure(u"Command"_qs, u"M", [&](Steps& step) {
+            step(10, [&] { write(u"first"_qs, full); });
+            step(20, [&] {
+                post([&] { write(u"let through"_qs, full); });
+                DoEvents();
+                QTest::mouseClick(&button, Qt::LeftButton);
+            });
+            step(30, [&] { raiseError(3022, u"No new household number could be taken."_qs); });
+            done.append(u"command went on"_qs);
+        });
+        write(u"next procedure"_qs, full);
+    });
+    give([&] { write(u"next command"_qs, fullTemporary); });
+    give([&] {
+        write(u"before the window"_qs, full);
+        QEventLoop window;
+        post([&] {
+            write(u"in the window"_qs, full);
+            window.quit();
+        });
+        window.exec();
+        write(u"after the window"_qs, full);
+    });
+
+    EXPECT_EQ(done, (QStringList{u"first left"_qs, u"let through left"_qs, u"clicked left"_qs,
+                                 u"next procedure left"_qs, u"next command left"_qs,
+                                 u"before the window left"_qs, u"in the window left"_qs,
+                                 u"after the window left"_qs}));
+    QStringList told;
+    for (const auto& box : scriptedPrompts().asked) {
+        EXPECT_EQ(box.title, u"Not Enough Room"_qs);
+        EXPECT_FALSE(box.isMsgBox2) << "no Abort, Retry or Ignore";
+        told.append(box.text);
+    }
+    const QString data = noRoomAfterTheStart(u"/data"_qs);
+    EXPECT_EQ(told, (QStringList{data, data, noRoomAfterTheStart(QDir::tempPath()), data, data}));
+
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbOK);
+    scriptedPrompts().answer(vbOK);
+    write(u"called"_qs, full);
+    write(u"called again"_qs, full);
+    EXPECT_EQ(scriptedPrompts().asked.size(), 2);
+    EXPECT_EQ(shutDowns, 0);
 }
 
 TEST_F(ErrorRunner, TheLastFailureIsKeptUntilCleared)

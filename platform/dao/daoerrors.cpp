@@ -2,9 +2,16 @@
 
 #include "platform/errors/apperror.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +117,69 @@ QString nameAfter(const QString& message, const QString& prefix)
     return name;
 }
 
+// Whether a folder can take new files, as the engine asks before it puts
+// its temporary files there.
+bool usableFolder(const QByteArray& folder)
+{
+    struct stat info = {};
+    return !folder.isEmpty() && ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+           && ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+// The folder in which the engine keeps its temporary files (sorts, temporary
+// tables, statement journals), picked the way its Unix layer picks it.
+QByteArray temporaryFolder()
+{
+    if (sqlite3_temp_directory && usableFolder(sqlite3_temp_directory))
+        return sqlite3_temp_directory;
+    for (const char* variable : {"SQLITE_TMPDIR", "TMPDIR"}) {
+        const QByteArray folder = qgetenv(variable);
+        if (usableFolder(folder))
+            return folder;
+    }
+    for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp"})
+        if (usableFolder(folder))
+            return folder;
+    return ".";
+}
+
+// The bytes free to an ordinary user on the disk that holds `path`, and the
+// disk itself; false when it cannot be asked.
+bool roomOf(const QByteArray& path, unsigned long long& free, dev_t& disk)
+{
+    struct statvfs room = {};
+    struct stat info = {};
+    if (::statvfs(path.constData(), &room) != 0 || ::stat(path.constData(), &info) != 0)
+        return false;
+    free = static_cast<unsigned long long>(room.f_bavail) * room.f_frsize;
+    disk = info.st_dev;
+    return true;
+}
+
+// What a write of connection db met a full disk on, for the user: the
+// database file (its journal and log lie beside it), or the engine's folder
+// of temporary files when that lies on another disk with less room left.
+QString fileWithoutRoom(sqlite3* db)
+{
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString database = file ? QString::fromUtf8(file) : QString();
+    const QByteArray temporary = temporaryFolder();
+    unsigned long long databaseFree = 0;
+    unsigned long long temporaryFree = 0;
+    dev_t databaseDisk = 0;
+    dev_t temporaryDisk = 0;
+    const bool databaseKnown =
+        !database.isEmpty()
+        && roomOf(QFile::encodeName(QFileInfo(database).absolutePath()), databaseFree,
+                  databaseDisk);
+    if (!roomOf(temporary, temporaryFree, temporaryDisk))
+        return database;
+    if (!databaseKnown
+        || (temporaryDisk != databaseDisk && temporaryFree < databaseFree))
+        return QFileInfo(QFile::decodeName(temporary)).absoluteFilePath();
+    return database;
+}
+
 } // namespace
 
 bool isOutOfRoom(sqlite3* db, int rc)
@@ -154,12 +224,7 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
     }
     case SQLITE_READONLY: raiseDao(ReadOnly);
     case SQLITE_FULL:
-    {
-        // The file whose disk is full, for the user.
-        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-        throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace),
-                       file ? QString::fromUtf8(file) : QString());
-    }
+        throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace), fileWithoutRoom(db));
     case SQLITE_IOERR: raiseDao(DiskError);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: raiseDao(UnrecognizedFormat, object);

@@ -84,8 +84,10 @@ enum class SqlContext { Read, Write, Schema };
 //
 // Mapping: a lock held by another connection (SQLITE_BUSY, SQLITE_LOCKED, after
 // the busy timeout) raises 3218 for reads and writes and 3211 for schema
-// changes; SQLITE_READONLY 3027; a lack of room (isOutOfRoom) 3026, with the
-// database file as its source; any other SQLITE_IOERR 3043;
+// changes; SQLITE_READONLY 3027; a lack of room (isOutOfRoom) 3026, with what
+// lacks room as its source (the database file, or the folder of the engine's
+// temporary files when that lies on another disk with less room); any other
+// SQLITE_IOERR 3043;
 // SQLITE_NOTADB and SQLITE_CORRUPT 3343; SQLITE_CANTOPEN and SQLITE_PERM 3051;
 // unique or primary key constraints 3022; a NOT NULL constraint 3314; the
 // layer's own write checks (triggers, see SchemaEditor) the number they

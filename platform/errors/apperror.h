@@ -18,8 +18,8 @@ public:
     int number() const { return mNumber; }
     const QString& description() const { return mDescription; }
     // Where an object raised it ("vuSheetCls:Width Property Let"), the
-    // database file another user holds for a lock error, or the one whose
-    // disk is full; empty for the runtime's own errors.
+    // database file another user holds for a lock error, or the file (or
+    // folder) whose disk is full; empty for the runtime's own errors.
     const QString& source() const { return mSource; }
     const char* what() const noexcept override { return mWhat.c_str(); }
 

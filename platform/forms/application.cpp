@@ -2,6 +2,7 @@
 
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/usercommand.h"
 
 #include <QDebug>
 
@@ -11,6 +12,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    const UserCommandScope command(event);
     try {
         return QApplication::notify(receiver, event);
     } catch (const ProgramEnd&) {

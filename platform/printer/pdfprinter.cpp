@@ -100,7 +100,8 @@ public:
         if (!written || !mFile.flush() || mFile.writeFailed() || !mFile.commit()) {
             const int error = fileErrorNumber(mFile, mPath);
             mFile.cancelWriting();
-            raiseError(error);
+            // The file it was to be, so that a full disk can be named.
+            throw AppError(error, runtimeErrorText(error), mPath);
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "platform/dao/transactionguard.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/sandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,8 @@
 using namespace pendrel;
 using namespace pendrel::dao;
 using namespace pendrel::dao::test;
+using pendrel::test::runOnSmallFileSystem;
+using pendrel::test::sandboxRoot;
 
 namespace {
 
@@ -497,6 +500,65 @@ TEST_F(DaoDatabase, ReadOnlyOpenRefusesWrites)
     EXPECT_FALSE(rs.isUpdatable());
     EXPECT_EQ(errorOf([&] { rs.addNew(); }), 3027);
     EXPECT_EQ(errorOf([&] { SchemaEditor(db).addField(u"Roof"_s, {u"Extra"_s}); }), 3027);
+}
+
+// A write that finds no room raises 3026 with what lacks it as its source:
+// the database whose disk is full (its log cannot grow), or the folder of the
+// engine's temporary files when that is the disk without room, however much
+// room the database has.
+TEST_F(DaoDatabase, AWriteWithoutRoomNamesWhatLacksIt)
+{
+    struct Case
+    {
+        const char* name;
+        QString smallDisk;   // mounted small, then filled
+        QString database;
+        QString named;
+    };
+    const QString temporary = QDir::tempPath();
+    const QString roomy = sandboxRoot() + u"/roomy"_s;
+    const Case cases[] = {
+        {"database", path(u"small"_s), path(u"small/qlnpnd.mdb"_s),
+         path(u"small/qlnpnd.mdb"_s)},
+        {"temporary files", temporary, roomy + u"/qlnpnd.mdb"_s, temporary},
+    };
+    ASSERT_TRUE(QDir().mkpath(roomy));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = runOnSmallFileSystem(c.smallDisk, 256, [&] {
+            makeEmptyDatabase(c.database);
+            Database db(c.database);
+            SchemaEditor(db).createTable(roofTable());
+            {
+                QFile filler(c.smallDisk + u"/filler"_s);
+                if (!filler.open(QIODevice::WriteOnly))
+                    return 10;
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size() && filler.flush()) {
+                }
+            }
+            // Rows that outgrow a small cache: the pages go to their file.
+            const QString rows = u"with recursive n(i) as (select 1 union all select i + 1 "
+                                 "from n where i < 2000) "_s;
+            try {
+                db.execute(u"pragma temp.cache_size = 8"_s);
+                db.execute(u"create temp table spill (x)"_s);
+                db.execute(rows + u"insert into temp.spill select randomblob(1000) from n"_s);
+                db.execute(rows + u"insert into Roof (RoofNumber, RoofName, Notes, "
+                                  "DayOfMonthski) select i, 'Name', hex(randomblob(500)), '' "
+                                  "from n"_s);
+            } catch (const AppError& error) {
+                if (error.number() != 3026)
+                    return 1;
+                return error.source() == c.named ? 0 : 2;
+            }
+            return 3;
+        });
+        if (result < 0)
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+        EXPECT_EQ(result, 0) << "1: another number; 2: another source; 3: no failure; 10: not "
+                                "filled";
+    }
 }
 
 TEST_F(DaoDatabase, CompactionWritesACopyThatHoldsTheRows)

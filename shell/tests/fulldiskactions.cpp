@@ -1,0 +1,412 @@
+// A disk that fills once the program has started: each of the user's
+// commands that would write (Add, Change > OK, an import, a report, a print
+// to PDF) says so in one box of the program's words naming the folder that
+// lacks room, leaves the window as it was and the databases as they were,
+// and goes through once there is room again. Both editions, on the program
+// as it is wired and started.
+
+#include "shell/tests/shellfixture.h"
+
+#include "addressbook/home/addressbook.h"
+#include "addressbook/office/addressbookoe.h"
+#include "data/schema/startingfiles.h"
+#include "exchange/import/frmimport.h"
+#include "foundation/options/options.h"
+#include "platform/dao/recordset.h"
+#include "platform/printer/pdfprinter.h"
+#include "platform/printer/printer.h"
+#include "shell/addressbookhost.h"
+#include "shell/programwiring.h"
+#include "tests/support/childprocess.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+constexpr int kHouseholds = 30;
+
+// Every table of a database and every row of each, in stored order: what
+// must be as it was after a command that found no room.
+QStringList everyRow(dao::Database& database)
+{
+    QStringList rows;
+    dao::Recordset tables = database.openRecordset(
+        u"select name from sqlite_master where type = 'table' order by name"_s,
+        dao::RecordsetType::Snapshot);
+    QStringList names;
+    for (; !tables.eof(); tables.moveNext())
+        names.append(tables.field(u"name"_s).toString());
+    for (const QString& name : names) {
+        rows.append(u"table "_s + name);
+        dao::Recordset rs = database.openRecordset(
+            u"select * from ["_s + name + u"] order by rowid"_s, dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList values;
+            for (const dao::FieldDef& field : rs.fields()) {
+                const dao::Value value = rs.field(field.name);
+                values.append(value.isNull() ? u"(null)"_s : value.toString());
+            }
+            rows.append(values.join(u'|'));
+        }
+    }
+    return rows;
+}
+
+qint64 count(const QString& sql)
+{
+    return MainDatabase.openRecordset(sql, dao::RecordsetType::Snapshot)
+        .field(u"n"_s)
+        .toLongLong();
+}
+
+// The box that tells of a full disk once the program has started.
+QString noRoomText(const QString& folder)
+{
+    return u"There is not enough room on the disk that holds the folder:\r\n\r\n"_s + folder
+           + u"\r\n\r\nKorvex Pendrel could not finish what you asked, and has kept everything "
+             "that was saved before.  Make room on that disk, then try again."_s;
+}
+
+// Runs the events already posted: the commands the user gave.
+void deliver()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Chooses a menu command as the event loop delivers it.
+void choose(const QString& item)
+{
+    QMetaObject::invokeMethod(frmMDI::instance()->menuItem(item), "trigger", Qt::QueuedConnection);
+    deliver();
+}
+
+class FullDiskAfterTheStart : public ShellTest
+{
+public:
+    bool office = false;
+
+    QString documents() const { return at(u"documents"_s); }
+    QString filler() const { return at(u"documents/filler"_s); }
+    QString pdfFolder() const { return at(u"documents/Printouts"_s); }
+    QString source() const { return at(u"source.mdb"_s); }
+
+    Form* book() const { return loadedAddressBook(); }
+    QWidget* control(const QString& name) const
+    {
+        if (auto* window = dynamic_cast<AddressBookOE*>(book()))
+            return window->control(name);
+        if (auto* window = dynamic_cast<AddressBook*>(book()))
+            return window->control(name);
+        return nullptr;
+    }
+    // A control of the address book by its name in the running edition.
+    QWidget* edition(const QString& home, const QString& officeName) const
+    {
+        return control(office ? officeName : home);
+    }
+    void click(QWidget* button) const
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void type(const QString& box, const QString& text) const
+    {
+        auto* line = qobject_cast<QLineEdit*>(control(box));
+        ASSERT_NE(line, nullptr) << box.toStdString();
+        line->setText(text);
+    }
+
+    // What the address book shows: its title, its name box, its listing.
+    QStringList bookState() const
+    {
+        Form* window = book();
+        if (!window)
+            return {u"no address book"_s};
+        const auto* name = qobject_cast<QLineEdit*>(control(u"txtName"_s));
+        const auto* listing = qobject_cast<const QAbstractItemView*>(lstAddressBook(window));
+        return {window->windowTitle(), u"visible=%1"_s.arg(window->isVisible()),
+                u"name=%1"_s.arg(name ? name->text() : QString()),
+                u"rows=%1"_s.arg(listing ? listing->model()->rowCount() : -1)};
+    }
+
+    // What the main window shows: the activity, its windows, its pointer.
+    QStringList screenState() const
+    {
+        frmMDI* main = frmMDI::instance();
+        const Form* report = Forms::find(u"frmAddressRpt"_s);
+        return bookState()
+               + QStringList{u"activity=%1"_s.arg(CurrentActivity),
+                             u"report=%1"_s.arg(report && report->isVisible()),
+                             u"busy=%1"_s.arg(main->cursor().shape() == Qt::WaitCursor),
+                             u"pdfs=%1"_s.arg(QDir(pdfFolder()).entryList(QDir::Files).join(u','))};
+    }
+
+    // Chooses Tools > Import and, once its modal window shows, does what
+    // the user does there.
+    void whileImportShows(const std::function<void(frmImport&)>& act) const
+    {
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<frmImport*>(Forms::find(u"frmImport"_s));
+            if (!window || !window->isVisible())
+                return;
+            poll.stop();
+            act(*window);
+        });
+        poll.start();
+        choose(u"mnuImport"_s);
+    }
+
+    // Makes the disk full but for what a write cannot use.
+    void fillTheDisk() const
+    {
+        QFile file(filler());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+};
+
+// One command of the user's, in the steps the test takes it through.
+struct Action
+{
+    const char* name;
+    // Brings the program to where the command is given, with room left.
+    std::function<void(FullDiskAfterTheStart&)> prepare;
+    // Queues the answers to the dialogs of the command itself, if any.
+    std::function<void(FullDiskAfterTheStart&)> script;
+    // Gives the command: the same each time.
+    std::function<void(FullDiskAfterTheStart&)> command;
+    // The folder that the box names.
+    std::function<QString(FullDiskAfterTheStart&)> folder;
+    // Checks, once there was room, that the command did its work.
+    std::function<void(FullDiskAfterTheStart&)> wentThrough;
+    // Queues the answers to what the command says once it goes through.
+    std::function<void()> answersOnceThrough = {};
+};
+
+void pressOK(FullDiskAfterTheStart& t)
+{
+    t.click(t.edition(u"cmdOK"_s, u"cmdOK(0)"_s));
+}
+
+QString databaseFolder(FullDiskAfterTheStart&)
+{
+    return QFileInfo(MainDatabase.path()).absolutePath();
+}
+
+// The household edited under that name is stored once, and the edit is over.
+void expectStored(FullDiskAfterTheStart& t, const QString& name)
+{
+    EXPECT_EQ(count(u"select count(*) as n from Roof where '%1' in (RoofName, FirstName)"_s.arg(
+                  name)),
+              1);
+    EXPECT_EQ(t.book()->windowTitle(), u"Address Listings"_s);
+}
+
+const Action kActions[] = {
+    {"Add",
+     [](FullDiskAfterTheStart& t) {
+         t.click(t.edition(u"cmdAdd"_s, u"cmdAdd(1)"_s));
+         t.type(u"txtName"_s, u"Newly Added"_s);
+         if (!t.office)
+             t.type(u"txtSortName"_s, u"Added, Newly"_s);
+     },
+     {}, pressOK, databaseFolder,
+     [](FullDiskAfterTheStart& t) { expectStored(t, u"Newly Added"_s); }},
+    {"Change",
+     [](FullDiskAfterTheStart& t) {
+         t.click(t.edition(u"cmdChange"_s, u"cmdChange(1)"_s));
+         t.type(u"txtName"_s, u"Changed"_s);
+     },
+     {}, pressOK, databaseFolder,
+     [](FullDiskAfterTheStart& t) { expectStored(t, u"Changed"_s); }},
+    {"Import",
+     [](FullDiskAfterTheStart& t) {
+         // Once opened and closed, as in an earlier run: the places of the
+         // windows it closes are stored as they are.
+         t.whileImportShows([](frmImport& window) { window.CommandCancel->click(); });
+         schema::writeStartingMainDatabase(t.source());
+         dao::Database source(t.source());
+         source.execute(u"delete from Person"_s);
+         source.execute(u"delete from Roof"_s);
+         for (int key = 1; key <= 5; ++key)
+             source.execute(u"insert into Roof (RoofNumber, RoofName, SortName, FirstName, "
+                            "LastName) values (?, ?, ?, 'Imported', ?)"_s,
+                            {key, u"Imported %1"_s.arg(key), u"Imported %1"_s.arg(key),
+                             QString::number(key)});
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         t.whileImportShows([&](frmImport& window) {
+             window.OptionImportPendrel->click();
+             window.TextFileLocation->setText(t.source());
+             QTest::mouseClick(window.CommandImport, Qt::LeftButton);
+         });
+     },
+     databaseFolder,
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(count(u"select count(*) as n from Roof where FirstName = 'Imported'"_s), 5);
+         ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
+         EXPECT_EQ(scriptedPrompts().asked.last().title, u"Import Successful"_s);
+         EXPECT_EQ(t.bookState().value(3), u"rows=%1"_s.arg(kHouseholds + 6));
+     },
+     [] { scriptedPrompts().answer(vbOK); }},
+    {"Report",
+     [](FullDiskAfterTheStart&) {},
+     {},
+     [](FullDiskAfterTheStart&) { choose(u"mnuAddress"_s); },
+     databaseFolder,
+     [](FullDiskAfterTheStart&) {
+         const Form* report = Forms::find(u"frmAddressRpt"_s);
+         EXPECT_TRUE(report && report->isVisible());
+         EXPECT_EQ(CurrentActivity, u"A"_s);
+     },
+     [] { scriptedPrompts().answer(u"OK"_s); }},   // the report's one-time hint
+    {"PrintToPdf",
+     [](FullDiskAfterTheStart& t) {
+         ASSERT_TRUE(QDir().mkpath(t.pdfFolder()));
+         scriptedPrompts().answer(u"OK"_s);   // the report's hint
+         choose(u"mnuAddress"_s);
+         ASSERT_TRUE(Forms::find(u"frmAddressRpt"_s));
+         installPrinters({std::make_shared<PdfPrinter>()});
+     },
+     [](FullDiskAfterTheStart& t) {
+         PrintChoice choice;
+         choice.printerName = u"Print to PDF"_s;
+         choice.outputFile = t.pdfFolder() + u"/Addresses.pdf"_s;
+         scriptedPrompts().answerPrint(choice);
+     },
+     [](FullDiskAfterTheStart&) { choose(u"mnuPrint"_s); },
+     [](FullDiskAfterTheStart& t) { return t.pdfFolder(); },
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_TRUE(QFileInfo(t.pdfFolder() + u"/Addresses.pdf"_s).size() > 0);
+     }},
+};
+
+class EachAction : public FullDiskAfterTheStart,
+                   public ::testing::WithParamInterface<std::tuple<bool, int>>
+{
+protected:
+    // In the child that sees the small disk: starts the program, gives the
+    // command with the disk full and again with room; 0 when all held.
+    int actInTheChild(const Action& action);
+};
+
+// With the disk full, the command is told once in the program's words,
+// naming the folder without room, and the window and both databases stay as
+// they were, font settings included; once room is made, the same command
+// goes through.
+TEST_P(EachAction, IsToldOnceLeavesAllAsItWasAndGoesThroughOnceThereIsRoom)
+{
+    office = std::get<0>(GetParam());
+    const Action& action = kActions[std::get<1>(GetParam())];
+    wireProgram();
+    useEdition(office);
+    const int result = runOnSmallFileSystem(documents(), 8192, [&] {
+        try {
+            return actInTheChild(action);
+        } catch (...) {
+            ADD_FAILURE() << "a failure escaped the program";
+            return 14;
+        }
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "see the child's report above (10: the first run did not end; 11: "
+                            "no address book; 12: not prepared; 13: nothing told; 14: a failure "
+                            "escaped)";
+}
+
+int EachAction::actInTheChild(const Action& action)
+{
+    {
+        // The households are in the file the first start copies.
+        dao::Database shipped(at(u"program/data/pnd10db.shell"_s));
+        for (int key = 1000; key < 1000 + kHouseholds; ++key)
+            shipped.execute(u"insert into Roof (RoofNumber, RoofName, SortName, FirstName, "
+                            "LastName) values (?, ?, ?, ?, 'House')"_s,
+                            {key, u"House %1"_s.arg(key), u"House, %1"_s.arg(key),
+                             QString::number(key)});
+    }
+    start();
+    deliver();
+    if (!book())
+        return 11;
+    // No question about the name the household is listed by.
+    SetNOption(51, 1);
+    scriptedPrompts().asked.clear();
+    action.prepare(*this);
+    if (::testing::Test::HasFailure())
+        return 12;
+    scriptedPrompts().asked.clear();
+
+    // Every write from here on has to make a file grow.
+    for (dao::Database* database : {&MainDatabase, &OptionsDatabase})
+        database->execute(u"pragma wal_checkpoint(truncate)"_s);
+    const QStringList mainRows = everyRow(MainDatabase);
+    const QStringList optionRows = everyRow(OptionsDatabase);
+    const QStringList screen = screenState();
+    fillTheDisk();
+
+    if (action.script)
+        action.script(*this);
+    scriptedPrompts().answer(vbOK);
+    action.command(*this);
+    const auto& asked = scriptedPrompts().asked;
+    if (asked.isEmpty())
+        return 13;
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const auto& box) {
+                                return box.kind == ScriptedPrompts::Asked::Kind::Box;
+                            }),
+              1);
+    EXPECT_FALSE(asked.last().isMsgBox2) << "no Abort, Retry or Ignore";
+    EXPECT_EQ(asked.last().title, u"Not Enough Room"_s);
+    EXPECT_EQ(asked.last().text, noRoomText(action.folder(*this)));
+    EXPECT_EQ(screenState(), screen);
+    EXPECT_EQ(everyRow(MainDatabase), mainRows);
+    EXPECT_EQ(everyRow(OptionsDatabase), optionRows);
+
+    QFile::remove(filler());
+    scriptedPrompts().asked.clear();
+    if (action.script)
+        action.script(*this);
+    if (action.answersOnceThrough)
+        action.answersOnceThrough();
+    action.command(*this);
+    for (const auto& box : scriptedPrompts().asked)
+        EXPECT_NE(box.title, u"Not Enough Room"_s);
+    action.wentThrough(*this);
+    scriptedPrompts().asked.clear();
+    shutDown();
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, EachAction,
+    ::testing::Combine(::testing::Bool(), ::testing::Range(0, int(std::size(kActions)))),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) ? "Office" : "Home") + "_"
+               + kActions[std::get<1>(info.param)].name;
+    });
+
+} // namespace
+} // namespace pendrel::test
