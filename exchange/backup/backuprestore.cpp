@@ -356,7 +356,8 @@ void BackupDatabase(QString& path, const QString& /*title*/)
             });
             if (answer == vbYes)
                 step(150, [&] { CallViewData(path); });
-        } else if (!cdFailed) {
+        } else if (!cdFailed && !fullDiskToldInThisCommand()) {
+            // A full disk was told in its own box already.
             step(160, [&] {
                 MsgBox(u"There was a problem backing up the database, please try again!"_s,
                        vbOKOnly | vbExclamation, u"Back Up Incomplete"_s);

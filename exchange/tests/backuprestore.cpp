@@ -4,6 +4,7 @@
 #include "platform/forms/forms.h"
 #include "tests/support/childprocess.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -222,20 +223,29 @@ TEST_F(BackupTest, BackupThatCannotBeWrittenKeepsTheOlderFile)
                        != 0)
                 return 12;
             scriptedPrompts().asked.clear();
+            // A full disk is told once, naming the folder; a read-only one
+            // gets the error and then the backup's own word.
             if (readOnly)
                 scriptedPrompts().answer(u"Ignore"_s);
-            else
-                scriptedPrompts().answer(vbOK);
             scriptedPrompts().answer(vbOK);
             QString path = folder + u"/Backup.pnd"_s;
-            BackupDatabase(path);
+            // As the menu command runs it: one command of the user's.
+            bool ran = false;
+            QMetaObject::invokeMethod(
+                qApp, [&] { BackupDatabase(path); ran = true; }, Qt::QueuedConnection);
+            while (!ran)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             const auto& asked = scriptedPrompts().asked;
-            if (asked.size() != 2
-                || asked.at(0).title != (readOnly ? u"Error 70 in BackupDatabase"_s
-                                                  : u"Not Enough Room"_s)
-                || asked.at(1).title != u"Back Up Incomplete"
-                || asked.at(1).text != u"There was a problem backing up the database, please try again!"
-                || asked.at(1).style != (vbOKOnly | vbExclamation))
+            if (readOnly
+                && (asked.size() != 2 || asked.at(0).title != u"Error 70 in BackupDatabase"
+                    || asked.at(1).title != u"Back Up Incomplete"
+                    || asked.at(1).text
+                           != u"There was a problem backing up the database, please try again!"
+                    || asked.at(1).style != (vbOKOnly | vbExclamation)))
+                return 1;
+            if (!readOnly
+                && (asked.size() != 1 || asked.at(0).title != u"Not Enough Room"
+                    || !asked.at(0).text.contains(QDir(folder).absolutePath())))
                 return 1;
             if (contents(path) != "older")
                 return 2;
