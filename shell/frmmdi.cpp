@@ -670,6 +670,7 @@ void frmMDI::placeAtStartUp()
         else
             showNormal();
     });
+    mPlaced = true;
 }
 
 void frmMDI::FixRoofTypes()
@@ -789,7 +790,7 @@ void frmMDI::Form_Unload(bool& /*cancel*/)
     DoEvents();
 
     // The current stock.
-    if (OptionsDatabase.isOpen() || MainDatabase.isOpen())
+    if (mPlaced && (OptionsDatabase.isOpen() || MainDatabase.isOpen()))
         SetSOption(1, CurrentStock);
 
     for (Form* form : Forms::loaded())
@@ -810,7 +811,7 @@ void frmMDI::Form_Unload(bool& /*cancel*/)
     DoEvents();
 
     // Hidden now, the window keeps the place, size and state it had last.
-    if (OptionsDatabase.isOpen() || MainDatabase.isOpen())
+    if (mPlaced && (OptionsDatabase.isOpen() || MainDatabase.isOpen()))
         saveGeometryOptions(maximized, minimized);
 
     // From the close of the databases on, nothing that is still queued runs

@@ -190,6 +190,9 @@ private:
     QHash<QString, QAction*> mButtons;
     bool mResizeInProgress = false;
     bool mStartedMinimized = false;
+    // Whether the start put the window in its place: a start that ended
+    // before it stores neither the place nor the stock at the end.
+    bool mPlaced = false;
     bool mReminderReportPending = false;
     // The place and size of the frame, title bar and borders included, that
     // the window last kept in the normal state: those it comes back to from

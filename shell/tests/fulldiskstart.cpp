@@ -249,20 +249,22 @@ protected:
         EXPECT_EQ(told[0].title, u"Not Enough Room"_s);
         EXPECT_FALSE(told[0].isMsgBox2) << "no Abort, Retry or Ignore";
         EXPECT_EQ(told[0].text, fullDiskText(ended));
-        expectLeftAsItWas(before, told[0]);
+        expectLeftAsItWas(before, told[0], ended);
         return true;
     }
 
     // Nothing on the small disk was renamed, made or left behind, and the
     // databases are byte for byte as they were: but for the options
-    // database when it was open, as the end of the run saves what it keeps
-    // there whenever it can.
-    void expectLeftAsItWas(const QMap<QString, QByteArray>& before, const Told& told) const
+    // database when it was open and the start went on, as the end of the run
+    // saves what it keeps there whenever it can. A start that ended keeps
+    // the window's stored place.
+    void expectLeftAsItWas(const QMap<QString, QByteArray>& before, const Told& told,
+                           bool ended) const
     {
         QMap<QString, QByteArray> after = filesUnder(documents(), filler());
         const QString options =
             u'/' + QDir(documents()).relativeFilePath(dataFolder + u'/' + kOptionsDatabaseName);
-        if (told.optionsOpen && after.contains(options))
+        if (told.optionsOpen && !ended && after.contains(options))
             after[options] = before.value(options);
         EXPECT_TRUE(after == before) << differences(before, after).toStdString();
     }
