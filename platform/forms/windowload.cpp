@@ -143,10 +143,14 @@ private:
     {
         if (target.widget == nullptr && target.window == nullptr)
             return true;
-        // A question asked during the load is answered as always.
+        // A question asked during the load is answered as always, and a
+        // window it keeps above itself (the help its Read FAQ brings forward)
+        // is read as always.
         QWindow* modal = QGuiApplication::modalWindow();
-        if (modal != nullptr && target.window == modal && modal != gInnermost->mModalBefore)
-            return false;
+        if (modal != nullptr && modal != gInnermost->mModalBefore)
+            for (const QWindow* w = target.window; w != nullptr; w = w->transientParent())
+                if (w == modal)
+                    return false;
         for (const WindowLoad* load = gInnermost; load != nullptr; load = load->mOuter) {
             QWidget* loading = load->mWindow;
             if (loading == nullptr)

@@ -19,7 +19,9 @@ namespace pendrel {
 // shortcuts, mouse clicks, the wheel. A request to close one of those
 // windows waits and is carried out once the last load is over. Windows that
 // come up during the load (a question, a progress window and its Cancel
-// button) take input as always. Loads nest.
+// button) take input as always, and so does a window that a question asked
+// during the load keeps above itself (the help it brings forward). Loads
+// nest.
 class WindowLoad
 {
 public:

@@ -70,7 +70,7 @@ bool windowSystemMaximizes()
 
 void setTransientParent(QWindow* window, QWindow* parent)
 {
-    if (window == nullptr || window->transientParent() == parent)
+    if (window == nullptr)
         return;
     window->setTransientParent(parent);
     xcb_connection_t* connection = x11Connection();
