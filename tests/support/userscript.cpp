@@ -1,6 +1,7 @@
 #include "tests/support/userscript.h"
 
 #include <QDateTime>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@ UserScript::UserScript(QList<Step> steps) : mSteps(std::move(steps))
     mTimer.setInterval(20);
     connect(&mTimer, &QTimer::timeout, this, &UserScript::tick);
     mTimer.start();
+}
+
+bool UserScript::finishes()
+{
+    return QTest::qWaitFor([this] { return finished(); }, 30000);
 }
 
 void UserScript::later(std::function<void()> act)

@@ -32,6 +32,11 @@ public:
     // True once every step has acted.
     bool finished() const { return mNext >= mSteps.size(); }
 
+    // Lets events through until every step has acted: the last (a window
+    // seen gone) may be due only once the program is back in its own loop.
+    // False when a step is still waiting after a generous while.
+    bool finishes();
+
     // Runs `act` once control is back in the event loop: for a click that
     // opens a modal window, which would keep the step from ever returning.
     static void later(std::function<void()> act);
