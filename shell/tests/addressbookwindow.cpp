@@ -713,8 +713,9 @@ TEST_P(EditionBook, MainWindowUnMaximizedInAFramedChild)
 }
 
 // Without a window manager no frame comes, and none is waited for: once the
-// start-up has run the main window is in the state it was stored in, and
-// what it stores at the end is the place it had in the normal state.
+// start-up has run the main window is in the state it was stored in, filling
+// the screen when maximised, and what it stores at the end is the place it
+// had in the normal state, which it comes back to from full screen.
 TEST_P(EditionBook, MainWindowTakesItsStoredStateAtOnceWithoutAWindowManager)
 {
     runInAChild(u"MainWindowStateInAnUnframedChild"_s, false);
@@ -744,6 +745,20 @@ TEST_P(EditionBook, MainWindowStateInAnUnframedChild)
         ASSERT_TRUE(main->isFormLoaded());
         EXPECT_EQ(main->isMaximized(), c.maximized);
         EXPECT_EQ(c.maximized ? main->normalGeometry() : main->frameGeometry(), normal);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect shown = c.maximized ? screen : normal;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == shown; }, 10000))
+            << ::testing::PrintToString(main->frameGeometry());
+        if (c.maximized) {
+            // Back from full screen, and full screen again, as a command
+            // that takes it there does.
+            main->showNormal();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == normal; }, 10000))
+                << ::testing::PrintToString(main->frameGeometry());
+            main->showMaximized();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == screen; }, 10000))
+                << ::testing::PrintToString(main->frameGeometry());
+        }
 
         // What the end of this run stores.
         const QString optionsPath = OptionsDatabase.path();
