@@ -57,23 +57,29 @@ QWindow* shownFocusWindow()
 
 void handOverWaitingInput();
 
+// The wait for the focus while it lasts (awaitFocus).
+QPointer<QObject> gFocusWait;
+
 // Goes on with the keys once a window has the focus, or a moment later.
 void awaitFocus()
 {
-    static QPointer<QObject> waiting;
-    if (waiting)
+    if (gFocusWait)
         return;
     auto* wait = new QObject(qApp);
-    waiting = wait;
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, wait, [wait] {
+    gFocusWait = wait;
+    const auto over = [wait] {
+        gFocusWait.clear();
+        wait->deleteLater();
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, wait, [over] {
         if (shownFocusWindow() == nullptr)
             return;
-        wait->deleteLater();
+        over();
         QTimer::singleShot(0, qApp, handOverWaitingInput);
     });
-    QTimer::singleShot(kFocusWaitMs, wait, [wait] {
+    QTimer::singleShot(kFocusWaitMs, wait, [over] {
+        over();
         gFocusWaitOver = true;
-        wait->deleteLater();
         handOverWaitingInput();
     });
 }

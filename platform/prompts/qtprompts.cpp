@@ -1,8 +1,8 @@
 #include "platform/prompts/qtprompts.h"
 
+#include "platform/forms/windowowner.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
-#include "platform/forms/windowowner.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -150,15 +150,12 @@ protected:
         QByteArray text = "Last\n";
         for (int i = 1; i <= rows; ++i)
             text += "Lee" + QByteArray::number(i) + '\n';
-        const QString path = at(u"names.csv"_s);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
+        writeFile(u"names.csv"_s, text);
+        return at(u"names.csv"_s);
     }
 
-    // The steps from Tools > Import to the comma-delimited window with its
-    // first column assigned the last name.
+    // The import window that Tools > Import opens: the comma-delimited
+    // source and the file chosen, then Import.
     QList<Step> toTheCommaDelimitedWindow(const QString& file)
     {
         return {
@@ -172,6 +169,8 @@ protected:
         };
     }
 
+    // In the comma-delimited window, the first column's heading clicked and
+    // the last name chosen for it.
     QList<Step> assignTheLastName()
     {
         return {
@@ -196,9 +195,10 @@ protected:
 };
 
 // During an import, the progress window and the question its Cancel Import
-// asks stay above the main window and the import's own windows, however
-// often the user clicks the grey main window: Cancel Import and the answer
-// stay within reach, and the import stops where the user said.
+// asks stay above the main window however often the user clicks the grey
+// main window, and the question above the progress window: Cancel Import
+// and the answer stay within reach, and the import stops where the user
+// said.
 TEST_F(WindowsInReach, ImportProgressAndItsQuestionStayAboveTheMainWindow)
 {
     runOnOwnScreen(u"WindowsInReach.ImportProgressInAFramedChild"_s);
