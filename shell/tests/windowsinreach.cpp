@@ -53,6 +53,13 @@ QWidget* shownWindow(const QString& titleOrName)
     return nullptr;
 }
 
+// The window of that title or name once the window system shows it.
+QWidget* exposedWindow(const QString& titleOrName)
+{
+    QWidget* window = shownWindow(titleOrName);
+    return window && window->windowHandle()->isExposed() ? window : nullptr;
+}
+
 // The standard box of that title that shows, if any.
 QMessageBox* shownBox(const QString& title)
 {
@@ -327,7 +334,7 @@ TEST_F(WindowsInReach, ReadHelpInAFramedChild)
          }},
         {u"the comma-delimited window with the help"_s,
          [&] {
-             return shownWindow(u"frmCommaDelimitedImport"_s) != nullptr && help()
+             return exposedWindow(u"frmCommaDelimitedImport"_s) != nullptr && help()
                     && help()->isVisible();
          },
          [&] {
@@ -340,7 +347,7 @@ TEST_F(WindowsInReach, ReadHelpInAFramedChild)
                      ->sectionClicked(0);
              });
          }},
-        {u"the column chooser"_s, [] { return shownWindow(u"frmColumnSelect"_s) != nullptr; },
+        {u"the column chooser"_s, [] { return exposedWindow(u"frmColumnSelect"_s) != nullptr; },
          [&] {
              auto* chooser = static_cast<frmColumnSelect*>(shownWindow(u"frmColumnSelect"_s));
              ASSERT_TRUE(windowManagerCaughtUp());
