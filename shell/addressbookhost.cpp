@@ -4,6 +4,9 @@
 #include "foundation/edition/edition.h"
 #include "platform/forms/forms.h"
 
+#include <QVariant>
+#include <QWidget>
+
 namespace pendrel {
 
 namespace {
@@ -77,6 +80,21 @@ QWidget* lstAddressBook(Form* window)
 {
     const AddressBookWindowType* type = typeOf(window);
     return type && type->lstAddressBook ? type->lstAddressBook(window) : nullptr;
+}
+
+bool addressBookEditing()
+{
+    const Form* book = loadedAddressBook();
+    if (book == nullptr)
+        return false;
+    for (const char* name : {"txtName", "txtFirstName", "txtIndFirstName"}) {
+        // A box the window has not locked or unlocked yet counts as neither.
+        const QWidget* box = book->findChild<QWidget*>(QLatin1String(name));
+        const QVariant locked = box ? box->property("Locked") : QVariant();
+        if (locked.isValid() && !locked.toBool())
+            return true;
+    }
+    return false;
 }
 
 } // namespace pendrel

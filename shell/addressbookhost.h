@@ -44,4 +44,9 @@ void InitializePage(Form* window);
 void LoadListings(Form* window);
 QWidget* lstAddressBook(Form* window);
 
+// True while the address book of the running edition is loaded with a
+// household or an individual open for a change or an addition: its name
+// box, or an individual's first-name box, takes typing.
+bool addressBookEditing();
+
 } // namespace pendrel

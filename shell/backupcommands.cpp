@@ -10,6 +10,7 @@
 #include "foundation/shellstate.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
+#include "shell/addressbookhost.h"
 #include "shell/formunloading.h"
 #include "shell/frmmdi.h"
 
@@ -93,6 +94,16 @@ void frmMDI::mnuBackUp_Click()
 void frmMDI::mnuRestore_Click()
 {
     runProcedure(u"mnuRestore_Click", u"frmMDI", [&](Steps& step) {
+        // The restore closes the address book and replaces what it shows:
+        // a change the user is typing is finished or dropped by the user first.
+        if (step.test(5, [] { return addressBookEditing(); })) {
+            step(6, [] {
+                MsgBox(u"You are changing a listing.  Click OK to save your changes or Cancel to "
+                       "discard them, then restore the database."_s,
+                       vbOKOnly | vbExclamation, u"Restore Database"_s);
+            });
+            step.leave();
+        }
         FileChoice choice = backupFileChoice(u"Restore Database"_s, 2180);
         bool chosen = false;
         step(10, [&] { chosen = prompts().openFile(choice); });

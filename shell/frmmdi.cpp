@@ -61,8 +61,11 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <memory>
+#include <utility>
 
 namespace pendrel {
 
@@ -702,8 +705,29 @@ void frmMDI::moveEvent(QMoveEvent* event)
 void frmMDI::changeEvent(QEvent* event)
 {
     Form::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         awaitNormalFrame();
+        fillScreenWithoutWindowManager(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+    }
+}
+
+void frmMDI::fillScreenWithoutWindowManager(Qt::WindowStates before)
+{
+    if (windowSystemMaximizes() || windowHandle() == nullptr)
+        return;
+    const auto filling = [](Qt::WindowStates state) {
+        return (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+               && !(state & Qt::WindowMinimized);
+    };
+    // The window system's window is sized, not the widget: a widget sized
+    // while maximised would count as normal from then on.
+    if (filling(windowState()) && !filling(before)) {
+        mBeforeFilling = normalGeometry();
+        if (const QScreen* where = screen())
+            windowHandle()->setGeometry(where->availableGeometry());
+    } else if (windowState() == Qt::WindowNoState && filling(before) && mBeforeFilling.isValid()) {
+        windowHandle()->setGeometry(std::exchange(mBeforeFilling, QRect()));
+    }
 }
 
 void frmMDI::awaitNormalFrame()

@@ -180,6 +180,10 @@ private:
     // state, or came back to it, before its frame counts as its normal
     // place and size (mNormalFrame); a change of state calls that off.
     void awaitNormalFrame();
+    // Where no window manager acts on the maximised state, takes the
+    // screen's available area as it is maximised and its normal place again
+    // as it leaves that state.
+    void fillScreenWithoutWindowManager(Qt::WindowStates before);
     void installReportDispatch();
     void removeReportDispatch();
     void applyMenuOptions(const QString& mode, bool placeWindows);
@@ -200,6 +204,8 @@ private:
     // moment before it says so, and that size is no normal one.
     QRect mNormalFrame;
     QTimer* mNormalFrameTimer = nullptr;
+    // The place the window filled the screen from (fillScreenWithoutWindowManager).
+    QRect mBeforeFilling;
 };
 
 // SetMenuOptions on the loaded main window; nothing without one.

@@ -176,12 +176,12 @@ void ResizeTimer::resized()
 
 void ResizeTimer::fire()
 {
-    // The pass lets events run, and its window may be deleted meanwhile.
-    const QPointer<ResizeTimer> self(this);
+    // Stopped before the pass: a resize while the pass lets events run (the
+    // user's drag going on) starts it again, so that a later pass lays the
+    // window out for its last size.
+    mTimer->stop();
     if (const std::function<void()> pass = mPass)
         pass();
-    if (self)
-        mTimer->stop();
 }
 
 KeyPreview::KeyPreview(QWidget* window, std::function<void(int, Qt::KeyboardModifiers)> handler)

@@ -76,8 +76,9 @@ void storeWindowPlacement(const QRect& box, bool minimised, bool maximised);
 void storeWindowPlacement(const QWidget* window);
 
 // The one-shot resize timer: a resize starts it unless it is running
-// already; when it fires it runs the pass, then is stopped, so a pass runs
-// at most once per interval while the user keeps resizing. Its timer is a
+// already; when it fires it stops and runs the pass, so a pass runs at most
+// once per interval while the user keeps resizing, and a resize during the
+// pass brings another. Its timer is a
 // child object, so that the window it belongs to stops it when it unloads.
 // Its name is the design's, "TimerResize".
 class ResizeTimer : public QObject

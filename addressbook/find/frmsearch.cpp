@@ -98,6 +98,10 @@ void frmSearch::cmdClose_Click()
 {
     runProcedure(u"cmdClose_Click", u"frmSearch", [&](Steps& step) {
         step(10, [&] { CurrentActivity = u" "_s; });
+        // Gone from the screen at once, as in the Office edition: while the
+        // address book fills again, what the user types goes to the main
+        // window.
+        step(15, [&] { hide(); });
         step(20, [&] { findSetMenuOptions(u"Select"_s); });
         step(30, [&] { ReturnToAddressBook = true; });
         step(40, [&] { Forms::unload(this); });

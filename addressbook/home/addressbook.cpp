@@ -374,6 +374,10 @@ void AddressBook::Form_Load()
             CurrentPersonNumber = 0;
             WidthRatio = 1.0;
             HeightRatio = 1.0;
+            // A resize pass that falls due while the window loads leaves the
+            // controls alone: the load lays them out once it has recorded
+            // where they go.
+            ForgetControlLayout();
         });
         step(20, [&] {
             setMainWindowBusy(this, true);
@@ -495,8 +499,13 @@ void AddressBook::TimerResize_Timer()
     DoEvents();
     if (!self || !isFormLoaded())
         return;
-    if (WidthRatio == 0 || LayoutBaseWidth == 0 || ResizeInProgress)
+    if (WidthRatio == 0 || LayoutBaseWidth == 0)
         return;
+    // Due while another pass lets events run: it comes after that one.
+    if (ResizeInProgress) {
+        mResizeTimer->resized();
+        return;
+    }
     ResizeInProgress = true;
     auto logged = [](const std::function<void()>& part) {
         try {

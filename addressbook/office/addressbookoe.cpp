@@ -461,6 +461,10 @@ void AddressBookOE::Form_Load()
         int32_t shownType = AllAddressTypes;
         int32_t sortIndex = DefaultSortIndex;
         step(10, [&] {
+            // A resize pass that falls due while the window loads leaves the
+            // controls alone: the load lays them out once it has recorded
+            // where they go.
+            ForgetControlLayout();
             control(u"txtRoofNumber"_s)->hide();
             control(u"txtPersonNumber"_s)->hide();
             hide();

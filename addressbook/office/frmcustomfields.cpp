@@ -61,6 +61,7 @@ frmCustomFields::frmCustomFields() : Form(u"frmCustomFields"_s)
     };
     QPushButton* ok = button(u"cmdOK"_s, u"&OK"_s, 2400);
     ok->setToolTip(u"Accept Changes"_s);
+    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &frmCustomFields::cmdOK_Click);
     connect(button(u"cmdCancel"_s, u"Cancel"_s, 3600), &QPushButton::clicked, this,
             &frmCustomFields::cmdCancel_Click);
@@ -69,10 +70,12 @@ frmCustomFields::frmCustomFields() : Form(u"frmCustomFields"_s)
     setFixedSize(twipsToPixels(6240), twipsToPixels(3135));
 }
 
-// Esc presses Cancel, storing nothing.
+// Enter presses OK, storing what was typed; Esc presses Cancel, storing
+// nothing.
 void frmCustomFields::keyPressEvent(QKeyEvent* event)
 {
-    if (!pressDialogKey(event, nullptr, findChild<QPushButton*>(u"cmdCancel"_s)))
+    if (!pressDialogKey(event, findChild<QPushButton*>(u"cmdOK"_s),
+                        findChild<QPushButton*>(u"cmdCancel"_s)))
         Form::keyPressEvent(event);
 }
 

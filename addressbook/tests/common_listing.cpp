@@ -228,6 +228,25 @@ TEST(ResizeTimer, ARunningTimerIsNotRestartedAndStopsAfterItsPass)
     EXPECT_FALSE(timer.isActive());
 }
 
+// A resize while the pass lets events run (the user's drag going on) brings
+// another pass, which lays the window out for its last size.
+TEST(ResizeTimer, AResizeDuringThePassBringsAnother)
+{
+    QWidget window;
+    QList<QSize> laidOut;
+    ResizeTimer* timer = nullptr;
+    timer = new ResizeTimer(&window, [&] { timer->resized(); }, [&] {
+        if (laidOut.isEmpty())
+            window.resize(420, 330);
+        laidOut.append(window.size());
+    });
+    window.show();
+    window.resize(400, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laidOut.size() == 2; }, 10000));
+    EXPECT_EQ(laidOut.last(), QSize(420, 330));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 10000));
+}
+
 // Every resize of its window runs the window's handler; a child's does not.
 TEST(ResizeTimer, AWindowsResizeRunsItsHandler)
 {

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace pendrel {
 
 // The panel that holds the wrapped message; its drawing is kept and repainted.
@@ -141,19 +143,31 @@ void frmMsgBox2::prepare(const QString& text, const QString& buttons, const QStr
         chkDontShow->hide();
     }
 
+    // Enter presses the OK entry, wherever the focus is; a box without one
+    // takes the button that has the focus as its default, the first as it
+    // comes up, so that Enter still answers it.
+    const bool hasDefault = std::any_of(mLayout.buttons.cbegin(), mLayout.buttons.cend(),
+                                        [](const MsgBox2Button& b) { return b.isDefault; });
+    QPushButton* focused = nullptr;  // the default, else the first
     for (int i = 0; i < cmdButton.size(); ++i) {
         QPushButton* button = cmdButton.at(i);
         if (i < mLayout.buttons.size()) {
             const MsgBox2Button& b = mLayout.buttons.at(i);
             button->setText(b.caption);
             button->setGeometry(toPixels(QRect(b.left, b.top, b.width, b.height)));
+            button->setAutoDefault(!hasDefault);
             button->setDefault(b.isDefault);
             button->setProperty("isCancel", b.isCancel);
             button->show();
+            if (focused == nullptr || (b.isDefault && !focused->isDefault()))
+                focused = button;
         } else {
+            button->setAutoDefault(false);
             button->hide();
         }
     }
+    if (focused != nullptr)
+        focused->setFocus();
 
     setFixedSize(twipsToPixels(mLayout.inner.width()), twipsToPixels(mLayout.inner.height()));
     // A button as wide as its caption's text has no room for its own

@@ -112,12 +112,15 @@ TEST_F(MsgBox2Window, EnterAndEscPressTheOkAndCancelEntriesAsSpelt)
         // closes the box; it leaves a choice between answers to the user.
         {u"OK,Help", Qt::Key_Escape, u"OK"},
         {u"OK,Read FAQ", Qt::Key_Escape, u"OK"},
-        {u"Report,Close", Qt::Key_Return, u""},
+        // Without an OK, Enter presses the button with the focus: the first
+        // as the box comes up.
+        {u"Report,Close", Qt::Key_Return, u"Report"},
+        {u"Report,Close", Qt::Key_Enter, u"Report"},
         {u"Report,Close", Qt::Key_Escape, u"Close"},
         {u"Copy,Abort,Retry,Ignore", Qt::Key_Escape, u""},
         {u"Yes,No", Qt::Key_Escape, u""},
         // Entries are used unchanged: " OK" and "Cancel " have no special meaning.
-        {u"Yes, OK", Qt::Key_Return, u""},
+        {u"Yes, OK", Qt::Key_Return, u"Yes"},
         {u"No,Cancel ", Qt::Key_Escape, u""},
     };
     for (const KeyCase& c : cases) {
@@ -127,9 +130,21 @@ TEST_F(MsgBox2Window, EnterAndEscPressTheOkAndCancelEntriesAsSpelt)
         SCOPED_TRACE(buttons.toStdString() + " key " + std::to_string(c.key));
 
         const QString result = runBox(buttons, [&](frmMsgBox2& box) {
-            for (int i = 0; i < entries.size(); ++i)
-                EXPECT_EQ(box.cmdButton.at(i)->isDefault(), entries.at(i).toLower() == u"ok")
-                    << entries.at(i).toStdString();
+            int ok = -1;
+            for (int i = 0; i < entries.size() && ok < 0; ++i)
+                if (entries.at(i).toLower() == u"ok")
+                    ok = i;
+            // The OK entry, else the first button, has the focus as the box
+            // comes up; the OK entry is the default, and without one no
+            // other button than the one with the focus is drawn so.
+            QPushButton* focused = box.cmdButton.at(std::max(ok, 0));
+            EXPECT_EQ(box.focusWidget(), focused);
+            for (int i = 0; i < entries.size(); ++i) {
+                QPushButton* button = box.cmdButton.at(i);
+                if (ok >= 0 || button != focused) {
+                    EXPECT_EQ(button->isDefault(), i == ok) << entries.at(i).toStdString();
+                }
+            }
             pressKey(box, c.key);
             if (expected.isEmpty()) {
                 // Nothing happened: close it with its last button.
@@ -149,6 +164,17 @@ TEST_F(MsgBox2Window, EnterPressesOkWhileAnotherButtonHasFocus)
         pressKey(box, Qt::Key_Return);
     });
     EXPECT_EQ(result, QStringLiteral("OK"));
+}
+
+// In a box without an OK, Tab moves the focus, and with it what Enter
+// presses.
+TEST_F(MsgBox2Window, WithoutAnOkEnterPressesTheButtonTabbedTo)
+{
+    const QString result = runBox(QStringLiteral("Report,Close"), [](frmMsgBox2& box) {
+        pressKey(box, Qt::Key_Tab);
+        pressKey(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, QStringLiteral("Close"));
 }
 
 TEST_F(MsgBox2Window, HelpOpensTheTopicWithoutOwnerAndLeavesTheBoxOpen)

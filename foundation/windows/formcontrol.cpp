@@ -179,6 +179,13 @@ void SaveControlLayout(QWidget* window)
     LayoutBaseWidth = inner.width();
 }
 
+void ForgetControlLayout()
+{
+    ControlLayout.clear();
+    LayoutBaseHeight = 0;
+    LayoutBaseWidth = 0;
+}
+
 void ResizeControls(QWidget* window)
 {
     const QSize inner = scaleSizeTwips(window);

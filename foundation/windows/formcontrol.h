@@ -57,6 +57,10 @@ ControlPlacement rescaledPlacement(const ControlLayoutEntry& entry, double heigh
 // window's inner size; a minimized window records nothing.
 void SaveControlLayout(QWidget* window);
 
+// Forgets the layout recorded last: a window that starts loading has not
+// recorded its own yet, and must not be rescaled from another's meanwhile.
+void ForgetControlLayout();
+
 // Moves and sizes every recorded control of the window by the ratio of its
 // inner size now to its size when recorded, in Arial, not bold, its font
 // scaled by the smaller of the two ratios; a combo box

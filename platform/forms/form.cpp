@@ -3,6 +3,7 @@
 #include "platform/errors/programend.h"
 #include "platform/forms/captionfit.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowowner.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -79,8 +80,13 @@ void Form::hideEvent(QHideEvent* event)
 
 void Form::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         fitToFonts(this);
+        // A dialog, and any window shown modally, stays above the window it
+        // came from: a click on that one does not bury it.
+        if (windowType() == Qt::Dialog || isShownModally())
+            keepAboveOwner(this);
+    }
     QMainWindow::showEvent(event);
 }
 
@@ -110,6 +116,7 @@ void Form::showModal()
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     ++mModalDepth;
     setWindowModality(Qt::ApplicationModal);
+    keepAboveOwner(this);
     show();
     raise();
     activateWindow();

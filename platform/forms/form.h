@@ -36,7 +36,8 @@ public:
     bool isFormLoaded() const { return mLoaded; }
 
     // Shows the window modally: every other loaded window is disabled until
-    // this one is hidden or unloaded.
+    // this one is hidden or unloaded. It stays above the window it was shown
+    // from, as a dialog does (keepAboveOwner).
     void showModal();
 
     // True while a modal show of this window waits.

@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace pendrel {
@@ -20,6 +23,104 @@ QList<QPointer<QWindow>>& closesWaiting()
 {
     static QList<QPointer<QWindow>> windows;
     return windows;
+}
+
+// What the user asked for during the loads that is carried out once they are
+// over, in the order asked: the keys typed and the closes.
+struct WaitingInput
+{
+    bool key = false;
+    std::function<void()> act;
+};
+
+QList<WaitingInput>& inputWaiting()
+{
+    static QList<WaitingInput> input;
+    return input;
+}
+
+// How long the keys wait for a window to have the focus once the loads are
+// over: after a window of the program has gone (Find, which fills the
+// address book again as it closes), the window manager gives the focus to
+// another a moment later.
+constexpr int kFocusWaitMs = 1000;
+// True once the keys waiting now have waited for the focus that long.
+bool gFocusWaitOver = false;
+
+// The window that has the focus, unless it has gone from the screen and
+// the window system has yet to give the focus to another.
+QWindow* shownFocusWindow()
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    return focus != nullptr && focus->isVisible() ? focus : nullptr;
+}
+
+void handOverWaitingInput();
+
+// The wait for the focus while it lasts (awaitFocus).
+QPointer<QObject> gFocusWait;
+
+// Goes on with the keys once a window has the focus, or a moment later.
+void awaitFocus()
+{
+    if (gFocusWait)
+        return;
+    auto* wait = new QObject(qApp);
+    gFocusWait = wait;
+    const auto over = [wait] {
+        gFocusWait.clear();
+        wait->deleteLater();
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, wait, [over] {
+        if (shownFocusWindow() == nullptr)
+            return;
+        over();
+        QTimer::singleShot(0, qApp, handOverWaitingInput);
+    });
+    QTimer::singleShot(kFocusWaitMs, wait, [over] {
+        over();
+        gFocusWaitOver = true;
+        handOverWaitingInput();
+    });
+}
+
+// Carries out what waits, in order. A key may open a window that waits in
+// a loop of its own: the rest then goes on from that loop, typed into the
+// new window. What is still waiting when another load begins waits for it.
+void handOverWaitingInput()
+{
+    while (!WindowLoad::active() && !inputWaiting().isEmpty()) {
+        if (inputWaiting().first().key && shownFocusWindow() == nullptr && !gFocusWaitOver) {
+            awaitFocus();
+            return;
+        }
+        const std::function<void()> next = inputWaiting().takeFirst().act;
+        if (!inputWaiting().isEmpty())
+            QTimer::singleShot(0, qApp, handOverWaitingInput);
+        next();
+    }
+}
+
+// A key as the window system handed it over, handed over again to the
+// control that has the focus when its turn comes, else to the window it was
+// typed in. Not spontaneous, it meets the shortcuts first, as a key from the
+// window system does.
+WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
+{
+    return {true, [type = key.type(), code = key.key(), modifiers = key.modifiers(),
+                   scanCode = key.nativeScanCode(), virtualKey = key.nativeVirtualKey(),
+                   nativeModifiers = key.nativeModifiers(), text = key.text(),
+                   repeat = key.isAutoRepeat(), count = key.count(),
+                   window = QPointer<QWidget>(typedIn)] {
+                QWidget* to = shownFocusWindow() ? QApplication::focusWidget() : nullptr;
+                if (to == nullptr && window)
+                    to = window->focusWidget() ? window->focusWidget() : window.data();
+                if (to == nullptr)
+                    return;
+                QKeyEvent event(type, code, modifiers, scanCode, virtualKey, nativeModifiers, text,
+                                repeat, count);
+                QApplication::sendEvent(to, &event);
+            }};
 }
 
 // What the user does, as against what the program does to itself: keys,
@@ -83,8 +184,16 @@ protected:
         const Target target = targetOf(receiver);
         if (!held(target))
             return false;
-        if (closing && target.window && !closesWaiting().contains(target.window))
+        if (closing && target.window && !closesWaiting().contains(target.window)) {
             closesWaiting().append(target.window);
+            inputWaiting().append({false, [window = QPointer<QWindow>(target.window)] {
+                                       if (window)
+                                           window->close();
+                                   }});
+        }
+        // A key waits for the loads to end; a click and the wheel are refused.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            inputWaiting().append(keyToHandOver(*static_cast<QKeyEvent*>(event), target.top));
         // A shortcut's override taken here keeps the shortcut from running.
         if (event->type() == QEvent::ShortcutOverride)
             event->accept();
@@ -143,10 +252,14 @@ private:
     {
         if (target.widget == nullptr && target.window == nullptr)
             return true;
-        // A question asked during the load is answered as always.
+        // A question asked during the load is answered as always, and a
+        // window it keeps above itself (the help its Read FAQ brings forward)
+        // is read as always.
         QWindow* modal = QGuiApplication::modalWindow();
-        if (modal != nullptr && target.window == modal && modal != gInnermost->mModalBefore)
-            return false;
+        if (modal != nullptr && modal != gInnermost->mModalBefore)
+            for (const QWindow* w = target.window; w != nullptr; w = w->transientParent())
+                if (w == modal)
+                    return false;
         for (const WindowLoad* load = gInnermost; load != nullptr; load = load->mOuter) {
             QWidget* loading = load->mWindow;
             if (loading == nullptr)
@@ -176,18 +289,18 @@ WindowLoad::~WindowLoad()
     gInnermost = mOuter;
     if (gInnermost != nullptr)
         return;
-    const QList<QPointer<QWindow>> waiting = std::exchange(closesWaiting(), {});
-    // A load left because the program ends closes nothing more.
-    if (std::uncaught_exceptions() > 0)
+    closesWaiting().clear();
+    // A load left because the program ends closes nothing more and takes no
+    // key.
+    if (std::uncaught_exceptions() > 0) {
+        inputWaiting().clear();
         return;
-    // The closes asked for meanwhile, as the window system asks for them.
-    for (const QPointer<QWindow>& window : waiting) {
-        if (window)
-            QTimer::singleShot(0, window, [window] {
-                if (window)
-                    window->close();
-            });
     }
+    // The keys and the closes asked for meanwhile, as the window system
+    // hands them over.
+    gFocusWaitOver = false;
+    if (!inputWaiting().isEmpty())
+        QTimer::singleShot(0, qApp, handOverWaitingInput);
 }
 
 bool WindowLoad::active()

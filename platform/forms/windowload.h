@@ -13,13 +13,16 @@ namespace pendrel {
 // otherwise hand the user's keys, clicks and menu commands to windows half
 // built, or unload the very window that is loading.
 //
-// Meanwhile what the user does to the loading window, and to every window
+// Meanwhile nothing the user does reaches the loading window or a window
 // that was there when the load began (the main window, its menus and
-// toolbar, the window that holds the loading one), is refused: keys,
-// shortcuts, mouse clicks, the wheel. A request to close one of those
-// windows waits and is carried out once the last load is over. Windows that
+// toolbar, the window that holds the loading one): mouse clicks and the
+// wheel are refused; the keys typed, shortcuts included, and a request to
+// close one of those windows wait, and are carried out in their order once
+// the last load is over, each key where the focus is then. Windows that
 // come up during the load (a question, a progress window and its Cancel
-// button) take input as always. Loads nest.
+// button) take input as always, and so does a window that a question asked
+// during the load keeps above itself (the help it brings forward). Loads
+// nest.
 class WindowLoad
 {
 public:

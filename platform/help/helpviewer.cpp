@@ -1,6 +1,7 @@
 #include "platform/help/helpviewer.h"
 
 #include "platform/help/helpwindow.h"
+#include "platform/windowsystem/windowmanager.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -46,6 +47,47 @@ QWindow* windowAbove(const Viewer& v)
     return above ? above->windowHandle() : nullptr;
 }
 
+// Keeps the help window above the modal window that waits, as each comes
+// and goes while the help is open: opened under one question, it is not shut
+// out by the next (a chooser that a dialog opens) nor hidden beneath it.
+class ModalWatch : public QObject
+{
+public:
+    explicit ModalWatch(HelpWindow* window) : QObject(window), mHelp(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWindowType() || !mHelp->isVisible())
+            return QObject::eventFilter(watched, event);
+        auto* window = static_cast<QWindow*>(watched);
+        QWindow* help = mHelp->windowHandle();
+        if (window == help || window->modality() == Qt::NonModal)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Show) {
+            // It counts as the modal window only once it shows; it does not
+            // shut the help out from the first.
+            help->setTransientParent(window);
+            mShowing = window;
+        } else if (event->type() == QEvent::Expose && window == mShowing && window->isExposed()) {
+            // Now that the window manager holds it, the help is kept above it.
+            mShowing = nullptr;
+            setTransientParent(help, window);
+            mHelp->raise();
+        } else if (event->type() == QEvent::Hide) {
+            setTransientParent(help, windowAbove(viewer()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    HelpWindow* mHelp;
+    QPointer<QWindow> mShowing;
+};
+
 } // namespace
 
 void showHelpTopic(const QString& indexPath, int contextId, QWidget* owner)
@@ -56,13 +98,14 @@ void showHelpTopic(const QString& indexPath, int contextId, QWidget* owner)
         // disabled whenever a modal window disables the owner.
         v.window = new HelpWindow;
         v.window->setAttribute(Qt::WA_QuitOnClose, false);
+        new ModalWatch(v.window);
         v.owner = nullptr;
     }
     setOwner(v, owner);
     HelpWindow* window = v.window;
     window->showTopic(indexPath, contextId);
     window->winId();  // gives the window its handle before it first shows
-    window->windowHandle()->setTransientParent(windowAbove(v));
+    setTransientParent(window->windowHandle(), windowAbove(v));
     if (window->isMinimized())
         window->showNormal();
     window->show();

@@ -1,5 +1,6 @@
 #include "platform/prompts/qtprompts.h"
 
+#include "platform/forms/windowowner.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 
@@ -31,6 +32,7 @@ QString QtPrompts::msgBox2(const QString& text, const QString& buttons, const QS
     QList<QAbstractButton*> made;
     for (const QString& caption : captions)
         made.append(box.addButton(caption, QMessageBox::ActionRole));
+    keepAboveOwner(&box);
     box.exec();
     showAgain = true;
     const qsizetype index = made.indexOf(box.clickedButton());
@@ -71,6 +73,7 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices.at(defaultIndex).button);
 
+    keepAboveOwner(&box);
     const int clicked = box.exec();
     for (const Choice& c : choices)
         if (c.button == clicked)

@@ -144,7 +144,7 @@ void ReportDesign::PrintOut(bool prompt)
     // The dialog's file box proposes a file that is not there yet.
     for (const auto& device : Printers())
         if (auto* pdf = dynamic_cast<PdfPrinter*>(device.get()))
-            choice.outputFile = pdf->proposedFile(mName);
+            choice.outputFile = pdf->proposedFile(documentName());
     std::shared_ptr<PrinterDevice> device;
     for (;;) {
         if (prompt && !prompts().printDialog(choice))
@@ -172,7 +172,7 @@ void ReportDesign::PrintOut(bool prompt)
         // No: back to the dialog as the user left it; the file stays.
     }
     // An empty file box, or no dialog at all, asks with the save dialog.
-    const PrintFileScope file(device, mName);
+    const PrintFileScope file(device, documentName());
     if (!file.chosen())
         return;
     renderer.print(*device, choice.fromPage, choice.toPage, choice.copies);

@@ -98,6 +98,12 @@ public:
 
     QString name() const { return mName; }
 
+    // What a print of the report is called: its print job's title and the
+    // file Print to PDF proposes. The design's name until the report gives
+    // its own (the title its window shows).
+    QString documentName() const { return mDocumentName.isEmpty() ? mName : mDocumentName; }
+    void setDocumentName(const QString& name) { mDocumentName = name; }
+
     // Sections and objects.
     report::Sections& Sections() { return mSections; }
     const report::Sections& Sections() const { return mSections; }
@@ -205,6 +211,7 @@ private:
     PageBreakGroup mPageBreak;
     RowObserver mRowObserver;
     QString mName;
+    QString mDocumentName;
     report::Sections mSections;
     report::ParameterFields mParameters;
     report::FormulaFields mFormulas;

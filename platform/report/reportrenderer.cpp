@@ -751,7 +751,7 @@ void ReportRenderer::print(PrinterDevice& device, int from, int to, int copies)
     setup.bin = mDesign.PaperSource();
     const double twipsPerDot = 1440.0 / device.resolution();
     const QPointF offset = QPointF(device.physicalOffset(setup)) * twipsPerDot;
-    auto job = device.startJob(mDesign.name());
+    auto job = device.startJob(mDesign.documentName());
     for (int copy = 0; copy < std::max(1, copies); ++copy)
         for (int page = first; page <= end; ++page) {
             job->beginPage(setup);

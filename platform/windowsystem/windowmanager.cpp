@@ -2,6 +2,8 @@
 
 #include "platform/windowsystem/xatoms.h"
 
+#include <QWindow>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -59,6 +61,31 @@ bool windowManagerFrames()
     // left behind by a manager that has ended leads nowhere.
     const std::optional<xcb_window_t> manager = windowProperty(connection, root, check);
     return manager && windowProperty(connection, *manager, check) == manager;
+}
+
+bool windowSystemMaximizes()
+{
+    return x11Connection() == nullptr || windowManagerFrames();
+}
+
+void setTransientParent(QWindow* window, QWindow* parent)
+{
+    if (window == nullptr)
+        return;
+    window->setTransientParent(parent);
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || !window->isVisible())
+        return;
+    // The window manager follows the property (ICCCM WM_TRANSIENT_FOR).
+    const xcb_window_t id = xcb_window_t(window->winId());
+    if (parent != nullptr) {
+        const xcb_window_t above = xcb_window_t(parent->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &above);
+    } else {
+        xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection);
 }
 
 } // namespace pendrel

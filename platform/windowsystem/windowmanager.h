@@ -1,5 +1,7 @@
 #pragma once
 
+class QWindow;
+
 namespace pendrel {
 
 // Whether a window manager runs that frames the program's top-level
@@ -9,5 +11,15 @@ namespace pendrel {
 // is drawn by the program itself and known as soon as the window shows, so
 // that no frame is ever to be waited for: false.
 bool windowManagerFrames();
+
+// Whether a window put in the maximised state is given the screen by the
+// window system: not on X11 without a window manager, where the state is a
+// hint that nobody acts on and the window keeps its size.
+bool windowSystemMaximizes();
+
+// Makes `window` stay above `parent` (its transient parent; nullptr: none).
+// The window system reads that only as a window shows: one shown already is
+// handed to the window manager's keeping at once.
+void setTransientParent(QWindow* window, QWindow* parent);
 
 } // namespace pendrel

@@ -390,7 +390,11 @@ void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
         step(150, [&] { design.setFormulaSyntax(1); });
         step(160, [&] { formatSections(design, kind.fontSlot); });
         step(170, [&] { applyReportContent(design, values); });
-        step(180, [&] { view.setCaption(GetReportTitle()); });
+        step(180, [&] {
+            const QString title = GetReportTitle();
+            view.setCaption(title);
+            design.setDocumentName(title);
+        });
         step(190, [&] {
             setShown(design, u"fAlphaIndex1"_s, isOn(103));
             setShown(design, u"fldPrintDate"_s, isOn(100));

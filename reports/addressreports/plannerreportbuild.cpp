@@ -223,7 +223,9 @@ void DoDayTimerReportOE(AddressReportView& view, ReportDesign*& Report, const in
         });
         step(4, [&] { view.zoomViewer(100); });
         step(5, [&] {
-            view.setCaption(GetReportTitle());
+            const QString title = GetReportTitle();
+            view.setCaption(title);
+            design.setDocumentName(title);
             view.maximize();
         });
         step(6, [&] {

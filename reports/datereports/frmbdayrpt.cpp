@@ -250,7 +250,11 @@ void frmBDayRpt::RefreshReport()
             field.ClearCurrentValueAndRange();
             return field;
         };
-        step(110, [&] { parameter(u"ReportTitle"_s).AddCurrentValue(GetReportTitle()); });
+        step(110, [&] {
+            const QString title = GetReportTitle();
+            parameter(u"ReportTitle"_s).AddCurrentValue(title);
+            design.setDocumentName(title);
+        });
         step(111, [&] { parameter(u"ReportYear"_s).AddCurrentValue(qint16(ReportYear)); });
         step(112, [&] { parameter(u"ReportMonth"_s).AddCurrentValue(qint16(ReportMonth)); });
         step(113, [&] { parameter(u"AgeYearHeading"_s).AddCurrentValue(GetAgeYearHeading()); });

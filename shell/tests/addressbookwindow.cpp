@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,6 +38,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 
@@ -51,18 +53,28 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        registerAddressBook(true, {
+        registerAddressBook(true, officeBook());
+        registerAddressBook(false, homeBook());
+    }
+
+    static AddressBookWindowType officeBook()
+    {
+        return {
             [] { return static_cast<Form*>(createOfficeAddressBook()); },
             [](Form* w) { static_cast<AddressBookOE*>(w)->InitializePage(); },
             [](Form* w) { static_cast<AddressBookOE*>(w)->LoadListings(); },
             [](Form* w) -> QWidget* { return static_cast<AddressBookOE*>(w)->lstAddressBook; },
-        });
-        registerAddressBook(false, {
+        };
+    }
+
+    static AddressBookWindowType homeBook()
+    {
+        return {
             [] { return static_cast<Form*>(createHomeAddressBook()); },
             [](Form* w) { static_cast<AddressBook*>(w)->InitializePage(); },
             [](Form* w) { static_cast<AddressBook*>(w)->LoadListings(); },
             [](Form* w) -> QWidget* { return static_cast<AddressBook*>(w)->lstAddressBook; },
-        });
+        };
     }
 
     void TearDown() override
@@ -166,11 +178,21 @@ protected:
     }
 
     // Lets a resize take effect, the address book's deferred rescaling
-    // included.
+    // included: on a busy machine that pass may come late, and each resize
+    // meanwhile brings another.
     static void settle()
     {
         QCoreApplication::processEvents();
         QTest::qWait(ResizeTimer::IntervalMs * 2);
+        const auto passDue = [] {
+            for (Form* form : Forms::loaded())
+                for (const ResizeTimer* timer : form->findChildren<ResizeTimer*>())
+                    if (timer->isActive())
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !passDue(); }, 60000))
+            << "a window's resize pass is still due";
         QCoreApplication::processEvents();
     }
 
@@ -575,6 +597,46 @@ TEST_P(EditionBook, SmallestAddressBookInAFramedChild)
     });
 }
 
+// The address book loaded again on a busy machine, where its deferred resize
+// falls due before its load has recorded where its controls go: its controls
+// come where a window loaded at once puts them, at the smallest size too.
+TEST_P(EditionBook, AddressBookBuiltSlowlyLaysOutAsOneBuiltAtOnce)
+{
+    useEdition(GetParam());
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    for (const QRect& place : {QRect(10, 10, 1, 1), QRect(20, 10, 800, 560)}) {
+        SCOPED_TRACE(::testing::PrintToString(place));
+        ASSERT_NE(addressBookFrameAt(main, place, 740), nullptr);
+        const auto layout = [this] {
+            QMap<QString, QPair<QRect, qreal>> places;
+            for (QWidget* control : layoutControls(Forms::find(bookName())))
+                places.insert(control->objectName(),
+                              {control->geometry(), control->font().pointSizeF()});
+            return places;
+        };
+        mainwindow::closeAddressBook();
+        mainwindow::showAddressBook();
+        settle();
+        const auto atOnce = layout();
+
+        AddressBookWindowType slow = GetParam() ? officeBook() : homeBook();
+        slow.create = [create = slow.create] {
+            Form* book = create();
+            QThread::msleep(ResizeTimer::IntervalMs + 50);
+            return book;
+        };
+        registerAddressBook(GetParam(), slow);
+        mainwindow::closeAddressBook();
+        mainwindow::showAddressBook();
+        settle();
+        registerAddressBook(GetParam(), GetParam() ? officeBook() : homeBook());
+        const auto slowly = layout();
+        for (auto control = atOnce.cbegin(); control != atOnce.cend(); ++control)
+            EXPECT_EQ(slowly.value(control.key()), control.value()) << control.key().toStdString();
+    }
+}
+
 // The main window left at a place and size, not maximised, comes back there
 // after each of ten exits and starts.
 TEST_P(EditionBook, MainWindowComesBackWhereItWasLeft)
@@ -651,8 +713,9 @@ TEST_P(EditionBook, MainWindowUnMaximizedInAFramedChild)
 }
 
 // Without a window manager no frame comes, and none is waited for: once the
-// start-up has run the main window is in the state it was stored in, and
-// what it stores at the end is the place it had in the normal state.
+// start-up has run the main window is in the state it was stored in, filling
+// the screen when maximised, and what it stores at the end is the place it
+// had in the normal state, which it comes back to from full screen.
 TEST_P(EditionBook, MainWindowTakesItsStoredStateAtOnceWithoutAWindowManager)
 {
     runInAChild(u"MainWindowStateInAnUnframedChild"_s, false);
@@ -682,6 +745,20 @@ TEST_P(EditionBook, MainWindowStateInAnUnframedChild)
         ASSERT_TRUE(main->isFormLoaded());
         EXPECT_EQ(main->isMaximized(), c.maximized);
         EXPECT_EQ(c.maximized ? main->normalGeometry() : main->frameGeometry(), normal);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect shown = c.maximized ? screen : normal;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == shown; }, 10000))
+            << ::testing::PrintToString(main->frameGeometry());
+        if (c.maximized) {
+            // Back from full screen, and full screen again, as a command
+            // that takes it there does.
+            main->showNormal();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == normal; }, 10000))
+                << ::testing::PrintToString(main->frameGeometry());
+            main->showMaximized();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return main->frameGeometry() == screen; }, 10000))
+                << ::testing::PrintToString(main->frameGeometry());
+        }
 
         // What the end of this run stores.
         const QString optionsPath = OptionsDatabase.path();

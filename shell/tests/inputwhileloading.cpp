@@ -2,12 +2,13 @@
 // command, a toolbar button and the main window's close box, each at every
 // moment the load lets events through, on the windows as the program wires
 // and starts them. The load goes on to a whole window and the program stays;
-// the close waits for the load.
+// the key and the close wait for the load and act on the whole window.
 
 #include "shell/tests/shellfixture.h"
 
 #include "foundation/common/isloaded.h"
 #include "foundation/options/options.h"
+#include "platform/forms/windowload.h"
 #include "shell/programwiring.h"
 
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -72,6 +74,7 @@ struct Way
     const char* name;
     std::function<void(frmMDI*)> act;
     bool closes = false;
+    bool typed = false;   // a key, which waits for the load rather than being refused
 };
 
 // The ways a user reaches the main window: its Find key, its Edit menu's
@@ -83,7 +86,8 @@ const QList<Way>& ways()
          [](frmMDI* main) {
              QApplication::setActiveWindow(main);
              QTest::keyClick(main, Qt::Key_F, Qt::ControlModifier);
-         }},
+         },
+         false, true},
         {"Edit > Find",
          [](frmMDI* main) {
              QMenuBar* bar = main->menuBar();
@@ -152,6 +156,37 @@ private:
     std::function<QStringList()> mState;
 };
 
+// Records what a window showed when a key typed during its load reached the
+// program once the load was over (handed over again, not from the window
+// system), for as long as this lives.
+class KeyWatch : public QObject
+{
+public:
+    explicit KeyWatch(std::function<QStringList()> state) : mState(std::move(state))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~KeyWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A shortcut's key reaches its control as the override it may take.
+        const bool key = event->type() == QEvent::KeyPress
+                         || event->type() == QEvent::ShortcutOverride;
+        if (key && !event->spontaneous() && !WindowLoad::active() && !arrived) {
+            arrived = true;
+            stateAtKey = mState();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    bool arrived = false;
+    QStringList stateAtKey;
+
+private:
+    std::function<QStringList()> mState;
+};
+
 class InputWhileLoading : public ShellTest, public ::testing::WithParamInterface<bool>
 {
 protected:
@@ -194,9 +229,11 @@ protected:
 };
 
 // A key, a menu command and a toolbar button at each moment the address
-// book lets events through while it loads at the start: each is refused,
-// the book is whole, as after a start nobody touched; the close box's
-// close waits for the load and then ends the program as always.
+// book lets events through while it loads at the start: the click and the
+// button are refused, the book is whole, as after a start nobody touched;
+// the key (Ctrl+F) waits for the load and then opens Find from the whole
+// book; the close box's close waits for the load and then ends the program
+// as always.
 TEST_P(InputWhileLoading, TheAddressBookLoadingAtTheStartIsNeitherBrokenNorLeftHalfBuilt)
 {
     const QStringList whole = bookState();
@@ -211,6 +248,7 @@ TEST_P(InputWhileLoading, TheAddressBookLoadingAtTheStartIsNeitherBrokenNorLeftH
             Forms::clear();
             bool starting = true;
             CloseWatch watch([this] { return bookState(); });
+            KeyWatch keys([this] { return bookState(); });
             AtTheNthYield user(
                 nth,
                 [&] { return starting && Forms::find(bookName()) && IsLoaded(u"frmInit"_s); },
@@ -238,6 +276,14 @@ TEST_P(InputWhileLoading, TheAddressBookLoadingAtTheStartIsNeitherBrokenNorLeftH
             ASSERT_NE(main, nullptr);
             EXPECT_TRUE(main->isFormLoaded());
             EXPECT_FALSE(watch.closed);
+            if (way.typed) {
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(keys.arrived);
+                EXPECT_EQ(keys.stateAtKey, whole);
+                EXPECT_TRUE(IsLoaded(findName()));
+                continue;
+            }
+            EXPECT_FALSE(keys.arrived);
             EXPECT_FALSE(IsLoaded(findName()));
             EXPECT_EQ(bookState(), whole);
         }
@@ -273,8 +319,9 @@ TEST_P(InputWhileLoading, AfterTheLoadTheSameInputActs)
 }
 
 // The address book fills its listing again when its sort or its type
-// filter changes: a key and a toolbar button at each moment that reload
-// lets events through are refused and the listing is whole.
+// filter changes: a toolbar button at each moment that reload lets events
+// through is refused and the listing is whole; a key waits for the reload
+// and acts on the whole listing.
 TEST_P(InputWhileLoading, TheListingFilledAgainIsNeitherBrokenNorLeftHalfBuilt)
 {
     const bool office = GetParam();
@@ -308,12 +355,20 @@ TEST_P(InputWhileLoading, TheListingFilledAgainIsNeitherBrokenNorLeftHalfBuilt)
                 frmMDI* main = restart();
                 ASSERT_TRUE(main->isFormLoaded());
                 bool changing = false;
+                KeyWatch keys([this] { return bookState(); });
                 AtTheNthYield user(nth, [&] { return changing; }, [&] { way.act(main); });
                 changing = true;
                 change();
                 changing = false;
                 if (!user.done())
                     break;
+                QCoreApplication::processEvents();
+                EXPECT_EQ(keys.arrived, way.typed);
+                if (way.typed) {
+                    EXPECT_EQ(keys.stateAtKey, whole);
+                    EXPECT_TRUE(IsLoaded(findName()));
+                    continue;
+                }
                 EXPECT_FALSE(IsLoaded(findName()));
                 EXPECT_EQ(bookState(), whole);
             }
@@ -321,9 +376,45 @@ TEST_P(InputWhileLoading, TheListingFilledAgainIsNeitherBrokenNorLeftHalfBuilt)
     }
 }
 
+// Find closed, the address book fills its listing again: Alt+F pressed at
+// any moment of that refill opens the File menu once the listing is whole,
+// rather than being lost.
+TEST_P(InputWhileLoading, AltFWhileTheListingFillsAfterFindOpensTheFileMenu)
+{
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(::testing::Message() << "Alt+F at yield " << nth);
+        frmMDI* main = restart();
+        ASSERT_TRUE(main->isFormLoaded());
+        const QStringList whole = bookState();
+        main->menuItem(u"mnuSearch"_s)->trigger();
+        Form* find = Forms::find(findName());
+        ASSERT_NE(find, nullptr);
+        ASSERT_FALSE(IsLoaded(bookName())) << "Find closes the address book";
+        bool closing = false;
+        KeyWatch keys([this] { return bookState(); });
+        AtTheNthYield user(nth, [&] { return closing && IsLoaded(bookName()); }, [&] {
+            QApplication::setActiveWindow(main);
+            QTest::keyClick(main, Qt::Key_F, Qt::AltModifier);
+        });
+        closing = true;
+        find->findChild<QPushButton*>(u"cmdClose"_s)->click();
+        closing = false;
+        if (!user.done())
+            break;
+        // Find gone, the window manager gives the main window the focus.
+        QApplication::setActiveWindow(main);
+        QMenu* file = main->menu(u"mnuFile"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 10000));
+        EXPECT_TRUE(keys.arrived);
+        EXPECT_EQ(keys.stateAtKey, whole);
+        file->close();
+    }
+}
+
 // The windows the main window's commands fill with every household: the
 // label selection and the address report. A key, a toolbar button and the
-// close box at each moment of their load.
+// close box at each moment of their load; the key (Ctrl+F, which neither
+// window's menus offer) reaches the whole window once the load is over.
 TEST_P(InputWhileLoading, WindowsOpenedFromTheMenusAreNeitherBrokenNorLeftHalfBuilt)
 {
     const struct
@@ -351,6 +442,7 @@ TEST_P(InputWhileLoading, WindowsOpenedFromTheMenusAreNeitherBrokenNorLeftHalfBu
                 ASSERT_TRUE(main->isFormLoaded());
                 bool opening = false;
                 CloseWatch watch([&] { return windowState(Forms::find(name)); });
+                KeyWatch keys([&] { return windowState(Forms::find(name)); });
                 AtTheNthYield user(nth, [&] { return opening; }, [&] {
                     main->windowHandle()->installEventFilter(&watch);
                     way.act(main);
@@ -369,6 +461,10 @@ TEST_P(InputWhileLoading, WindowsOpenedFromTheMenusAreNeitherBrokenNorLeftHalfBu
                     EXPECT_EQ(watch.stateAtClose, whole);
                     EXPECT_TRUE(Forms::loaded().isEmpty());
                     continue;
+                }
+                EXPECT_EQ(keys.arrived, way.typed);
+                if (way.typed) {
+                    EXPECT_EQ(keys.stateAtKey, whole);
                 }
                 EXPECT_FALSE(IsLoaded(findName()));
                 EXPECT_EQ(windowState(Forms::find(name)), whole);

@@ -12,9 +12,11 @@
 #include "platform/runtime/colors.h"
 #include "shell/addressbookhost.h"
 #include "shell/outputcommands.h"
+#include "shell/programwiring.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -192,6 +194,60 @@ TEST_F(OutputCommands, ThePdfPrinterAloneIsEnoughToPrint)
 
     EXPECT_EQ(windows.calls, QStringList{u"dateReportPrint"_s});
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// The program as main wires it, printing to PDF only.
+class PrintedReportNames : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        wireProgram();
+        installPrinters({std::make_shared<PdfPrinter>()});
+        main = start();
+        ASSERT_TRUE(main->isFormLoaded());
+    }
+
+    void TearDown() override
+    {
+        shutDown();
+        resetPrinters();
+        ShellTest::TearDown();
+    }
+
+    frmMDI* main = nullptr;
+};
+
+// Each report printed to PDF proposes a file named as its window's title
+// says, a title the user gave it included, not after the design it is laid
+// out in (which four reports share).
+TEST_F(PrintedReportNames, EachReportProposesItsOwnTitle)
+{
+    for (const int hint : {903, 904, 905})
+        SetNOption(hint, 0);
+    SetSOption(8, u"Family Notes"_s);
+    const struct
+    {
+        const char* item;
+        const char16_t* proposed;
+    } cases[] = {
+        {"mnuAddress", u"Address Report"},
+        {"mnuPhone", u"Phone Report"},
+        {"mnuDetails", u"Detail Report"},
+        {"mnuCustom", u"Family Notes"},
+        {"mnuBirthDates", u"Birthday Report"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        main->menuItem(QString::fromLatin1(c.item))->trigger();
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answerPrint(std::nullopt);
+        main->menuItem(u"mnuPrint"_s)->trigger();
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(QFileInfo(scriptedPrompts().asked[0].print.outputFile).completeBaseName(),
+                  QString::fromUtf16(c.proposed));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -2,34 +2,124 @@
 
 #include "platform/windowsystem/xatoms.h"
 
+#include <QTest>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
 namespace pendrel::test {
 
-bool askWindowManagerToMaximize(QWidget* window, bool maximize)
+namespace {
+
+// Sends an EWMH request about a window to the root window, where the window
+// manager takes it.
+bool askWindowManager(QWidget* window, const char* type, uint32_t first, uint32_t second = 0,
+                      uint32_t third = 0, uint32_t fourth = 0)
 {
     xcb_connection_t* connection = x11Connection();
     if (connection == nullptr || window == nullptr)
         return false;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-
-    // The request a pager or a title bar's button makes (EWMH _NET_WM_STATE).
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = xcb_window_t(window->winId());
-    request.type = x11Atom("_NET_WM_STATE");
-    request.data.data32[0] = maximize ? 1 : 0;   // add, remove
-    request.data.data32[1] = x11Atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    request.data.data32[2] = x11Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    request.data.data32[3] = 2;                  // asked by the user
+    request.type = x11Atom(type);
+    request.data.data32[0] = first;
+    request.data.data32[1] = second;
+    request.data.data32[2] = third;
+    request.data.data32[3] = fourth;
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
     return true;
+}
+
+} // namespace
+
+bool askWindowManagerToMaximize(QWidget* window, bool maximize)
+{
+    // The request a pager or a title bar's button makes (EWMH _NET_WM_STATE):
+    // add or remove, both directions, asked by the user.
+    return askWindowManager(window, "_NET_WM_STATE", maximize ? 1 : 0,
+                            x11Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                            x11Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
+}
+
+bool askWindowManagerToActivate(QWidget* window)
+{
+    // Asked by the user (2), at the current time.
+    return askWindowManager(window, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
+}
+
+bool windowManagerCaughtUp()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    // A window never shown, which the window manager gives its frame's
+    // extents when asked.
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = x11Atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    const xcb_atom_t extents = x11Atom("_NET_FRAME_EXTENTS");
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            const auto cookie =
+                xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4);
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+            const bool there = reply != nullptr && reply->value_len == 4;
+            std::free(reply);
+            return there;
+        },
+        60000);
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return answered;
+}
+
+QList<unsigned> windowManagerStacking()
+{
+    QList<unsigned> windows;
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return windows;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const auto cookie = xcb_get_property(connection, 0, screen->root,
+                                         x11Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW,
+                                         0, 4096);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr)
+        return windows;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < count; ++i)
+        windows.append(ids[i]);
+    std::free(reply);
+    return windows;
+}
+
+bool shownAbove(QWidget* upper, QWidget* lower)
+{
+    if (upper == nullptr || lower == nullptr || !upper->isVisible() || !lower->isVisible())
+        return false;
+    const QList<unsigned> stacking = windowManagerStacking();
+    const qsizetype up = stacking.indexOf(unsigned(upper->window()->winId()));
+    const qsizetype down = stacking.indexOf(unsigned(lower->window()->winId()));
+    return up >= 0 && down >= 0 && up > down;
 }
 
 } // namespace pendrel::test

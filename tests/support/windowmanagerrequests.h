@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 namespace pendrel::test {
@@ -9,5 +11,25 @@ namespace pendrel::test {
 // the window manager decides and the program only hears of it. False when
 // the window system is not X11.
 bool askWindowManagerToMaximize(QWidget* window, bool maximize);
+
+// Asks the window manager to bring a shown top-level window forward and
+// give it the focus, as the user's click on it does (EWMH
+// _NET_ACTIVE_WINDOW from a pager); what the program does with the click
+// itself is the caller's. False off X11.
+bool askWindowManagerToActivate(QWidget* window);
+
+// Waits until the window manager has acted on every request sent to it
+// before, the stacking that follows included: it answers a request for the
+// frame of a window of its own (EWMH _NET_REQUEST_FRAME_EXTENTS) only once
+// it has taken those. False off X11 or when it never answers.
+bool windowManagerCaughtUp();
+
+// The X windows of the top-level windows the window manager shows, bottom
+// first (EWMH _NET_CLIENT_LIST_STACKING); empty off X11.
+QList<unsigned> windowManagerStacking();
+
+// True when the window manager shows `upper` above `lower`: both shown,
+// `upper` later in its stacking order.
+bool shownAbove(QWidget* upper, QWidget* lower);
 
 } // namespace pendrel::test
