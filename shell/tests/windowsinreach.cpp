@@ -217,7 +217,7 @@ TEST_F(WindowsInReach, ImportProgressInAFramedChild)
         GTEST_SKIP() << "run by the window manager test";
     frmMDI* main = startProgram(true, true);
     SetNOption(524, 1);  // no help question before the comma-delimited window
-    const QString file = namesFile(400);
+    const QString file = namesFile(100000);
 
     QWidget* progress = nullptr;
     QList<Step> steps = toTheCommaDelimitedWindow(file) + assignTheLastName();
@@ -277,7 +277,7 @@ TEST_F(WindowsInReach, ImportProgressInAFramedChild)
                               .field(u"n"_s)
                               .toLongLong();
     EXPECT_GT(stored, 0);
-    EXPECT_LT(stored, 400);
+    EXPECT_LT(stored, 100000);
 }
 
 
