@@ -241,7 +241,7 @@ TEST_F(WindowsInReach, ImportProgressInAFramedChild)
              for (int click = 1; click <= 2; ++click) {
                  SCOPED_TRACE(click);
                  ASSERT_TRUE(clickOnWithTheWindowManager(main));
-                 EXPECT_TRUE(shownAbove(progress, main));
+                 EXPECT_TRUE(comesAbove(progress, main));
              }
              // The user's click on Cancel Import brings its window forward first.
              ASSERT_TRUE(clickOnWithTheWindowManager(progress));
@@ -256,8 +256,8 @@ TEST_F(WindowsInReach, ImportProgressInAFramedChild)
              for (QWidget* click : {static_cast<QWidget*>(main), progress}) {
                  SCOPED_TRACE(click->objectName().toStdString());
                  ASSERT_TRUE(clickOnWithTheWindowManager(click));
-                 EXPECT_TRUE(shownAbove(box, progress));
-                 EXPECT_TRUE(shownAbove(box, main));
+                 EXPECT_TRUE(comesAbove(box, progress));
+                 EXPECT_TRUE(comesAbove(box, main));
              }
              UserScript::later([box] { box->button(QMessageBox::Yes)->click(); });
          }},
@@ -340,7 +340,7 @@ TEST_F(WindowsInReach, ReadHelpInAFramedChild)
          [&] {
              QWidget* window = shownWindow(u"frmCommaDelimitedImport"_s);
              ASSERT_TRUE(windowManagerCaughtUp());
-             EXPECT_TRUE(shownAbove(help(), window));
+             EXPECT_TRUE(comesAbove(help(), window));
              EXPECT_EQ(pageAfterAClickInTheHelpContents(0), u"contents"_s);
              UserScript::later([window] {
                  emit static_cast<frmCommaDelimitedImport*>(window)->ListView1->header()
@@ -351,7 +351,7 @@ TEST_F(WindowsInReach, ReadHelpInAFramedChild)
          [&] {
              auto* chooser = static_cast<frmColumnSelect*>(shownWindow(u"frmColumnSelect"_s));
              ASSERT_TRUE(windowManagerCaughtUp());
-             EXPECT_TRUE(shownAbove(help(), chooser));
+             EXPECT_TRUE(comesAbove(help(), chooser));
              EXPECT_EQ(pageAfterAClickInTheHelpContents(1), u"2085"_s);
              UserScript::later([chooser] { chooser->CommandCancel->click(); });
          }},

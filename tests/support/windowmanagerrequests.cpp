@@ -122,4 +122,9 @@ bool shownAbove(QWidget* upper, QWidget* lower)
     return up >= 0 && down >= 0 && up > down;
 }
 
+bool comesAbove(QWidget* upper, QWidget* lower)
+{
+    return QTest::qWaitFor([&] { return shownAbove(upper, lower); }, 20000);
+}
+
 } // namespace pendrel::test

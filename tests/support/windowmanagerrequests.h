@@ -32,4 +32,9 @@ QList<unsigned> windowManagerStacking();
 // `upper` later in its stacking order.
 bool shownAbove(QWidget* upper, QWidget* lower);
 
+// Waits, a generous while on a busy machine, until the window manager shows
+// `upper` above `lower`; false when it never did. A window manager restacks
+// a moment after the request that asked for it.
+bool comesAbove(QWidget* upper, QWidget* lower);
+
 } // namespace pendrel::test
