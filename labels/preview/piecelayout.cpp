@@ -30,8 +30,6 @@ namespace pendrel {
 namespace {
 
 constexpr char16_t kModule[] = u"frmEnvix";
-// Between the image and the delivery address that makes room for it, inches.
-constexpr float kImageGap = 0.125f;
 
 // Columns of later versions are added the first time the layout is read or
 // written to a table made before they existed: IsVisible, and on the
