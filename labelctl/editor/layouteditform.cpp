@@ -147,8 +147,11 @@ void ItemBox::mouseMoveEvent(QMouseEvent* event)
 void ItemBox::mouseReleaseEvent(QMouseEvent* event)
 {
     mForm->itemMouseUp(mIndex);
-    // A release over the box completes a click, also at the end of a drag.
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    // The release of the left button selects the box it pressed, wherever
+    // the pointer went: a drag whose box stopped at the piece's edge while
+    // the pointer went on still shows the box's new place in the position
+    // boxes, which the spin bars step from.
+    if (event->button() == Qt::LeftButton)
         mForm->lbl_Click(mIndex);
 }
 
@@ -521,6 +524,9 @@ void PieceLayoutEditForm::NormalizeItems()
         item[1]->raise();
         lbl_Click(1);
     }
+    for (int i = 1; i <= 8; ++i)
+        OpenedGeometry[size_t(i)] = item[i]->geometryTwips();
+    Opened = true;
 }
 
 void PieceLayoutEditForm::SetFormatMarks(int index)
@@ -577,16 +583,9 @@ void PieceLayoutEditForm::itemMouseMove(int index, double x, double y)
     if (!Moving || index != SelectedItem)
         return;
     const BoxGeometry g = item[index]->geometryTwips();
-    double left = x - GrabX + g.left;
-    double top = y - GrabY + g.top;
-    ClampMove(left, top, g, pieceWidthTwips, pieceHeightTwips);
-    // A box moves only the way the pointer went: one nearer an edge than a
-    // drag would take it, or too large to keep the room on both sides,
-    // keeps its place across a drag along that edge.
-    if (x == GrabX)
-        left = g.left;
-    if (y == GrabY)
-        top = g.top;
+    double left = 0;
+    double top = 0;
+    DragMove(left, top, g, x - GrabX, y - GrabY, pieceWidthTwips, pieceHeightTwips);
     item[index]->setGeometryTwips({left, top, g.width, g.height});
 }
 

@@ -164,6 +164,9 @@ public:
     void reject() override;
 
     bool Loading = true;
+    // Each box as the opening pass left it (index 1 to 8), once it has run.
+    std::array<editor::BoxGeometry, 9> OpenedGeometry{};
+    bool Opened = false;
     int SelectedItem = 1;
     bool Moving = false;
     double GrabX = 0;

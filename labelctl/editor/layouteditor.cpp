@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
 #include <functional>
 
 namespace vulbl {
@@ -43,6 +44,51 @@ BoxGeometry boxFromInches(float top, float left, float height, float width, floa
 float hundredths(double twips, float scale)
 {
     return static_cast<float>(ReadInches(TwipsToInchesText(twips, scale)));
+}
+
+// A place or size the opening pass changed by less than this only rounded
+// it to hundredths of an inch (or down to the room the piece leaves).
+constexpr float kRoundingOnly = 0.0101f;
+// What single-precision inches of a piece may be off by.
+constexpr double kSinglePrecisionInches = 1e-4;
+
+struct StoredPlace
+{
+    float left, top, width, height;
+};
+
+// The place and size OK writes into a record: the box's, to hundredths of
+// an inch; but a value the user left as the opening pass showed it, which
+// that pass only rounded, stays the record's own to the last decimal, so
+// that OK with nothing touched prints as before it. A side where the
+// record's own values would not keep the box on the piece takes the box's.
+StoredPlace storedPlace(const PieceLayoutEditForm& form, int index, const StoredPlace& record)
+{
+    const float scale = form.EditorScale;
+    const BoxGeometry now = form.item[index]->geometryTwips();
+    const BoxGeometry opened = form.OpenedGeometry[size_t(index)];
+    auto value = [&](double twips, double openedTwips, float own) {
+        const float rounded = hundredths(twips, scale);
+        const bool untouched = form.Opened && twips == openedTwips
+                               && std::fabs(rounded - own) < kRoundingOnly;
+        return untouched ? own : rounded;
+    };
+    StoredPlace place{value(now.left, opened.left, record.left),
+                      value(now.top, opened.top, record.top),
+                      value(now.width, opened.width, record.width),
+                      value(now.height, opened.height, record.height)};
+    auto onPiece = [](float at, float size, double piece) {
+        return at >= 0 && size >= 0 && double(at) + double(size) <= piece + kSinglePrecisionInches;
+    };
+    if (!onPiece(place.left, place.width, TwipsToInches(form.pieceWidthTwips, scale))) {
+        place.left = hundredths(now.left, scale);
+        place.width = hundredths(now.width, scale);
+    }
+    if (!onPiece(place.top, place.height, TwipsToInches(form.pieceHeightTwips, scale))) {
+        place.top = hundredths(now.top, scale);
+        place.height = hundredths(now.height, scale);
+    }
+    return place;
 }
 
 QFont scaledFont(const QString& name, double size, float scale)
@@ -119,17 +165,17 @@ void LoadEditorFromRecords(PieceLayoutEditForm& form, float pieceWidth, float pi
 void SaveEditorToRecords(const PieceLayoutEditForm& form, std::array<ItemRef, 7>& items,
                          BarCodeRef& barCode)
 {
-    const float scale = form.EditorScale;
     for (int i = 1; i <= 7; ++i) {
         const ItemRef& record = items[i - 1];
         if (!record)
             continue;
         const ItemBox* box = form.item[i];
-        const BoxGeometry g = box->geometryTwips();
-        attempt([&] { record->setTop(hundredths(g.top, scale)); });
-        attempt([&] { record->setLeft1(hundredths(g.left, scale)); });
-        attempt([&] { record->setHeight(hundredths(g.height, scale)); });
-        attempt([&] { record->setWidth(hundredths(g.width, scale)); });
+        const StoredPlace place = storedPlace(
+            form, i, {record->Left1(), record->Top(), record->Width(), record->Height()});
+        attempt([&] { record->setTop(place.top); });
+        attempt([&] { record->setLeft1(place.left); });
+        attempt([&] { record->setHeight(place.height); });
+        attempt([&] { record->setWidth(place.width); });
         attempt([&] { record->setBorderStyle(static_cast<vuBorderStyle>(box->border())); });
         attempt([&] { record->setVisible(box->shown()); });
         attempt([&] { record->setTextControl(box->caption()); });
@@ -164,11 +210,12 @@ void SaveEditorToRecords(const PieceLayoutEditForm& form, std::array<ItemRef, 7>
     if (!barCode)
         return;
     const ItemBox* bar = form.item[8];
-    const BoxGeometry g = bar->geometryTwips();
-    attempt([&] { barCode->setTop(hundredths(g.top, scale)); });
-    attempt([&] { barCode->setLeft1(hundredths(g.left, scale)); });
-    attempt([&] { barCode->setHeight(hundredths(g.height, scale)); });
-    attempt([&] { barCode->setWidth(hundredths(g.width, scale)); });
+    const StoredPlace place = storedPlace(
+        form, 8, {barCode->Left1(), barCode->Top(), barCode->Width(), barCode->Height()});
+    attempt([&] { barCode->setTop(place.top); });
+    attempt([&] { barCode->setLeft1(place.left); });
+    attempt([&] { barCode->setHeight(place.height); });
+    attempt([&] { barCode->setWidth(place.width); });
     attempt([&] { barCode->setBorderStyle(static_cast<int16_t>(bar->border())); });
     attempt([&] { barCode->setVisible(bar->shown()); });
     attempt([&] {

@@ -243,6 +243,24 @@ void ClampMove(double& left, double& top, const BoxGeometry& box, double pieceWi
     top = std::max(top, 0.0);
 }
 
+void DragMove(double& left, double& top, const BoxGeometry& box, double dx, double dy,
+              double pieceWidth, double pieceHeight)
+{
+    left = box.left + dx;
+    top = box.top + dy;
+    ClampMove(left, top, box, pieceWidth, pieceHeight);
+    // A jitter of the pointer across a box that fills the piece would
+    // otherwise throw it to the piece's edge, and a box nearer an edge than
+    // the room would jump away from the pointer.
+    auto keeps = [](double moved, double pointer, double size, double piece) {
+        return pointer == 0 || size + 2 * kEdgeRoom > piece || moved * pointer < 0;
+    };
+    if (keeps(left - box.left, dx, box.width, pieceWidth))
+        left = box.left;
+    if (keeps(top - box.top, dy, box.height, pieceHeight))
+        top = box.top;
+}
+
 BoxGeometry ResizeStep(int handle, const BoxGeometry& box, double x, double y, double pieceWidth,
                        double pieceHeight)
 {

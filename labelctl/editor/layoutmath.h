@@ -98,6 +98,13 @@ void FixFarEdge(double& position, double& size, double pieceSize);
 void ClampMove(double& left, double& top, const BoxGeometry& box, double pieceWidth,
                double pieceHeight);
 
+// Where a box dragged by (dx, dy) twips goes, as ClampMove keeps it; but
+// along a side where the pointer did not move, where the box is too large
+// to keep the room on both sides, or where keeping the room would move it
+// against the pointer, the box keeps its place.
+void DragMove(double& left, double& top, const BoxGeometry& box, double dx, double dy,
+              double pieceWidth, double pieceHeight);
+
 // One resize step with handle 1 to 8 (corners and edge middles, numbered
 // left to right, top to bottom), the pointer at (x, y) inside the handle. An
 // edge that would leave 50 twips or less of the box, or come within 50 twips

@@ -182,12 +182,21 @@ TEST(LayoutEditorWindow, DragAndResizeWithTheMouse)
     EXPECT_FLOAT_EQ(box->geometryTwips().top, InchesToTwips(0.25f, 1));
     EXPECT_TRUE(form.dot[8]->isVisible());
 
-    // Far towards the top-left corner: 50 twips inside.
+    // Far towards the top-left corner: 50 twips inside. The release far
+    // outside the box still selects it and shows where it went, which
+    // snaps it to hundredths of an inch.
+    form.lbl_Click(1);
     sendMouse(box, QEvent::MouseButtonPress, {0, 0});
     sendMouse(box, QEvent::MouseMove, {-500, -500});
-    sendMouse(box, QEvent::MouseButtonRelease, {-500, -500});
     EXPECT_EQ(box->geometryTwips().left, 50);
     EXPECT_EQ(box->geometryTwips().top, 50);
+    sendMouse(box, QEvent::MouseButtonRelease, {-500, -500});
+    EXPECT_EQ(form.SelectedItem, 2);
+    EXPECT_EQ(form.left_txt->text(), u"0.03"_s);
+    EXPECT_EQ(form.top_txt->text(), u"0.03"_s);
+    EXPECT_EQ(form.width_txt->text(), u"1."_s);
+    EXPECT_TRUE(form.dot[8]->isVisible());
+    EXPECT_FLOAT_EQ(box->geometryTwips().left, InchesToTwips(0.03f, 1));
 
     // Handle 8 two pixels right and down grows the box by 30 twips each way
     // (after the release snaps it to hundredths of an inch).
@@ -216,7 +225,9 @@ TEST(LayoutEditorWindow, DragAndResizeWithTheMouse)
 
 // A box dragged along an edge it stands nearer than a drag would take it,
 // or that it is too large to keep the room from, keeps its place across:
-// the position box of that side shows what it showed before.
+// the position box of that side shows what it showed before. So does a box
+// filling the label's height that the pointer leaves a pixel above or below
+// where it took it.
 TEST(LayoutEditorWindow, ADragAlongAnEdgeLeavesThePlaceAcrossIt)
 {
     struct Case
@@ -230,6 +241,10 @@ TEST(LayoutEditorWindow, ADragAlongAnEdgeLeavesThePlaceAcrossIt)
         {"sideways, near the top", 0.25f, 0.01f, 0.59f, 0.5f, {20, 0}},
         {"down, near the left edge", 0.01f, 0.1f, 1.0f, 0.5f, {0, 10}},
         {"down, filling the label's width", 0.01f, 0.1f, 2.6f, 0.5f, {0, 10}},
+        {"sideways and a pixel down, filling the label's height", 0.25f, 0.01f, 0.59f, 0.99f,
+         {20, 1}},
+        {"sideways and a pixel up, filling the label's height", 0.25f, 0.01f, 0.59f, 0.99f,
+         {20, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,8 +261,9 @@ TEST(LayoutEditorWindow, ADragAlongAnEdgeLeavesThePlaceAcrossIt)
         sendMouse(box, QEvent::MouseButtonPress, {5, 5});
         sendMouse(box, QEvent::MouseMove, QPoint(5, 5) + c.by);
         sendMouse(box, QEvent::MouseButtonRelease, QPoint(5, 5) + c.by);
-        if (c.by.y() == 0) {
+        if (c.by.y() == 0 || c.height == 0.99f) {
             EXPECT_EQ(form.top_txt->text(), top);
+            EXPECT_EQ(top, u"0.01"_s);
             EXPECT_NE(form.left_txt->text(), left);
         } else {
             EXPECT_EQ(form.left_txt->text(), left);
@@ -572,7 +588,7 @@ TEST(LayoutEditor, OkWritesTheLayoutBack)
     });
     ASSERT_TRUE(accepted);
     EXPECT_FLOAT_EQ(EditorScale(), 1);
-    EXPECT_FLOAT_EQ(records.item(1).Left1(), 0.33f);
+    EXPECT_FLOAT_EQ(records.item(1).Left1(), 0.333f);  // untouched, as it was
     EXPECT_EQ(records.item(1).AlignVertical(), vbMiddle);
     EXPECT_EQ(records.item(2).AlignHorizontal(), vbRightJustify);
     EXPECT_EQ(records.item(2).AlignVertical(), vbBottom);
@@ -587,23 +603,36 @@ TEST(LayoutEditor, OkWritesTheLayoutBack)
     EXPECT_EQ(records.barCode->Value(), u"12345"_s);
 }
 
-// OK with nothing changed keeps every box where it was, to the hundredth of
-// an inch, also a box that ends on the piece's edge with a size its rounding
-// would take past it; a second OK changes nothing more.
-TEST(LayoutEditor, AnUntouchedOkKeepsEveryPlaceToTheHundredth)
+// OK with nothing changed keeps every place and size as the record held it,
+// to the last decimal, also a box ending on the piece's edge whose rounding
+// would take it past; a second OK changes nothing more. A box the opening
+// pass had to bring onto the piece is stored where it brought it.
+TEST(LayoutEditor, AnUntouchedOkKeepsEveryPlaceAsItWas)
 {
     struct Case
     {
         const char* what;
         float pieceWidth, pieceHeight;
         float left, top, width, height;
+        float storedLeft, storedWidth;  // after OK
     };
     const Case cases[] = {
-        {"an address filling a 2 5/8 in label", 2.625f, 1, 0.25f, 0.01f, 2.375f, 0.99f},
-        {"an address beside its picture", 2.625f, 1, 0.96875f, 0.01f, 1.65625f, 0.99f},
-        {"an address filling a 4 in label", 4, 1, 0.25f, 0.01f, 3.75f, 0.99f},
-        {"an envelope's address", 9.5f, 4.125f, 3.85f, 1.7f, 4.25f, 1.26875f},
-        {"a box ending on the bottom edge", 2, 1.005f, 0.1f, 0.1f, 1, 0.905f},
+        {"an address filling a 2 5/8 in label", 2.625f, 1, 0.25f, 0.01f, 2.375f, 0.99f, 0.25f,
+         2.375f},
+        {"an address beside its picture", 2.625f, 1, 0.96875f, 0.01f, 1.65625f, 0.99f, 0.96875f,
+         1.65625f},
+        {"an address filling a 4 in label", 4, 1, 0.25f, 0.01f, 3.75f, 0.99f, 0.25f, 3.75f},
+        {"an envelope's address", 9.5f, 4.125f, 3.85f, 1.7f, 4.25f, 1.26875f, 3.85f, 4.25f},
+        {"a box ending on the bottom edge", 2, 1.005f, 0.1f, 0.1f, 1, 0.905f, 0.1f, 1},
+        {"a name badge's address", 3.375f, 2.333333f, 1.4f, 0.983333f, 1.1875f, 0.641667f, 1.4f,
+         1.1875f},
+        {"a file folder label's address", 3.4375f, 0.666667f, 0.25f, 0.01f, 3.1875f, 0.656667f,
+         0.25f, 3.1875f},
+        {"an address in millimetres", 3.9016f, 1.5f, 0.25f, 0.01f, 3.6516f, 1.49f, 0.25f,
+         3.6516f},
+        {"a box past the right edge by a hair", 2.625f, 1, 0.25f, 0.01f, 2.38f, 0.99f, 0.24f,
+         2.38f},
+        {"a box far past the right edge", 2.625f, 1, 2, 0.01f, 1, 0.99f, 1.62f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -617,14 +646,38 @@ TEST(LayoutEditor, AnUntouchedOkKeepsEveryPlaceToTheHundredth)
             SCOPED_TRACE(ok);
             ASSERT_TRUE(runEditor(records, c.pieceWidth, c.pieceHeight,
                                   [](PieceLayoutEditForm& form) { form.ok_btn->click(); }));
-            EXPECT_FLOAT_EQ(address.Left1(), std::round(c.left * 100) / 100);
-            EXPECT_FLOAT_EQ(address.Top(), std::round(c.top * 100) / 100);
-            EXPECT_NEAR(address.Width(), c.width, 0.0101);
-            EXPECT_NEAR(address.Height(), c.height, 0.0101);
+            EXPECT_EQ(address.Left1(), c.storedLeft);
+            EXPECT_EQ(address.Top(), c.top);
+            EXPECT_EQ(address.Width(), c.storedWidth);
+            EXPECT_EQ(address.Height(), c.height);
             EXPECT_LE(address.Left1() + address.Width(), c.pieceWidth);
             EXPECT_LE(address.Top() + address.Height(), c.pieceHeight);
         }
     }
+}
+
+// A value the user changed is stored to the hundredth as the editor shows
+// it; the values he left keep their last decimals.
+TEST(LayoutEditor, AChangedValueIsStoredAsShownAndTheOthersAsTheyWere)
+{
+    Records records;
+    _vuItemCls& address = records.item(1);
+    address.setLeft1(1.4f);
+    address.setTop(0.983333f);
+    address.setWidth(1.1875f);
+    address.setHeight(0.641667f);
+    records.item(2).setTop(0.983333f);
+    ASSERT_TRUE(runEditor(records, 3.375f, 2.333333f, [](PieceLayoutEditForm& form) {
+        form.lbl_Click(1);
+        form.top_txt->setText(u"0.5"_s);
+        form.ok_btn->click();
+    }));
+    EXPECT_FLOAT_EQ(address.Top(), 0.5f);
+    EXPECT_EQ(address.Left1(), 1.4f);
+    EXPECT_EQ(address.Width(), 1.1875f);
+    EXPECT_EQ(address.Height(), 0.641667f);
+    // The items the user never selected keep theirs too.
+    EXPECT_EQ(records.item(2).Top(), 0.983333f);
 }
 
 // Backspace can leave a lone "." or nothing in a size box: neither is a

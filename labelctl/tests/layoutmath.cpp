@@ -209,6 +209,40 @@ TEST(Dragging, KeepsTheBox50TwipsInside)
     }
 }
 
+// A drag moves a box only the way the pointer went: a box filling the
+// piece's height or width keeps its place across a small jitter of the
+// pointer, and one nearer an edge than the room never jumps away from the
+// pointer towards the room.
+TEST(Dragging, MovesTheBoxOnlyTheWayThePointerWent)
+{
+    struct Case
+    {
+        const char* what;
+        BoxGeometry box;
+        double dx, dy, newLeft, newTop;
+    };
+    const Case cases[] = {
+        {"a free drag", {1000, 1000, 500, 300}, 150, -150, 1150, 850},
+        {"far towards the corner", {1000, 1000, 500, 300}, -5000, -5000, 50, 50},
+        {"one pixel down, filling the height", {100, 14.4, 500, 1985.6}, 0, 15, 100, 14.4},
+        {"one pixel up, filling the height", {100, 14.4, 500, 1985.6}, 0, -15, 100, 14.4},
+        {"sideways and a pixel down, filling the height", {100, 14.4, 500, 1985.6}, 150, 15,
+         250, 14.4},
+        {"one pixel left, filling the width", {14.4, 100, 2985.6, 300}, -15, 0, 14.4, 100},
+        {"up, nearer the top than the room", {100, 20, 500, 300}, 0, -15, 100, 20},
+        {"down, nearer the top than the room", {100, 20, 500, 300}, 0, 15, 100, 50},
+        {"right, nearer the far edge than the room", {2480, 100, 500, 300}, 15, 0, 2480, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double left = 0;
+        double top = 0;
+        DragMove(left, top, c.box, c.dx, c.dy, 3000, 2000);
+        EXPECT_EQ(left, c.newLeft);
+        EXPECT_EQ(top, c.newTop);
+    }
+}
+
 TEST(PositionBox, TakesDigitsAndOneDecimalPoint)
 {
     struct Case

@@ -30,8 +30,6 @@ namespace pendrel {
 namespace {
 
 constexpr char16_t kModule[] = u"frmEnvix";
-// Between the image and the delivery address that makes room for it, inches.
-constexpr float kImageGap = 0.125f;
 
 // Columns of later versions are added the first time the layout is read or
 // written to a table made before they existed: IsVisible, and on the
@@ -225,6 +223,60 @@ std::optional<ImageRoom> olderImageRoom(vulbl::vuLabelControl& label)
     return ImageRoom{address->Left1(), address->Width(), stock.left, stock.width};
 }
 
+Place placeOf(const vulbl::_vuItemCls& item)
+{
+    return {item.Left1(), item.Top(), item.Width(), item.Height()};
+}
+
+// Whether the image's box comes nearer the address's than the gap kept
+// between them (as far as the layout editor keeps places): the picture
+// would print on or against the letters.
+bool crowds(const Place& image, const Place& address)
+{
+    const float gap = kImageGap - kEditorRounding;
+    return image.left < address.left + address.width + gap
+           && address.left < image.left + image.width + gap
+           && image.top < address.top + address.height + gap
+           && address.top < image.top + image.height + gap;
+}
+
+// Whether the image's box is one the program made for an address standing
+// at that place, never one the user placed: a quarter of the address's
+// width, its height and its top, at the address's left edge or beside it
+// (pulled onto the piece where beside it lay off the piece), as far as the
+// layout editor keeps places.
+bool madeForAddressAt(const Place& image, const Place& address)
+{
+    auto near = [](float a, float b) { return std::fabs(a - b) < kEditorRounding; };
+    if (!near(image.width, address.width / 4) || !near(image.height, address.height)
+        || !near(image.top, address.top))
+        return false;
+    return near(image.left, address.left)
+           || near(image.left, std::max(0.0f, address.left - image.width))
+           || near(image.left, std::max(0.0f, address.left - image.width - kImageGap));
+}
+
+// Whether the image's box, which the user never placed, stands on or
+// against the letters of an address that makes no room for it: one the
+// user moved or sized after the image's box was made for the address's
+// earlier place (the stock's own, or its own before), or a box an earlier
+// version pulled onto the piece beside it. That address makes room as on
+// a stock never laid out.
+bool imageCrowdsAddress(vulbl::vuLabelControl& label, const QString& pieceName)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    if (const std::optional<ImageRoom> room = imageRoom(label);
+        room && standsWhereTheRoomLeftIt(*address, *room))
+        return false;
+    const Place image = placeOf(*label.ItemProperties(3));
+    if (image.width <= 0 || !crowds(image, placeOf(*address)))
+        return false;
+    if (madeForAddressAt(image, placeOf(*address)))
+        return true;
+    return pieceName.compare(label.PieceName(), Qt::CaseInsensitive) == 0
+           && madeForAddressAt(image, stockAddressPlace(label));
+}
+
 void applyDefaults(vulbl::_vuItemCls& item)
 {
     item.setAlignHorizontal(vulbl::vbLeftJustify);
@@ -364,13 +416,15 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
         // before the address moves, and where a layout stored while no image
         // was chosen keeps it: the user never placed it, so it is placed as
         // on a stock never laid out. An envelope's layout may also have it
-        // at the return address's corner.
+        // at the return address's corner. So is an image box the user never
+        // placed that the address, moved or sized since, now stands on.
         step(50, [&] {
             const vulbl::ItemRef image = label.ItemProperties(3);
             const bool envelope = GetStockCategory(PieceName) == u"Envelopes";
             if (image->Visible()
                 && (standsAtCorner(*image, *label.ItemProperties(1))
-                    || (envelope && standsAtCorner(*image, *label.ItemProperties(2)))))
+                    || (envelope && standsAtCorner(*image, *label.ItemProperties(2)))
+                    || imageCrowdsAddress(label, PieceName)))
                 AdjustForImage(label, imageChosen);
         });
         step(60, [&] { label.ItemProperties(3)->setVisible(imageChosen); });

@@ -24,8 +24,10 @@ namespace pendrel {
 // without a row gets left and top alignment and no border and keeps the
 // stock's own place. The image item is placed beside the delivery address
 // where the layout calls for it (an image box at the address's corner, to
-// the layout editor's hundredths, was never placed by the user), and shown
-// exactly when a label image is chosen. Failures go to ErrorProc.
+// the layout editor's hundredths, was never placed by the user, nor was one
+// made for the address's earlier place that the address, moved or sized
+// since, now stands on), and shown exactly when a label image is chosen.
+// Failures go to ErrorProc.
 void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName);
 
 // Stores one item ("1", "2", "3" or "5") of that stock, inserting or updating

@@ -188,8 +188,9 @@ void placeImageBesideAddress(vulbl::vuLabelControl& label)
     const WholeInches i = wholeInches(*image);
     const WholeInches d = wholeInches(*address);
     // Never off the piece: beside an address near the piece's left edge the
-    // image stays where the layout has it.
-    const float left = address->Left1() - image->Width();
+    // image stays where the layout has it. The gap keeps the picture's ink
+    // out of the address's first letters.
+    const float left = address->Left1() - image->Width() - kImageGap;
     if (i.top >= d.top && i.left >= d.left && i.right <= d.right && i.bottom <= d.bottom
         && left >= 0) {
         image->setLeft1(left);

@@ -57,10 +57,13 @@ void loadLabelImage(vulbl::vuLabelControl& label, int32_t imageNumber);
 // whatever an earlier run of the preview showed.
 void clearLabelImage(vulbl::vuLabelControl& label);
 
-// Moves the image item beside the delivery address (its right edge on the
-// address's left, its top on the address's top) when, in whole inches, it
-// lies inside the delivery address and that place is on the piece;
-// otherwise leaves it.
+// Between the label image and the delivery address beside it, inches.
+constexpr float kImageGap = 0.125f;
+
+// Moves the image item beside the delivery address (its right edge the gap
+// before the address's left, its top on the address's top) when, in whole
+// inches, it lies inside the delivery address and that place is on the
+// piece; otherwise leaves it.
 void placeImageBesideAddress(vulbl::vuLabelControl& label);
 
 // The page display: "Page n of m", and whether the buttons back ("|<", "<")

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -96,6 +97,33 @@ inline void dragBox(QWidget& box, QPoint by = {})
     if (!by.isNull())
         send(QEvent::MouseMove, to, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// The editor's box of the delivery address on a label stock: the largest
+// grey box shown (the other items of a short label are hidden).
+inline QWidget* addressBox(QDialog& editor)
+{
+    auto* piece = editor.findChild<QWidget*>(QStringLiteral("piece_frame"));
+    QWidget* picture = pictureBox(editor);
+    QWidget* largest = nullptr;
+    if (!piece)
+        return nullptr;
+    for (QWidget* box : piece->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (box == picture || !box->isVisible() || box->width() < 10 || box->height() < 10)
+            continue;
+        if (!largest || box->width() * box->height() > largest->width() * largest->height())
+            largest = box;
+    }
+    return largest;
+}
+
+// Types over the whole text of a position box, key by key, as the user
+// does: each key's release checks the box as it goes.
+inline void typeInto(QLineEdit& box, const QString& text)
+{
+    box.setFocus();
+    box.selectAll();
+    QTest::keyClicks(&box, text);
 }
 
 // The position box of the selected item labelled "Top:", "Height:", "Left:"

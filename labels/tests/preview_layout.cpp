@@ -188,6 +188,74 @@ TEST_F(PieceLayoutStore, ImageStoredAtTheAnchorsCornerIsMovedBesideTheAddress)
     }
 }
 
+// An image box the user never placed (made for the stock's own address, or
+// one an earlier version pulled onto the label beside the address) that an
+// address moved or sized since stands on or against: with the image the
+// address makes room as on a stock never laid out, keeping its top and
+// height. A box clear of the address by the gap, or one the user moved or
+// sized, stays. The fake stock's address: left 0.25, top 0.25, 3.5 by 0.75.
+TEST_F(PieceLayoutStore, AnAddressPlacedOnAnImageBoxNeverPlacedMakesRoomForTheImage)
+{
+    chooseImage();
+    const QString stock = u"5160 - Address"_s;
+    struct Case
+    {
+        const char* what;
+        QStringList address;  // left, top, width, height as stored
+        QStringList image;
+        bool makesRoom;
+    };
+    // The image's box made for the stock's own address, to hundredths.
+    const QStringList made{u"0.25"_s, u"0.25"_s, u"0.88"_s, u"0.75"_s};
+    const Case cases[] = {
+        {"the address moved down onto it", {u"0.25"_s, u"0.5"_s, u"3.5"_s, u"0.75"_s}, made, true},
+        {"the address sized and moved right onto it", {u"0.5"_s, u"0.25"_s, u"2"_s, u"0.75"_s},
+         made, true},
+        {"the address moved to within the gap of it", {u"1.2"_s, u"0.25"_s, u"2.5"_s, u"0.75"_s},
+         made, true},
+        {"the address moved clear of it", {u"1.5"_s, u"0.25"_s, u"2.2"_s, u"0.75"_s}, made,
+         false},
+        {"an earlier version's box pulled onto the label beside the address",
+         {u"0.24"_s, u"0.25"_s, u"3.5"_s, u"0.75"_s}, {u"0"_s, u"0.25"_s, u"0.88"_s, u"0.75"_s},
+         true},
+        {"a box the user moved onto the address", {u"0.25"_s, u"0.5"_s, u"3.5"_s, u"0.75"_s},
+         {u"0.6"_s, u"0.25"_s, u"0.88"_s, u"0.75"_s}, false},
+        {"a box the user widened over the address", {u"1.4"_s, u"0.25"_s, u"2.3"_s, u"0.75"_s},
+         {u"0.25"_s, u"0.25"_s, u"1.5"_s, u"0.75"_s}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        deletePieceLayout(stock);
+        storeRow(stock, 1, QStringList{u"0"_s, u"0"_s, u"0"_s} + c.address);
+        storeRow(stock, 3, QStringList{u"0"_s, u"0"_s, u"0"_s} + c.image);
+        FakeLabel label;
+        label.setPieceName(stock);
+        LoadPieceLayout(label, stock);
+        const float left = c.address[0].toFloat();
+        const float top = c.address[1].toFloat();
+        const float width = c.address[2].toFloat();
+        const FakeItem& address = label.item(1);
+        const FakeItem& image = label.item(3);
+        EXPECT_TRUE(image.visible);
+        EXPECT_FLOAT_EQ(address.top, top);
+        EXPECT_FLOAT_EQ(address.height, 0.75f);
+        if (c.makesRoom) {
+            EXPECT_FLOAT_EQ(image.left, left);
+            EXPECT_FLOAT_EQ(image.top, top);
+            EXPECT_FLOAT_EQ(image.width, width / 4);
+            EXPECT_FLOAT_EQ(image.height, 0.75f);
+            EXPECT_FLOAT_EQ(address.left, left + width / 4 + 0.125f);
+            EXPECT_FLOAT_EQ(address.width, width * 3 / 4 - 0.125f);
+        } else {
+            EXPECT_FLOAT_EQ(image.left, c.image[0].toFloat());
+            EXPECT_FLOAT_EQ(image.width, c.image[2].toFloat());
+            EXPECT_FLOAT_EQ(address.left, left);
+            EXPECT_FLOAT_EQ(address.width, width);
+        }
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
 // The delivery address makes room for the image once, however often the
 // preview is filled, and takes its room back when the image is taken away,
 // in the open preview or in one reopened on the layout stored with it,

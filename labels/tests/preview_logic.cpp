@@ -162,11 +162,15 @@ TEST_F(PreviewLogic, ImageMovesBesideTheAddressByWholeInches)
         bool moves;
     };
     const Case cases[] = {
-        {0.6f, 0.6f, 1.4f, 0.6f, true},     // 1 against 1: inside
+        {0.6f, 0.6f, 1.4f, 0.7f, true},     // 1 against 1: inside
         {0.4f, 0.6f, 0.6f, 0.6f, false},    // 0 against 1: outside
         {1.0f, 2.0f, 1.0f, 1.0f, true},
         {1.0f, 0.4f, 1.0f, 1.0f, false},    // left 0 against 1
         {0.1f, 0.3f, 0.1f, 0.25f, false},   // beside it would be off the label
+        {0.6f, 0.6f, 1.4f, 0.6f, false},    // beside it, with the gap, too
+        // Already beside it with the gap, counted inside by whole inches:
+        // it keeps the gap rather than touching the address.
+        {1.5f, 2.65f, 1.5f, 3.275f, true},
     };
     for (const Case& c : cases) {
         FakeLabel label;
@@ -182,7 +186,7 @@ TEST_F(PreviewLogic, ImageMovesBesideTheAddressByWholeInches)
         address.height = 1;
         placeImageBesideAddress(label);
         if (c.moves) {
-            EXPECT_FLOAT_EQ(image.left, c.addressLeft - 0.5f);
+            EXPECT_FLOAT_EQ(image.left, c.addressLeft - 0.5f - 0.125f);
             EXPECT_FLOAT_EQ(image.top, c.addressTop);
         } else {
             EXPECT_FLOAT_EQ(image.left, c.imageLeft);

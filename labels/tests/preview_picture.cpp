@@ -5,9 +5,12 @@
 #include "layouteditordriver.h"
 #include "previewfixture.h"
 
+#include "foundation/edition/edition.h"
 #include "labels/images/frmimagelibrary.h"
 #include "labels/labelcontrol/labellibrary.h"
 #include "labels/labeltexts/labelwindowlinks.h"
+#include "labels/preferences/frmpreflabelenv.h"
+#include "labels/preferences/labelprefstables.h"
 #include "labels/preview/frmenvix.h"
 #include "labels/preview/frmprint.h"
 #include "platform/printer/pdfprinter.h"
@@ -259,8 +262,156 @@ protected:
         return boxes;
     }
 
+    // Does `act` on the loaded window of that name once it waits for the
+    // user.
+    template <typename Window>
+    static void whenShown(const QString& name, std::function<void(Window&)> act,
+                          int triesLeft = 200)
+    {
+        QTimer::singleShot(0, [name, act, triesLeft] {
+            auto* window = qobject_cast<Window*>(Forms::find(name));
+            if ((!window || !window->isVisible()) && triesLeft > 0) {
+                whenShown<Window>(name, act, triesLeft - 1);
+                return;
+            }
+            ASSERT_NE(window, nullptr) << name.toStdString();
+            act(*window);
+        });
+    }
+
+    // Preferences in the preview, the real dialog of the edition: `act` on
+    // its Images tab, then OK; the preview fills again.
+    static void inPreferences(frmEnvix* preview, std::function<void(frmPrefLabelEnv&)> act)
+    {
+        setLabelPreferencesCommand([] { showLabelPreferences(); });
+        whenShown<frmPrefLabelEnv>(preferenceFormName(IsThisOfficeEdition()),
+                                   [act](frmPrefLabelEnv& dialog) {
+                                       dialog.TabStrip1->setCurrentIndex(2);
+                                       act(dialog);
+                                       dialog.btnOK->click();
+                                   });
+        preview->CommandPrefs->click();
+    }
+
+    // Add Image, and that picture chosen in the image library.
+    static void addImage(frmPrefLabelEnv& dialog, int32_t image)
+    {
+        whenShown<frmImageLibrary>(u"frmImageLibrary"_s, [image](frmImageLibrary& library) {
+            for (int row = 0; row < library.lstImages->count(); ++row)
+                if (library.lstImages->item(row)->data(Qt::UserRole).toInt() == image)
+                    library.lstImages->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            library.cmdOK->click();
+        });
+        dialog.cmdAddImage->click();
+    }
+
+    // Remove Image, confirmed.
+    static void removeImage(frmPrefLabelEnv& dialog)
+    {
+        scriptedPrompts().answer(vbYes);
+        dialog.cmdRemoveImage->click();
+    }
+
+    // The words of the first page, a tenth of an inch larger all round.
+    static QList<QRectF> wordsWithTheirGap(const QString& path)
+    {
+        QList<QRectF> boxes = wordBoxes(path);
+        for (QRectF& box : boxes)
+            box.adjust(-7.2, -7.2, 7.2, 7.2);
+        return boxes;
+    }
+
+    // An address the user placed in the layout editor, or a layout stored
+    // by the last version, then the picture added in the preferences: every
+    // picture inside its own piece, clear of every word by the gap; the
+    // picture removed, the sheet as before it.
+    struct PlacedAddress
+    {
+        const char* what;
+        Stock stock;
+        bool office;
+        std::function<void(QDialog&)> layout;  // then OK; none for no layout OK
+        std::function<void()> stored;          // rows stored, for a fresh preview
+    };
+    void addAndRemoveThePicture(const PlacedAddress& c)
+    {
+        SCOPED_TRACE(c.what);
+        CachedOfficeEdition = c.office;
+        const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+        const QString mode = QString::fromUtf8(c.stock.mode);
+        frmEnvix* preview = openNeverLaidOut(c.stock, 0);
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        if (c.layout) {
+            const vulbl::ItemRef before = preview->vuLabel1->ItemProperties(1)->Copy();
+            acceptLayoutEditor(c.layout);
+            preview->CommandLayout->click();
+            const vulbl::ItemRef after = preview->vuLabel1->ItemProperties(1);
+            EXPECT_GT(std::max({std::fabs(after->Left1() - before->Left1()),
+                                std::fabs(after->Top() - before->Top()),
+                                std::fabs(after->Width() - before->Width()),
+                                std::fabs(after->Height() - before->Height())}),
+                      0.01f)
+                << "the address as the user placed it";
+        }
+        if (c.stored) {
+            untouchedLayoutOk(preview);
+            Forms::unload(preview);
+            DoEvents();
+            c.stored();
+            preview = open(c.stock.count, mode);
+        }
+        const QImage plain = pdfPage(printAll(preview, u"plain.pdf"_s));
+
+        inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
+        EXPECT_EQ(GetNOption(800, -1), image);
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        EXPECT_EQ(pdfImages(pictured).size(), c.stock.count);
+        const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
+        EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0)
+            << "picture pixels on or beside the letters";
+        const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1);
+        const PictureInk inPieces = pictureInk(pictured, pieces);
+        EXPECT_EQ(inPieces.outside, 0);
+        for (qsizetype i = 0; i < std::min<qsizetype>(pieces.size(), c.stock.count); ++i)
+            EXPECT_GT(inPieces.inside[i], 50) << "piece " << i + 1;
+
+        inPreferences(preview, [](frmPrefLabelEnv& dialog) { removeImage(dialog); });
+        EXPECT_EQ(GetNOption(800, -1), 0);
+        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), plain);
+        for (const auto& asked : scriptedPrompts().asked)
+            EXPECT_EQ(asked.title, u"Confirm Image Removal"_s);
+        scriptedPrompts().asked.clear();
+        Forms::unload(preview);
+        DoEvents();
+        CachedOfficeEdition = false;
+    }
+
     std::shared_ptr<PdfPrinter> pdf;
 };
+
+// In the layout editor: the address's position boxes typed, in the order
+// given ("Top", "Height", "Left", "Width" as PositionBox numbers them).
+std::function<void(QDialog&)> typed(std::initializer_list<std::pair<PositionBox, const char*>> keys)
+{
+    const QList<std::pair<PositionBox, const char*>> typing(keys);
+    return [typing](QDialog& editor) {
+        for (const auto& [which, text] : typing) {
+            QLineEdit* box = positionBox(editor, which);
+            ASSERT_NE(box, nullptr);
+            typeInto(*box, QString::fromUtf8(text));
+        }
+    };
+}
+
+// In the layout editor: the address dragged by that many pixels.
+std::function<void(QDialog&)> dragged(QPoint by)
+{
+    return [by](QDialog& editor) {
+        QWidget* address = addressBox(editor);
+        ASSERT_NE(address, nullptr);
+        dragBox(*address, by);
+    };
+}
 
 // A picture chosen after Layout > OK with nothing changed, once or twice, on
 // label stocks of several widths and on an envelope: every picture lies
@@ -493,14 +644,19 @@ TEST_F(PreviewPicture, APictureEditedInTheLayoutAndRemovedLeavesTheSheetAsWithou
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
-// Layout > OK with nothing changed keeps every item to the hundredth of an
-// inch: a sheet without the picture prints as before; with it the picture's
-// box and the address beside it, which making room put between hundredths,
-// move by less than one. A second OK prints the sheet of the first.
+// Layout > OK with nothing changed keeps every item where it was, to the
+// last decimal of a place that stocks measured in thirds, millimetres or
+// sixteenths give it: the sheet prints as before, with the picture or
+// without it, and a second OK prints the sheet of the first.
 TEST_F(PreviewPicture, AnUntouchedLayoutOkPrintsTheSheetAsBefore)
 {
     const int32_t image = store(picture(u"logo.png"_s, 80, 60));
-    for (const Stock& s : kStocks) {
+    QList<Stock> stocks(std::cbegin(kStocks), std::cend(kStocks));
+    stocks += {{"5395 - Name Badge", "Labels", 6},
+               {"5366 - File Folder", "Labels", 6},
+               {"L7163 - Address A4", "Labels", 6},
+               {"DL - Envelope", "Envelopes", 2}};
+    for (const Stock& s : stocks) {
         for (const bool pictured : {false, true}) {
             SCOPED_TRACE(testing::Message() << s.name << (pictured ? ", with the picture" : ""));
             frmEnvix* preview = openNeverLaidOut(s, pictured ? image : 0);
@@ -512,20 +668,20 @@ TEST_F(PreviewPicture, AnUntouchedLayoutOkPrintsTheSheetAsBefore)
             const QImage before = pdfPage(printAll(preview, u"before.pdf"_s));
 
             untouchedLayoutOk(preview);
-            const QImage once = pdfPage(printAll(preview, u"once.pdf"_s));
-            if (!pictured) {
-                EXPECT_EQ(once, before);
-            }
+            EXPECT_EQ(pdfPage(printAll(preview, u"once.pdf"_s)), before);
             for (const int n : {1, 3}) {
                 const vulbl::ItemRef was = items[n == 1 ? 0 : 1];
                 const vulbl::ItemRef now = label.ItemProperties(n);
-                EXPECT_NEAR(now->Left1(), was->Left1(), 0.0051) << "item " << n;
-                EXPECT_NEAR(now->Top(), was->Top(), 0.0051) << "item " << n;
-                EXPECT_NEAR(now->Width(), was->Width(), 0.0101) << "item " << n;
-                EXPECT_NEAR(now->Height(), was->Height(), 0.0101) << "item " << n;
+                EXPECT_EQ(now->Left1(), was->Left1()) << "item " << n;
+                EXPECT_EQ(now->Top(), was->Top()) << "item " << n;
+                EXPECT_EQ(now->Width(), was->Width()) << "item " << n;
+                EXPECT_EQ(now->Height(), was->Height()) << "item " << n;
             }
             untouchedLayoutOk(preview);
-            EXPECT_EQ(pdfPage(printAll(preview, u"twice.pdf"_s)), once);
+            EXPECT_EQ(pdfPage(printAll(preview, u"twice.pdf"_s)), before);
+            // Opened again on what the OKs stored.
+            preview = reopen(preview, s.count, QString::fromUtf8(s.mode));
+            EXPECT_EQ(pdfPage(printAll(preview, u"reopened.pdf"_s)), before);
             Forms::unload(preview);
             DoEvents();
         }
@@ -707,6 +863,63 @@ TEST_F(PreviewPicture, APictureOverlappingTheAddressHidesNoLetterAndKeepsItsTran
         EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
         Forms::unload(preview);
     }
+}
+
+// Label stocks three and two across whose address the user moved, by a drag
+// or by typing, or sized: the picture added afterwards prints beside the
+// address, which makes room, and is taken away leaving the sheet as before.
+TEST_F(PreviewPicture, APictureAddedAfterTheUserPlacedTheAddressPrintsBesideItOnLabels)
+{
+    const PlacedAddress cases[] = {
+        {"5160, the address dragged left", {"5160 - Address", "Labels", 6}, true,
+         dragged(QPoint(-3, 0)), {}},
+        {"5160, the address's width and left typed", {"5160 - Address", "Labels", 6}, false,
+         typed({{WidthBox, "2"}, {LeftBox, "0.5"}}), {}},
+        {"5162, the address's height and top typed", {"5162 - Address", "Labels", 6}, true,
+         typed({{HeightBox, "0.8"}, {TopBox, "0.3"}}), {}},
+        {"L7160, the address dragged left", {"L7160 - Address A4", "Labels", 6}, false,
+         dragged(QPoint(-2, 0)), {}},
+        {"5161, the address's width and left typed", {"5161 - Address", "Labels", 6}, false,
+         typed({{WidthBox, "2.5"}, {LeftBox, "1"}}), {}},
+    };
+    for (const PlacedAddress& c : cases)
+        addAndRemoveThePicture(c);
+}
+
+// Envelopes whose address the user moved, and one never laid out whose
+// address is narrow: the picture keeps the gap from the address.
+TEST_F(PreviewPicture, APictureAddedAfterTheUserPlacedTheAddressPrintsBesideItOnEnvelopes)
+{
+    const PlacedAddress cases[] = {
+        {"Size 10, the address's top typed", {"Size 10 - Envelope", "Envelopes", 2}, false,
+         typed({{TopBox, "2"}}), {}},
+        {"Size 6 3/4, never laid out", {"Size 6 3/4 - Envelope", "Envelopes", 2}, false, {}, {}},
+        {"Size 6 3/4, the address's left typed", {"Size 6 3/4 - Envelope", "Envelopes", 2}, true,
+         typed({{LeftBox, "3"}}), {}},
+        {"DL, the address's top and height typed", {"DL - Envelope", "Envelopes", 2}, false,
+         typed({{TopBox, "2.2"}, {HeightBox, "1"}}), {}},
+    };
+    for (const PlacedAddress& c : cases)
+        addAndRemoveThePicture(c);
+}
+
+// 8160 as the last version stored it after its second OK with nothing
+// changed once a picture was chosen: the address pulled to 0.24 in and 2.38
+// in wide by its rounding, and the picture's box pulled onto the label at
+// its left edge, under the address. The picture added prints beside the
+// address all the same.
+TEST_F(PreviewPicture, ThePictureBoxTheLastVersionPulledUnderTheAddressPrintsBesideIt)
+{
+    addAndRemoveThePicture(
+        {"8160 as the last version stored it", {"8160 - Address", "Labels", 6}, false, {}, [] {
+             MainDatabase.execute(u"update PieceLayout set Left = '0.24', Top = '0.01', "
+                                  "Width = '2.38', Height = '0.99', LeftWithoutImage = null, "
+                                  "WidthWithoutImage = null where ItemNumber = 1"_s);
+             MainDatabase.execute(u"update PieceLayout set Left = '0', Top = '0.01', "
+                                  "Width = '0.59', Height = '0.99', IsVisible = ? "
+                                  "where ItemNumber = 3"_s,
+                                  {dao::Value(true)});
+         }});
 }
 
 } // namespace
