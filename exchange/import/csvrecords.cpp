@@ -600,14 +600,12 @@ void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool
     const NameColumns names = findNameColumns(assignment);
     const QList<Field> fields = columnFields(assignment);
     const auto count = int32_t(rows.size());
-    // A skipped first row (the column names) is no record: the progress
-    // counts the records alone.
-    const int32_t first = skipFirstRow ? 2 : 1;
-    const int32_t records = std::max(count - first + 1, 0);
-    for (int32_t r = first; r <= count; ++r) {
+    // The progress numbers the rows of the file: a skipped first row (the
+    // column names) keeps its number, so the records show as 2 to N of N.
+    for (int32_t r = skipFirstRow ? 2 : 1; r <= count; ++r) {
         ImportRecord record =
             buildRecord(StagedRow{rows, r - 1}, assignment, fields, names, office, type);
-        run.ImportPNDRecord(record, r - first + 1, records);
+        run.ImportPNDRecord(record, r, count);
         if (run.Status == importstatus::Cancel)
             break;
     }

@@ -172,8 +172,8 @@ bool confirmCsvLongValues(const CsvRows& rows, const ColumnAssignment& assignmen
                           bool skipFirstRow, bool office);
 
 // Hands every row (the first skipped on request) to the run, stopping when
-// the run's Status turns "Cancel". The progress numbers the records handed,
-// of their number: a skipped first row counts in neither.
+// the run's Status turns "Cancel". The progress numbers the rows of the
+// file, of their number: with the first row skipped, 2 to N of N.
 void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool skipFirstRow,
                    int32_t type, bool office, ImportRun& run);
 

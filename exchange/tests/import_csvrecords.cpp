@@ -663,10 +663,11 @@ TEST_F(CsvRunHome, EveryRowButASkippedFirstBecomesAHousehold)
     ImportRun run(seams(progress));
     importCsvRows(rows, a, true, 0, false, run);
     EXPECT_TRUE(run.finish());
-    // The skipped first row is no record: the progress counts the nine.
+    // The progress numbers the rows of the file: the nine records are rows
+    // 2 to 10 of 10.
     ASSERT_EQ(progress.size(), 9);
-    EXPECT_EQ(progress.first(), std::make_pair(1, 9));
-    EXPECT_EQ(progress.last(), std::make_pair(9, 9));
+    EXPECT_EQ(progress.first(), std::make_pair(2, 10));
+    EXPECT_EQ(progress.last(), std::make_pair(10, 10));
     EXPECT_EQ(run.Counts.Imported, 9);
     EXPECT_EQ(column(u"select count(*) from Roof where City = 'Town'"_s), QStringList{u"9"_s});
     EXPECT_TRUE(column(u"select count(*) from Roof where RoofName = 'Last'"_s) == QStringList{u"0"_s});

@@ -551,9 +551,9 @@ int importedIn(const QString& message)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// A skipped first row of column names is no record: the progress neither
-// numbers nor counts it.
-TEST_F(CsvWindowOffice, TheProgressCountsTheRecordsWithoutASkippedFirstRow)
+// A skipped first row of column names is not imported, but the progress
+// numbers the rows of the file: the records are rows 2 to 4 of 4.
+TEST_F(CsvWindowOffice, TheProgressNumbersTheRowsOfTheFilePastASkippedFirstRow)
 {
     addRoof(1, {{u"RoofName"_s, text("Ann Ames")}});
     frmCommaDelimitedImport* window = open(source("First,Last\nAnn,Ames\nBob,Birch\nCy,Cole\n"));
@@ -580,7 +580,7 @@ TEST_F(CsvWindowOffice, TheProgressCountsTheRecordsWithoutASkippedFirstRow)
     poll.stop();
     scriptedPrompts().onAsk = nullptr;
 
-    EXPECT_EQ(shown, (QStringList{u"Importing record 1 of 3"_s, u"Importing record 3 of 3"_s}));
+    EXPECT_EQ(shown, (QStringList{u"Importing record 2 of 4"_s, u"Importing record 4 of 4"_s}));
     EXPECT_EQ(scriptedPrompts().asked.last().title, u"Import Successful"_s);
     EXPECT_EQ(importedIn(scriptedPrompts().asked.last().text), 3);
 }
@@ -617,7 +617,8 @@ TEST_F(CsvWindowOffice, CancelImportKeepsWhatTheClosingMessageCounts)
         auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s));
         if (clicked || !progress || !progress->isVisible())
             return;
-        const int written = progressText().section(u' ', 2, 2).toInt() - 1;
+        // The records before the row shown, the skipped first row aside.
+        const int written = progressText().section(u' ', 2, 2).toInt() - 2;
         if (committed() == 0 || written <= committed())
             return;
         clicked = true;
