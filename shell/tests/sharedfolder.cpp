@@ -31,6 +31,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -339,9 +340,16 @@ TEST_F(SharedFolder, EverythingMadeInTheFolderIsTheGroupsBeforeItBearsItsName)
         << "given their permissions under their names: "
         << events.changedUnderTheirNames().join(u", "_s).toStdString();
     for (const QString& name : {u"qlnpnd.mdb"_s, u"qlnpnd.mdb-journal"_s, u"qlnpnd.mdb.locks"_s,
-                                u"Backup"_s, u"qlnpnd.bak"_s, u"export.csv"_s, u"export.mdb"_s,
-                                u"Schema.ini"_s})
+                                u"Backup"_s, u"qlnpnd.bak"_s, u"export.csv"_s, u"export.mdb"_s})
         EXPECT_TRUE(events.appeared(name)) << name.toStdString() << " was never made";
+    // The import's staged copy and its mark, under a name of the load's own.
+    const QRegularExpression staged(u"^PNDImport-[A-Za-z0-9]{6}\\.txt$"_s);
+    QString copy;
+    for (const FolderEvents::Event& event : events.events())
+        if (staged.match(event.name).hasMatch())
+            copy = event.name;
+    ASSERT_FALSE(copy.isEmpty()) << "no staged copy was ever made";
+    EXPECT_TRUE(events.appeared(copy + u".staging"_s));
     const QDir folder(shared());
     for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         expectSharedWithTheGroup(folder.filePath(name));
