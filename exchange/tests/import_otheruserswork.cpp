@@ -268,8 +268,10 @@ TEST_P(ImportAgainstOtherUsersWork, StoresWhatTheUserWouldExpectAndCountsIt)
     EXPECT_EQ(texts(db, u"select RoofName || '|' || coalesce(Address1, '') || '|' || "
                         u"coalesce(City, '') as t from Roof where RoofNumber >= ? "
                         u"order by RoofNumber"_s,
-                    {kSolo}),
-              c.households);
+                    {kSolo})
+                  .join(u" / "_s)
+                  .toStdString(),
+              c.households.join(u" / "_s).toStdString());
     if (c.other == Other::DeletesAndAdds) {
         // The fault this case stands for: the new household took the row.
         EXPECT_EQ(number(db, u"select rowid as n from Roof where RoofName = 'Nina Other'"_s),
@@ -281,16 +283,17 @@ TEST_P(ImportAgainstOtherUsersWork, StoresWhatTheUserWouldExpectAndCountsIt)
               c.replacedInPlace ? 1 : 0);
     // Each household keeps its own address types: the stored one its 3, the
     // listing its 5; the household the other user added has none of them.
-    EXPECT_EQ(texts(db, u"select group_concat(t.RoofType) as t from Roof r join "
-                        u"RoofTypeAssignment t on t.RoofNumber = r.RoofNumber "
-                        u"where r.Address1 = '1 Old Rd'"_s)
-                  .value(0),
-              c.households.contains(kOld) || c.households.contains(kChanged) ? u"3"_s : u"null"_s);
-    EXPECT_EQ(texts(db, u"select group_concat(t.RoofType) as t from Roof r join "
-                        u"RoofTypeAssignment t on t.RoofNumber = r.RoofNumber "
-                        u"where r.Address1 = '9 Race Rd'"_s)
-                  .value(0),
-              c.households.contains(kNew) ? u"5"_s : u"null"_s);
+    const auto typesAt = [&](const char* address) {
+        return texts(db, u"select group_concat(t.RoofType) as t from Roof r join "
+                         u"RoofTypeAssignment t on t.RoofNumber = r.RoofNumber "
+                         u"where r.Address1 = ?"_s,
+                     {QString::fromUtf8(address)})
+            .value(0)
+            .toStdString();
+    };
+    EXPECT_EQ(typesAt("1 Old Rd"),
+              c.households.contains(kOld) || c.households.contains(kChanged) ? "3" : "null");
+    EXPECT_EQ(typesAt("9 Race Rd"), c.households.contains(kNew) ? "5" : "null");
     EXPECT_EQ(number(db, u"select count(*) as n from RoofTypeAssignment t join Roof r on "
                          u"r.RoofNumber = t.RoofNumber where r.RoofName = 'Nina Other' and "
                          u"t.RoofType <> 0"_s),
