@@ -8,7 +8,6 @@
 
 #include "addressbook/office/officerecords.h"
 #include "data/opening/mainopenoptions.h"
-#include "data/schema/schema.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
@@ -18,8 +17,8 @@
 #include "platform/dao/transactionguard.h"
 #include "platform/locks/rowlocks.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/shareddatabase.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -126,18 +125,9 @@ protected:
                                                 MAP_SHARED | MAP_ANONYMOUS, -1, 0));
         ASSERT_NE(mMeeting, MAP_FAILED);
         new (mMeeting) Meeting;
-        // As the README has it: chgrp staff DIR && chmod 2775 DIR.
-        ASSERT_TRUE(QDir().mkpath(folder()));
-        ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), 0, test::kStaffGroup), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 02775), 0);
-        CachedOfficeEdition = true;
-        StartupInProgress = false;
-        dao::Database db = dao::Database::create(database(), mainDatabaseOpenOptions());
-        schema::createMainDatabase(db);
+        test::makeSharedDatabase(folder(), database(), kSolo - 1);
+        dao::Database db(database(), mainDatabaseOpenOptions());
         dao::TransactionGuard transaction(db);
-        for (int key = 1; key < kSolo; ++key)
-            db.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (?, ?, ?)"_s,
-                       {key, u"Household %1"_s.arg(key), u"Household %1"_s.arg(key)});
         db.execute(u"insert into Roof (RoofNumber, RoofName, sortName, FirstName, LastName, "
                    u"Address1, City) values (?, 'Solo Racer', 'Racer, Solo', 'Solo', 'Racer', "
                    u"'1 Old Rd', 'Oldtown')"_s,
