@@ -604,12 +604,12 @@ bool ImportRun::stillAsFound(const Duplicate& found)
     RowLocks& locks = officeRowLocks();
     if (!locks.tryLock(RoofTable, found.roofNumber))
         return false;   // being changed by another user
-    if (householdState(found.rowId, found.roofNumber) != found.state) {
-        locks.unlock(RoofTable, found.roofNumber);
+    auto release = qScopeGuard([&] { locks.unlock(RoofTable, found.roofNumber); });
+    if (householdState(found.rowId, found.roofNumber) != found.state)
         return false;
-    }
     mTransaction->held.locks = &locks;
     mTransaction->held.keys.append(found.roofNumber);
+    release.dismiss();
     return true;
 }
 
