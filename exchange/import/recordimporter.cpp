@@ -939,7 +939,7 @@ void ImportRun::finishAndReport()
                u"Import Incomplete"_s);
     else if (whole)
         ShowImportSummary(Counts, ValuesCut);
-    else if (mOffice && (Counts.Imported > 0 || NotImported > 0))
+    else if (mOffice && Counts.Imported > 0)
         MsgBox(u"The import was stopped by an error."_s + crlf() + crlf()
                    + countLines(Counts, ValuesCut, NotImported),
                vbExclamation, u"Import Stopped"_s);
