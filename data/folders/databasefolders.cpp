@@ -99,6 +99,7 @@ void shareMainDatabaseFolder()
     shareLikeItsFolder(resolvePathCase(copies.previous));
     shareLikeItsFolder(RowLocks::lockFilePath(database));
     shareLikeItsFolder(resolvePathCase(folder + kImagesDatabaseName));
+    shareLikeItsFolder(resolvePathCase(folder + kUploadReportName));
     const QString backups = resolvePathCase(folder + kBackupFolderName);
     shareLikeItsFolder(backups);
     const QDir inside(backups);

@@ -24,6 +24,8 @@ namespace pendrel {
 inline const QString kMainDatabaseName = QStringLiteral("qlnpnd.mdb");
 inline const QString kOptionsDatabaseName = QStringLiteral("options.mdb");
 inline const QString kImagesDatabaseName = QStringLiteral("Images.mdb");
+// The support upload's report, written beside the main database.
+inline const QString kUploadReportName = QStringLiteral("upload.txt");
 
 // The name of the per-user data folder below the application folder, and of
 // the "Backup" folder below each data folder.

@@ -2,7 +2,6 @@
 
 #include "exchange/import/recordimporter.h"
 #include "platform/errors/apperror.h"
-#include "platform/locks/rowlocks.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/regularfiles.h"
 #include "platform/textdriver/schemaini.h"
@@ -23,18 +22,6 @@ using namespace Qt::StringLiterals;
 namespace pendrel {
 
 namespace {
-
-// The name under which a load locks the shared database's lock file.
-constexpr auto kStagingLock = u"PNDImport.txt";
-
-// A failure to write the staging files is no "file in use" but goes to
-// the error report: a full disk, or a folder that may not be written.
-[[noreturn]] void raiseCopyError(int error)
-{
-    if (error == ENOSPC)
-        raiseError(61);
-    raiseError(75);
-}
 
 // A pipe, a socket or a device is refused (75) without waiting on it.
 void openSource(QFile& in, const QString& path)
@@ -59,20 +46,7 @@ void copyBytes(QFile& in, StagedCopy& target)
     }
 }
 
-// Writes our own description of the staged copy; a folder that may not be
-// written is no file in use here either.
-void describeStagedCopy(const QString& schema, int columns)
-{
-    try {
-        writeSchemaIni(schema, QString::fromUtf16(kStagedFileName), columns);
-    } catch (const AppError& error) {
-        if (error.number() != 70)
-            throw;
-        raiseCopyError(EACCES);
-    }
-}
-
-// Removes a Schema.ini however the load ends.
+// Removes the user's Schema.ini however the load ends.
 struct SchemaCleanup
 {
     QString path;
@@ -119,19 +93,9 @@ QStringList CsvStagingNotes::messages() const
 }
 
 CsvRows stageCsvFile(const QString& source, const QString& folder,
-                     const UseExistingSchema& useExisting, const QString& lockDatabase,
-                     CsvStagingNotes* notes)
+                     const UseExistingSchema& useExisting, CsvStagingNotes* notes)
 {
-    const QDir dir(folder);
-    const QString staged = dir.filePath(QString::fromUtf16(kStagedFileName));
-    const QString schema = dir.filePath(QString::fromUtf16(kSchemaFileName));
-
-    std::unique_ptr<RowLocks> locks;
-    if (!lockDatabase.isEmpty()) {
-        locks = std::make_unique<RowLocks>(lockDatabase);
-        if (!locks->tryLock(QString::fromUtf16(kStagingLock), 0))
-            raiseError(70);
-    }
+    const QString schema = QDir(folder).filePath(QString::fromUtf16(kSchemaFileName));
 
     // A source that may not be read is refused before anything is written.
     QFile in;
@@ -139,33 +103,36 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
 
     // What a killed load left is no Schema.ini of the user's.
     removeAbandonedStaging(folder);
-    const bool schemaExisted = QFileInfo(schema).isFile();
+    // A Schema.ini of the user's describes the copy by the name it had when
+    // every load staged under one name; it stays until the load's end. One
+    // with the staging mark is a load's of an earlier version.
+    const QString staged = QString::fromUtf16(kStagedFileName);
+    const bool usersSchema = QFileInfo(schema).isFile() && !isStagingSchema(schema);
     SchemaCleanup schemaCleanup;
-    schemaCleanup.path = schema;
-    // Our own description comes first, so that the copy is never in the
-    // folder without the mark that makes it ours.
-    if (!schemaExisted)
-        describeStagedCopy(schema, 0);
-    // Removed before the description, however the load ends.
-    StagedCopy copy(staged);
+    if (usersSchema)
+        schemaCleanup.path = schema;
+    const TextFormat usersFormat = usersSchema ? readTextFormat(schema, staged) : TextFormat();
+
+    // A copy of this load's own, removed however the load ends.
+    StagedCopy copy(folder, QFileInfo(staged).completeBaseName() + u'-',
+                    u'.' + QFileInfo(staged).suffix());
     copyBytes(in, copy);
     in.close();
 
-    const TextFileSurvey survey = surveyTextFile(staged);
+    const TextFileSurvey survey = surveyTextFile(copy.path(), usersFormat.delimiter);
     if (survey.notText)
         throw CsvFileRefused(CsvFileRefused::notTextMessage());
     if (survey.unclosedQuoteLine > 0)
         throw CsvFileRefused(CsvFileRefused::unclosedQuoteMessage(survey.unclosedQuoteLine));
-    if (!schemaExisted || !useExisting || !useExisting(schema))
-        describeStagedCopy(schema, survey.columns);
+    const bool throughUsers = usersSchema && useExisting && useExisting(schema);
 
     CsvRows result;
     TextTable table;
-    table.open(folder, QString::fromUtf16(kStagedFileName));
+    table.open(copy.path(), throughUsers ? usersFormat : stagedCopyFormat(survey.columns));
     result.columns = int(table.columnNames().size());
     // A value takes no more characters than the file has bytes (but for a
     // UTF-16 file's mark).
-    result.reserve(QFileInfo(staged).size());
+    result.reserve(QFileInfo(copy.path()).size());
     DelimitedRecord row;
     while (table.next(row))
         result.append(row);
@@ -600,14 +567,12 @@ void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool
     const NameColumns names = findNameColumns(assignment);
     const QList<Field> fields = columnFields(assignment);
     const auto count = int32_t(rows.size());
-    // A skipped first row (the column names) is no record: the progress
-    // counts the records alone.
-    const int32_t first = skipFirstRow ? 2 : 1;
-    const int32_t records = std::max(count - first + 1, 0);
-    for (int32_t r = first; r <= count; ++r) {
+    // The progress numbers the rows of the file: a skipped first row (the
+    // column names) keeps its number, so the records show as 2 to N of N.
+    for (int32_t r = skipFirstRow ? 2 : 1; r <= count; ++r) {
         ImportRecord record =
             buildRecord(StagedRow{rows, r - 1}, assignment, fields, names, office, type);
-        run.ImportPNDRecord(record, r - first + 1, records);
+        run.ImportPNDRecord(record, r, count);
         if (run.Status == importstatus::Cancel)
             break;
     }

@@ -55,12 +55,14 @@ private:
     QList<qsizetype> mEnds;   // where each value ends in mText, row by row
 };
 
-// The two files a load stages in the main database's folder.
+// The name a user's Schema.ini gives the staged copy, and that file's name
+// in the main database's folder.
 inline constexpr char16_t kStagedFileName[] = u"PNDImport.txt";
 inline constexpr char16_t kSchemaFileName[] = u"Schema.ini";
 
-// Asked when the staging folder already holds a Schema.ini (its path): true
-// reads the file through it, false writes our own description over it.
+// Asked when the staging folder already holds a Schema.ini of the user's
+// (its path): true reads the file through it, false as comma-separated
+// values.
 using UseExistingSchema = std::function<bool(const QString& schemaPath)>;
 
 // A file the load will not list, with the text the user is told.
@@ -90,24 +92,22 @@ struct CsvStagingNotes
     QStringList messages() const;
 };
 
-// Copies `source` as PNDImport.txt into `folder`, describes it in a
-// Schema.ini beside it, reads every row and removes both files again, also
-// when the load fails. The Schema.ini is written before the copy and
-// carries the staging mark, the copy has a mark of its own beside it (for
-// when the Schema.ini is the user's), and the copy is held while the load
-// runs, so that what a killed load leaves is told from a user's own files
-// and removed at the next start (removeAbandonedStaging), or by the next
-// load; a user's Schema.ini stays until the load's end.
-// In the Office edition (`lockDatabase` the shared main database) the load
-// holds a lock from the copy to the removal, so that two users never read
-// each other's staged file. Raises CsvFileRefused for a file that is no
-// text or has a quote that never closes; AppError 70 when the source or the
-// staged file may not be read or copied, or another user's load holds the
-// folder; other failures raise their own numbers. `notes`, when given, gets
-// what the user should be told about a file that is listed.
+// Copies `source` into `folder` under a name of the load's own
+// (PNDImport-XXXXXX.txt), reads every row and removes the copy again, also
+// when the load fails, so that the loads of several users of a shared
+// folder go on side by side. The copy has a mark beside it and both are
+// held while the load runs, so that what a killed load leaves is told from
+// a user's own files and removed at the next start (removeAbandonedStaging),
+// or by the next load. The copy is read as comma-separated values without a
+// header row, or, when the folder holds a Schema.ini of the user's and
+// `useExisting` says so, as that file's section for PNDImport.txt
+// describes; the user's Schema.ini is removed at the load's end. Raises
+// CsvFileRefused for a file that is no text or has a quote that never
+// closes; AppError 70 when the source may not be read or copied; other
+// failures raise their own numbers. `notes`, when given, gets what the user
+// should be told about a file that is listed.
 CsvRows stageCsvFile(const QString& source, const QString& folder,
-                     const UseExistingSchema& useExisting, const QString& lockDatabase = {},
-                     CsvStagingNotes* notes = nullptr);
+                     const UseExistingSchema& useExisting, CsvStagingNotes* notes = nullptr);
 
 // Which field each list column is assigned to: ColumnNames(i) for list
 // column i (entry 0 unused), "Click to Assign" when none; ListByColumn the
@@ -172,8 +172,8 @@ bool confirmCsvLongValues(const CsvRows& rows, const ColumnAssignment& assignmen
                           bool skipFirstRow, bool office);
 
 // Hands every row (the first skipped on request) to the run, stopping when
-// the run's Status turns "Cancel". The progress numbers the records handed,
-// of their number: a skipped first row counts in neither.
+// the run's Status turns "Cancel". The progress numbers the rows of the
+// file, of their number: with the first row skipped, 2 to N of N.
 void importCsvRows(const CsvRows& rows, const ColumnAssignment& assignment, bool skipFirstRow,
                    int32_t type, bool office, ImportRun& run);
 

@@ -213,7 +213,7 @@ void frmCommaDelimitedImport::Form_Load()
             };
             try {
                 rows = stageCsvFile(source, QFileInfo(database).absolutePath(), askUseExisting,
-                                    IsThisOfficeEdition() ? database : QString(), &notes);
+                                    &notes);
             } catch (const AppError& error) {
                 if (error.number() != 70)
                     throw;

@@ -1,5 +1,6 @@
 #include "exchange/import/recordimporter.h"
 
+#include "addressbook/office/officerecords.h"
 #include "data/keys/newkeys.h"
 #include "foundation/dates/daterecognition.h"
 #include "foundation/dates/dates.h"
@@ -13,6 +14,7 @@
 #include "platform/dao/transactionguard.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
+#include "platform/locks/rowlocks.h"
 #include "platform/prompts/prompts.h"
 
 #include <sqlite3.h>
@@ -124,12 +126,14 @@ int storedWidth(const TextColumn& column, const dao::FieldDef& field)
     return column.width > 0 ? std::min(column.width, size) : size;
 }
 
-QString countLines(const ImportCounts& counts, qint64 valuesCut)
+QString countLines(const ImportCounts& counts, qint64 valuesCut, qint64 notImported = 0)
 {
     QString text = u"Records Imported: "_s + QString::number(counts.Imported) + crlf()
                    + u"Records Skipped: "_s + QString::number(counts.Skipped) + crlf()
                    + u"Records Replaced: "_s + QString::number(counts.Replaced) + crlf()
                    + u"Duplicate Records Added: "_s + QString::number(counts.DuplicatesAdded);
+    if (notImported > 0)
+        text += crlf() + u"Records Not Imported: "_s + QString::number(notImported);
     if (valuesCut > 0)
         text += crlf() + u"Values Cut to Fit Their Fields: "_s + QString::number(valuesCut);
     return text;
@@ -267,6 +271,20 @@ bool runKeepsRules(dao::SchemaEditor& schema, const QString& table, const QStrin
 // after each commit.
 struct ImportRun::RunTransaction
 {
+    // The households the transaction writes over, held from other users'
+    // changes until it has ended (their row locks are given back once the
+    // guard has committed or rolled back).
+    struct HeldRows
+    {
+        RowLocks* locks = nullptr;
+        QList<int32_t> keys;
+        ~HeldRows()
+        {
+            for (int32_t key : std::as_const(keys))
+                locks->unlock(RoofTable, key);
+        }
+    };
+
     RunTransaction(dao::Database& db, bool liftChecks) : guard(db)
     {
         age.start();
@@ -281,6 +299,7 @@ struct ImportRun::RunTransaction
         if (!tables.isEmpty())
             checks = std::make_unique<dao::LiftedChecks>(db, tables);
     }
+    HeldRows held;   // before the guard: given back after it has ended
     dao::TransactionGuard guard;
     KeyBatch keys;
     std::unique_ptr<dao::LiftedChecks> checks;
@@ -374,11 +393,12 @@ void ImportRun::commitWritten()
 }
 
 // Rolls back what is left of the Office run's open transaction and takes its
-// records out of the counts. The skipped records stay counted: they were
-// skipped all the same.
+// records out of the counts, into those not imported. The skipped records
+// stay counted: they were skipped all the same.
 void ImportRun::loseBatch()
 {
     mTransaction.reset();
+    NotImported += qint64(Counts.Imported) - mCommitted.Imported;
     Counts.Imported = mCommitted.Imported;
     Counts.DuplicatesAdded = mCommitted.DuplicatesAdded;
     Counts.Replaced = mCommitted.Replaced;
@@ -499,20 +519,98 @@ void ImportRun::fail()
     Status = importstatus::Cancel;
 }
 
-ImportRun::Duplicate ImportRun::findDuplicate(const QString& name) const
+ImportRun::Duplicate ImportRun::findDuplicate(const QString& name, bool withState) const
 {
     Duplicate found;
-    // The name as given (uncut), compared as every text column compares.
-    dao::Statement statement(*MainDatabase.connection(),
-                             u"select rowid, RoofNumber from Roof where RoofName = ? limit 1"_s,
-                             dao::SqlContext::Read,
-                             {dao::Value(name.isNull() ? u""_s : name)});
-    if (statement.step()) {
+    {
+        // The name as given (uncut), compared as every text column compares.
+        dao::Statement statement(*MainDatabase.connection(),
+                                 u"select rowid, RoofNumber from Roof where RoofName = ? limit 1"_s,
+                                 dao::SqlContext::Read,
+                                 {dao::Value(name.isNull() ? u""_s : name)});
+        if (!statement.step())
+            return found;
         found.rowId = statement.value(0).toLongLong();
         const dao::Value key = statement.value(1);
         found.roofNumber = key.isNull() ? 0 : int32_t(key.toLongLong());
     }
+    // Only the Office edition's households change between the finding and
+    // the writing: the Home run holds the database all along.
+    if (mOffice && withState)
+        found.state = householdState(found.rowId, found.roofNumber);
     return found;
+}
+
+namespace {
+
+// Appends a column of the row a statement stands on, as the database holds
+// it (its kind and its bytes).
+void appendStored(QByteArray& state, sqlite3_stmt* row, int column)
+{
+    const int type = sqlite3_column_type(row, column);
+    state.append(char(type));
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 number = sqlite3_column_int64(row, column);
+        state.append(reinterpret_cast<const char*>(&number), sizeof number);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(row, column);
+        state.append(reinterpret_cast<const char*>(&number), sizeof number);
+        break;
+    }
+    case SQLITE_NULL:
+        break;
+    default: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(row, column));
+        const int size = sqlite3_column_bytes(row, column);
+        state.append(reinterpret_cast<const char*>(&size), sizeof size);
+        state.append(bytes, size);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+// The household's row as the database holds it, every column, and its
+// address types; empty when the row is gone.
+QByteArray ImportRun::householdState(qint64 rowId, int32_t roofNumber) const
+{
+    QByteArray state;
+    {
+        dao::Statement row(*MainDatabase.connection(), u"select * from Roof where rowid = ?"_s,
+                           dao::SqlContext::Read, {dao::Value(rowId)});
+        if (!row.step())
+            return {};
+        for (int column = 0; column < row.columnCount(); ++column)
+            appendStored(state, row.handle(), column);
+    }
+    dao::Statement types(*MainDatabase.connection(),
+                         u"select RoofType from RoofTypeAssignment where RoofNumber = ? "
+                         u"order by RoofType"_s,
+                         dao::SqlContext::Read, {dao::Value(roofNumber)});
+    while (types.step())
+        appendStored(state, types.handle(), 0);
+    return state;
+}
+
+// Office, under the run's write lock: whether the household found is still
+// stored under its key as it was found, and no other user holds it for a
+// change. Such a household is held until the run's transaction has ended.
+bool ImportRun::stillAsFound(const Duplicate& found)
+{
+    RowLocks& locks = officeRowLocks();
+    if (!locks.tryLock(RoofTable, found.roofNumber))
+        return false;   // being changed by another user
+    auto release = qScopeGuard([&] { locks.unlock(RoofTable, found.roofNumber); });
+    if (householdState(found.rowId, found.roofNumber) != found.state)
+        return false;
+    mTransaction->held.locks = &locks;
+    mTransaction->held.keys.append(found.roofNumber);
+    release.dismiss();
+    return true;
 }
 
 void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold,
@@ -538,15 +636,23 @@ void ImportRun::storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool
         }
 }
 
-int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
-                               int32_t& sourceRoofNumber, int& valuesCut)
+ImportRun::Written ImportRun::writeRecord(ImportRecord& record, const QString& testedName,
+                                          const Duplicate& found, bool replace,
+                                          int32_t& sourceRoofNumber, int& valuesCut)
 {
-    const bool adding = replacing.rowId == 0;
     if (mOffice) {
         settleFailedWrite();
         if (!mTransaction)
             beginBatch();
     }
+    Written written;
+    // The Office edition's household may have been changed, deleted or taken
+    // by another user since it was found: it is written over only while it
+    // is still as it was, else the listing is stored beside it as a new one.
+    // Under the run's write lock it stays as it is now until the write.
+    const bool adding = !replace || (mOffice && !stillAsFound(found));
+    if (adding && found.rowId != 0)
+        written.besideNamesake = !mOffice || findDuplicate(testedName, false).rowId != 0;
     KeyBatch* keys = mTransaction ? &mTransaction->keys : nullptr;
     // A savepoint in the run's transaction (Office: in its short one), so
     // that a retried write starts afresh (and the keys it took are taken
@@ -568,10 +674,10 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
     QList<dao::Value> values = mColumns->values(record, dates, cuts);
     int32_t key = 0;
     if (!adding) {
-        values.append(dao::Value(replacing.rowId));
+        values.append(dao::Value(found.rowId));
         const dao::LiftedChecks::OwnWrites own(liftedChecks());
         MainDatabase.execute(mColumns->updateSql[dates], values);
-        key = replacing.roofNumber;
+        key = found.roofNumber;
     } else {
         values.prepend(dao::Value(0));
         key = NextRoofNumber([&](int32_t newKey) {
@@ -580,7 +686,7 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
             MainDatabase.execute(mColumns->insertSql[dates], values);
         });
         if (key == 0)
-            return 0;   // reported by NextRoofNumber; its one statement left nothing
+            return {};   // reported by NextRoofNumber; its one statement left nothing
         if (sourceRoofNumber == 0)
             sourceRoofNumber = key;
     }
@@ -598,7 +704,9 @@ int32_t ImportRun::writeRecord(ImportRecord& record, const Duplicate& replacing,
         transaction->commit();
     undoKeys.dismiss();
     valuesCut = cuts;
-    return key;
+    written.key = key;
+    written.replaced = !adding;
+    return written;
 }
 
 void ImportRun::removeHousehold(int32_t roofNumber)
@@ -666,9 +774,9 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
         }
 
         Duplicate found;
-        step(30, [&] { found = findDuplicate(Record.RoofName); });
-        Duplicate replacing;   // the household to replace; none: add a new one
-        int32_t ImportCounts::*counter = nullptr;
+        const QString testedName = Record.RoofName;
+        step(30, [&] { found = findDuplicate(testedName, true); });
+        bool replace = false;   // the household found; else a new one
         if (found.rowId != 0) {
             QString answer;
             if (Status == importstatus::SkipAll)
@@ -700,11 +808,8 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
                 return;
             }
             if (answer.startsWith(u"replace")) {
-                replacing = found;
-                counter = &ImportCounts::Replaced;
-            } else if (answer.startsWith(u"add")) {
-                counter = &ImportCounts::DuplicatesAdded;
-            } else {
+                replace = true;
+            } else if (!answer.startsWith(u"add")) {
                 // Stop Importing, or a question that ended without an answer.
                 Status = importstatus::Cancel;
                 mStopped = true;
@@ -720,32 +825,42 @@ void ImportRun::ImportPNDRecord(ImportRecord& Record, int32_t RowIndex, int32_t 
         }
 
         int32_t sourceRoofNumber = Record.RoofNumber;
-        int32_t written = 0;
+        Written written;
         int valuesCut = 0;
+        // A record that is not written, but for the run's end, is told as
+        // not imported.
+        auto notWritten = qScopeGuard([&] {
+            if (runHolds())
+                ++NotImported;
+        });
         step(50, [&] {
             if (!runHolds())
                 step.leave();
             const int32_t keep = sourceRoofNumber;
             try {
-                written = writeRecord(Record, replacing, sourceRoofNumber, valuesCut);
+                written = writeRecord(Record, testedName, found, replace, sourceRoofNumber,
+                                      valuesCut);
             } catch (...) {
                 settleFailedWrite();
                 throw;
             }
-            if (written == 0) {
+            if (written.key == 0) {
                 sourceRoofNumber = keep;
                 step.leave();
             }
         });
-        if (written != 0) {
+        if (written.key != 0) {
             // Counted as it is written, before anything can commit it.
             step(60, [&] {
                 ImportCounts counts = Counts;
-                if (counter)
-                    increment(counts.*counter);
+                if (written.replaced)
+                    increment(counts.Replaced);
+                else if (written.besideNamesake)
+                    increment(counts.DuplicatesAdded);
                 increment(counts.Imported);
                 Counts = counts;
                 ValuesCut += valuesCut;
+                notWritten.dismiss();
             });
             step(65, [&] { commitWhenDue(); });
             step(70, [&] {
@@ -818,12 +933,15 @@ void ImportRun::finishAndReport()
 {
     const bool whole = finish();
     if (whole && mStopped)
-        MsgBox(importStoppedText(Counts, ValuesCut), vbOKOnly, u"Import Stopped"_s);
+        MsgBox(importStoppedText(Counts, ValuesCut, NotImported), vbOKOnly, u"Import Stopped"_s);
+    else if (whole && NotImported > 0)
+        MsgBox(importIncompleteText(Counts, ValuesCut, NotImported), vbExclamation,
+               u"Import Incomplete"_s);
     else if (whole)
         ShowImportSummary(Counts, ValuesCut);
     else if (mOffice && Counts.Imported > 0)
         MsgBox(u"The import was stopped by an error."_s + crlf() + crlf()
-                   + countLines(Counts, ValuesCut),
+                   + countLines(Counts, ValuesCut, NotImported),
                vbExclamation, u"Import Stopped"_s);
 }
 
@@ -837,9 +955,16 @@ void ShowImportSummary(const ImportCounts& counts, qint64 valuesCut)
     MsgBox(importSummaryText(counts, valuesCut), vbOKOnly, u"Import Successful"_s);
 }
 
-QString importStoppedText(const ImportCounts& counts, qint64 valuesCut)
+QString importStoppedText(const ImportCounts& counts, qint64 valuesCut, qint64 notImported)
 {
-    return u"The import was stopped."_s + crlf() + crlf() + countLines(counts, valuesCut);
+    return u"The import was stopped."_s + crlf() + crlf()
+           + countLines(counts, valuesCut, notImported);
+}
+
+QString importIncompleteText(const ImportCounts& counts, qint64 valuesCut, qint64 notImported)
+{
+    return u"The import finished, but not every record could be imported."_s + crlf() + crlf()
+           + countLines(counts, valuesCut, notImported);
 }
 
 LongValues::LongValues()

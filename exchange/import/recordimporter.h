@@ -2,6 +2,7 @@
 
 #include "exchange/import/importrecord.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -65,7 +66,17 @@ ImportSeams windowImportSeams();
 // run keeps what it had committed. The write counts (Imported, Replaced,
 // Duplicate Records Added and the values cut) hold only committed records
 // once the run ends: a transaction that is lost (a full disk, a program that
-// cannot write) takes its records out of them again.
+// cannot write) takes its records out of them again, and counts them as
+// not imported.
+//
+// An answer to a duplicate question is written for the household the
+// question named, as it was then: in the Office edition, where another user
+// may change, delete or take the household while the question waits,
+// Replace writes over it only while it is still stored as it was found and
+// no other user holds it for a change; otherwise the listing is stored as a
+// new household beside it. The counts say what was stored: Replaced the
+// households written over, Duplicate Records Added the listings stored as
+// new while a household of their name is stored.
 class ImportRun
 {
 public:
@@ -98,10 +109,12 @@ public:
     bool finish();
 
     // Ends the run and shows its closing message: the summary after a run
-    // that reached its last row; after the user's stop, that the run was
-    // stopped and what it kept; in the Office edition, where each listing is
-    // stored as it comes, after a failure too how many listings it wrote. A
-    // failed Home run, rolled back, shows nothing more than its error report.
+    // that reached its last row with every record stored or skipped, else
+    // that it did not store them all; after the user's stop, that the run
+    // was stopped and what it kept; in the Office edition, where each
+    // listing is stored as it comes, after a failure too how many listings
+    // it wrote. A failed Home run, rolled back, shows nothing more than its
+    // error report. Records not imported are counted in each of them.
     void finishAndReport();
 
     bool failed() const { return mFailed; }
@@ -111,6 +124,10 @@ public:
     // Texts of the records written that were longer than their fields and
     // stored cut.
     qint64 ValuesCut = 0;
+    // Records handed to the run that it did not store, though they were not
+    // skipped or cancelled: passed over after an error, or lost with their
+    // transaction.
+    qint64 NotImported = 0;
 
 private:
     struct Columns;
@@ -118,6 +135,16 @@ private:
     {
         qint64 rowId = 0;       // 0: none found
         int32_t roofNumber = 0;
+        // Office: the household as it was found (householdState), to tell
+        // whether it is still that household when the answer is written.
+        QByteArray state;
+    };
+    // What a record's write did.
+    struct Written
+    {
+        int32_t key = 0;         // the row written; 0 when none
+        bool replaced = false;   // over the household found
+        bool besideNamesake = false;   // as new, while a household of its name is stored
     };
 
     bool runHolds() const;
@@ -129,9 +156,12 @@ private:
     void settleFailedWrite();
     void reportLostCommit();
     void askingAbout(bool asking);
-    Duplicate findDuplicate(const QString& name) const;
-    int32_t writeRecord(ImportRecord& record, const Duplicate& replacing,
-                        int32_t& sourceRoofNumber, int& valuesCut);
+    // The first household of that name; with its state when asked for.
+    Duplicate findDuplicate(const QString& name, bool withState) const;
+    QByteArray householdState(qint64 rowId, int32_t roofNumber) const;
+    bool stillAsFound(const Duplicate& found);
+    Written writeRecord(ImportRecord& record, const QString& testedName, const Duplicate& found,
+                        bool replace, int32_t& sourceRoofNumber, int& valuesCut);
     void storeTypes(int32_t roofNumber, const QList<int32_t>& types, bool newHousehold,
                     bool freeKey);
     void removeHousehold(int32_t roofNumber);
@@ -172,12 +202,18 @@ private:
 // the four counts, then how many values were cut when any were.
 QString importSummaryText(const ImportCounts& counts, qint64 valuesCut = 0);
 
-// Shows the closing message of a whole run, titled "Import Successful".
+// Shows the closing message of a whole run that stored every record handed
+// to it but those skipped, titled "Import Successful".
 void ShowImportSummary(const ImportCounts& counts, qint64 valuesCut = 0);
 
 // The closing message of a run the user stopped: "The import was stopped."
-// and the counts reached.
-QString importStoppedText(const ImportCounts& counts, qint64 valuesCut = 0);
+// and the counts reached, with the records not imported when there are any.
+QString importStoppedText(const ImportCounts& counts, qint64 valuesCut = 0,
+                          qint64 notImported = 0);
+
+// The closing message of a run that reached its last row but did not store
+// every record handed to it: the counts and the records not imported.
+QString importIncompleteText(const ImportCounts& counts, qint64 valuesCut, qint64 notImported);
 
 // The rows of a source whose texts are longer than the household fields
 // they fill, counted before a run, so that the user may stop it and correct

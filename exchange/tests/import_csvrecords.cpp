@@ -8,7 +8,6 @@
 #include "foundation/options/databases.h"
 #include "platform/dao/schemaeditor.h"
 #include "platform/dao/statement.h"
-#include "platform/locks/rowlocks.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
@@ -62,6 +61,16 @@ protected:
     QStringList stagingFiles() const
     {
         return QDir(mStaging.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    // The paths of the loads' staged copies in the staging folder.
+    QStringList stagedCopies() const
+    {
+        QStringList paths;
+        for (const QString& name :
+             QDir(mStaging.path()).entryList({u"PNDImport-*.txt"_s}, QDir::Files | QDir::Hidden))
+            paths.append(mStaging.filePath(name));
+        return paths;
     }
 
     CsvRows stage(const QString& path, const UseExistingSchema& useExisting = {})
@@ -177,7 +186,7 @@ TEST_F(CsvStaging, TellsOfUnreadableBytesAndOfColumnsLeftOut)
                                   "Ana,Mu\xF1oz\r\n"
                                   "Bj\xC3\xB6rk,\xC3\x85se\r\n";
     CsvStagingNotes notes;
-    CsvRows rows = stageCsvFile(source(mostlyUtf8), mStaging.path(), {}, {}, &notes);
+    CsvRows rows = stageCsvFile(source(mostlyUtf8), mStaging.path(), {}, &notes);
     EXPECT_EQ(listed(rows), (QList<QStringList>{{u"Zoë"_s, u"Øster"_s},
                                                 {u"René\uFFFD"_s, u"Müller"_s},
                                                 {u"Ana"_s, u"Mu\uFFFDoz"_s},
@@ -195,7 +204,7 @@ TEST_F(CsvStaging, TellsOfUnreadableBytesAndOfColumnsLeftOut)
         wide += "\r\n";
     }
     notes = {};
-    rows = stageCsvFile(source(wide), mStaging.path(), {}, {}, &notes);
+    rows = stageCsvFile(source(wide), mStaging.path(), {}, &notes);
     EXPECT_EQ(rows.columns, 4096);
     EXPECT_EQ(rows.value(1, 4095), u"4096"_s);
     EXPECT_EQ(notes.messages(),
@@ -209,7 +218,7 @@ TEST_F(CsvStaging, TellsOfUnreadableBytesAndOfColumnsLeftOut)
         utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     for (const QByteArray& bytes : {QByteArray("Zo\xC3\xAB,x\r\n"), utf16}) {
         notes = {};
-        rows = stageCsvFile(source(bytes), mStaging.path(), {}, {}, &notes);
+        rows = stageCsvFile(source(bytes), mStaging.path(), {}, &notes);
         EXPECT_EQ(rows.value(0, 0), u"Zoë"_s);
         EXPECT_TRUE(notes.messages().isEmpty());
     }
@@ -225,14 +234,13 @@ TEST_F(CsvStaging, TellsOfUnreadableBytesAndOfColumnsLeftOut)
                            u"than 4096 can be imported.  The last column is left out."_s}));
 }
 
-// A load killed half way (nothing of it runs on) leaves its staging; the
-// next start, or else the next load, takes it away, and never a Schema.ini
-// of the user's.
+// A load killed half way (nothing of it runs on) leaves its copy and its
+// mark; the next start, or else the next load, takes them away, and never a
+// Schema.ini of the user's.
 TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
 {
     const QString database = mStaging.filePath(u"qlnpnd.mdb"_s);
     const QString schema = mStaging.filePath(u"Schema.ini"_s);
-    const QString staged = mStaging.filePath(u"PNDImport.txt"_s);
     // As much as one read of the copy takes.
     const QByteArray firstPart = QByteArray((1 << 20) - 4, 'x') + ",y\r\n";
     const QString plain = source(firstPart, u"plain.csv"_s);
@@ -258,9 +266,11 @@ TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-        EXPECT_EQ(QFileInfo(staged).size(), firstPart.size());
-        EXPECT_EQ(stagingFiles(),
-                  (QStringList{u"PNDImport.txt"_s, u"PNDImport.txt.staging"_s, u"Schema.ini"_s}));
+        const QStringList copies = stagedCopies();
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(QFileInfo(copies.first()).size(), firstPart.size());
+        const QString copy = QFileInfo(copies.first()).fileName();
+        EXPECT_EQ(stagingFiles(), (QStringList{copy, copy + u".staging"_s}));
     };
 
     killWhileCopying();
@@ -299,7 +309,7 @@ TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
     int status = 0;
     ASSERT_EQ(::waitpid(asking, &status, 0), asking);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(QFile::exists(staged));
+    EXPECT_EQ(stagedCopies().size(), 1);
     removeInterruptedLeftovers(database);
     EXPECT_EQ(stagingFiles(), QStringList{u"Schema.ini"_s});
     QFile kept(schema);
@@ -327,7 +337,8 @@ TEST_F(CsvStaging, AnExistingSchemaIniIsUsedOnYesAndReplacedOnNo)
         QByteArray stagedWhenAsked;
         const CsvRows rows = stage(path, [&](const QString& existing) {
             asked = existing;
-            QFile staged(mStaging.filePath(u"PNDImport.txt"_s));
+            EXPECT_EQ(stagedCopies().size(), 1);
+            QFile staged(stagedCopies().value(0));
             EXPECT_TRUE(staged.open(QIODevice::ReadOnly));
             stagedWhenAsked = staged.readAll();
             return yes;
@@ -387,19 +398,31 @@ TEST_F(CsvStaging, FailuresLeaveNoStagingFile)
     }
 }
 
-TEST_F(CsvStaging, OfficeLoadsOfTwoUsersAreKeptApart)
+// Two loads at once in one folder, as two users of a shared folder start
+// them: each reads a copy of its own, and neither takes the other's away.
+TEST_F(CsvStaging, TwoLoadsAtOnceEachReadTheirOwnCopy)
 {
-    const QString database = mStaging.filePath(u"qlnpnd.mdb"_s);
-    const QString path = source("a,b\n");
-    RowLocks otherUser(database);
-    ASSERT_TRUE(otherUser.tryLock(u"PNDImport.txt"_s, 0));
-    EXPECT_EQ(test::raisedBy([&] { stageCsvFile(path, mStaging.path(), {}, database); }), 70);
-    EXPECT_FALSE(QFile::exists(mStaging.filePath(u"PNDImport.txt"_s)));
-
-    otherUser.unlockAll();
-    EXPECT_EQ(stageCsvFile(path, mStaging.path(), {}, database).size(), 1);
-    // The load gave its lock back.
-    EXPECT_TRUE(otherUser.tryLock(u"PNDImport.txt"_s, 0));
+    const QString first = source("a,b\n", u"first.csv"_s);
+    const QString second = source("x,y,z\n", u"second.csv"_s);
+    // A Schema.ini of the user's: each load asks about it, half way.
+    {
+        QFile file(mStaging.filePath(u"Schema.ini"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[PNDImport.txt]\r\nColNameHeader=False\r\n");
+    }
+    CsvRows inner;
+    int copiesAtOnce = 0;
+    const CsvRows outer = stage(first, [&](const QString&) {
+        inner = stage(second, [&](const QString&) {
+            copiesAtOnce = int(stagedCopies().size());
+            return false;
+        });
+        return false;
+    });
+    EXPECT_EQ(copiesAtOnce, 2);
+    EXPECT_EQ(listed(outer), (QList<QStringList>{{u"a"_s, u"b"_s}}));
+    EXPECT_EQ(listed(inner), (QList<QStringList>{{u"x"_s, u"y"_s, u"z"_s}}));
+    EXPECT_TRUE(stagingFiles().isEmpty());
 }
 
 // The Roof table's fields as a fresh database of the edition has them.
@@ -663,10 +686,11 @@ TEST_F(CsvRunHome, EveryRowButASkippedFirstBecomesAHousehold)
     ImportRun run(seams(progress));
     importCsvRows(rows, a, true, 0, false, run);
     EXPECT_TRUE(run.finish());
-    // The skipped first row is no record: the progress counts the nine.
+    // The progress numbers the rows of the file: the nine records are rows
+    // 2 to 10 of 10.
     ASSERT_EQ(progress.size(), 9);
-    EXPECT_EQ(progress.first(), std::make_pair(1, 9));
-    EXPECT_EQ(progress.last(), std::make_pair(9, 9));
+    EXPECT_EQ(progress.first(), std::make_pair(2, 10));
+    EXPECT_EQ(progress.last(), std::make_pair(10, 10));
     EXPECT_EQ(run.Counts.Imported, 9);
     EXPECT_EQ(column(u"select count(*) from Roof where City = 'Town'"_s), QStringList{u"9"_s});
     EXPECT_TRUE(column(u"select count(*) from Roof where RoofName = 'Last'"_s) == QStringList{u"0"_s});

@@ -3,6 +3,7 @@
 // run into the address book and the answers it leaves behind.
 
 #include "exchange/exchangewindows.h"
+#include "exchange/import/csvrecords.h"
 #include "exchange/import/frmcolumnselect.h"
 #include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmduplicatewarning.h"
@@ -14,7 +15,6 @@
 #include "platform/dao/statement.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/help/helpviewer.h"
-#include "platform/locks/rowlocks.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/support/outcomes.h"
@@ -36,6 +36,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -172,7 +174,8 @@ protected:
     bool stagingLeft() const
     {
         const QDir folder(Base::mFolder.path());
-        return folder.exists(u"PNDImport.txt"_s) || folder.exists(u"Schema.ini"_s);
+        return !folder.entryList({u"PNDImport*"_s, u"Schema.ini"_s}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
     }
 
     QTemporaryDir mSource;
@@ -513,22 +516,43 @@ TEST_F(CsvWindow, ColumnsShowSideBySideAndKeepTheirWidthsOnAssignment)
     EXPECT_EQ(after, before);
 }
 
-TEST_F(CsvWindowOffice, AnotherUsersLoadIsAFileInUse)
+// Another user's load of the shared folder that runs meanwhile (here while
+// this load asks about a Schema.ini of the user's) takes nothing from this
+// one: both list their own rows, and no box says a file is in use.
+TEST_F(CsvWindowOffice, AnotherUsersLoadMeanwhileLeavesThisOneItsRows)
 {
     const QString path = source("a,b\n");
-    RowLocks otherUser(MainDatabase.path());
-    ASSERT_TRUE(otherUser.tryLock(u"PNDImport.txt"_s, 0));
-    scriptedPrompts().answer(vbOK);
-    EXPECT_EQ(open(path), nullptr);
-    EXPECT_EQ(scriptedPrompts().asked.last().title, u"File in use"_s);
-    EXPECT_EQ(mImport->Tag, u"error"_s);
-    EXPECT_EQ(Forms::find(u"frmCommaDelimitedImport"_s), nullptr);
-    EXPECT_FALSE(stagingLeft());
-
-    otherUser.unlockAll();
+    QFile schema(QFileInfo(MainDatabase.path()).dir().filePath(u"Schema.ini"_s));
+    ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
+    schema.write("[PNDImport.txt]\r\nColNameHeader=False\r\n");
+    schema.close();
+    const QString others = mSource.filePath(u"others.csv"_s);
+    {
+        QFile file(others);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x,y,z\n");
+    }
+    CsvRows otherRows;
+    bool loaded = false;
+    scriptedPrompts().onAsk = [&] {
+        if (std::exchange(loaded, true))
+            return;
+        otherRows = stageCsvFile(others, QFileInfo(MainDatabase.path()).absolutePath(),
+                                 [](const QString&) { return false; });
+    };
+    scriptedPrompts().answer(vbNo);
     frmCommaDelimitedImport* window = open(path);
     ASSERT_NE(window, nullptr);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_TRUE(scriptedPrompts().asked.first().text.startsWith(
+        u"There is already a schema.ini file in your data folder."_s));
+    EXPECT_EQ(otherRows.row(0), (QStringList{u"x"_s, u"y"_s, u"z"_s}));
+    EXPECT_EQ(window->rows().rowCount(), 1);
+    EXPECT_EQ(window->rows().data(window->rows().index(0, 1)).toString(), u"b"_s);
     EXPECT_EQ(window->assignment().ListByColumn, -1);
+    EXPECT_FALSE(stagingLeft());
+    scriptedPrompts().onAsk = nullptr;
+
     const QStringList offer = choose(window, 1, u"Home Phone"_s);
     EXPECT_FALSE(offer.contains(u"List By"_s));
     EXPECT_EQ(headers(window).at(0), u"Home Phone"_s);
@@ -551,9 +575,9 @@ int importedIn(const QString& message)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// A skipped first row of column names is no record: the progress neither
-// numbers nor counts it.
-TEST_F(CsvWindowOffice, TheProgressCountsTheRecordsWithoutASkippedFirstRow)
+// A skipped first row of column names is not imported, but the progress
+// numbers the rows of the file: the records are rows 2 to 4 of 4.
+TEST_F(CsvWindowOffice, TheProgressNumbersTheRowsOfTheFilePastASkippedFirstRow)
 {
     addRoof(1, {{u"RoofName"_s, text("Ann Ames")}});
     frmCommaDelimitedImport* window = open(source("First,Last\nAnn,Ames\nBob,Birch\nCy,Cole\n"));
@@ -580,7 +604,7 @@ TEST_F(CsvWindowOffice, TheProgressCountsTheRecordsWithoutASkippedFirstRow)
     poll.stop();
     scriptedPrompts().onAsk = nullptr;
 
-    EXPECT_EQ(shown, (QStringList{u"Importing record 1 of 3"_s, u"Importing record 3 of 3"_s}));
+    EXPECT_EQ(shown, (QStringList{u"Importing record 2 of 4"_s, u"Importing record 4 of 4"_s}));
     EXPECT_EQ(scriptedPrompts().asked.last().title, u"Import Successful"_s);
     EXPECT_EQ(importedIn(scriptedPrompts().asked.last().text), 3);
 }
@@ -617,7 +641,8 @@ TEST_F(CsvWindowOffice, CancelImportKeepsWhatTheClosingMessageCounts)
         auto* progress = static_cast<frmImportProgress*>(Forms::find(u"frmImportProgress"_s));
         if (clicked || !progress || !progress->isVisible())
             return;
-        const int written = progressText().section(u' ', 2, 2).toInt() - 1;
+        // The records before the row shown, the skipped first row aside.
+        const int written = progressText().section(u' ', 2, 2).toInt() - 2;
         if (committed() == 0 || written <= committed())
             return;
         clicked = true;

@@ -16,6 +16,7 @@
 #include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QLocale>
 
@@ -574,6 +575,8 @@ TEST_F(ImporterHome, AFullDiskRollsTheRunBackWithoutASummary)
     EXPECT_EQ(outcome, 0);
 }
 
+// Ignore passes the failing listing over and the run goes on; its closing
+// message does not call it a success, and counts the listing not imported.
 TEST_F(ImporterHome, IgnoreSkipsTheFailingListingAndTheRunGoesOn)
 {
     addRoof(2, {{u"RoofName"_s, text("Boom")}});
@@ -587,8 +590,63 @@ TEST_F(ImporterHome, IgnoreSkipsTheFailingListingAndTheRunGoesOn)
     run.ImportPNDRecord(after, 0, 0);
     EXPECT_EQ(run.Counts.Imported, 1);
     EXPECT_EQ(run.Counts.Replaced, 0);
-    EXPECT_TRUE(run.finish());
+    EXPECT_EQ(run.NotImported, 1);
+    scriptedPrompts().answer(vbOK);
+    run.finishAndReport();
+    EXPECT_FALSE(run.failed());
     EXPECT_EQ(households(), 3);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    EXPECT_EQ(scriptedPrompts().asked.last().title, u"Import Incomplete"_s);
+    EXPECT_EQ(scriptedPrompts().asked.last().text,
+              u"The import finished, but not every record could be imported.\r\n\r\n"
+              u"Records Imported: 1\r\nRecords Skipped: 0\r\nRecords Replaced: 0\r\n"
+              u"Duplicate Records Added: 0\r\nRecords Not Imported: 1"_s);
+}
+
+// Office: the records of a transaction that could not be committed (another
+// user's long read held the file) are lost with it. A Retry goes on with the
+// run, and its closing message tells how many were not imported instead of
+// a success.
+TEST_F(ImporterOffice, RecordsLostWithTheirTransactionAreToldAndNoSuccess)
+{
+    MainDatabase.close();
+    const QString path = mFolder.filePath(u"shared.mdb"_s);
+    dao::OpenOptions options = mainDatabaseOpenOptions();
+    options.busyTimeoutMs = 0;   // a lock is met at once
+    MainDatabase = dao::Database::create(path, options);
+    schema::createMainDatabase(MainDatabase);
+    dao::Database reader(path, options);
+    sqlite3* other = reader.connection()->handle();
+    seams.onYield = [&](int written) {
+        if (written == 3) {
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM Roof;", nullptr, nullptr,
+                                   nullptr),
+                      SQLITE_OK);
+        }
+    };
+    // The read ends while the error is reported; the answer is Retry.
+    scriptedPrompts().onAsk = [other] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); };
+    scriptedPrompts().answer(u"Retry"_s);
+    scriptedPrompts().answer(vbOK);
+    ImportRun run(seams.make());
+    for (int row = 1; row <= 5; ++row) {
+        ImportRecord record = listing(u"New %1"_s.arg(row));
+        run.ImportPNDRecord(record, row, 5);
+    }
+    run.finishAndReport();
+    scriptedPrompts().onAsk = nullptr;
+    EXPECT_FALSE(run.failed());
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    EXPECT_TRUE(scriptedPrompts().asked.first().title.startsWith(u"Error 3218"_s))
+        << scriptedPrompts().asked.first().title.toStdString();
+    const auto& closing = scriptedPrompts().asked.last();
+    EXPECT_EQ(closing.title, u"Import Incomplete"_s);
+    const int stored = households();
+    EXPECT_LT(stored, 5);
+    EXPECT_TRUE(closing.text.contains(u"Records Imported: %1\r\n"_s.arg(stored)))
+        << closing.text.toStdString();
+    EXPECT_TRUE(closing.text.contains(u"Records Not Imported: %1"_s.arg(5 - stored)))
+        << closing.text.toStdString();
 }
 
 TEST_F(ImporterOffice, AFailedRunKeepsWhatItWroteAndSaysHowMuch)

@@ -6,7 +6,6 @@
 
 #include "addressbook/office/officerecords.h"
 #include "data/opening/mainopenoptions.h"
-#include "data/schema/schema.h"
 #include "exchange/import/recordimporter.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
@@ -15,8 +14,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/transactionguard.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/shareddatabase.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -113,19 +112,7 @@ protected:
                                               MAP_SHARED | MAP_ANONYMOUS, -1, 0));
         ASSERT_NE(mShared, MAP_FAILED);
         new (mShared) Shared;
-        // As the README has it: chgrp staff DIR && chmod 2775 DIR.
-        ASSERT_TRUE(QDir().mkpath(folder()));
-        ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), 0, test::kStaffGroup), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 02775), 0);
-        CachedOfficeEdition = true;
-        StartupInProgress = false;
-        dao::Database db = dao::Database::create(database(), mainDatabaseOpenOptions());
-        schema::createMainDatabase(db);
-        dao::TransactionGuard transaction(db);
-        for (int key = 1; key <= 1000; ++key)
-            db.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (?, ?, ?)"_s,
-                       {key, u"Household %1"_s.arg(key), u"Household %1"_s.arg(key)});
-        transaction.commit();
+        test::makeSharedDatabase(folder(), database(), 1000);
     }
 
     void TearDown() override

@@ -3,8 +3,11 @@
 
 #include "exchange/upload/frmuploaddatabase.h"
 #include "exchange/upload/uploadreport.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/layoutcheck.h"
+#include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/support/uploadservers.h"
 
 #include "platform/dao/database.h"
 #include "platform/forms/forms.h"
@@ -31,6 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace pendrel;
 using namespace pendrel::test;
 using namespace Qt::StringLiterals;
@@ -42,126 +48,6 @@ QByteArray bytesOf(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        DoEvents();
-    return done();
-}
-
-// A pyftpdlib server on 127.0.0.1 with one writable account, in a folder of
-// its own; stopped with the fixture.
-class FtpServer
-{
-public:
-    FtpServer()
-    {
-        QDir(root.path()).mkdir(u"incoming"_s);
-        port = freePort();
-        server.start(u"sh"_s, {u"-c"_s, u"exec \"$(command -p -v python3)\" -m pyftpdlib -i 127.0.0.1 -p %1 "
-                                         "-w -d '%2' -u support -P secret"_s.arg(port).arg(root.path())});
-        waitFor([this] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            return probe.waitForConnected(100);
-        });
-    }
-    ~FtpServer() { stop(); }
-    void stop()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(5000);
-        }
-    }
-    QString stored(const QString& name) const { return root.path() + u"/incoming/"_s + name; }
-    QStringList storedNames() const
-    {
-        return QDir(root.path() + u"/incoming"_s).entryList(QDir::Files, QDir::Name);
-    }
-
-    QTemporaryDir root;
-    QProcess server;
-    int port = 0;
-};
-
-// Serves the notification page with its form and keeps what is posted.
-class NotifyPage : public QObject
-{
-public:
-    NotifyPage()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
-                QObject::connect(socket, &QTcpSocket::readyRead, this,
-                                 [this, socket, buffer] { read(socket, *buffer); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
-                    delete buffer;
-                    socket->deleteLater();
-                });
-            }
-        });
-    }
-    QString host() const { return u"127.0.0.1:%1"_s.arg(server.serverPort()); }
-
-    bool answerPage = true;
-    int pageRequests = 0;
-    QByteArray posted;
-    bool wasPosted = false;
-
-private:
-    void read(QTcpSocket* socket, QByteArray& buffer)
-    {
-        buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QByteArray head = buffer.left(end);
-        qsizetype length = 0;
-        for (const QByteArray& line : head.split('\n')) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        }
-        if (buffer.size() < end + 4 + length)
-            return;
-        if (head.startsWith("GET")) {
-            ++pageRequests;
-            if (!answerPage)
-                return;  // a page that never loads
-            reply(socket, "<html><body><form name=f method=\"post\" action=\"submit\">"
-                          "<input type=text name=\"CustomerName\"><input name=\"Email\">"
-                          "<input name=\"Phone\"><input name=\"helpdesk\">"
-                          "<textarea name=\"Desc\"></textarea><input type=hidden name=\"uploadfile\">"
-                          "<input type=hidden name=\"sysdata\" value=\"\"></form>"
-                          "<form><input name=\"other\"></form></body></html>");
-        } else {
-            posted = buffer.mid(end + 4, length);
-            wasPosted = true;
-            reply(socket, "<html>Thank you</html>");
-        }
-        buffer.clear();
-    }
-    static void reply(QTcpSocket* socket, const QByteArray& body)
-    {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server;
-};
 
 class Upload : public ::testing::Test
 {
@@ -276,6 +162,43 @@ TEST(UploadReport, SystemDescription)
               u"Debian GNU/Linux 12 (bookworm) (6.1.0-18-amd64)"_s);
     EXPECT_EQ(systemDescription(u"PRETTY_NAME=Alpine\n"_s, u"6.6"_s), u"Alpine (6.6)"_s);
     EXPECT_EQ(systemDescription(u""_s, u"6.6"_s), u"Linux (6.6)"_s);
+}
+
+// In a folder that several accounts share, the report is the group's
+// whatever the umask of the account that wrote it, and the next account's
+// upload writes its own over it, also over one that an earlier version left
+// to its maker alone.
+TEST(UploadReport, EveryAccountOfASharedFolderWritesItsOwnReport)
+{
+    QTemporaryDir root;
+    const QString shared = root.filePath(u"shared"_s);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QByteArray folder = QFile::encodeName(shared);
+    ASSERT_EQ(::chown(folder.constData(), 0, kStaffGroup), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
+    const QString report = shared + u"/upload.txt"_s;
+    const QByteArray reportName = QFile::encodeName(report);
+    const auto writeAs = [&](const Account& account, const QString& text, mode_t umask) {
+        return runAsAccount(shared, account, [&] {
+            ::umask(umask);
+            return raisedBy([&] { writeUploadFile(report, text); });
+        });
+    };
+
+    ASSERT_EQ(writeAs(kAlice, u"Name: Alice"_s, 077), 0);
+    struct stat info = {};
+    ASSERT_EQ(::stat(reportName.constData(), &info), 0);
+    EXPECT_EQ(info.st_gid, kStaffGroup);
+    EXPECT_EQ(info.st_mode & 0660, 0660u) << std::oct << (info.st_mode & 07777);
+
+    EXPECT_EQ(writeAs(kBob, u"Name: Bob"_s, 022), 0);
+    EXPECT_EQ(bytesOf(report), "Name: Bob\r\n");
+
+    ASSERT_EQ(::chown(reportName.constData(), kAlice.user, kAlice.group), 0);
+    ASSERT_EQ(::chmod(reportName.constData(), 0600), 0);
+    EXPECT_EQ(writeAs(kBob, u"Name: Bob again"_s, 022), 0);
+    EXPECT_EQ(bytesOf(report), "Name: Bob again\r\n");
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{u"upload.txt"_s});
 }
 
 TEST_F(Upload, MissingEntriesAreRefused)

@@ -1,6 +1,7 @@
 #include "exchange/upload/frmuploaddatabase.h"
 
 #include "data/copies/committedcopy.h"
+#include "data/folders/databasefolders.h"
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
 #include "foundation/helpers/listhelpers.h"
@@ -20,10 +21,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTextEdit>
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -283,9 +286,14 @@ void frmUploadDatabase::cmdUpload_Click()
         const int closes = mCloses;
         QString stamp;
         step(30, [&] { stamp = uploadStamp(Now()); });
-        const QString reportPath = QFileInfo(UploadDataPath).absolutePath() + u"/upload.txt"_s;
+        const QString reportPath = QFileInfo(UploadDataPath).absolutePath() + u'/' + kUploadReportName;
         notReady = true;
-        step(40, [&] { writeUploadFile(reportPath, BuildData()); });
+        std::unique_ptr<QTemporaryFile> report;
+        step(40, [&] {
+            const QString data = BuildData();
+            writeUploadFile(reportPath, data);
+            report = writeSentUploadFile(data);
+        });
         // What is sent is a copy read through the engine, with what other
         // users or programs saved meanwhile or still keep in the log beside
         // the file; it goes once sent. A file the engine does not read (a
@@ -293,6 +301,8 @@ void frmUploadDatabase::cmdUpload_Click()
         std::optional<dao::PageCopy> copy;
         QString sent;
         step(45, [&] {
+            if (!report)
+                return;   // nothing is sent without this upload's report
             try {
                 copy.emplace(committedCopyBeside(UploadDataPath, UploadDataPath));
                 sent = copy->path();
@@ -330,7 +340,7 @@ void frmUploadDatabase::cmdUpload_Click()
         // told it failed, so nothing more goes out.
         if (mCloses != closes)
             return;
-        step(90, [&] { FtpClient1->putFile(reportPath, remoteReportName(stamp)); });
+        step(90, [&] { FtpClient1->putFile(report->fileName(), remoteReportName(stamp)); });
         if (mCloses != closes)
             return;
         step(100, [&] { setStatus(u"Uploading Database"_s, 0); });

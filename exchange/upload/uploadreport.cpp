@@ -2,7 +2,9 @@
 
 #include "foundation/files/files.h"
 #include "platform/errors/apperror.h"
+#include "platform/locks/sharedfolder.h"
 #include "platform/profile/profilefile.h"
+#include "platform/shellfolders/pathnames.h"
 #include "platform/shellfolders/shellfolders.h"
 
 #include <QCoreApplication>
@@ -12,9 +14,11 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <cerrno>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -140,28 +144,62 @@ QString remoteDatabaseName(const QString& stamp, const QString& dataPath)
     return stamp + u'-' + dataPath.mid(cut + 1);
 }
 
-void writeUploadFile(const QString& path, const QString& text)
+namespace {
+
+// The report's bytes: every line ended by CR LF, in UTF-8.
+QByteArray reportBytes(const QString& text)
 {
     QString body = text;
     body.replace(kCrLf, u"\n"_s);
     body.replace(u'\n', kCrLf);
     body += kCrLf;
-    const QByteArray bytes = body.toUtf8();
-    QTemporaryFile file(QFileInfo(path).absolutePath() + u"/.upload-XXXXXX.tmp"_s);
-    if (!file.open())
-        throw AppError(fileErrorNumber(errno), u"Cannot write "_s + path);
+    return body.toUtf8();
+}
+
+// Writes the report into an open temporary file; throws AppError naming
+// `path`.
+void writeReport(QTemporaryFile& file, const QByteArray& bytes, const QString& path)
+{
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const int error = errno;
         throw AppError(fileErrorNumber(error), u"Cannot write "_s + path);
     }
+}
+
+} // namespace
+
+void writeUploadFile(const QString& path, const QString& text)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QTemporaryFile file(folder + u"/.upload-XXXXXX.tmp"_s);
+    if (!file.open())
+        throw AppError(fileErrorNumber(errno), u"Cannot write "_s + path);
+    ::fchmod(file.handle(), 0666 & ~processUmask());
+    shareLikeItsFolder(file.handle(), folder);
+    writeReport(file, reportBytes(text), path);
     file.close();
     file.setAutoRemove(false);
-    try {
-        renameFileOver(file.fileName(), path);
-    } catch (...) {
+    // The report is the program's own, written anew by every upload: one
+    // that another account's upload left is replaced though this account
+    // may not write it, as its folder allows.
+    const QString target = resolvePathCase(path);
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(target).constData())
+        != 0) {
+        const int error = errno;
         QFile::remove(file.fileName());
-        throw;
+        throw AppError(fileErrorNumber(error), u"Cannot write "_s + path);
     }
+}
+
+std::unique_ptr<QTemporaryFile> writeSentUploadFile(const QString& text)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + u"/pendrel-upload-XXXXXX.txt"_s);
+    if (!file->open())
+        throw AppError(fileErrorNumber(errno), u"Cannot write "_s + file->fileTemplate());
+    writeReport(*file, reportBytes(text), file->fileName());
+    file->close();
+    return file;
 }
 
 UploadEndpoints readUploadEndpoints(const QString& iniPath)

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class QTemporaryFile;
 
 namespace pendrel {
 
@@ -57,8 +60,17 @@ QString remoteDatabaseName(const QString& stamp, const QString& dataPath);
 
 // Writes the report text with CR LF after every line, in UTF-8, under a
 // temporary name in the folder and renames it to `path`; the old file
-// stays when any of it fails. Throws AppError.
+// stays when any of it fails. The file is made as the program makes every
+// file of a folder that several accounts share (the group may read and
+// write it), and an earlier report is replaced whoever made it, so that
+// every account can send. Throws AppError.
 void writeUploadFile(const QString& path, const QString& text);
+
+// The same report in a file of this upload's own in the system's temporary
+// folder, removed with the object: the one beside the database may be
+// written anew by another account's upload while this one sends. Throws
+// AppError.
+std::unique_ptr<QTemporaryFile> writeSentUploadFile(const QString& text);
 
 // Where uploads go. Read from "upload.ini" in the program folder, section
 // [Upload]: FtpHost, FtpPort, FtpUser, FtpPassword, FtpFolder, NotifyHost.

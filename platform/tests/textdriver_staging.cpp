@@ -7,11 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -76,34 +81,62 @@ TEST_F(StagingCleanup, RemovesOnlyMarkedFilesAndTheCopiesTheyName)
     }
 }
 
+// Each load's copy is its own, under a name of its own, and the clean-up
+// leaves a live load's copy and mark alone, whatever lies beside them.
 TEST_F(StagingCleanup, LeavesALiveLoadAlone)
 {
+    // A description an earlier version's load left.
     writeSchemaIni(dir.filePath(u"schema.INI"_s), u"PNDImport.txt"_s, 0);
-    auto live = std::make_unique<StagedCopy>(dir.filePath(u"PNDImport.txt"_s));
+    auto live = std::make_unique<StagedCopy>(dir.path(), u"PNDImport-"_s, u".txt"_s);
     live->write("a,b\r\n");
-    EXPECT_TRUE(isStagedCopyInUse(dir.filePath(u"PNDImport.txt"_s)));
-    EXPECT_TRUE(removeAbandonedStaging(dir.path()).isEmpty());
-    EXPECT_EQ(files(),
-              (QStringList{u"PNDImport.txt"_s, u"PNDImport.txt.staging"_s, u"schema.INI"_s}));
-    // A second load meets the copy in use, and leaves it marked.
-    EXPECT_EQ(test::raisedBy([&] { StagedCopy second(dir.filePath(u"PNDImport.txt"_s)); }), 70);
-    EXPECT_EQ(files(),
-              (QStringList{u"PNDImport.txt"_s, u"PNDImport.txt.staging"_s, u"schema.INI"_s}));
-
-    // The load's end takes its copy and mark along; the description is the
-    // caller's.
-    live.reset();
-    EXPECT_EQ(files(), QStringList{u"schema.INI"_s});
+    const QString name = QFileInfo(live->path()).fileName();
+    EXPECT_TRUE(QRegularExpression(u"^PNDImport-[A-Za-z0-9]{6}\\.txt$"_s).match(name).hasMatch())
+        << name.toStdString();
+    EXPECT_TRUE(isStagedCopyInUse(live->path()));
+    EXPECT_TRUE(isStagedCopyInUse(live->path() + QLatin1StringView(kCopyMarkSuffix)));
     EXPECT_EQ(removeAbandonedStaging(dir.path()), QStringList{dir.filePath(u"schema.INI"_s)});
-    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(files(), (QStringList{name, name + u".staging"_s}));
 
-    // Under a user's Schema.ini the copy's own mark names it, and the lock
-    // still keeps the clean-up away.
+    // A second load beside it has a copy of its own.
+    {
+        StagedCopy second(dir.path(), u"PNDImport-"_s, u".txt"_s);
+        second.write("c\r\n");
+        EXPECT_NE(second.path(), live->path());
+        EXPECT_EQ(files().size(), 4);
+        EXPECT_TRUE(removeAbandonedStaging(dir.path()).isEmpty());
+    }
+    EXPECT_EQ(files(), (QStringList{name, name + u".staging"_s}));
+    QFile copy(live->path());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "a,b\r\n");
+    copy.close();
+
+    // Under a user's Schema.ini the copy's own mark names it, and the locks
+    // still keep the clean-up away.
     write(u"Schema.ini"_s, "[PNDImport.txt]\r\nFormat=TabDelimited\r\n");
-    live = std::make_unique<StagedCopy>(dir.filePath(u"PNDImport.txt"_s));
     EXPECT_TRUE(removeAbandonedStaging(dir.path()).isEmpty());
+
+    // The load's end takes its copy and mark along.
     live.reset();
     EXPECT_EQ(files(), QStringList{u"Schema.ini"_s});
+}
+
+// A load that dies leaves its copy and mark unheld: the clean-up takes them.
+TEST_F(StagingCleanup, TakesWhatADeadLoadLeft)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StagedCopy copy(dir.path(), u"PNDImport-"_s, u".txt"_s);
+        copy.write("a,b\r\n");
+        ::_exit(0);   // no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(files().size(), 2);
+    write(u"names.csv"_s, "a,b\r\n");
+    EXPECT_EQ(removeAbandonedStaging(dir.path()).size(), 2);
+    EXPECT_EQ(files(), QStringList{u"names.csv"_s});
 }
 
 } // namespace

@@ -141,6 +141,16 @@ TextFormat readTextFormat(const QString& schemaPath, const QString& fileName)
     return format;
 }
 
+TextFormat stagedCopyFormat(int columns)
+{
+    TextFormat format;
+    format.delimiter = u',';
+    format.colNameHeader = false;
+    for (int i = 1; i <= std::min(columns, kMaxTextColumns); ++i)
+        format.columnNames.append(u"Col"_s + QString::number(i));
+    return format;
+}
+
 bool isStagingSchema(const QString& schemaPath)
 {
     QFile file(schemaPath);

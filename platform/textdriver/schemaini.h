@@ -29,6 +29,11 @@ inline constexpr int kMaxTextColumns = 4096;
 // Other keys (MaxScanRows among them) are read and ignored.
 TextFormat readTextFormat(const QString& schemaPath, const QString& fileName);
 
+// How a staged copy is read: comma-separated without a header row, with
+// `columns` long-text columns Col1 to ColN, no more than kMaxTextColumns
+// (what writeSchemaIni describes).
+TextFormat stagedCopyFormat(int columns);
+
 // Writes `schemaPath` (created or replaced) describing `fileName` as
 // comma-separated without a header row, with `columns` long-text columns
 // Col1 to ColN, no more than kMaxTextColumns. Lines end with CR LF. The

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -50,24 +52,6 @@ bool writeAll(int fd, const char* next, size_t left)
     return true;
 }
 
-// Opens the file for writing, or makes it when it is missing: whole, and with
-// what its folder gives those who share it, before it bears its name, so that
-// another account of a shared folder can read it and clear it away. The file,
-// or -1 with errno set.
-int openOrMakeShared(const QString& path, int flags)
-{
-    const QByteArray name = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(name.constData(), flags | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT)
-            return fd;
-        const int made = createSharedFile(path, 0666 & ~processUmask());
-        if (made >= 0 || errno != EEXIST)
-            return made;
-    }
-    return -1;
-}
-
 // The file beside a staged copy that tells it is ours, whatever the folder's
 // Schema.ini holds (a user's own may describe the copy).
 QString markPathOf(const QString& copyPath)
@@ -75,27 +59,55 @@ QString markPathOf(const QString& copyPath)
     return copyPath + QLatin1StringView(kCopyMarkSuffix);
 }
 
-// Writes the mark of the staged copy at `copyPath`. Raises 61 on a full
-// disk, 75 otherwise.
-void writeCopyMark(const QString& copyPath)
+// Six letters or digits drawn at random, from the system's source: programs
+// forked from one another draw apart.
+QString randomTag()
 {
-    const QByteArray mark = QByteArray(kStagingMark) + "\r\n";
-    errno = 0;
-    const int fd = openOrMakeShared(markPathOf(copyPath), O_WRONLY | O_TRUNC);
-    if (fd < 0)
-        raiseWriteFailure(errno);
-    const bool written = writeAll(fd, mark.constData(), size_t(mark.size()));
-    const int error = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(QFile::encodeName(markPathOf(copyPath)).constData());
-        raiseWriteFailure(error);
-    }
+    static constexpr char16_t kSigns[] =
+        u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QChar(kSigns[QRandomGenerator::system()->bounded(62)]);
+    return tag;
 }
 
-void removeCopyMark(const QString& copyPath)
+// Makes a new file at `path` that no one sees before it is whole: with what
+// its folder gives those who share it (so that another account of a shared
+// folder can clear it away after a kill), locked, and holding `content`
+// before it takes its name. The file, or -1 with errno set (EEXIST when a
+// file of that name was there first).
+int makeHeldFile(const QString& path, const QByteArray& content)
 {
-    ::unlink(QFile::encodeName(markPathOf(copyPath)).constData());
+    const QString folder = QFileInfo(path).absolutePath();
+    int error = 0;
+    const int fd = createWholeFile(path, [&](int made) {
+        ::fchmod(made, 0666 & ~processUmask());
+        shareLikeItsFolder(made, folder);
+        errno = 0;
+        if (!lockWhole(made))
+            error = errno ? errno : ENOLCK;
+        else if (!writeAll(made, content.constData(), size_t(content.size())))
+            error = errno;
+    });
+    if (fd < 0)
+        return -1;
+    if (error != 0) {
+        ::unlink(QFile::encodeName(path).constData());
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void removeHeldFile(const QString& path, int& fd)
+{
+    if (fd < 0)
+        return;
+    // Removed while still held, so that no clean-up meets it unheld.
+    ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
+    fd = -1;
 }
 
 // The files a Schema.ini's sections describe, each a plain name in its
@@ -130,47 +142,41 @@ QString entryOf(const QDir& dir, const QString& name)
 
 } // namespace
 
-StagedCopy::StagedCopy(const QString& path) : mPath(path)
+StagedCopy::StagedCopy(const QString& folder, const QString& prefix, const QString& suffix)
 {
-    // The mark comes first, so that the copy is never in the folder
-    // without it.
-    writeCopyMark(path);
-    errno = 0;
-    mFd = openOrMakeShared(path, O_WRONLY);
-    if (mFd < 0) {
+    const QDir dir(folder);
+    const QByteArray mark = QByteArray(kStagingMark) + "\r\n";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = dir.filePath(prefix + randomTag() + suffix);
+        // The mark comes first, so that the copy is never in the folder
+        // without it.
+        errno = 0;
+        mMarkFd = makeHeldFile(markPathOf(path), mark);
+        if (mMarkFd < 0) {
+            if (errno == EEXIST)
+                continue;
+            raiseWriteFailure(errno);
+        }
+        errno = 0;
+        mFd = makeHeldFile(path, {});
+        if (mFd >= 0) {
+            mPath = path;
+            return;
+        }
         const int error = errno;
-        removeCopyMark(path);
-        raiseWriteFailure(error);
+        removeHeldFile(markPathOf(path), mMarkFd);
+        // A file of that name was there first: another name.
+        if (error != EEXIST)
+            raiseWriteFailure(error);
     }
-    if (!lockWhole(mFd)) {
-        const int error = errno;
-        ::close(mFd);
-        mFd = -1;
-        // The mark is the other load's as well.
-        if (error == EAGAIN || error == EACCES)
-            raiseError(70);   // another load's copy
-        raiseError(75);
-    }
-    errno = 0;
-    if (::ftruncate(mFd, 0) != 0) {
-        const int error = errno;
-        ::unlink(QFile::encodeName(path).constData());
-        ::close(mFd);
-        mFd = -1;
-        removeCopyMark(path);
-        raiseWriteFailure(error);
-    }
+    raiseError(75);
 }
 
 StagedCopy::~StagedCopy()
 {
-    if (mFd < 0)
-        return;
-    // Removed while still held, so that no clean-up meets it unheld; the
-    // mark goes last.
-    ::unlink(QFile::encodeName(mPath).constData());
-    ::close(mFd);
-    removeCopyMark(mPath);
+    // The mark goes last.
+    removeHeldFile(mPath, mFd);
+    removeHeldFile(markPathOf(mPath), mMarkFd);
 }
 
 void StagedCopy::write(const QByteArray& bytes)
@@ -211,7 +217,8 @@ QStringList removeAbandonedStaging(const QString& folder)
     QStringList marks;   // names of the copies whose marks lie here
     for (const QString& entry :
          dir.entryList({u"*"_s + suffix}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!isStagingSchema(dir.filePath(entry)))
+        // A live load's mark, and the copy it names, are that load's.
+        if (isStagedCopyInUse(dir.filePath(entry)) || !isStagingSchema(dir.filePath(entry)))
             continue;
         marks.append(entry.chopped(suffix.size()));
         addCopy(marks.constLast());

@@ -44,8 +44,11 @@ int widestRecord(const QString& path, QChar delimiter)
 void TextTable::open(const QString& folder, const QString& fileName)
 {
     const QDir dir(folder);
-    const QString path = entryOf(dir, fileName);
-    const TextFormat format = readTextFormat(entryOf(dir, u"Schema.ini"_s), fileName);
+    open(entryOf(dir, fileName), readTextFormat(entryOf(dir, u"Schema.ini"_s), fileName));
+}
+
+void TextTable::open(const QString& path, const TextFormat& format)
+{
     mReader = std::make_unique<DelimitedReader>(format.delimiter);
     mReader->open(path);
     mColumns = format.columnNames;
@@ -98,9 +101,14 @@ int CountCols(const QString& path)
 TextFileSurvey surveyTextFile(const QString& path)
 {
     const QFileInfo info(path);
-    const TextFormat format = readTextFormat(entryOf(info.dir(), u"Schema.ini"_s), info.fileName());
+    return surveyTextFile(
+        path, readTextFormat(entryOf(info.dir(), u"Schema.ini"_s), info.fileName()).delimiter);
+}
+
+TextFileSurvey surveyTextFile(const QString& path, QChar delimiter)
+{
     TextFileSurvey survey;
-    DelimitedReader reader(format.delimiter);
+    DelimitedReader reader(delimiter);
     reader.open(path);
     survey.notText = reader.notText();
     survey.unreadableLines = reader.unreadableLines();

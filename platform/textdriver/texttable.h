@@ -24,6 +24,9 @@ class TextTable
 public:
     // Opens `fileName` in `folder`. Raises as DelimitedReader::open does.
     void open(const QString& folder, const QString& fileName);
+    // Opens the file at `path` read as `format` describes, whatever the
+    // folder's Schema.ini holds.
+    void open(const QString& path, const TextFormat& format);
 
     const QStringList& columnNames() const { return mColumns; }
 
@@ -56,5 +59,8 @@ struct TextFileSurvey
     qint64 unclosedQuoteLine = 0;
 };
 TextFileSurvey surveyTextFile(const QString& path);
+// The same with values separated by `delimiter`, whatever the folder's
+// Schema.ini holds.
+TextFileSurvey surveyTextFile(const QString& path, QChar delimiter);
 
 } // namespace pendrel

@@ -22,22 +22,36 @@
 #include "shell/addressbookroom.h"
 #include "shell/frmoptions.h"
 #include "exchange/exchangewindows.h"
+#include "exchange/import/frmcolumnselect.h"
 #include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmimport.h"
+#include "exchange/upload/frmuploaddatabase.h"
+#include "platform/runtime/clock.h"
 #include "platform/forms/formcatalog.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/folderevents.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/uploadservers.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
+#include <new>
+#include <utility>
 
 #include <grp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +117,13 @@ protected:
     // everything the session checked held.
     int session(const Account& account, const std::function<void()>& work)
     {
-        return runAsAccount(homeOf(account), account, [&] {
+        return runAsAccount(homeOf(account), account, sessionBody(account, work));
+    }
+
+    // What a session of the account runs, in its own process.
+    std::function<int()> sessionBody(const Account& account, const std::function<void()>& work)
+    {
+        return [this, account, work] {
             qputenv("TMPDIR", "/tmp");
             pointShellFoldersAt(homeOf(account));
             setFolderChooser([this](QWidget*) { return shared(); });
@@ -113,7 +133,7 @@ protected:
                 work();
             EXPECT_TRUE(shutDown());
             return ::testing::Test::HasFailure() ? 1 : 0;
-        });
+        };
     }
 
     // Chooses the shared folder in the options dialog and keeps it with OK.
@@ -339,9 +359,16 @@ TEST_F(SharedFolder, EverythingMadeInTheFolderIsTheGroupsBeforeItBearsItsName)
         << "given their permissions under their names: "
         << events.changedUnderTheirNames().join(u", "_s).toStdString();
     for (const QString& name : {u"qlnpnd.mdb"_s, u"qlnpnd.mdb-journal"_s, u"qlnpnd.mdb.locks"_s,
-                                u"Backup"_s, u"qlnpnd.bak"_s, u"export.csv"_s, u"export.mdb"_s,
-                                u"Schema.ini"_s})
+                                u"Backup"_s, u"qlnpnd.bak"_s, u"export.csv"_s, u"export.mdb"_s})
         EXPECT_TRUE(events.appeared(name)) << name.toStdString() << " was never made";
+    // The import's staged copy and its mark, under a name of the load's own.
+    const QRegularExpression staged(u"^PNDImport-[A-Za-z0-9]{6}\\.txt$"_s);
+    QString copy;
+    for (const FolderEvents::Event& event : events.events())
+        if (staged.match(event.name).hasMatch())
+            copy = event.name;
+    ASSERT_FALSE(copy.isEmpty()) << "no staged copy was ever made";
+    EXPECT_TRUE(events.appeared(copy + u".staging"_s));
     const QDir folder(shared());
     for (const QString& name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         expectSharedWithTheGroup(folder.filePath(name));
@@ -644,6 +671,176 @@ TEST_F(SharedFolder, ExportsAreTheGroupsAsTheyAreMade)
                                return ::testing::Test::HasFailure() ? 1 : 0;
                            }),
               0);
+}
+
+// What two accounts' sessions tell each other, in memory they share.
+struct Meeting
+{
+    std::atomic<bool> loading[2] = {false, false};   // the load is half way
+    std::atomic<bool> counted[2] = {false, false};   // and has looked at the folder
+    int copies[2] = {0, 0};   // the staged copies it saw there
+    std::atomic<bool> sent[2] = {false, false};
+};
+
+// Waits until the flag is set, for a generous while; whether it was.
+bool await(const std::atomic<bool>& flag)
+{
+    const QDeadlineTimer giveUp(30000);
+    while (!flag && !giveUp.hasExpired())
+        QThread::msleep(2);
+    return flag;
+}
+
+// Assigns list column `column` the field `field` through the column chooser.
+void assign(frmCommaDelimitedImport* window, int column, const QString& field)
+{
+    QTimer::singleShot(0, [&] {
+        auto* chooser = static_cast<frmColumnSelect*>(Forms::find(u"frmColumnSelect"_s));
+        ASSERT_NE(chooser, nullptr);
+        const auto found = chooser->ListItems->findItems(field, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << field.toStdString();
+        chooser->ListItems->setCurrentItem(found.first());
+        chooser->CommandOk->click();
+    });
+    window->ListView1_ColumnClick(column);
+}
+
+// Two accounts import comma-delimited files at the same moment, each load
+// staging a copy of its own beside the shared database, and then each sends
+// its data, one after the other: both go through with no box but the
+// closing ones, and each sends its own report.
+TEST_F(SharedFolder, TwoAccountsImportAtOnceAndThenSendTheirData)
+{
+    registerExchangeWindows();
+    ASSERT_EQ(session(kAlice, [&] { chooseSharedFolder(); }), 0);
+    ASSERT_EQ(session(kBob, [&] { chooseSharedFolder(); }), 0);
+    // A Schema.ini of a user's beside the database: each load asks about it
+    // half way, which is where the two loads meet.
+    const QString schema = shared() + u"/Schema.ini"_s;
+    {
+        QFile file(schema);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[PNDImport.txt]\r\nColNameHeader=False\r\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(schema).constData(), 0664), 0);
+    const QStringList lines{u"Ann,Alpha\r\n"_s, u"Bob,Beta\r\n"_s};
+    for (int who : {0, 1}) {
+        const Account& account = who == 0 ? kAlice : kBob;
+        const QString names = homeOf(account) + u"/names.csv"_s;
+        QFile file(names);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.at(who).toUtf8());
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(names).constData(), account.user, account.group), 0);
+    }
+    FtpServer ftp;
+    const int notifyPort = freePort();
+    {
+        QFile ini(at(u"program/upload.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(u"[Upload]\r\nFtpHost=127.0.0.1\r\nFtpPort=%1\r\nFtpUser=support\r\n"
+                  "FtpPassword=secret\r\nFtpFolder=incoming\r\nNotifyHost=127.0.0.1:%2\r\n"_s
+                      .arg(ftp.port)
+                      .arg(notifyPort)
+                      .toUtf8());
+    }
+    auto* meeting = static_cast<Meeting*>(::mmap(nullptr, sizeof(Meeting), PROT_READ | PROT_WRITE,
+                                                 MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(meeting, MAP_FAILED);
+    new (meeting) Meeting;
+    const auto stagedCopies = [&] {
+        return int(QDir(shared()).entryList({u"PNDImport-*.txt"_s}, QDir::Files).size());
+    };
+
+    const auto work = [&](int who) {
+        const Account& me = who == 0 ? kAlice : kBob;
+        setFixedNow(QDateTime(QDate(2026, 5, 4), QTime(10, 0, who * 10)));
+        scriptedPrompts().asked.clear();
+        // Each load waits, half way, until the other has come as far, and
+        // both look at the folder meanwhile.
+        bool met = false;
+        scriptedPrompts().onAsk = [&] {
+            if (std::exchange(met, true))
+                return;
+            meeting->loading[who] = true;
+            EXPECT_TRUE(await(meeting->loading[1 - who])) << "the other account's load never came";
+            meeting->copies[who] = stagedCopies();
+            meeting->counted[who] = true;
+            EXPECT_TRUE(await(meeting->counted[1 - who]));
+        };
+        scriptedPrompts().answer(vbNo);
+        auto* chooser = static_cast<frmImport*>(FormCatalog::create(u"frmImport"_s, true));
+        ASSERT_NE(chooser, nullptr);
+        chooser->Tag = homeOf(me) + u"/names.csv"_s;
+        auto* window = static_cast<frmCommaDelimitedImport*>(
+            FormCatalog::create(u"frmCommaDelimitedImport"_s, true));
+        ASSERT_NE(window, nullptr);
+        window->show();
+        assign(window, 1, u"First Name"_s);
+        assign(window, 2, u"Last Name"_s);
+        scriptedPrompts().answer(vbOK);
+        window->CommandImport->click();
+        EXPECT_EQ(chooser->Tag, u"complete"_s);
+        Forms::unload(chooser);
+
+        // Alice sends first, then Bob, through Help > Send Us Your Data.
+        if (who == 1) {
+            EXPECT_TRUE(await(meeting->sent[0]));
+        }
+        {
+            NotifyPage page{quint16(notifyPort)};
+            bool clicked = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* upload = qobject_cast<frmUploadDatabase*>(Forms::find(u"frmUploadDatabase"_s));
+                if (clicked || upload == nullptr || !upload->isVisible())
+                    return;
+                clicked = true;
+                upload->TextName->setText(who == 0 ? u"Alice"_s : u"Bob"_s);
+                upload->TextEmail->setText(u"staff@example.org"_s);
+                upload->TextDescription->setPlainText(u"After the import"_s);
+                scriptedPrompts().answer(vbOK);
+                upload->cmdUpload->click();
+            });
+            poll.start(10);
+            frmMDI::instance()->menuItem(u"mn_SendUsYourData"_s)->trigger();
+            poll.stop();
+            EXPECT_TRUE(clicked);
+            EXPECT_TRUE(page.wasPosted);
+        }
+        meeting->sent[who] = true;
+        QStringList titles;
+        for (const auto& asked : scriptedPrompts().asked)
+            titles.append(asked.title);
+        ASSERT_EQ(titles.size(), 3) << titles.join(u" | "_s).toStdString();
+        EXPECT_TRUE(scriptedPrompts().asked.at(0).text.startsWith(
+            u"There is already a schema.ini file in your data folder."_s));
+        EXPECT_EQ(titles.at(1), u"Import Successful"_s);
+        EXPECT_EQ(titles.at(2), u"Upload Complete"_s);
+        scriptedPrompts().asked.clear();
+    };
+    {
+        AccountChild alice(homeOf(kAlice), kAlice, sessionBody(kAlice, [&] { work(0); }));
+        AccountChild bob(homeOf(kBob), kBob, sessionBody(kBob, [&] { work(1); }));
+        EXPECT_EQ(alice.result(), 0);
+        EXPECT_EQ(bob.result(), 0);
+    }
+    // The two loads overlapped: each saw both copies.
+    EXPECT_EQ(meeting->copies[0], 2);
+    EXPECT_EQ(meeting->copies[1], 2);
+    ::munmap(meeting, sizeof(Meeting));
+
+    EXPECT_NE(keyOf(u"Ann Alpha"_s), 0);
+    EXPECT_NE(keyOf(u"Bob Beta"_s), 0);
+    EXPECT_EQ(stagedCopies(), 0);
+    EXPECT_EQ(ftp.storedNames(),
+              (QStringList{u"2026-05-04-100000-qlnpnd.mdb"_s, u"2026-05-04-100000-upload.txt"_s,
+                           u"2026-05-04-100010-qlnpnd.mdb"_s, u"2026-05-04-100010-upload.txt"_s}));
+    EXPECT_TRUE(fileBytes(ftp.stored(u"2026-05-04-100000-upload.txt"_s)).startsWith("Name: Alice\r\n"));
+    EXPECT_TRUE(fileBytes(ftp.stored(u"2026-05-04-100010-upload.txt"_s)).startsWith("Name: Bob\r\n"));
+    const QString report = shared() + u"/upload.txt"_s;
+    expectSharedWithTheGroup(report);
+    EXPECT_TRUE(fileBytes(report).startsWith("Name: Bob\r\n"));
 }
 
 } // namespace
