@@ -381,6 +381,8 @@ TEST_F(OfficeRecords, ChangedHouseholdDeletedMeanwhileIsStoredUnderANewKey)
     EXPECT_EQ(saved, 4);
     EXPECT_EQ(roofField(saved, u"City"_s).toString(), u"Salem"_s);
     EXPECT_EQ(currentRoof(book), saved);
+    EXPECT_EQ(book->listing->rowOfRoof(roof), -1);
+    EXPECT_EQ(book->listing->count(), 3);
 }
 
 TEST_F(OfficeRecords, ChangeOnAnEmptyListingActsAsAdd)
