@@ -1,7 +1,7 @@
 // Save to ready in both editions' address books at 150,000 and 600,000
-// households: OK after a change of a household's name, up to the window
-// taking the next key (pending events handled), beside the listing's own
-// fill on the same file.
+// households: OK after a change that moves the household's line, up to the
+// window taking the next key (pending events handled), beside the listing's
+// own fill on the same file, as a save made it before.
 //
 // Goal: the next key after OK acts within 0.2 s at 600,000 households, in
 // both editions.
@@ -11,16 +11,9 @@
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officerecords.h"
 #include "addressbook/types/officetypes.h"
-#include "foundation/edition/edition.h"
-#include "foundation/options/databases.h"
-#include "platform/dao/database.h"
 #include "platform/forms/forms.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
-
-#include <map>
-#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -29,24 +22,23 @@ using namespace pendrel;
 
 namespace {
 
-// The databases of that many households of an edition, made once and opened
-// as the program's databases for the runs that ask for them.
-void useHouseholds(bool office, int households)
+// What the two windows do alike under other names.
+bool isOffice(const AddressBookOE*) { return true; }
+bool isOffice(const AddressBook*) { return false; }
+void startChange(AddressBookOE* book) { book->cmdChange_Click(0); }
+void startChange(AddressBook* book) { book->cmdChange_Click(); }
+void pressOk(AddressBookOE* book) { book->cmdOK_Click(0); }
+void pressOk(AddressBook* book) { book->cmdOK_Click(); }
+// The box whose text leads the household's line.
+QString leadingBox(const AddressBookOE*) { return u"txtLast"_s; }
+QString leadingBox(const AddressBook*) { return u"txtSortName"_s; }
+// The listing filled anew, as a save did it before.
+void fill(AddressBookOE* book)
 {
-    static std::map<std::pair<bool, int>, std::unique_ptr<QTemporaryDir>> made;
-    auto& folder = made[{office, households}];
-    if (!folder) {
-        folder = std::make_unique<QTemporaryDir>();
-        bench::openFreshDatabases(folder->path(), office);
-        if (office)
-            bench::addOfficeHouseholds(households);
-        else
-            bench::addHomeHouseholds(households);
-    }
-    CachedOfficeEdition = office;
-    MainDatabase = dao::Database(folder->filePath(u"qlnpnd.mdb"_s));
-    OptionsDatabase = dao::Database(folder->filePath(u"options.mdb"_s));
+    book->LoadListings();
+    book->InitializePage();
 }
+void fill(AddressBook* book) { book->InitializePage(); }
 
 // Lets the window finish what the save left pending (the listing's layout,
 // posted events), as the event loop does before the next key.
@@ -55,98 +47,57 @@ void settle()
     QApplication::processEvents();
 }
 
-// A row far from the last one chosen, so that each change moves a line.
-int nextRow(int row, int count)
+template <class Book>
+void BM_SaveToReady(benchmark::State& state)
 {
-    return (row + 7919) % count;
-}
-
-void BM_OfficeSaveToReady(benchmark::State& state)
-{
-    useHouseholds(true, int(state.range(0)));
-    auto* book = Forms::create<AddressBookOE>();
+    bench::useHouseholds(isOffice(static_cast<Book*>(nullptr)), int(state.range(0)));
+    auto* book = Forms::create<Book>();
     settle();
     int row = 0;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        row = nextRow(row, book->listing->count());
+        // A row far from the last one, given a name that moves its line.
+        row = (row + 7919) % book->listing->count();
         book->SelectListing(row);
-        book->cmdChange_Click(0);
-        book->setTextOf(u"txtLast"_s, u"Moved%1"_s.arg(++n));
+        startChange(book);
+        book->setTextOf(leadingBox(book), u"Moved%1"_s.arg(++n));
         settle();
         state.ResumeTiming();
-        book->cmdOK_Click(0);
+        pressOk(book);
         settle();
     }
     Forms::unload(book);
     settle();
 }
-BENCHMARK(BM_OfficeSaveToReady)
+BENCHMARK_TEMPLATE(BM_SaveToReady, AddressBookOE)
+    ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_TEMPLATE(BM_SaveToReady, AddressBook)
     ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The fill that a save made before: the listing read again after a write.
-void BM_OfficeListingFill(benchmark::State& state)
+template <class Book>
+void BM_ListingFill(benchmark::State& state)
 {
-    useHouseholds(true, int(state.range(0)));
-    auto* book = Forms::create<AddressBookOE>();
+    bench::useHouseholds(isOffice(static_cast<Book*>(nullptr)), int(state.range(0)));
+    auto* book = Forms::create<Book>();
     settle();
     int n = 0;
     for (auto _ : state) {
+        // A write first, as before the fill after a save.
         state.PauseTiming();
         MainDatabase.execute(u"update Roof set Notes = ? where RoofNumber = 1"_s,
                              {dao::Value(QString::number(++n))});
         state.ResumeTiming();
-        book->LoadListings();
-        book->InitializePage();
+        fill(book);
         settle();
     }
     Forms::unload(book);
     settle();
 }
-BENCHMARK(BM_OfficeListingFill)
+BENCHMARK_TEMPLATE(BM_ListingFill, AddressBookOE)
     ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_HomeSaveToReady(benchmark::State& state)
-{
-    useHouseholds(false, int(state.range(0)));
-    auto* book = Forms::create<AddressBook>();
-    settle();
-    int row = 0;
-    int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        row = nextRow(row, book->listing->count());
-        book->SelectListing(row);
-        book->cmdChange_Click();
-        book->setTextOf(u"txtSortName"_s, u"Moved%1"_s.arg(++n));
-        settle();
-        state.ResumeTiming();
-        book->cmdOK_Click();
-        settle();
-    }
-    Forms::unload(book);
-    settle();
-}
-BENCHMARK(BM_HomeSaveToReady)
-    ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// The fill that a save made before: every household read and sorted again.
-void BM_HomeListingFill(benchmark::State& state)
-{
-    useHouseholds(false, int(state.range(0)));
-    auto* book = Forms::create<AddressBook>();
-    settle();
-    for (auto _ : state) {
-        book->InitializePage();
-        settle();
-    }
-    Forms::unload(book);
-    settle();
-}
-BENCHMARK(BM_HomeListingFill)
+BENCHMARK_TEMPLATE(BM_ListingFill, AddressBook)
     ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 
 } // namespace
 

@@ -29,6 +29,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -1021,16 +1023,12 @@ TEST_F(HomeWindow, ListingAfterASaveOrDeleteReadsAsAFreshFill)
         change(3, {{u"txtName"_s, u"ann smith"_s}, {u"txtSortName"_s, u"SMITH, ANN"_s}});
         expectAsFreshFill(3);
     }
-    {
+    for (const auto& [name, key] : {std::pair{u"Aaron Aal"_s, 6}, std::pair{u"Zzyzx"_s, 7}}) {
         SCOPED_TRACE("new first and new last");
         click(book, u"cmdAdd"_s);
-        type(book, u"txtName"_s, u"Aaron Aal"_s);
+        type(book, u"txtName"_s, name);
         click(book, u"cmdOK"_s);
-        expectAsFreshFill(6);
-        click(book, u"cmdAdd"_s);
-        type(book, u"txtName"_s, u"Zzyzx"_s);
-        click(book, u"cmdOK"_s);
-        expectAsFreshFill(7);
+        expectAsFreshFill(key);
     }
     {
         SCOPED_TRACE("Cancel and the individuals' commands");
