@@ -12,6 +12,12 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 
 namespace pendrel::bench {
 
@@ -98,6 +104,29 @@ inline void addHomeHouseholds(int households)
                              {dao::Value(i)});
     }
     MainDatabase.commitTrans();
+}
+
+// Opens as the program's databases those of `households` households of the
+// edition, made in a folder of their own by the first run that asks for
+// them (`whenMade` then adds what the runs need beside the households).
+inline void useHouseholds(bool office, int households, const std::function<void()>& whenMade = {})
+{
+    using namespace Qt::StringLiterals;
+    static std::map<std::pair<bool, int>, std::unique_ptr<QTemporaryDir>> made;
+    auto& folder = made[{office, households}];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        openFreshDatabases(folder->path(), office);
+        if (office)
+            addOfficeHouseholds(households);
+        else
+            addHomeHouseholds(households);
+        if (whenMade)
+            whenMade();
+    }
+    CachedOfficeEdition = office;
+    MainDatabase = dao::Database(folder->filePath(u"qlnpnd.mdb"_s));
+    OptionsDatabase = dao::Database(folder->filePath(u"options.mdb"_s));
 }
 
 } // namespace pendrel::bench

@@ -38,26 +38,14 @@ using namespace pendrel;
 
 namespace {
 
-// The databases of that many households of the edition, made once and
-// opened as the program's databases for the runs that ask for them.
+// The databases of that many households of the edition, with labels of the
+// household's name and address.
 void useHouseholds(bool office, int households)
 {
-    static std::map<std::pair<bool, int>, std::unique_ptr<QTemporaryDir>> made;
-    auto& folder = made[{office, households}];
-    if (!folder) {
-        folder = std::make_unique<QTemporaryDir>();
-        bench::openFreshDatabases(folder->path(), office);
-        if (office)
-            bench::addOfficeHouseholds(households);
-        else
-            bench::addHomeHouseholds(households);
-        // Labels of the household's name and address.
+    bench::useHouseholds(office, households, [] {
         SetNOption(313, 1);
         SetNOption(314, 1);
-    }
-    CachedOfficeEdition = office;
-    MainDatabase = dao::Database(folder->filePath(u"qlnpnd.mdb"_s));
-    OptionsDatabase = dao::Database(folder->filePath(u"options.mdb"_s));
+    });
 }
 
 // The seconds a window's load takes; the window is unloaded afterwards.

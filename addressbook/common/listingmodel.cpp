@@ -2,6 +2,8 @@
 
 #include "platform/dao/textcompare.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 
@@ -127,6 +129,13 @@ static PrefixKey prefixKey(const QString& text)
 
 void sortListing(QList<ListingEntry>& entries)
 {
+    // Equal texts go by RoofNumber, whatever order the database gave them
+    // in, so that a line put in place later lands where a fresh fill puts it.
+    const auto tieBefore = [&](qsizetype a, qsizetype b) {
+        const int32_t roofA = entries.at(a).roofNumber;
+        const int32_t roofB = entries.at(b).roofNumber;
+        return roofA != roofB ? roofA < roofB : a < b;
+    };
     // Plain ASCII lines compare as their lower-case forms do, so a large
     // listing sorts on keys made once instead of folding at each comparison.
     bool ascii = true;
@@ -158,7 +167,7 @@ void sortListing(QList<ListingEntry>& entries)
                     .compare(QStringView(textB).sliced(
                                  std::min<qsizetype>(kPrefixLength, textB.size())),
                              Qt::CaseInsensitive);
-            return byText != 0 ? byText < 0 : a.index < b.index;
+            return byText != 0 ? byText < 0 : tieBefore(a.index, b.index);
         });
         // Lines read along the sort index often need no move at all.
         if (moved)
@@ -188,7 +197,7 @@ void sortListing(QList<ListingEntry>& entries)
         int order = QStringView(a.folded).compare(QStringView(b.folded), Qt::CaseSensitive);
         if (order == 0)
             order = entries.at(a.index).text.compare(entries.at(b.index).text, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.index < b.index;
+        return order != 0 ? order < 0 : tieBefore(a.index, b.index);
     });
     if (moved)
         reorder(entries, keys);
@@ -207,6 +216,81 @@ void ListingModel::clear()
 {
     beginResetModel();
     mEntries.clear();
+    endResetModel();
+}
+
+bool listingBefore(const ListingEntry& a, const ListingEntry& b)
+{
+    const int order = dao::compareText(a.text, b.text);
+    return order != 0 ? order < 0 : a.roofNumber < b.roofNumber;
+}
+
+void ListingModel::replaceLines(const QList<int32_t>& roofNumbers, QList<ListingEntry> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), listingBefore);
+    const QSet<int32_t> keys(roofNumbers.cbegin(), roofNumbers.cend());
+    const int32_t onlyKey = roofNumbers.size() == 1 ? roofNumbers.first() : 0;
+    const auto replaced = [&](const ListingEntry& entry) {
+        return roofNumbers.size() == 1 ? entry.roofNumber == onlyKey
+                                       : keys.contains(entry.roofNumber);
+    };
+    QList<int> oldRows;
+    for (int row = 0; row < mEntries.size(); ++row)
+        if (replaced(mEntries.at(row)))
+            oldRows.append(row);
+    const auto placeOf = [&](const ListingEntry& line) {
+        return int(std::upper_bound(mEntries.cbegin(), mEntries.cend(), line, listingBefore)
+                   - mEntries.cbegin());
+    };
+    if (oldRows.isEmpty() && lines.size() == 1) {
+        const int row = placeOf(lines.first());
+        beginInsertRows(QModelIndex(), row, row);
+        mEntries.insert(row, std::move(lines.first()));
+        endInsertRows();
+        return;
+    }
+    if (oldRows.size() == 1 && lines.isEmpty()) {
+        beginRemoveRows(QModelIndex(), oldRows.first(), oldRows.first());
+        mEntries.remove(oldRows.first());
+        endRemoveRows();
+        return;
+    }
+    if (oldRows.size() == 1 && lines.size() == 1) {
+        // The place among the other lines: the old line stands before the
+        // new place exactly when it comes before the new line.
+        const int from = oldRows.first();
+        int to = placeOf(lines.first());
+        if (from < to)
+            --to;
+        if (from != to) {
+            beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+            mEntries.move(from, to);
+            mEntries[to] = std::move(lines.first());
+            endMoveRows();
+        } else {
+            mEntries[to] = std::move(lines.first());
+        }
+        const QModelIndex changed = index(to);
+        emit dataChanged(changed, changed);
+        return;
+    }
+    if (oldRows.isEmpty() && lines.isEmpty())
+        return;
+    // Several lines: one pass merges the new lines into the others.
+    QList<ListingEntry> merged;
+    merged.reserve(mEntries.size() - oldRows.size() + lines.size());
+    qsizetype next = 0;
+    for (ListingEntry& entry : mEntries) {
+        if (replaced(entry))
+            continue;
+        while (next < lines.size() && !listingBefore(entry, lines.at(next)))
+            merged.append(std::move(lines[next++]));
+        merged.append(std::move(entry));
+    }
+    while (next < lines.size())
+        merged.append(std::move(lines[next++]));
+    beginResetModel();
+    mEntries = std::move(merged);
     endResetModel();
 }
 

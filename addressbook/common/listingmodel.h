@@ -18,8 +18,9 @@ struct ListingEntry
 
 // The lines of an address-book listing, kept in the order of their whole
 // texts under the program's one text comparison (letter case ignored); equal
-// texts keep the order in which they were given. A view shows it without one
-// widget item per household.
+// texts go by their RoofNumber, and lines of one RoofNumber keep the order in
+// which they were given. A view shows it without one widget item per
+// household.
 class ListingModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -34,6 +35,12 @@ public:
     // they come sorted already (by sortListing).
     void setEntries(QList<ListingEntry> entries, bool sorted = false);
     void clear();
+    // Puts the lines of these households where the listing's order puts
+    // them, in place of the lines they had: `lines` are their lines now,
+    // none for a household no longer listed. The listing then reads as a
+    // fresh fill would, and the other lines are left alone. A single line
+    // that moves takes its selection with it; more than one refill the view.
+    void replaceLines(const QList<int32_t>& roofNumbers, QList<ListingEntry> lines);
 
     int count() const { return int(mEntries.size()); }
     const ListingEntry& entry(int row) const { return mEntries.at(row); }
@@ -55,6 +62,10 @@ private:
 
 // Sorts lines as the listing keeps them.
 void sortListing(QList<ListingEntry>& entries);
+
+// Whether a line comes before another in the listing's order: by the whole
+// texts under the program's text comparison, equal texts by RoofNumber.
+bool listingBefore(const ListingEntry& a, const ListingEntry& b);
 
 // The row that a letter button jumps to: the first line whose first
 // character sorts at or after the letter in the listing's own order ("Ł" and

@@ -620,6 +620,11 @@ void AddressBook::setPersonRow(int row)
 
 void AddressBook::InitializePage()
 {
+    refreshPage(std::nullopt);
+}
+
+void AddressBook::refreshPage(const std::optional<QList<int32_t>>& changed)
+{
     const WindowLoad loading(this);
     runProcedure(u"InitializePage", kModule, [&](Steps& step) {
         step(10, [&] { lstPersons->clear(); });
@@ -631,7 +636,16 @@ void AddressBook::InitializePage()
                                                      : cmbShowTypes->currentData().toInt();
         });
         step(30, [&] { message(u"Initialize Page Started."_s); });
-        if (EditTarget != u"I"_s && !ListClickRefresh) {
+        if (EditTarget != u"I"_s && !ListClickRefresh && changed) {
+            step(40, [&] {
+                QList<ListingEntry> lines = readHomeListingOf(shown, *changed);
+                mSettingListing = true;
+                // As after a fresh fill, only the current line ends up selected.
+                lstAddressBook->clearSelection();
+                listing->replaceLines(*changed, std::move(lines));
+                mSettingListing = false;
+            });
+        } else if (EditTarget != u"I"_s && !ListClickRefresh) {
             step(40, [&] {
                 mSettingListing = true;
                 listing->clear();
@@ -1478,7 +1492,7 @@ void AddressBook::cmdOK_Click()
             return;
         step(20, [&] { ModifyControls(AddressDetailsFrame, true, false); });
         step(30, [&] { Configure(u"Normal"_s); });
-        step(40, [&] { InitializePage(); });
+        step(40, [&] { refreshPage(QList<int32_t>{CurrentRoofNumber}); });
         step(50, [&] { homeTypePicker().unload(); });
         step(60, [&] {
             lstAddressBook->setFocus();
@@ -1491,7 +1505,8 @@ void AddressBook::cmdCancel_Click()
 {
     runProcedure(u"cmdCancel_Click", kModule, [&](Steps& step) {
         step(10, [&] { Configure(u"Normal"_s); });
-        step(20, [&] { InitializePage(); });
+        // Nothing was stored: the listing stands as it is.
+        step(20, [&] { refreshPage(QList<int32_t>()); });
         step(30, [&] { EditTarget = u"X"_s; });
         step(40, [&] { homeTypePicker().unload(); });
         step(50, [&] {
@@ -1538,10 +1553,11 @@ void AddressBook::DeleteRecord()
         });
         if (!confirmed)
             return;
-        step(40, [&] { deleteHousehold(CurrentRoofNumber); });
+        const int32_t deleted = CurrentRoofNumber;
+        step(40, [&] { deleteHousehold(deleted); });
         step(50, [&] {
             CurrentRoofNumber = after;
-            InitializePage();
+            refreshPage(QList<int32_t>{deleted});
             DisplayListingsCount();
         });
     });
@@ -1580,7 +1596,7 @@ void AddressBook::DeleteMultipleRecords()
         }
         step(50, [&] {
             unsetCursor();
-            InitializePage();
+            refreshPage(keys);
             DisplayListingsCount();
         });
     });
@@ -1683,7 +1699,8 @@ void AddressBook::cmdIndOK_Click()
             Configure(u"Normal"_s);
             EditTarget = u"X"_s;
         });
-        step(40, [&] { InitializePage(); });
+        // An individual is no line of the listing: it stands as it is.
+        step(40, [&] { refreshPage(QList<int32_t>()); });
         step(50, [&] {
             lstAddressBook->setFocus();
             setWindowTitle(u"Address Listings"_s);

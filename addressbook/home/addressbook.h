@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QListView;
@@ -162,6 +163,10 @@ private:
     void showTicksInCombo();
     void DeleteRecord();
     void DeleteMultipleRecords();
+    // InitializePage after this window's own save or delete: only the lines
+    // of the `changed` households are read and put in place (none when the
+    // listing's lines are as they were) instead of every household.
+    void refreshPage(const std::optional<QList<int32_t>>& changed);
 
     ResizeTimer* mResizeTimer = nullptr;
     KeyPreview* mKeyPreview = nullptr;

@@ -117,14 +117,50 @@ QString homeListingQuery(int32_t filter)
            "where RoofTypeAssignment.RoofType = ?"_s;
 }
 
-QList<ListingEntry> readHomeListing(int32_t filter)
+namespace {
+
+// The parameters of the listing's query under the filter.
+QList<dao::Value> homeListingParams(int32_t filter)
 {
     QList<dao::Value> params;
     if (filter != HomeAllTypes && filter != 0)
         params.append(filter);
+    return params;
+}
+
+// The line of a row of the listing's query, made as homeListingLineText
+// makes it but from the stored text, decoded straight into its one
+// allocation: the listing is the largest read of the window.
+ListingEntry homeListingEntry(const dao::Statement& row)
+{
+    const QByteArrayView roofName = row.utf8(1);
+    const QByteArrayView sortName = row.utf8(2);
+    QString line;
+    if (!roofName.isNull() && !sortName.isNull() && roofName == sortName) {
+        line = QString::fromUtf8(roofName);
+    } else {
+        line.resize(sortName.size() + 3 + roofName.size());
+        QChar* out = decodeInto(line.data(), sortName);
+        out = std::fill_n(out, 3, QChar(u'.'));
+        out = decodeInto(out, roofName);
+        line.truncate(out - line.constData());
+    }
+    // A missing number reads as 0.
+    return {std::move(line), int32_t(sqlite3_column_int64(row.handle(), 0))};
+}
+
+dao::Connection& openMainConnection()
+{
     if (!MainDatabase.isOpen())
         dao::raiseDao(dao::ObjectInvalid);
-    dao::Connection& connection = *MainDatabase.connection();
+    return *MainDatabase.connection();
+}
+
+} // namespace
+
+QList<ListingEntry> readHomeListing(int32_t filter)
+{
+    dao::Connection& connection = openMainConnection();
     QList<ListingEntry> entries;
     {
         // Room for every household at once: growing by copies is slow.
@@ -132,25 +168,26 @@ QList<ListingEntry> readHomeListing(int32_t filter)
         if (count.step())
             entries.reserve(qsizetype(count.value(0).toLongLong()));
     }
-    // One pass through a statement, the lines made as homeListingLineText
-    // makes them but from the stored text, each decoded straight into its one
-    // allocation: the listing is the largest read of the window.
-    dao::Statement rows(connection, homeListingQuery(filter), dao::SqlContext::Read, params);
-    while (rows.step()) {
-        const QByteArrayView roofName = rows.utf8(1);
-        const QByteArrayView sortName = rows.utf8(2);
-        QString line;
-        if (!roofName.isNull() && !sortName.isNull() && roofName == sortName) {
-            line = QString::fromUtf8(roofName);
-        } else {
-            line.resize(sortName.size() + 3 + roofName.size());
-            QChar* out = decodeInto(line.data(), sortName);
-            out = std::fill_n(out, 3, QChar(u'.'));
-            out = decodeInto(out, roofName);
-            line.truncate(out - line.constData());
-        }
-        // A missing number reads as 0.
-        entries.append({std::move(line), int32_t(sqlite3_column_int64(rows.handle(), 0))});
+    dao::Statement rows(connection, homeListingQuery(filter), dao::SqlContext::Read,
+                        homeListingParams(filter));
+    while (rows.step())
+        entries.append(homeListingEntry(rows));
+    return entries;
+}
+
+QList<ListingEntry> readHomeListingOf(int32_t filter, const QList<int32_t>& roofNumbers)
+{
+    dao::Connection& connection = openMainConnection();
+    const QString query = homeListingQuery(filter)
+                          + (filter == HomeAllTypes ? u" where "_s : u" and "_s)
+                          + u"Roof.RoofNumber = ?"_s;
+    QList<ListingEntry> entries;
+    for (const int32_t key : roofNumbers) {
+        QList<dao::Value> params = homeListingParams(filter);
+        params.append(key);
+        dao::Statement rows(connection, query, dao::SqlContext::Read, params);
+        while (rows.step())
+            entries.append(homeListingEntry(rows));
     }
     return entries;
 }

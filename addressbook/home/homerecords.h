@@ -33,6 +33,11 @@ QString homeListingQuery(int32_t filter);
 // returns them (the listing sorts them).
 QList<ListingEntry> readHomeListing(int32_t filter);
 
+// The lines of these households alone, as readHomeListing reads them under
+// the filter: none for a household that is gone or that the filter leaves
+// out.
+QList<ListingEntry> readHomeListingOf(int32_t filter, const QList<int32_t>& roofNumbers);
+
 // True when a listed household has no first name, last name and company,
 // which the naming pass of the name conversion fills.
 bool homeListingNeedsNaming(int32_t filter);

@@ -690,6 +690,37 @@ void AddressBookOE::LoadListings()
     mSettingListing = false;
 }
 
+void AddressBookOE::updateListings(const QList<int32_t>& roofNumbers)
+{
+    if (!IsThisOfficeEdition())
+        return;
+    runProcedure(u"UpdateListings", kModule, [&](Steps& step) {
+        QList<ListingEntry> lines;
+        bool read = false;
+        step(10, [&] {
+            const int32_t filter =
+                cmbShowTypes->currentIndex() < 0 ? 0 : cmbShowTypes->currentData().toInt();
+            lines = listingLinesOf(MainDatabase, filter, cmbSortBy->currentText(), roofNumbers);
+            read = true;
+        });
+        // Lines that could not be read are left as they stand.
+        if (!read)
+            step.leave();
+        step(20, [&] {
+            mSettingListing = true;
+            listing->replaceLines(roofNumbers, std::move(lines));
+            // A listing made anew has its first line current, as after
+            // LoadListings.
+            if (!lstAddressBook->currentIndex().isValid() && listing->count() > 0)
+                lstAddressBook->selectionModel()->setCurrentIndex(listing->index(0),
+                                                                  QItemSelectionModel::NoUpdate);
+            mSettingListing = false;
+        });
+        step(30, [&] { DisplayListingsCount(); });
+    });
+    mSettingListing = false;
+}
+
 void AddressBookOE::DisplayListingsCount()
 {
     runProcedure(u"DisplayListingsCount", kModule, [&](Steps& step) {
@@ -784,6 +815,17 @@ void AddressBookOE::PopulateTitleCombo()
             title->setEditText(text);
         });
     });
+}
+
+bool AddressBookOE::titlesCurrent()
+{
+    return mSource.titlesCurrent(MainDatabase);
+}
+
+void AddressBookOE::titlesWritten(bool wereCurrent, const QStringList& replaced,
+                                  const QStringList& written)
+{
+    mSource.titlesWritten(MainDatabase, wereCurrent, replaced, written);
 }
 
 void AddressBookOE::PopulateIndTitleCombo()

@@ -46,6 +46,10 @@ public:
     // Listing and navigation.
     void LoadTypes();
     void LoadListings();
+    // Brings the lines of these households up to date where LoadListings
+    // would list them now, and the count with them, without reading the
+    // other households: what a save or a delete of this window changed.
+    void updateListings(const QList<int32_t>& roofNumbers);
     void InitializePage();
     void DisplayListingsCount();
     void SelectListing(int32_t index);
@@ -54,6 +58,11 @@ public:
     void GetCustomLabels();
     void PopulateTitleCombo();
     void PopulateIndTitleCombo();
+    // The title lists follow this window's own writes instead of every
+    // household being read again (ListingSource::titlesWritten): whether
+    // they are current, asked before a write, and what it replaced and wrote.
+    bool titlesCurrent();
+    void titlesWritten(bool wereCurrent, const QStringList& replaced, const QStringList& written);
 
     // Display of the current household and its individuals.
     void DisplayRoof();

@@ -141,6 +141,17 @@ struct RowNames
     }
 };
 
+// The line of a row of Roof's rowid, nameColumns() and, when the sort field
+// (lower case) leads with a field, that field's column, as entries() makes it.
+ListingEntry lineOfRow(const dao::Statement& row, const QString& word, qsizetype field)
+{
+    RowNames names(row, true);
+    if (field >= 0)
+        return {QString::fromUtf8(row.utf8(7)) + u"..."_s + names.name, names.roofNumber};
+    return {word == u"company"_s ? std::move(names.companyForm) : std::move(names.name),
+            names.roofNumber};
+}
+
 } // namespace
 
 QStringList listingSortFields()
@@ -180,10 +191,31 @@ std::optional<QString> listingLineOf(dao::Database& db, int32_t roofNumber,
                        dao::SqlContext::Read, {dao::Value(roofNumber)});
     if (!row.step())
         return std::nullopt;
-    RowNames names(row, true);
+    return lineOfRow(row, word, field).text;
+}
+
+QList<ListingEntry> listingLinesOf(dao::Database& db, int32_t filter, const QString& sortField,
+                                   const QList<int32_t>& roofNumbers)
+{
+    const QString word = sortField.toLower();
+    const qsizetype field = leadingSortFields().indexOf(word);
+    QStringList columns = QStringList{u"rowid"_s} + nameColumns();
     if (field >= 0)
-        return QString::fromUtf8(row.utf8(7)) + u"..."_s + names.name;
-    return word == u"company"_s ? names.companyForm : names.name;
+        columns.append(fieldColumns().at(field));
+    const QString query = listingQuery(filter, columns)
+                          + (filter == AllAddressTypes ? u" where "_s : u" and "_s)
+                          + u"Roof.RoofNumber = ?"_s;
+    QList<ListingEntry> lines;
+    for (const int32_t key : roofNumbers) {
+        QList<dao::Value> params;
+        if (filter != AllAddressTypes && filter != 0)
+            params.append(dao::Value(qint64(filter)));
+        params.append(dao::Value(key));
+        dao::Statement row(*db.connection(), query, dao::SqlContext::Read, params);
+        while (row.step())
+            lines.append(lineOfRow(row, word, field));
+    }
+    return lines;
 }
 
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField)
@@ -360,6 +392,69 @@ QStringList ListingSource::titles(dao::Database& db)
         mTitleConnection = db.connection();
     }
     return mTitles;
+}
+
+bool ListingSource::titlesCurrent(dao::Database& db)
+{
+    return sameConnection(mTitleConnection, db) && mTitleMarks == changeMarks(db);
+}
+
+void ListingSource::titlesWritten(dao::Database& db, bool wereCurrent, const QStringList& replaced,
+                                  const QStringList& written)
+{
+    // The data version moves only with other connections' commits.
+    const std::pair<qint64, qint64> marks = changeMarks(db);
+    if (!wereCurrent || !sameConnection(mTitleConnection, db) || marks.first != mTitleMarks.first)
+        return;
+    const auto placeOf = [&](const QString& title) {
+        return std::lower_bound(mTitles.begin(), mTitles.end(), title,
+                                [](const QString& a, const QString& b) {
+                                    return dao::compareText(a, b) < 0;
+                                });
+    };
+    const auto held = [&](const QString& title) {
+        const auto place = placeOf(title);
+        return place != mTitles.end() && dao::compareText(*place, title) == 0;
+    };
+    for (const QString& title : written)
+        if (!title.isEmpty() && !held(title))
+            mTitles.insert(placeOf(title), title);
+    for (const QString& title : replaced) {
+        // A title still written stays; only one gone from the written rows
+        // is looked for among the others.
+        const bool stillWritten = std::any_of(written.cbegin(), written.cend(), [&](const QString& w) {
+            return dao::compareText(w, title) == 0;
+        });
+        if (title.isEmpty() || stillWritten || !held(title))
+            continue;
+        dao::Statement inUse(*db.connection(),
+                             u"select exists (select 1 from Roof where Title = ?1 collate NOCASE_U2)"
+                             u" or exists (select 1 from Person where Title = ?1 collate NOCASE_U2)"_s,
+                             dao::SqlContext::Read, {dao::Value(title)});
+        if (inUse.step() && inUse.value(0).toLongLong() == 0)
+            mTitles.erase(placeOf(title));
+    }
+    mTitleMarks = marks;
+}
+
+QStringList storedTitles(dao::Database& db, const QList<int32_t>& roofNumbers,
+                         const QList<int32_t>& personNumbers, bool theirIndividuals)
+{
+    QStringList titles;
+    const auto read = [&](const QString& sql, int32_t key) {
+        dao::Statement rows(*db.connection(), sql, dao::SqlContext::Read, {dao::Value(key)});
+        while (rows.step())
+            if (const QString title = rows.value(0).toStringOrEmpty(); !title.isEmpty())
+                titles.append(title);
+    };
+    for (const int32_t key : roofNumbers) {
+        read(u"select Title from Roof where RoofNumber = ?"_s, key);
+        if (theirIndividuals)
+            read(u"select Title from Person where RoofNumber = ?"_s, key);
+    }
+    for (const int32_t key : personNumbers)
+        read(u"select Title from Person where PersonNumber = ?"_s, key);
+    return titles;
 }
 
 QStringList titlesInUse(dao::Database& db)

@@ -47,6 +47,12 @@ std::optional<QString> listingLineOf(dao::Database& db, int32_t roofNumber,
 // are FormatName's (modes 1 and 3) for a household; Null counts as empty.
 QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString& sortField);
 
+// The lines of these households alone, made as readListing makes them under
+// the filter and sort field, unsorted: none for a household that is gone or
+// that the filter leaves out.
+QList<ListingEntry> listingLinesOf(dao::Database& db, int32_t filter, const QString& sortField,
+                                   const QList<int32_t>& roofNumbers);
+
 // The last listing read, with what its lines are made of. A first listing
 // by name keeps only its lines; another order reads the households once and
 // keeps them, and each field a sort leads with is read once when first
@@ -61,6 +67,17 @@ public:
     QList<ListingEntry> entries(dao::Database& db, int32_t filter, const QString& sortField);
     // The titles in use (titlesInUse), read again only after a change.
     QStringList titles(dao::Database& db);
+    // True when the titles at hand are those the database would give now.
+    bool titlesCurrent(dao::Database& db);
+    // Follows a write of this connection in the titles at hand, so that
+    // titles() need not read every household again: a title of `written`
+    // (what the written rows hold now) joins them, and a title of `replaced`
+    // (what they held before) that no household or individual holds any
+    // longer leaves them. Only when they were current right before the write
+    // (`wereCurrent`) and no other user has committed since; else they are
+    // read again.
+    void titlesWritten(dao::Database& db, bool wereCurrent, const QStringList& replaced,
+                       const QStringList& written);
     // True when a household under the filter has no first name, last name
     // or company but a RoofName to take them from (what the naming pass of
     // the name conversion fills); false while the rows at hand are current,
@@ -134,5 +151,11 @@ private:
 // The titles in use by households and individuals, each once, none empty,
 // in the order of the shared text comparison.
 QStringList titlesInUse(dao::Database& db);
+
+// The titles that these households (with all their individuals when
+// `theirIndividuals`) and these individuals hold now, none empty; a key
+// without a row adds nothing.
+QStringList storedTitles(dao::Database& db, const QList<int32_t>& roofNumbers,
+                         const QList<int32_t>& personNumbers, bool theirIndividuals = false);
 
 } // namespace pendrel

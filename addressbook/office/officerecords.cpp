@@ -172,6 +172,10 @@ bool PostRecord(AddressBookOE& window)
         MsgBox(u"Warning! Name already on database!"_s, vbExclamation, u"Warning"_s);
     bool stored = false;
     bool typeDeleted = false;
+    // What the written rows' titles were and are, for the title lists.
+    bool titlesWereCurrent = false;
+    QStringList replacedTitles;
+    QList<int32_t> writtenPersons;
     runProcedure(u"PostRecord", kModule, [&](Steps& step) {
         step(10, [&] {
             // Rows another user edits are not written over.
@@ -187,6 +191,9 @@ bool PostRecord(AddressBookOE& window)
             // save waits, so it holds nothing but the writes.
             DoEvents();
             const QList<int32_t> ticked = typesSelection()->lstTypes->tickedTypes();
+            writtenPersons = individualBlank ? QList<int32_t>() : QList<int32_t>{personKey};
+            titlesWereCurrent = window.titlesCurrent();
+            replacedTitles = storedTitles(MainDatabase, {key}, writtenPersons);
             dao::TransactionGuard transaction(MainDatabase);
             // Under the write lock no other user deletes a type before this
             // commits: a type ticked here is checked once, and no link to a
@@ -201,10 +208,19 @@ bool PostRecord(AddressBookOE& window)
             if (!individualBlank) {
                 const int32_t person = writePerson(saved, personKey, personColumns(box));
                 window.setTextOf(u"txtPersonNumber"_s, QString::number(person));
+                writtenPersons = {person};
             }
             transaction.commit();
             stored = true;
         });
+        if (stored) {
+            step(20, [&] {
+                window.titlesWritten(
+                    titlesWereCurrent, replacedTitles,
+                    storedTitles(MainDatabase, {keyOf(window.textOf(u"txtRoofNumber"_s))},
+                                 writtenPersons));
+            });
+        }
     });
     if (!stored) {
         window.setTextOf(u"txtRoofNumber"_s, oldRoof);
@@ -229,6 +245,8 @@ PersonPosted PostPerson(AddressBookOE& window)
     if (AllBlank(window, u"frIndividuals"_s))
         return PersonPosted::Stored;
     PersonPosted result = PersonPosted::Failed;
+    bool titlesWereCurrent = false;
+    QStringList replacedTitles;
     runProcedure(u"UpdatePerson", kModule, [&](Steps& step) {
         step(10, [&] {
             const int32_t roof = keyOf(window.textOf(u"txtRoofNumber"_s));
@@ -236,6 +254,8 @@ PersonPosted PostPerson(AddressBookOE& window)
             std::optional<RowLock> personLock;
             if (personKey != 0)
                 personLock.emplace(officeRowLocks(), PersonTable, personKey, LockPurpose::Update);
+            titlesWereCurrent = window.titlesCurrent();
+            replacedTitles = storedTitles(MainDatabase, {}, {personKey});
             dao::TransactionGuard transaction(MainDatabase);
             // Asked under the write lock: the household cannot go before the
             // individual is stored with it.
@@ -252,6 +272,14 @@ PersonPosted PostPerson(AddressBookOE& window)
             window.setTextOf(u"txtPersonNumber"_s, QString::number(person));
             result = PersonPosted::Stored;
         });
+        if (result == PersonPosted::Stored) {
+            step(20, [&] {
+                window.titlesWritten(
+                    titlesWereCurrent, replacedTitles,
+                    storedTitles(MainDatabase, {},
+                                 {keyOf(window.textOf(u"txtPersonNumber"_s))}));
+            });
+        }
     });
     return result;
 }
@@ -263,12 +291,15 @@ void showLocked()
            vbCritical, u"Locked Record"_s);
 }
 
-// Makes the entry of that row current and selected, as a click would.
+// Makes the entry of that row current and selected, as a click would, and
+// brings it into view: a line that moved with the listing updated in place
+// is current already.
 void reselect(QListView* list, int row)
 {
     list->clearSelection();
     const QModelIndex index = list->model()->index(row, 0);
     list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list->scrollTo(index);
 }
 
 void reselectPersons(QListWidget* list, int row)
@@ -455,8 +486,16 @@ public:
                 step.leave();
             const int remembered = window.listIndex();
             int32_t changed = 0;
+            bool gone = false;
+            QList<int32_t> deleted;
+            bool titlesWereCurrent = false;
+            QStringList replacedTitles;
             step(10, [&] {
-                bool gone = false;
+                QList<int32_t> keys;
+                for (int row : selected)
+                    keys.append(window.listing->entry(row).roofNumber);
+                titlesWereCurrent = window.titlesCurrent();
+                replacedTitles = storedTitles(MainDatabase, keys, {}, true);
                 for (int row : selected) {
                     const ListingEntry entry = window.listing->entry(row);
                     const DeleteOutcome outcome =
@@ -466,6 +505,8 @@ public:
                         MsgBox(DeleteLockedText, vbOKOnly, u"Delete Error"_s);
                         break;
                     }
+                    if (outcome == DeleteOutcome::Deleted)
+                        deleted.append(entry.roofNumber);
                     gone = gone || outcome == DeleteOutcome::Gone;
                     if (outcome == DeleteOutcome::Changed && changed == 0)
                         changed = entry.roofNumber;
@@ -476,7 +517,15 @@ public:
                     MsgBox(DeleteChangedText, vbExclamation, ChangedRecordTitle);
             });
             step(20, [&] {
-                window.LoadListings();
+                // What this user deleted leaves the listing where it stands;
+                // news of another user's changes brings the whole listing as
+                // it is now.
+                if (gone || changed != 0) {
+                    window.LoadListings();
+                } else {
+                    window.updateListings(deleted);
+                    window.titlesWritten(titlesWereCurrent, replacedTitles, {});
+                }
                 window.InitializePage();
             });
             step(30, [&] {
@@ -494,6 +543,9 @@ public:
 
     void ok(AddressBookOE& window, int index) override
     {
+        // A household deleted by another user meanwhile is stored under a
+        // new key: its old line goes as the new one comes.
+        const int32_t edited = keyOf(window.textOf(u"txtRoofNumber"_s));
         window.SaveInProgress = true;
         if (!ValidateData(window) || !PostRecord(window)) {
             window.SaveInProgress = false;
@@ -504,7 +556,10 @@ public:
         endEdit(window);
         runProcedure(u"cmdOK_Click", kModule, [&](Steps& step) {
             step(10, [&] {
-                window.LoadListings();
+                QList<int32_t> changed{key};
+                if (edited != 0 && edited != key)
+                    changed.append(edited);
+                window.updateListings(changed);
                 window.InitializePage();
             });
             step(20, [&] {
@@ -516,9 +571,16 @@ public:
                     add->setDefault(true);
             });
             step(30, [&] {
-                for (int row = 0; row < window.listing->count(); ++row)
-                    if (window.listing->entry(row).roofNumber == key)
-                        reselect(window.lstAddressBook, row);
+                const int row = window.listing->rowOfRoof(key);
+                if (row >= 0) {
+                    reselect(window.lstAddressBook, row);
+                } else if (window.listing->count() > 0) {
+                    // Not listed under the type shown: the first line is
+                    // current and none selected, as after a fill.
+                    window.lstAddressBook->clearSelection();
+                    window.lstAddressBook->selectionModel()->setCurrentIndex(
+                        window.listing->index(0), QItemSelectionModel::NoUpdate);
+                }
                 window.lstAddressBook_Click();
             });
             step(40, [&] { window.SetListingsHelp(); });
@@ -628,7 +690,14 @@ public:
             const int remembered = list->currentRow();
             bool gone = false;
             bool changed = false;
+            bool titlesWereCurrent = false;
+            QStringList replacedTitles;
             step(10, [&] {
+                QList<int32_t> keys;
+                for (const QListWidgetItem* item : selected)
+                    keys.append(item->data(Qt::UserRole).toInt());
+                titlesWereCurrent = window.titlesCurrent();
+                replacedTitles = storedTitles(MainDatabase, {}, keys);
                 for (int row = 0; row < list->count(); ++row) {
                     const QListWidgetItem* item = list->item(row);
                     if (!item->isSelected())
@@ -653,7 +722,10 @@ public:
                                     changed ? keyOf(window.textOf(u"txtRoofNumber"_s)) : 0);
                 step.leave();
             }
-            step(20, [&] { window.InitializePage(); });
+            step(20, [&] {
+                window.titlesWritten(titlesWereCurrent, replacedTitles, {});
+                window.InitializePage();
+            });
             step(30, [&] {
                 const int row = clampedRow(remembered, list->count());
                 if (row >= 0) {

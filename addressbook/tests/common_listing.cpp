@@ -15,11 +15,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QTest>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +100,99 @@ TEST(ListingModel, SortAgreesWithTheTextComparisonOnEveryScript)
     std::reverse(nearly.begin(), nearly.end());
     model.setEntries(numbered(nearly));
     expectInOrder(model, "reversed");
+}
+
+// The lines of a listing, each with its key.
+QStringList keyedLines(const ListingModel& model)
+{
+    QStringList lines;
+    for (int row = 0; row < model.count(); ++row)
+        lines.append(model.entry(row).text + u'#' + QString::number(model.entry(row).roofNumber));
+    return lines;
+}
+
+// Lines put in place of a household's old ones stand where a fresh fill of
+// the same lines puts them: a line that moves up or down or stays, a new
+// first or last line, a line that goes, equal names in every case and
+// accent, several households at once. Equal lines go by their keys
+// whatever order the database gave them in.
+TEST(ListingModel, LinesPutInPlaceStandWhereAFreshFillPutsThem)
+{
+    const QList<ListingEntry> listed{
+        {u"Young"_s, 7},     {u"Adams"_s, 1},       {u"baker"_s, 3},   {u"Baker"_s, 2},
+        {u"Émile"_s, 4},     {u"Emile"_s, 5},       {u"Smith, Ann"_s, 6}, {u"Zed"_s, 8},
+        {u"...Boston"_s, 9}, {u"Łódź"_s, 11},       {u"Lodz"_s, 12},   {u"Straße"_s, 13},
+        {u"Strasse"_s, 14},  {u"Boston...Smith"_s, 15}};
+    struct Case
+    {
+        const char* what;
+        QList<int32_t> keys;
+        QList<ListingEntry> lines;
+    };
+    const Case cases[] = {
+        {"moves up", {8}, {{u"Aaron"_s, 8}}},
+        {"moves down", {1}, {{u"Zz"_s, 1}}},
+        {"stays", {6}, {{u"Smith, Anne"_s, 6}}},
+        {"new first", {20}, {{u""_s, 20}}},
+        {"new last", {21}, {{u"Zzz"_s, 21}}},
+        {"goes", {3}, {}},
+        {"goes, the first line", {9}, {}},
+        {"gone already", {99}, {}},
+        {"equal to lines of larger keys", {1}, {{u"BAKER"_s, 1}}},
+        {"equal to lines of smaller keys", {20}, {{u"baker"_s, 20}}},
+        {"equal but for its accent", {7}, {{u"émile"_s, 7}}},
+        {"equal as ß and ss", {6}, {{u"STRASSE"_s, 6}}},
+        {"equal as Ł and L", {15}, {{u"łódź"_s, 15}}},
+        {"equal to itself", {2}, {{u"BAKER"_s, 2}}},
+        {"several at once", {1, 7, 30}, {{u"Zorro"_s, 1}, {u"Adams"_s, 30}}},
+        {"a household of two lines", {4}, {{u"Émile"_s, 4}, {u"...Émile"_s, 4}}},
+    };
+    // A listing of plain letters alone is sorted another way: the same cases
+    // on it.
+    QList<ListingEntry> plain;
+    for (const ListingEntry& entry : listed)
+        if (std::all_of(entry.text.cbegin(), entry.text.cend(),
+                        [](QChar c) { return c.unicode() < 0x80; }))
+            plain.append(entry);
+    for (const QList<ListingEntry>& before : {listed, plain}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (before.size() == plain.size() ? ", plain" : ""));
+            ListingModel model;
+            model.setEntries(before);
+            model.replaceLines(c.keys, c.lines);
+
+            QList<ListingEntry> expected;
+            for (const ListingEntry& entry : before)
+                if (!c.keys.contains(entry.roofNumber))
+                    expected.append(entry);
+            // The new lines given first, so that the order they come in shows.
+            expected = c.lines + expected;
+            ListingModel fresh;
+            fresh.setEntries(expected);
+            EXPECT_EQ(keyedLines(model), keyedLines(fresh));
+        }
+    }
+}
+
+// A line that moves takes its selection and the current mark with it, and
+// the lines selected around it stay selected.
+TEST(ListingModel, AMovedLineKeepsItsSelection)
+{
+    ListingModel model;
+    model.setEntries({{u"Adams"_s, 1}, {u"Baker"_s, 2}, {u"Carter"_s, 3}, {u"Dixon"_s, 4}});
+    QItemSelectionModel selection(&model);
+    selection.setCurrentIndex(model.index(0), QItemSelectionModel::Select);
+    selection.select(model.index(2), QItemSelectionModel::Select);
+
+    model.replaceLines({1}, {{u"Evans"_s, 1}});
+    EXPECT_EQ(keyedLines(model),
+              (QStringList{u"Baker#2"_s, u"Carter#3"_s, u"Dixon#4"_s, u"Evans#1"_s}));
+    EXPECT_EQ(selection.currentIndex().row(), 3);
+    QList<int> selected;
+    for (const QModelIndex& index : selection.selectedIndexes())
+        selected.append(index.row());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (QList<int>{1, 3}));
 }
 
 TEST(LetterJump, FindsFirstLineAtOrAfterTheLetter)

@@ -7,6 +7,7 @@
 #include "addressbook/common/dialnumber.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/home/addressbook.h"
+#include "addressbook/home/homerecords.h"
 #include "addressbook/home/hometypepicker.h"
 #include "addressbook/tests/letterjumpcases.h"
 #include "addressbook/types/frmtypesselection.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -936,6 +939,140 @@ TEST_F(HomeWindow, RendersAHouseholdWithItsIndividuals)
     const QImage image = book->grab().toImage();
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QDir::temp().filePath(u"home_addressbook.png"_s)));
+}
+
+
+// ---- The listing after a save ---------------------------------------------
+
+// The lines of a listing, each with its key.
+QStringList keyedLines(const QList<ListingEntry>& entries)
+{
+    QStringList lines;
+    for (const ListingEntry& entry : entries)
+        lines.append(entry.text + u'#' + QString::number(entry.roofNumber));
+    return lines;
+}
+
+// After the window's own saves and deletes the listing reads as a fresh
+// fill under its filter would, with the count caption, and the household
+// the command leaves current is the current line, alone selected: lines
+// that move up, move down, stay, become equal to others, new households
+// first and last, deletes of one and of several, a household whose type no
+// longer matches the filter, and the commands that store no household line
+// (Cancel, an individual's save and delete).
+TEST_F(HomeWindow, ListingAfterASaveOrDeleteReadsAsAFreshFill)
+{
+    // Households of the same name (1 and 4), one listed by another name, an
+    // accented one, two individuals.
+    addType(3, u"Friends"_s);
+    addRoof(1, {{u"RoofName"_s, text("Ann Smith")}, {u"sortName"_s, text("Smith, Ann")}}, {3});
+    addRoof(2, {{u"RoofName"_s, text("Acme")}, {u"sortName"_s, text("Acme")}}, {3});
+    addRoof(3, {{u"RoofName"_s, text("Carl Young")}, {u"sortName"_s, text("Young")}});
+    addRoof(4, {{u"RoofName"_s, text("Ann Smith")}, {u"sortName"_s, text("Smith, Ann")}}, {3});
+    addRoof(5, {{u"RoofName"_s, text("Émile Zola")}, {u"sortName"_s, text("Émile Zola")}});
+    addPerson(2, 10, {{u"FirstName"_s, text("Zoe")}, {u"LastName"_s, text("Acme")}});
+    addPerson(2, 11, {{u"FirstName"_s, text("Bob")}, {u"LastName"_s, text("Acme")}});
+    AddressBook* book = load();
+
+    const auto choose = [&](int32_t roof) {
+        book->lstAddressBook->clearSelection();
+        book->SelectListing(book->listing->rowOfRoof(roof));
+        ASSERT_EQ(book->CurrentRoofNumber, roof);
+    };
+    const auto change = [&](int32_t roof, const QList<std::pair<QString, QString>>& boxes,
+                            const QString& types = QString()) {
+        choose(roof);
+        click(book, u"cmdChange"_s);
+        for (const auto& [box, value] : boxes)
+            type(book, box, value);
+        if (!types.isEmpty())
+            chooseCombo(book->cmbTypes, types);
+        click(book, u"cmdOK"_s);
+    };
+    const auto expectAsFreshFill = [&](int32_t roof) {
+        QList<ListingEntry> fresh = readHomeListing(book->cmbShowTypes->currentData().toInt());
+        sortListing(fresh);
+        QList<ListingEntry> shown;
+        for (int row = 0; row < book->listing->count(); ++row)
+            shown.append(book->listing->entry(row));
+        EXPECT_EQ(keyedLines(shown), keyedLines(fresh));
+        EXPECT_EQ(book->textOf(u"lblAddressListings"_s), listingsCountCaption(int(fresh.size())));
+        ASSERT_GE(book->listIndex(), 0);
+        EXPECT_EQ(book->listing->entry(book->listIndex()).roofNumber, roof);
+        EXPECT_EQ(book->CurrentRoofNumber, roof);
+        EXPECT_EQ(book->selectedListings(), QList<int>{book->listIndex()});
+    };
+
+    {
+        SCOPED_TRACE("moves up");
+        change(3, {{u"txtSortName"_s, u"Abbot"_s}});
+        expectAsFreshFill(3);
+    }
+    {
+        SCOPED_TRACE("moves down");
+        change(2, {{u"txtName"_s, u"Zenith"_s}, {u"txtSortName"_s, QString()}});
+        expectAsFreshFill(2);
+    }
+    {
+        SCOPED_TRACE("stays");
+        change(1, {{u"txtCity"_s, u"Salem"_s}});
+        expectAsFreshFill(1);
+    }
+    {
+        SCOPED_TRACE("equal to two others");
+        change(3, {{u"txtName"_s, u"ann smith"_s}, {u"txtSortName"_s, u"SMITH, ANN"_s}});
+        expectAsFreshFill(3);
+    }
+    for (const auto& [name, key] : {std::pair{u"Aaron Aal"_s, 6}, std::pair{u"Zzyzx"_s, 7}}) {
+        SCOPED_TRACE("new first and new last");
+        click(book, u"cmdAdd"_s);
+        type(book, u"txtName"_s, name);
+        click(book, u"cmdOK"_s);
+        expectAsFreshFill(key);
+    }
+    {
+        SCOPED_TRACE("Cancel and the individuals' commands");
+        choose(2);
+        click(book, u"cmdChange"_s);
+        type(book, u"txtName"_s, u"Dropped"_s);
+        click(book, u"cmdCancel"_s);
+        expectAsFreshFill(2);
+        click(book, u"cmdIndAdd"_s);
+        type(book, u"txtFirstName"_s, u"Cy"_s);
+        click(book, u"cmdIndOK"_s);
+        expectAsFreshFill(2);
+        book->lstPersons->setCurrentRow(0);
+        scriptedPrompts().answer(vbYes);
+        click(book, u"cmdIndDelete"_s);
+        expectAsFreshFill(2);
+    }
+    {
+        SCOPED_TRACE("deleted: the line above becomes current");
+        choose(4);
+        const int32_t above = book->listing->entry(book->listIndex() - 1).roofNumber;
+        scriptedPrompts().answer(vbOK);
+        click(book, u"cmdDelete"_s);
+        expectAsFreshFill(above);
+        EXPECT_EQ(book->listing->rowOfRoof(4), -1);
+    }
+    {
+        SCOPED_TRACE("several deleted: the first line becomes current");
+        choose(7);
+        book->lstAddressBook->selectionModel()->select(
+            book->listing->index(book->listing->rowOfRoof(6)), QItemSelectionModel::Select);
+        scriptedPrompts().answer(vbOK);
+        click(book, u"cmdDelete"_s);
+        EXPECT_EQ(book->listing->count(), 4);
+        expectAsFreshFill(book->listing->entry(0).roofNumber);
+    }
+    {
+        SCOPED_TRACE("no longer of the type shown");
+        chooseCombo(book->cmbShowTypes, u"Friends"_s);
+        ASSERT_EQ(lines(book), (QStringList{u"Smith, Ann...Ann Smith"_s, u"Zenith"_s}));
+        change(1, {}, u"No Types Assigned"_s);
+        expectAsFreshFill(2);
+        EXPECT_EQ(book->textOf(u"lblAddressListings"_s), u"1 Total Listing"_s);
+    }
 }
 
 } // namespace

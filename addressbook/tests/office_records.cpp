@@ -5,12 +5,14 @@
 #include "tests/support/addressbookfixture.h"
 
 #include "addressbook/office/addressbookoe.h"
+#include "addressbook/office/officelisting.h"
 #include "addressbook/office/officerecords.h"
 #include "addressbook/office/officeseams.h"
 #include "addressbook/records/row.h"
 #include "addressbook/types/frmtypesselection.h"
 #include "addressbook/types/officetypes.h"
 #include "addressbook/types/ticklist.h"
+#include "foundation/options/options.h"
 #include "platform/dao/recordset.h"
 
 #include <QComboBox>
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTabBar>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -377,6 +381,8 @@ TEST_F(OfficeRecords, ChangedHouseholdDeletedMeanwhileIsStoredUnderANewKey)
     EXPECT_EQ(saved, 4);
     EXPECT_EQ(roofField(saved, u"City"_s).toString(), u"Salem"_s);
     EXPECT_EQ(currentRoof(book), saved);
+    EXPECT_EQ(book->listing->rowOfRoof(roof), -1);
+    EXPECT_EQ(book->listing->count(), 3);
 }
 
 TEST_F(OfficeRecords, ChangeOnAnEmptyListingActsAsAdd)
@@ -602,6 +608,205 @@ TEST_F(OfficeRecords, IndividualDeleteRemovesTheSelectedOnesAndReselects)
     ASSERT_EQ(book->lstPersons->count(), 2);
     EXPECT_EQ(book->lstPersons->currentRow(), 1);
 }
+
+
+// ---- The listing after a save ---------------------------------------------
+
+// The lines of a listing, each with its key.
+QStringList keyedLines(const QList<ListingEntry>& entries)
+{
+    QStringList lines;
+    for (const ListingEntry& entry : entries)
+        lines.append(entry.text + u'#' + QString::number(entry.roofNumber));
+    return lines;
+}
+
+QStringList keyedLines(const ListingModel& model)
+{
+    QList<ListingEntry> entries;
+    for (int row = 0; row < model.count(); ++row)
+        entries.append(model.entry(row));
+    return keyedLines(entries);
+}
+
+// The box texts of a household.
+using Boxes = QList<std::pair<QString, QString>>;
+
+// The fields of the Office lines, each sort order's leading one.
+Boxes officeFields(const QString& prefix)
+{
+    return {{u"txtAddress1"_s, prefix + u" Elm"_s}, {u"txtCity"_s, prefix + u"ville"_s},
+            {u"txtCountry"_s, prefix + u"land"_s},  {u"txtJobTitle"_s, prefix + u" Clerk"_s},
+            {u"txtState"_s, prefix + u"S"_s},       {u"txtZip"_s, prefix + u"000"_s}};
+}
+
+// The listing after the window's own saves and deletes: every line where a
+// fresh fill puts it, in each sort order and under a type filter, the count
+// caption, and the saved household current and alone selected.
+class OfficeSavedListing : public OfficeRecords, public ::testing::WithParamInterface<int>
+{
+protected:
+    // Two households alike in every field a line shows (1 and 4), a company,
+    // an accented name.
+    void addHouseholds()
+    {
+        addType(3, u"Friends"_s);
+        addType(7, u"Work"_s);
+        const test::Columns smith{{u"FirstName"_s, text("Ann")},   {u"LastName"_s, text("Smith")},
+                                  {u"Address1"_s, text("5 Oak")},  {u"City"_s, text("Boston")},
+                                  {u"Country"_s, text("USA")},     {u"JobTitle"_s, text("Cook")},
+                                  {u"State"_s, text("MA")},        {u"Zip"_s, text("02100")}};
+        addRoof(1, smith, {3});
+        addRoof(2, {{u"Company"_s, text("Acme")}, {u"City"_s, text("Austin")}}, {3});
+        addRoof(3, {{u"FirstName"_s, text("Carl")}, {u"LastName"_s, text("Young")},
+                    {u"City"_s, text("Denver")}, {u"Zip"_s, text("80200")}});
+        addRoof(4, smith, {3, 7});
+        addRoof(5, {{u"FirstName"_s, text("Émile")}, {u"LastName"_s, text("Zola")},
+                    {u"Company"_s, text("Éditions")}, {u"City"_s, text("Łódź")}},
+                {7});
+    }
+
+    static void choose(AddressBookOE* book, int32_t roof)
+    {
+        book->lstAddressBook->clearSelection();
+        book->SelectListing(book->listing->rowOfRoof(roof));
+        ASSERT_EQ(book->listing->entry(book->listIndex()).roofNumber, roof);
+    }
+
+    // Types into the boxes of the household being edited, ticks its types
+    // when asked (-1 ticks none) and presses OK; returns the saved key.
+    static int32_t typeAndSave(AddressBookOE* book, const Boxes& boxes,
+                               std::optional<int32_t> types = std::nullopt)
+    {
+        for (const auto& [box, value] : boxes)
+            book->setTextOf(box, value);
+        if (types)
+            loadedTypesSelection()->lstTypes->tickOnly(*types);
+        click(book, u"cmdOK(0)"_s);
+        return book->textOf(u"txtRoofNumber"_s).toInt();
+    }
+
+    int32_t change(AddressBookOE* book, int32_t roof, const Boxes& boxes,
+                   std::optional<int32_t> types = std::nullopt)
+    {
+        choose(book, roof);
+        click(book, u"cmdChange(0)"_s);
+        return typeAndSave(book, boxes, types);
+    }
+
+    int32_t add(AddressBookOE* book, const Boxes& boxes)
+    {
+        click(book, u"cmdAdd(0)"_s);
+        return typeAndSave(book, boxes);
+    }
+
+    // The listing as a fresh fill under the window's filter and sort order
+    // makes it, the count caption, and the line of `roof` current and alone
+    // selected (for 0: the first line current and none selected).
+    static void expectAsFreshFill(AddressBookOE* book, int32_t roof)
+    {
+        const int32_t filter = book->cmbShowTypes->currentData().toInt();
+        const QList<ListingEntry> fresh =
+            readListing(MainDatabase, filter, book->cmbSortBy->currentText());
+        EXPECT_EQ(keyedLines(*book->listing), keyedLines(fresh));
+        EXPECT_EQ(book->textOf(u"lblAddressListings"_s), listingsCountCaption(int(fresh.size())));
+        // The title lists as a fresh read gives them.
+        auto* titles = qobject_cast<QComboBox*>(book->control(u"cmbTitle"_s));
+        QStringList listed;
+        for (int i = 0; i < titles->count(); ++i)
+            listed.append(titles->itemText(i));
+        EXPECT_EQ(listed, titlesInUse(MainDatabase));
+        ASSERT_GE(book->listIndex(), 0);
+        if (roof == 0) {
+            EXPECT_EQ(book->listIndex(), 0);
+            EXPECT_TRUE(book->selectedListings().isEmpty());
+        } else {
+            EXPECT_EQ(book->listing->entry(book->listIndex()).roofNumber, roof);
+            EXPECT_EQ(book->selectedListings(), QList<int>{book->listIndex()});
+            EXPECT_EQ(book->textOf(u"txtRoofNumber"_s), QString::number(roof));
+        }
+    }
+};
+
+// In each sort order: lines that move up, move down, stay, become equal to
+// others, new households first and last, a delete, and under a type filter
+// a household whose types no longer match.
+TEST_P(OfficeSavedListing, EveryLineStandsWhereAFreshFillPutsIt)
+{
+    addHouseholds();
+    SetNOption(525, GetParam());
+    AddressBookOE* book = registerOfficeAddressBook();
+    ASSERT_EQ(book->cmbSortBy->currentIndex(), GetParam());
+    {
+        SCOPED_TRACE("moves up");
+        change(book, 3,
+               Boxes{{u"txtLast"_s, u"Abbot"_s}, {u"cmbTitle"_s, u"Capt."_s}} + officeFields(u"A"_s));
+        expectAsFreshFill(book, 3);
+    }
+    {
+        SCOPED_TRACE("moves down");
+        change(book, 2, Boxes{{u"txtCompany"_s, u"Zenith"_s}, {u"cmbTitle"_s, u"Dr."_s}}
+                            + officeFields(u"Z"_s));
+        expectAsFreshFill(book, 2);
+    }
+    {
+        SCOPED_TRACE("stays");
+        change(book, 1, {{u"txtNotes"_s, u"seen"_s}});
+        expectAsFreshFill(book, 1);
+    }
+    {
+        SCOPED_TRACE("equal to two others");
+        change(book, 3,
+               {{u"txtName"_s, u"Ann"_s}, {u"txtLast"_s, u"Smith"_s}, {u"cmbTitle"_s, QString()},
+                {u"txtAddress1"_s, u"5 Oak"_s},
+                {u"txtCity"_s, u"Boston"_s}, {u"txtCountry"_s, u"USA"_s},
+                {u"txtJobTitle"_s, u"Cook"_s}, {u"txtState"_s, u"MA"_s}, {u"txtZip"_s, u"02100"_s}});
+        expectAsFreshFill(book, 3);
+    }
+    {
+        SCOPED_TRACE("new first");
+        const int32_t first = add(book, Boxes{{u"txtName"_s, u"Al"_s}, {u"txtLast"_s, u"Aal"_s}}
+                                            + officeFields(u"0"_s));
+        EXPECT_EQ(first, 6);
+        expectAsFreshFill(book, first);
+    }
+    {
+        SCOPED_TRACE("new last");
+        const int32_t last =
+            add(book, Boxes{{u"txtCompany"_s, u"Zzyzx"_s}} + officeFields(u"Zz"_s));
+        expectAsFreshFill(book, last);
+    }
+    {
+        SCOPED_TRACE("deleted");
+        choose(book, 4);
+        scriptedPrompts().answer(vbYes);
+        click(book, u"cmdDelete(0)"_s);
+        const QList<ListingEntry> fresh =
+            readListing(MainDatabase, AllAddressTypes, book->cmbSortBy->currentText());
+        EXPECT_EQ(keyedLines(*book->listing), keyedLines(fresh));
+        EXPECT_EQ(book->textOf(u"lblAddressListings"_s), u"6 Total Listings"_s);
+        EXPECT_EQ(book->listing->rowOfRoof(4), -1);
+    }
+    {
+        SCOPED_TRACE("no longer of the type shown");
+        book->cmbShowTypes->setCurrentIndex(book->cmbShowTypes->findData(3));
+        ASSERT_EQ(book->listing->count(), 2);   // Smith, Ann 1 and Zenith 2
+        change(book, 1, {{u"txtCity"_s, u"Salem"_s}}, 7);
+        expectAsFreshFill(book, 0);
+        EXPECT_EQ(book->listing->rowOfRoof(1), -1);
+        EXPECT_EQ(book->textOf(u"lblAddressListings"_s), u"1 Total Listing"_s);
+    }
+    {
+        SCOPED_TRACE("added under the type shown");
+        const int32_t added = add(book, {{u"txtName"_s, u"Bo"_s}, {u"txtLast"_s, u"Best"_s}});
+        expectAsFreshFill(book, added);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SortOrders, OfficeSavedListing, ::testing::Range(0, 8),
+                         [](const auto& info) {
+                             return QString(listingSortFields().at(info.param)).remove(u' ').toStdString();
+                         });
 
 } // namespace
 } // namespace pendrel

@@ -399,6 +399,33 @@ TEST_F(OfficeSessions, NoIndividualIsStoredForAHouseholdDeletedMeanwhile)
     EXPECT_TRUE(Forms::unload(book));
 }
 
+// Another user deletes a household while this user saves another: the save
+// puts its own line in place and fails in nothing; the deleted household's
+// line, chosen, brings the listing as it is now, as before.
+TEST_F(OfficeSessions, ASaveBesideAnotherUsersDeleteShowsItsLineAndNothingFails)
+{
+    AddressBookOE* book = loadOnSmith();
+    book->cmdChange_Click(1);
+    ASSERT_TRUE(editing(book));
+    runOtherUser(u"delete"_s, 2);
+    book->setTextOf(u"txtLast"_s, u"Zed"_s);
+    book->cmdOK_Click(0);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+    EXPECT_FALSE(editing(book));
+    const auto lines = [&] {
+        QStringList texts;
+        for (int row = 0; row < book->listing->count(); ++row)
+            texts.append(book->listing->entry(row).text);
+        return texts;
+    };
+    EXPECT_EQ(lines(), (QStringList{u"Acme"_s, u"Zed, Ann"_s}));
+    EXPECT_EQ(book->listing->entry(book->listIndex()).roofNumber, 1);
+    book->SelectListing(0);
+    EXPECT_EQ(lines(), QStringList{u"Zed, Ann"_s});
+    EXPECT_EQ(book->textOf(u"lblAddressListings"_s), u"1 Total Listing"_s);
+    EXPECT_EQ(book->textOf(u"txtRoofNumber"_s), u"1"_s);
+}
+
 // A change or delete through a listing entry of a household or individual
 // that the other user renamed, or deleted and replaced by a new one: the
 // user is told which, nothing but what was listed is touched, and the

@@ -198,6 +198,66 @@ TEST_F(OfficeWindow, TitlesInUseFromHouseholdsAndIndividuals)
     EXPECT_EQ(titles[2], u"Mrs."_s);
 }
 
+// The titles at hand follow this session's own writes, so that its saves
+// read no household again for them, and stay what a fresh read gives: a new
+// title joins them, one that no row holds any longer leaves them, one still
+// held by another row in other letters stays. Another user's commit meanwhile
+// means a fresh read.
+TEST_F(OfficeWindow, TitlesFollowThisSessionsOwnWrites)
+{
+    addRoof(1, {{u"Title"_s, text("Mrs.")}});
+    addRoof(2, {{u"Title"_s, text("Dr.")}});
+    addRoof(3, {{u"Title"_s, text("Rev.")}});
+    addPerson(2, 5, {{u"Title"_s, text("dr.")}});
+    const auto lower = [](QStringList titles) {
+        for (QString& title : titles)
+            title = title.toLower();
+        return titles;
+    };
+    ListingSource source;
+    source.titles(MainDatabase);
+    struct Case
+    {
+        const char* what;
+        QString sql;
+        QList<int32_t> roofs;
+        QList<int32_t> persons;
+    };
+    const Case cases[] = {
+        {"the only holder takes a new title", u"update Roof set Title = 'Capt.' where RoofNumber = 1"_s, {1}, {}},
+        {"one of two holders", u"update Roof set Title = 'Prof.' where RoofNumber = 2"_s, {2}, {}},
+        {"the last holder, in other letters", u"update Person set Title = null where PersonNumber = 5"_s, {}, {5}},
+        {"the only holder deleted", u"delete from Roof where RoofNumber = 3"_s, {3}, {}},
+        {"a new holder", u"insert into Roof (RoofNumber, Title) values (4, 'Rev.')"_s, {4}, {}},
+        {"the same title again", u"update Roof set Title = 'REV.' where RoofNumber = 4"_s, {4}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool current = source.titlesCurrent(MainDatabase);
+        EXPECT_TRUE(current);
+        const QStringList replaced = storedTitles(MainDatabase, c.roofs, c.persons);
+        MainDatabase.execute(c.sql);
+        EXPECT_FALSE(source.titlesCurrent(MainDatabase));
+        source.titlesWritten(MainDatabase, current, replaced,
+                             storedTitles(MainDatabase, c.roofs, c.persons));
+        EXPECT_TRUE(source.titlesCurrent(MainDatabase));
+        EXPECT_EQ(lower(source.titles(MainDatabase)), lower(titlesInUse(MainDatabase)));
+    }
+    EXPECT_EQ(source.titles(MainDatabase), (QStringList{u"Capt."_s, u"Prof."_s, u"Rev."_s}));
+
+    // Another user's commit between the look and the write.
+    dao::Database other(MainDatabase.path());
+    const bool current = source.titlesCurrent(MainDatabase);
+    const QStringList replaced = storedTitles(MainDatabase, {1}, {});
+    other.execute(u"insert into Roof (RoofNumber, Title) values (9, 'Sir')"_s);
+    MainDatabase.execute(u"update Roof set Title = 'Lady' where RoofNumber = 1"_s);
+    source.titlesWritten(MainDatabase, current, replaced, storedTitles(MainDatabase, {1}, {}));
+    EXPECT_FALSE(source.titlesCurrent(MainDatabase));
+    EXPECT_EQ(lower(source.titles(MainDatabase)),
+              (QStringList{u"lady"_s, u"prof."_s, u"rev."_s, u"sir"_s}));
+    other.close();
+}
+
 TEST_F(OfficeWindow, SortFieldsGiveLineTextsAndStoreTheIndex)
 {
     addFamilies();
@@ -325,12 +385,12 @@ TEST_F(OfficeWindow, EveryOrderFromOneSourceMatchesAFreshRead)
     EXPECT_EQ(byCity, (QStringList{u"...Smith, Ann"_s, u"Boston...Łódź, Zoë"_s,
                                    u"BOSTON...Smith"_s, u"Boston...Smith, Ann"_s,
                                    u"Köln...Acme"_s}));
-    // Equal lines keep the order the households come in.
+    // Equal lines go by their household numbers.
     QList<int32_t> smiths;
     for (const ListingEntry& entry : readListing(MainDatabase, AllAddressTypes, u"Name"_s))
         if (entry.text.compare(u"smith, ann"_s, Qt::CaseInsensitive) == 0)
             smiths.append(entry.roofNumber);
-    EXPECT_EQ(smiths, (QList<int32_t>{9, 4, 5}));
+    EXPECT_EQ(smiths, (QList<int32_t>{4, 5, 9}));
 }
 
 // Whether a household wants naming: no first name, last name or company
