@@ -46,17 +46,6 @@ void copyBytes(QFile& in, StagedCopy& target)
     }
 }
 
-// Removes the user's Schema.ini however the load ends.
-struct SchemaCleanup
-{
-    QString path;
-    ~SchemaCleanup()
-    {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
 } // namespace
 
 QString CsvFileRefused::notTextMessage()
@@ -104,13 +93,12 @@ CsvRows stageCsvFile(const QString& source, const QString& folder,
     // What a killed load left is no Schema.ini of the user's.
     removeAbandonedStaging(folder);
     // A Schema.ini of the user's describes the copy by the name it had when
-    // every load staged under one name; it stays until the load's end. One
-    // with the staging mark is a load's of an earlier version.
+    // every load staged under one name. The load writes none of its own, so
+    // one there is the user's file and stays as it is, whatever the answer
+    // (one with the staging mark is a load's of an earlier version, taken
+    // away above).
     const QString staged = QString::fromUtf16(kStagedFileName);
     const bool usersSchema = QFileInfo(schema).isFile() && !isStagingSchema(schema);
-    SchemaCleanup schemaCleanup;
-    if (usersSchema)
-        schemaCleanup.path = schema;
     const TextFormat usersFormat = usersSchema ? readTextFormat(schema, staged) : TextFormat();
 
     // A copy of this load's own, removed however the load ends.

@@ -320,19 +320,19 @@ TEST_F(CsvStaging, AKilledLoadLeavesNothingAtTheNextStart)
     EXPECT_TRUE(asked);
 }
 
-TEST_F(CsvStaging, AnExistingSchemaIniIsUsedOnYesAndReplacedOnNo)
+TEST_F(CsvStaging, AnExistingSchemaIniIsUsedOnYesPassedOverOnNoAndKept)
 {
     const QByteArray bytes = "a\tb,c\r\n";
     const QString path = source(bytes);
     const QString schema = mStaging.filePath(u"Schema.ini"_s);
-    const auto placeSchema = [&] {
+    const QByteArray users = "[pndimport.txt]\r\nColNameHeader=False\r\nFormat=TabDelimited\r\n";
+    {
         QFile file(schema);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[pndimport.txt]\r\nColNameHeader=False\r\nFormat=TabDelimited\r\n");
-    };
+        file.write(users);
+    }
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
-        placeSchema();
         QString asked;
         QByteArray stagedWhenAsked;
         const CsvRows rows = stage(path, [&](const QString& existing) {
@@ -349,8 +349,11 @@ TEST_F(CsvStaging, AnExistingSchemaIniIsUsedOnYesAndReplacedOnNo)
             EXPECT_EQ(listed(rows), (QList<QStringList>{{u"a"_s, u"b,c"_s}}));
         else
             EXPECT_EQ(listed(rows), (QList<QStringList>{{u"a\tb"_s, u"c"_s}}));
-        // Removed as well, though it was there before.
-        EXPECT_TRUE(stagingFiles().isEmpty());
+        // The user's file stays as it was; nothing of the load is left.
+        EXPECT_EQ(stagingFiles(), QStringList{u"Schema.ini"_s});
+        QFile kept(schema);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), users);
     }
 }
 
@@ -422,7 +425,7 @@ TEST_F(CsvStaging, TwoLoadsAtOnceEachReadTheirOwnCopy)
     EXPECT_EQ(copiesAtOnce, 2);
     EXPECT_EQ(listed(outer), (QList<QStringList>{{u"a"_s, u"b"_s}}));
     EXPECT_EQ(listed(inner), (QList<QStringList>{{u"x"_s, u"y"_s, u"z"_s}}));
-    EXPECT_TRUE(stagingFiles().isEmpty());
+    EXPECT_EQ(stagingFiles(), QStringList{u"Schema.ini"_s});
 }
 
 // The Roof table's fields as a fresh database of the edition has them.

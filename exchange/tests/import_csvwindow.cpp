@@ -15,6 +15,7 @@
 #include "platform/dao/statement.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/help/helpviewer.h"
+#include "platform/textdriver/schemaini.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/support/outcomes.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,11 +173,15 @@ protected:
         EXPECT_EQ(column(QString::fromUtf8(storedSql)), stored);
     }
 
+    // Whether a load left a file of its own (a Schema.ini of the user's is
+    // no such file).
     bool stagingLeft() const
     {
         const QDir folder(Base::mFolder.path());
-        return !folder.entryList({u"PNDImport*"_s, u"Schema.ini"_s}, QDir::Files | QDir::Hidden)
-                    .isEmpty();
+        if (!folder.entryList({u"PNDImport*"_s}, QDir::Files | QDir::Hidden).isEmpty())
+            return true;
+        const QString schema = folder.filePath(u"Schema.ini"_s);
+        return QFileInfo::exists(schema) && isStagingSchema(schema);
     }
 
     QTemporaryDir mSource;
