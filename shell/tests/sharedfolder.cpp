@@ -806,7 +806,8 @@ TEST_F(SharedFolder, TwoAccountsImportAtOnceAndThenSendTheirData)
             frmMDI::instance()->menuItem(u"mn_SendUsYourData"_s)->trigger();
             poll.stop();
             EXPECT_TRUE(clicked);
-            EXPECT_TRUE(page.wasPosted);
+            // The form goes out on its own as the closing box shows.
+            EXPECT_TRUE(waitFor([&] { return page.wasPosted; }));
         }
         meeting->sent[who] = true;
         QStringList titles;
