@@ -12,7 +12,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -122,26 +121,33 @@ QString entryText(const dao::Statement& row, bool office, bool household)
         .take();
 }
 
-struct ReadEntry
-{
-    QString text;
-    int32_t number;
-};
-
-// The entries of the rows of a query, ordered by number: the rows come in
-// the order of the table, which is mostly that already.
-std::vector<ReadEntry> readEntries(const QString& sql, bool office, bool household)
+// Appends an entry for each row of a query, its number made negative for
+// an individual.
+void readEntries(const QString& sql, bool office, bool household, QList<ListingEntry>& entries)
 {
     dao::Statement rows(*MainDatabase.connection(), sql, dao::SqlContext::Read);
-    std::vector<ReadEntry> entries;
-    while (rows.step())
+    while (rows.step()) {
         // A missing number reads as 0.
-        entries.push_back({entryText(rows, office, household),
-                           int32_t(sqlite3_column_int64(rows.handle(), Number))});
-    const auto byNumber = [](const ReadEntry& a, const ReadEntry& b) { return a.number < b.number; };
-    if (!std::is_sorted(entries.begin(), entries.end(), byNumber))
-        std::stable_sort(entries.begin(), entries.end(), byNumber);
-    return entries;
+        const auto number = int32_t(sqlite3_column_int64(rows.handle(), Number));
+        entries.append({entryText(rows, office, household), household ? number : -number});
+    }
+}
+
+// The columns of the queries, in the order of Column; a column that the
+// edition's name form does not read is Null.
+QString householdColumns(bool office)
+{
+    return office ? u"Roof.RoofNumber, Roof.FirstName, Roof.MiddleName, Roof.LastName, "
+                    "Roof.Company, null, null"_s
+                  : u"Roof.RoofNumber, null, null, null, null, Roof.RoofName, Roof.sortName"_s;
+}
+
+QString individualColumns(bool office)
+{
+    return office ? u"Person.PersonNumber, Person.FirstName, Person.MiddleName, Person.LastName, "
+                    "null, null, null"_s
+                  : u"Person.PersonNumber, Person.FirstName, null, Person.LastName, null, "
+                    "Roof.RoofName, Roof.sortName"_s;
 }
 
 } // namespace
@@ -174,36 +180,26 @@ QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individua
                      "stored.RoofTypeNumber = typed.RoofType where typed.RoofType <> 0 and "
                      "typed.RoofNumber is not null)"_s);
     const QString chosen = u"("_s + tests.join(u" or "_s) + u")"_s;
-    std::vector<ReadEntry> persons;
+    {
+        // Room for every household at once: growing by copies is slow.
+        dao::Statement count(*MainDatabase.connection(), u"select count(*) from Roof"_s,
+                             dao::SqlContext::Read);
+        if (count.step())
+            entries.reserve(qsizetype(count.value(0).toLongLong()));
+    }
+    // The households are read first: a Home address book gives them along
+    // its listing's index, in nearly the order of their lines.
+    readEntries(u"select "_s + householdColumns(office) + u" from Roof where "_s + chosen, office,
+                true, entries);
     if (individuals)
-        persons = readEntries(u"select Person.PersonNumber, Person.FirstName, Person.MiddleName, "
-                              "Person.LastName, null, Roof.RoofName, Roof.sortName from Person "
-                              "inner join Roof on Person.RoofNumber = Roof.RoofNumber where "_s
-                                  + chosen,
-                              office, false);
-    const std::vector<ReadEntry> households =
-        readEntries(u"select Roof.RoofNumber, Roof.FirstName, Roof.MiddleName, Roof.LastName, "
-                    "Roof.Company, Roof.RoofName, Roof.sortName from Roof where "_s
+        readEntries(u"select "_s + individualColumns(office)
+                        + u" from Person inner join Roof on Person.RoofNumber = Roof.RoofNumber"
+                          " where "_s
                         + chosen,
-                    office, true);
-
-    // Sorted as the address book sorts its listing, each entry numbered by
-    // its place here first: equal texts then keep individuals before
-    // households, each by number.
-    std::vector<int32_t> tags;
-    tags.reserve(persons.size() + households.size());
-    entries.reserve(qsizetype(persons.size() + households.size()));
-    for (ReadEntry& person : persons) {
-        entries.append({std::move(person.text), int32_t(tags.size())});
-        tags.push_back(-person.number);
-    }
-    for (const ReadEntry& household : households) {
-        entries.append({household.text, int32_t(tags.size())});
-        tags.push_back(household.number);
-    }
+                    office, false, entries);
+    // As the address book sorts its listing: equal texts by number, so
+    // individuals (their numbers negative) before households.
     sortListing(entries);
-    for (ListingEntry& entry : entries)
-        entry.roofNumber = tags[size_t(entry.roofNumber)];
     return entries;
 }
 

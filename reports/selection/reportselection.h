@@ -16,8 +16,8 @@ namespace pendrel {
 // types were all deleted), each once, and for the date reports (individuals
 // set) the individuals of those households, named as the edition lists them
 // (FormatName: Office form 1, Home form 4) and sorted by text as the
-// database compares texts; equal texts put individuals before households,
-// each by number. An entry's number is the household's RoofNumber, or the
+// database compares texts; equal texts go by the entry's number, so
+// individuals come before households. An entry's number is the household's RoofNumber, or the
 // individual's PersonNumber made negative. No types give no rows.
 QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individuals);
 

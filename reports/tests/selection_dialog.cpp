@@ -241,10 +241,11 @@ TEST_F(HomeSelection, LinesReadAsFormatNameGivesThem)
     expectFormatNameLines();
 }
 
-// Lines that read alike (letter case aside) put individuals before
-// households, each by number, whatever order they were stored in. A tick
+// Lines that read alike (letter case aside) go by their numbers, as the
+// address book's listing orders them, an individual's made negative:
+// individuals before households, whatever order they were stored in. A tick
 // stays with the line's own record: OK stores exactly the ticked numbers.
-TEST_F(OfficeSelection, EqualLinesGoByKindAndNumberAndTicksFollowTheirRecord)
+TEST_F(OfficeSelection, EqualLinesGoByNumberAndTicksFollowTheirRecord)
 {
     const Columns john{{u"LastName"_s, text("Smith")}, {u"FirstName"_s, text("John")}};
     addRoof(5, john);
@@ -258,9 +259,9 @@ TEST_F(OfficeSelection, EqualLinesGoByKindAndNumberAndTicksFollowTheirRecord)
                            u"Smith, John"_s, u"Smith, John"_s, u"Smith, John"_s,
                            u"Smith, John"_s, u"Smith, John"_s, u"SMITH, JOHN"_s}));
     EXPECT_EQ(dialog->lstSelections->tickedData(),
-              (QList<int32_t>{3, -31, 2, -11, -40, -41, 1, 4, 5, 6}));
+              (QList<int32_t>{3, -31, 2, -11, -41, -40, 1, 4, 5, 6}));
 
-    dialog->lstSelections->setTicked(5, false);   // individual 41
+    dialog->lstSelections->setTicked(4, false);   // individual 41
     dialog->lstSelections->setTicked(7, false);   // household 4
     EXPECT_EQ(dialog->lblCount->text(), u"8 Names Selected"_s);
     dialog->cmdOK_Click();
