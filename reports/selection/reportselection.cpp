@@ -187,8 +187,9 @@ QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individua
         if (count.step())
             entries.reserve(qsizetype(count.value(0).toLongLong()));
     }
-    // The households are read first: a Home address book gives them along
-    // its listing's index, in nearly the order of their lines.
+    // A Home household's line is made of columns that the listing's index
+    // holds, so the database may read them along it, in nearly the order of
+    // the lines, which then sort at little cost.
     readEntries(u"select "_s + householdColumns(office) + u" from Roof where "_s + chosen, office,
                 true, entries);
     if (individuals)

@@ -15,10 +15,11 @@ namespace pendrel {
 // types that are stored (0: no link to a stored type, as a household whose
 // types were all deleted), each once, and for the date reports (individuals
 // set) the individuals of those households, named as the edition lists them
-// (FormatName: Office form 1, Home form 4) and sorted by text as the
-// database compares texts; equal texts go by the entry's number, so
-// individuals come before households. An entry's number is the household's RoofNumber, or the
-// individual's PersonNumber made negative. No types give no rows.
+// (FormatName: Office form 1, Home form 4) and sorted as the address book
+// sorts its listing: by text as the database compares texts, equal texts by
+// the entry's number, so individuals before households. An entry's number
+// is the household's RoofNumber, or the individual's PersonNumber made
+// negative. No types give no rows.
 QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individuals);
 
 // The count line of the name list: "1 Name Selected", else "<n> Names Selected".
