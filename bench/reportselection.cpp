@@ -87,7 +87,7 @@ BENCHMARK(BM_ReportSelectionOpen)
     ->Args({0, 600000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 } // namespace
 
