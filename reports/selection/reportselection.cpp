@@ -181,8 +181,12 @@ QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individua
                      "typed.RoofNumber is not null)"_s);
     const QString chosen = u"("_s + tests.join(u" or "_s) + u")"_s;
     {
-        // Room for every household at once: growing by copies is slow.
-        dao::Statement count(*MainDatabase.connection(), u"select count(*) from Roof"_s,
+        // Room for every household (and individual) at once: growing by
+        // copies is slow.
+        dao::Statement count(*MainDatabase.connection(),
+                             individuals ? u"select (select count(*) from Roof) + "
+                                           "(select count(*) from Person)"_s
+                                         : u"select count(*) from Roof"_s,
                              dao::SqlContext::Read);
         if (count.step())
             entries.reserve(qsizetype(count.value(0).toLongLong()));
