@@ -90,8 +90,7 @@ frmSelect::frmSelect(const QString& code)
         setGeometryTwips(b, left, top, 1080, 375);
         return b;
     };
-    auto list = [&](const QString& name, int left) {
-        auto* l = new CheckList(central);
+    auto list = [&]<class List>(List* l, const QString& name, int left) {
         l->setObjectName(name);
         l->setFont(controlFont);
         setGeometryTwips(l, left, 1080, 2775, 3435);
@@ -107,9 +106,11 @@ frmSelect::frmSelect(const QString& code)
     txtReportTitle->setMaxLength(100);
     setGeometryTwips(txtReportTitle, 1500, 240, 4870, 285);
     lblSelectList1 = label(u"lblSelectList1"_s, u"Select Types"_s, 240, 840, 2775, true);
-    lstTypes = list(u"lstTypes"_s, 240);
+    lstTypes = list(new CheckList(central), u"lstTypes"_s, 240);
     lblCount = label(u"lblCount"_s, u"Select Names"_s, 3600, 840, 2775, true);
-    lstSelections = list(u"lstSelections"_s, 3600);
+    // Every household can be listed here: a list over a model of the lines,
+    // as the address book's listing, rather than a widget item per line.
+    lstSelections = list(new AddressCheckList(central), u"lstSelections"_s, 3600);
     cmdTypesSelect = button(u"cmdTypesSelect"_s, u"Select All"_s, u"Select All Types"_s, 240, 4920);
     cmdTypesClear = button(u"cmdTypesClear"_s, u"Clear"_s, u"Clear Types"_s, 1920, 4920);
     cmdSelectNames = button(u"cmdSelectNames"_s, u"Select All"_s, u"Select All For Labels"_s,
@@ -129,7 +130,7 @@ frmSelect::frmSelect(const QString& code)
     setTabOrder(cmdOK, cmdCancel);
 
     connect(lstTypes, &CheckList::Click, this, [this] { lstTypes_Click(); });
-    connect(lstSelections, &CheckList::Click, this, [this] { lstSelections_Click(); });
+    connect(lstSelections, &AddressCheckList::Click, this, [this] { lstSelections_Click(); });
     connect(cmdTypesSelect, &QPushButton::clicked, this, [this] { cmdTypesSelect_Click(); });
     connect(cmdTypesClear, &QPushButton::clicked, this, [this] { cmdTypesClear_Click(); });
     connect(cmdSelectNames, &QPushButton::clicked, this, [this] { cmdSelectNames_Click(); });
@@ -200,14 +201,9 @@ void frmSelect::RefreshDisplay()
             QWidget* list;
             ~ShowAgain() { list->show(); }
         } showAgain{lstSelections};
-        QList<SelectionEntry> entries;
+        QList<ListingEntry> entries;
         step(50, [&] { entries = selectionEntries(lstTypes->tickedData(), selectsIndividuals(mCode)); });
-        step(60, [&] {
-            lstSelections->setUpdatesEnabled(false);
-            for (const SelectionEntry& entry : entries)
-                lstSelections->addEntry(entry.text, entry.tag, true);
-            lstSelections->setUpdatesEnabled(true);
-        });
+        step(60, [&] { lstSelections->setEntries(std::move(entries), true); });
         step(70, [&] { DisplayCount(); });
         step(80, [&] {
             if (lstSelections->count() > 0) {
@@ -280,8 +276,7 @@ void frmSelect::cmdTypesClear_Click()
 void frmSelect::tickAllNames(bool ticked)
 {
     mTickingNames = true;
-    for (int row = 0; row < lstSelections->count(); ++row)
-        lstSelections->setTicked(row, ticked);
+    lstSelections->setAllTicked(ticked);
     mTickingNames = false;
 }
 

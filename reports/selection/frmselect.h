@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/labeltexts/addresschecklist.h"
 #include "labels/labeltexts/checklist.h"
 #include "platform/forms/form.h"
 
@@ -41,7 +42,7 @@ public:
     QLabel* lblSelectList1 = nullptr;
     CheckList* lstTypes = nullptr;
     QLabel* lblCount = nullptr;
-    CheckList* lstSelections = nullptr;
+    AddressCheckList* lstSelections = nullptr;
     QPushButton* cmdTypesSelect = nullptr;
     QPushButton* cmdTypesClear = nullptr;
     QPushButton* cmdSelectNames = nullptr;

@@ -1,14 +1,15 @@
 #include "reports/selection/reportselection.h"
 
-#include "addressbook/names/formatname.h"
-#include "addressbook/records/row.h"
-#include "addressbook/types/typestore.h"
+#include "addressbook/records/decodeinto.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/statement.h"
-#include "platform/dao/textcompare.h"
 #include "platform/dao/transactionguard.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -18,80 +19,193 @@ namespace pendrel {
 
 namespace {
 
-// Reads the rows of a query into entries named by FormatName.
-void readEntries(const QString& sql, const QString& kind, const char16_t* numberColumn,
-                 bool negate, QList<SelectionEntry>& entries)
+// The columns both queries give, in this order: the entry's number, the
+// name's first, middle and last name, the household's company (Null for an
+// individual), and the household's RoofName and sortName.
+enum Column { Number, First, Middle, Last, Company, RoofName, SortName };
+
+bool onlySpaces(QByteArrayView text)
 {
-    if (!MainDatabase.isOpen())
-        dao::raiseDao(dao::ObjectInvalid);
-    const long form = IsThisOfficeEdition() ? 1 : 4;
-    dao::Statement rows(*MainDatabase.connection(), sql, dao::SqlContext::Read);
-    QStringList names;
-    for (int c = 0; c < rows.columnCount(); ++c)
-        names.append(rows.columnName(c));
-    while (rows.step()) {
-        RecordRow row;
-        for (int c = 0; c < names.size(); ++c) {
-            const dao::Value value = rows.value(c);
-            row.set(names[c], value.isNull() ? QVariant() : QVariant(value.toString()));
-        }
-        const int32_t number = int32_t(field(row, QStringView(numberColumn)).toLongLong());
-        entries.append({FormatName(row, form, kind), negate ? -number : number});
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// Equal stored texts, neither of them Null.
+bool sameText(QByteArrayView a, QByteArrayView b)
+{
+    return !a.isNull() && !b.isNull() && a == b;
+}
+
+// A name written straight from the stored UTF-8 into one allocation of
+// `room` units: the list is made for every household at once.
+class NameText
+{
+public:
+    explicit NameText(qsizetype room) : mText(room, Qt::Uninitialized), mOut(mText.data()) {}
+
+    NameText& operator<<(QByteArrayView utf8)
+    {
+        mOut = decodeInto(mOut, utf8);
+        return *this;
     }
+    NameText& operator<<(QStringView text)
+    {
+        mOut = std::copy(text.cbegin(), text.cend(), mOut);
+        return *this;
+    }
+    // Adds a part after the separator when a part went before; a blank
+    // part is left out.
+    void addPart(QByteArrayView utf8, QStringView separator)
+    {
+        if (utf8.isEmpty())
+            return;
+        if (size() > 0)
+            *this << separator;
+        *this << utf8;
+    }
+    bool isBlank() const
+    {
+        return std::all_of(mText.constData(), static_cast<const QChar*>(mOut),
+                           [](QChar c) { return c == u' '; });
+    }
+    QString take()
+    {
+        mText.truncate(size());
+        return std::move(mText);
+    }
+
+private:
+    qsizetype size() const { return mOut - mText.constData(); }
+
+    QString mText;
+    QChar* mOut;
+};
+
+// The line of one row as FormatName gives it for the edition's form, looking
+// only at the columns that form reads.
+QString entryText(const dao::Statement& row, bool office, bool household)
+{
+    const QByteArrayView first = row.utf8(First);
+    if (office) {
+        // "Last, First Middle"; a household with no more than spaces there
+        // shows its company.
+        const QByteArrayView middle = row.utf8(Middle);
+        const QByteArrayView last = row.utf8(Last);
+        NameText text(last.size() + first.size() + middle.size() + 3);
+        text.addPart(last, {});
+        text.addPart(first, u", ");
+        text.addPart(middle, u" ");
+        if (!household || !text.isBlank())
+            return text.take();
+        const QByteArrayView company = row.utf8(Company);
+        return (NameText(company.size()) << company).take();
+    }
+    const QByteArrayView roofName = row.utf8(RoofName);
+    const QByteArrayView sortName = row.utf8(SortName);
+    if (household) {
+        // The RoofName, after its sortName and "..." when the two differ.
+        if (sameText(roofName, sortName))
+            return (NameText(roofName.size()) << roofName).take();
+        return (NameText(sortName.size() + 3 + roofName.size()) << sortName << u"..." << roofName)
+            .take();
+    }
+    // "Last...First Last"; without a last name the household's sortName
+    // stands in for it, or the first name alone when the household is not
+    // sorted under another name than its own.
+    QByteArrayView last = row.utf8(Last);
+    if (onlySpaces(last)) {
+        if (sameText(roofName, sortName))
+            return (NameText(first.size()) << first).take();
+        last = sortName;
+    }
+    return (NameText(2 * last.size() + 4 + first.size()) << last << u"..." << first << u" " << last)
+        .take();
+}
+
+// Appends an entry for each row of a query, its number made negative for
+// an individual.
+void readEntries(const QString& sql, bool office, bool household, QList<ListingEntry>& entries)
+{
+    dao::Statement rows(*MainDatabase.connection(), sql, dao::SqlContext::Read);
+    while (rows.step()) {
+        // A missing number reads as 0.
+        const auto number = int32_t(sqlite3_column_int64(rows.handle(), Number));
+        entries.append({entryText(rows, office, household), household ? number : -number});
+    }
+}
+
+// The columns of the queries, in the order of Column; a column that the
+// edition's name form does not read is Null.
+QString householdColumns(bool office)
+{
+    return office ? u"Roof.RoofNumber, Roof.FirstName, Roof.MiddleName, Roof.LastName, "
+                    "Roof.Company, null, null"_s
+                  : u"Roof.RoofNumber, null, null, null, null, Roof.RoofName, Roof.sortName"_s;
+}
+
+QString individualColumns(bool office)
+{
+    return office ? u"Person.PersonNumber, Person.FirstName, Person.MiddleName, Person.LastName, "
+                    "null, null, null"_s
+                  : u"Person.PersonNumber, Person.FirstName, null, Person.LastName, null, "
+                    "Roof.RoofName, Roof.sortName"_s;
 }
 
 } // namespace
 
-QList<SelectionEntry> selectionEntries(const QList<int32_t>& types, bool individuals)
+QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individuals)
 {
-    QList<SelectionEntry> entries;
+    QList<ListingEntry> entries;
     if (types.isEmpty())
         return entries;
+    if (!MainDatabase.isOpen())
+        dao::raiseDao(dao::ObjectInvalid);
+    const bool office = IsThisOfficeEdition();
     // A household is chosen by a link to a ticked type that is still stored;
     // "No Types Assigned" (0) chooses those without a link to a stored type,
-    // links left to a type deleted meanwhile included.
+    // links left to a type deleted meanwhile included. Each test reads the
+    // links once, not once for every household.
     QStringList numbers;
     for (int32_t type : types)
         if (type != 0)
             numbers.append(QString::number(type));
     QStringList tests;
     if (!numbers.isEmpty())
-        tests.append(u"exists (select 1 from rooftypeassignment as chosen inner join rooftype as "
-                     "stored on stored.rooftypenumber = chosen.rooftype where chosen.roofnumber = "
-                     "roof.roofnumber and chosen.rooftype in ("_s
+        tests.append(u"Roof.RoofNumber in (select chosen.RoofNumber from RoofTypeAssignment as "
+                     "chosen inner join RoofType as stored on stored.RoofTypeNumber = "
+                     "chosen.RoofType where chosen.RoofType in ("_s
                      + numbers.join(u", "_s) + u"))"_s);
     if (types.contains(0))
-        tests.append(noTypesCondition(u"roof.roofnumber"_s));
+        tests.append(u"Roof.RoofNumber is null or Roof.RoofNumber not in (select typed.RoofNumber "
+                     "from RoofTypeAssignment as typed inner join RoofType as stored on "
+                     "stored.RoofTypeNumber = typed.RoofType where typed.RoofType <> 0 and "
+                     "typed.RoofNumber is not null)"_s);
     const QString chosen = u"("_s + tests.join(u" or "_s) + u")"_s;
+    {
+        // Room for every household (and individual) at once: growing by
+        // copies is slow.
+        dao::Statement count(*MainDatabase.connection(),
+                             individuals ? u"select (select count(*) from Roof) + "
+                                           "(select count(*) from Person)"_s
+                                         : u"select count(*) from Roof"_s,
+                             dao::SqlContext::Read);
+        if (count.step())
+            entries.reserve(qsizetype(count.value(0).toLongLong()));
+    }
+    // A Home household's line is made of columns that the listing's index
+    // holds, so the database may read them along it, in nearly the order of
+    // the lines, which then sort at little cost.
+    readEntries(u"select "_s + householdColumns(office) + u" from Roof where "_s + chosen, office,
+                true, entries);
     if (individuals)
-        // The columns the names are made of; the person number keeps each
-        // individual one row, as the whole person row would.
-        readEntries(u"select distinct person.personnumber, person.firstname, "
-                    "person.middlename, person.lastname, sortname, roofname from person, roof "
-                    "where person.roofnumber = roof.roofnumber and "_s
+        readEntries(u"select "_s + individualColumns(office)
+                        + u" from Person inner join Roof on Person.RoofNumber = Roof.RoofNumber"
+                          " where "_s
                         + chosen,
-                    u"person"_s, u"PersonNumber", true, entries);
-    readEntries(u"select distinct roof.roofnumber, roofname, sortname, firstname, middlename, "
-                "lastname, company from roof where "_s
-                    + chosen,
-                u"roof"_s, u"roofnumber", false, entries);
-    // The order of compareText, with each text's base made once rather than
-    // at every comparison.
-    QList<std::pair<QString, qsizetype>> keys;
-    keys.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        keys.append({dao::textBase(entries[i].text), i});
-    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        const int base = a.first.compare(b.first, Qt::CaseInsensitive);
-        if (base != 0)
-            return base < 0;
-        return dao::compareText(entries[a.second].text, entries[b.second].text) < 0;
-    });
-    QList<SelectionEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const auto& key : keys)
-        sorted.append(std::move(entries[key.second]));
-    return sorted;
+                    office, false, entries);
+    // As the address book sorts its listing: equal texts by number, so
+    // individuals (their numbers negative) before households.
+    sortListing(entries);
+    return entries;
 }
 
 QString selectionCountText(int count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addressbook/common/listingmodel.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,20 +11,16 @@ namespace pendrel {
 
 // What the report selection dialog lists and stores, without its window.
 
-// One row of the name list: the text shown and the signed record id, a
-// household's RoofNumber or an individual's PersonNumber made negative.
-struct SelectionEntry
-{
-    QString text;
-    int32_t tag = 0;
-};
-
-// The households carrying any of the address types that are stored (0: no
-// link to a stored type, as a household whose types were all deleted),
-// each once, and for the date reports (individuals set) the individuals of
-// those households, named as the edition lists them and sorted by text as
-// the database compares texts. No types give no rows.
-QList<SelectionEntry> selectionEntries(const QList<int32_t>& types, bool individuals);
+// The rows of the name list: the households carrying any of the address
+// types that are stored (0: no link to a stored type, as a household whose
+// types were all deleted), each once, and for the date reports (individuals
+// set) the individuals of those households, named as the edition lists them
+// (FormatName: Office form 1, Home form 4) and sorted as the address book
+// sorts its listing: by text as the database compares texts, equal texts by
+// the entry's number, so individuals before households. An entry's number
+// is the household's RoofNumber, or the individual's PersonNumber made
+// negative. No types give no rows.
+QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individuals);
 
 // The count line of the name list: "1 Name Selected", else "<n> Names Selected".
 QString selectionCountText(int count);

@@ -1,7 +1,11 @@
 // The report selection dialog on a small address book: what it lists for
-// the listing and the date reports, the count, the type and name buttons,
-// OK and Cancel, a failed write, the title box and the entry point.
+// the listing and the date reports, the names as FormatName gives them, the
+// order of equal names, the count, ticks by key and by mouse or keyboard, the
+// type and name buttons, OK and Cancel, a failed write, the title box and
+// the entry point.
 
+#include "addressbook/names/formatname.h"
+#include "addressbook/records/row.h"
 #include "foundation/options/options.h"
 #include "foundation/shellstate.h"
 #include "reports/reportoptions.h"
@@ -11,9 +15,12 @@
 #include "tests/support/layoutcheck.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -78,12 +85,80 @@ protected:
         return Forms::create<frmSelect>(code);
     }
 
-    static QStringList rows(CheckList* list)
+    static QString lineText(CheckList* list, int row) { return list->item(row)->text(); }
+    static QString lineText(AddressCheckList* list, int row) { return list->text(row); }
+
+    template <class List>
+    static QStringList rows(List* list)
     {
         QStringList texts;
         for (int row = 0; row < list->count(); ++row)
-            texts.append(list->item(row)->text() + (list->isTicked(row) ? u""_s : u" (clear)"_s));
+            texts.append(lineText(list, row) + (list->isTicked(row) ? u""_s : u" (clear)"_s));
         return texts;
+    }
+
+    // The list makes its lines from the stored columns itself; they read as
+    // FormatName gives them for the edition (Office form 1, Home form 4), for
+    // households and individuals, over Null, blank and spaces-only parts,
+    // equal and differing sort names, and text that is not ASCII.
+    void expectFormatNameLines()
+    {
+        const bool office = IsThisOfficeEdition();
+        struct Name
+        {
+            const char* first;
+            const char* middle;
+            const char* last;
+            const char* company;
+            const char* roofName;
+            const char* sortName;
+        };
+        const Name names[] = {
+            {"John", "Q", "Smith", "Acme", "The Smiths", "Smith"},
+            {"Al", nullptr, "   ", "Acme", "Adams", "Adams"},
+            {nullptr, nullptr, nullptr, "Only Co", nullptr, "Lone"},
+            {" ", nullptr, " ", nullptr, "Same", "Same"},
+            {"  ", nullptr, nullptr, "Spaced Co", "Hall", nullptr},
+            {nullptr, "Mid", "Ng", nullptr, "The Ngs", "Ng"},
+            {"Zoë", nullptr, nullptr, nullptr, "Émile Łukasz", "Émile Łukasz"},
+            {"Åsa", "Ö", "Straße", "Café", "Die Straßes", "Strasse"},
+        };
+        const auto value = [](const char* text) {
+            return text ? dao::Value(QString::fromUtf8(text)) : dao::Value();
+        };
+        const auto variant = [](const char* text) {
+            return text ? QVariant(QString::fromUtf8(text)) : QVariant();
+        };
+        MainDatabase.execute(u"delete from Person"_s);
+        MainDatabase.execute(u"delete from Roof"_s);
+        QHash<int32_t, QString> expected;
+        int number = 100;
+        for (const Name& name : names) {
+            const int roof = ++number;
+            Base::addRoof(roof, {{u"FirstName"_s, value(name.first)},
+                                 {u"MiddleName"_s, value(name.middle)},
+                                 {u"LastName"_s, value(name.last)},
+                                 {u"Company"_s, value(name.company)},
+                                 {u"RoofName"_s, value(name.roofName)},
+                                 {u"sortName"_s, value(name.sortName)}});
+            const int person = roof + 1000;
+            Base::addPerson(roof, person, {{u"FirstName"_s, value(name.first)},
+                                           {u"MiddleName"_s, value(name.middle)},
+                                           {u"LastName"_s, value(name.last)}});
+            RecordRow household{{u"FirstName"_s, variant(name.first)},
+                                {u"MiddleName"_s, variant(name.middle)},
+                                {u"LastName"_s, variant(name.last)},
+                                {u"Company"_s, variant(name.company)},
+                                {u"RoofName"_s, variant(name.roofName)},
+                                {u"sortName"_s, variant(name.sortName)}};
+            expected.insert(roof, FormatName(household, office ? 1 : 4, u"roof"_s));
+            household.remove(u"Company");
+            expected.insert(-person, FormatName(household, office ? 1 : 4, u"person"_s));
+        }
+        const QList<ListingEntry> entries = selectionEntries({0}, true);
+        ASSERT_EQ(entries.size(), expected.size());
+        for (const ListingEntry& entry : entries)
+            EXPECT_EQ(entry.text, expected.value(entry.roofNumber)) << entry.roofNumber;
     }
 
     static QList<int> stored(const QString& table, const QString& column)
@@ -140,8 +215,8 @@ TEST_F(OfficeSelection, LinksToDeletedTypesCountAsNoTypes)
     };
     for (const auto& c : cases) {
         QList<int32_t> tags;
-        for (const SelectionEntry& entry : selectionEntries(c.types, true))
-            tags.append(entry.tag);
+        for (const ListingEntry& entry : selectionEntries(c.types, true))
+            tags.append(entry.roofNumber);
         EXPECT_EQ(tags, c.tags) << c.types.size();
     }
 }
@@ -154,6 +229,86 @@ TEST_F(HomeSelection, DateReportsListIndividualsToo)
                            u"Smith...The Smiths"_s}));
     EXPECT_EQ(dialog->lstSelections->tickedData(), (QList<int32_t>{3, 2, -31, -11, 1}));
     EXPECT_EQ(dialog->txtReportTitle->text(), u"Important Date and Birthday Report"_s);
+}
+
+TEST_F(OfficeSelection, LinesReadAsFormatNameGivesThem)
+{
+    expectFormatNameLines();
+}
+
+TEST_F(HomeSelection, LinesReadAsFormatNameGivesThem)
+{
+    expectFormatNameLines();
+}
+
+// Lines that read alike (letter case aside) go by their numbers, as the
+// address book's listing orders them, an individual's made negative:
+// individuals before households, whatever order they were stored in. A tick
+// stays with the line's own record: OK stores exactly the ticked numbers.
+TEST_F(OfficeSelection, EqualLinesGoByNumberAndTicksFollowTheirRecord)
+{
+    const Columns john{{u"LastName"_s, text("Smith")}, {u"FirstName"_s, text("John")}};
+    addRoof(5, john);
+    addRoof(4, john);
+    addRoof(6, {{u"LastName"_s, text("SMITH")}, {u"FirstName"_s, text("JOHN")}});
+    addPerson(4, 41, john);
+    addPerson(4, 40, john);
+    frmSelect* dialog = open(u"B"_s);
+    EXPECT_EQ(rows(dialog->lstSelections),
+              (QStringList{u"Adams, Al"_s, u"Emile, Bea"_s, u"Émile, Zoe"_s, u"Smith, Ann"_s,
+                           u"Smith, John"_s, u"Smith, John"_s, u"Smith, John"_s,
+                           u"Smith, John"_s, u"Smith, John"_s, u"SMITH, JOHN"_s}));
+    EXPECT_EQ(dialog->lstSelections->tickedData(),
+              (QList<int32_t>{3, -31, 2, -11, -41, -40, 1, 4, 5, 6}));
+
+    dialog->lstSelections->setTicked(4, false);   // individual 41
+    dialog->lstSelections->setTicked(7, false);   // household 4
+    EXPECT_EQ(dialog->lblCount->text(), u"8 Names Selected"_s);
+    dialog->cmdOK_Click();
+    EXPECT_EQ(roofs(), (QList<int>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(persons(), (QList<int>{11, 31, 40}));
+}
+
+// The user ticks and clears names with the mouse and the keyboard; the
+// count follows each change, and the buttons tick or clear every name.
+TEST_F(HomeSelection, UserTicksNamesAndTheCountFollows)
+{
+    frmSelect* dialog = open(u"A"_s);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    AddressCheckList* names = dialog->lstSelections;
+    ASSERT_EQ(rows(names), (QStringList{u"Adams"_s, u"Émile"_s, u"Smith...The Smiths"_s}));
+    EXPECT_EQ(names->currentRow(), 0);
+
+    names->setFocus();
+    QTest::keyClick(names, Qt::Key_Down);
+    QTest::keyClick(names, Qt::Key_Space);
+    EXPECT_EQ(rows(names), (QStringList{u"Adams"_s, u"Émile (clear)"_s, u"Smith...The Smiths"_s}));
+    EXPECT_EQ(dialog->lblCount->text(), u"2 Names Selected"_s);
+
+    // A click on the last line's check box clears it; a second ticks it.
+    const QModelIndex last = names->model()->index(2, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(names);
+    option.rect = names->visualRect(last);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = names->style()
+                           ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, names)
+                           .center();
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(names->currentRow(), 2);
+    EXPECT_EQ(dialog->lblCount->text(), u"1 Name Selected"_s);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(dialog->lblCount->text(), u"2 Names Selected"_s);
+    EXPECT_EQ(names->tickedData(), (QList<int32_t>{3, 1}));
+
+    dialog->cmdSelectNames_Click();
+    EXPECT_EQ(names->tickedData(), (QList<int32_t>{3, 2, 1}));
+    EXPECT_EQ(dialog->lblCount->text(), u"3 Names Selected"_s);
+    dialog->cmdClearNames_Click();
+    EXPECT_EQ(names->tickedCount(), 0);
+    EXPECT_EQ(dialog->lblCount->text(), u"0 Names Selected"_s);
 }
 
 TEST_F(OfficeSelection, TypesNarrowTheNamesAndTickThemAgain)
