@@ -185,8 +185,10 @@ ReportRenderer::ReportRenderer(ReportDesign& design)
                                     {table.Location()});
         }
         if (!design.keysQuery().isEmpty()) {
-            // The keys in one read, into a table only this connection sees;
-            // the rows then come in pieces.
+            // The keys in one read, into a table only this connection sees
+            // and kept in memory, so that the read is over soon; the rows
+            // then come in pieces.
+            mData->database.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
             mData->database.execute(QStringLiteral(
                 "CREATE TEMP TABLE ReportKeys (seq INTEGER PRIMARY KEY, key)"));
             mData->keys = mData->database.execute(
