@@ -114,13 +114,16 @@ public:
 struct Saves
 {
     std::atomic<bool> stop{false};
+    std::atomic<bool> reporting{false};   // the saves counted are those made meanwhile
     std::atomic<int> count{0};
+    std::atomic<int> made{0};
     std::atomic<int> failed{0};
     std::atomic<long long> longestUs{0};
 };
 
 // The other account: its own process and connection, saving a new household
-// every 100 ms until told to stop. MainDatabase must be closed as it starts.
+// every 100 ms until told to stop, and timing those made while a report is
+// built and paged. MainDatabase must be closed as it starts.
 pid_t startSaver(Saves* saves, const QString& path)
 {
     const pid_t child = ::fork();
@@ -129,6 +132,7 @@ pid_t startSaver(Saves* saves, const QString& path)
     try {
         MainDatabase = dao::Database(path, mainDatabaseOpenOptions());
         while (!saves->stop) {
+            const bool counted = saves->reporting;
             const Clock::time_point begun = Clock::now();
             try {
                 dao::TransactionGuard transaction(MainDatabase);
@@ -139,9 +143,12 @@ pid_t startSaver(Saves* saves, const QString& path)
             }
             const long long us =
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begun).count();
-            if (us > saves->longestUs)
-                saves->longestUs = us;
-            ++saves->count;
+            if (counted || saves->reporting) {
+                if (us > saves->longestUs)
+                    saves->longestUs = us;
+                ++saves->count;
+            }
+            ++saves->made;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     } catch (...) {
@@ -168,9 +175,11 @@ void BM_OtherAccountsSaveWhileAReportPages(benchmark::State& state)
     MainDatabase.close();
     const pid_t child = startSaver(saves, mainPath(count));
     MainDatabase = dao::Database(mainPath(count), mainDatabaseOpenOptions());
-    // The saver is under way before the report begins.
-    while (saves->count < 2)
+    // The saver is under way before the report begins; its first saves,
+    // which open its connection, are not counted.
+    while (saves->made < 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    saves->reporting = true;
     NoView view;
     double keysMs = 0;
     int pages = 0;
@@ -184,6 +193,7 @@ void BM_OtherAccountsSaveWhileAReportPages(benchmark::State& state)
         renderer.layoutAll();
         pages = renderer.pageCount();
     }
+    saves->reporting = false;
     saves->stop = true;
     int status = 0;
     ::waitpid(child, &status, 0);
