@@ -134,6 +134,15 @@ public:
     // The rows the design shows: one select on the first table's file.
     QString query() const { return mQuery; }
     void setQuery(const QString& sql) { mQuery = sql; }
+    // A design over many rows first names them: the select of their keys in
+    // the order the report shows them. The renderer copies the keys, in one
+    // short read, into ReportKeys (seq from 1 in that order, key), a table of
+    // its own connection's temporary database; the query then joins that
+    // table and takes ?1 and ?2, the first and last seq of a piece, and is
+    // run once per piece. No read lasts as long as the paging: in a shared
+    // folder a read that is under way keeps every other user from saving.
+    QString keysQuery() const { return mKeysQuery; }
+    void setKeysQuery(const QString& sql) { mKeysQuery = sql; }
 
     // Margins in twips from the paper's edges.
     int TopMargin() const { return mTop; }
@@ -217,6 +226,7 @@ private:
     report::FormulaFields mFormulas;
     ReportDatabase mDatabase;
     QString mQuery;
+    QString mKeysQuery;
     int mFormulaSyntax = 0;
     int mTop = 1440;
     int mBottom = 1440;

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,64 @@ namespace pendrel::report {
 
 struct ReportRenderer::Data
 {
+    // The rows of one piece of a keyed design: each piece is read whole by a
+    // statement of its own, so that the file is not held between pieces.
+    static constexpr qint64 kPieceRows = 256;
+
     dao::Database database;
     std::unique_ptr<dao::Statement> rows;
+    bool keyed = false;
+    qint64 keys = 0;       // the keys copied into ReportKeys
+    qint64 nextSeq = 1;    // the first seq of the piece to read next
+    int columns = 0;
+    std::vector<QString> piece;   // the values of its rows, row after row
+    std::size_t at = 0;           // where the next row's values begin
+
+    // The next row's values into `row`; false once every row was read.
+    bool next(QStringList& row);
+
+private:
+    bool readPiece();
 };
+
+bool ReportRenderer::Data::next(QStringList& row)
+{
+    if (!keyed) {
+        if (!rows->step())
+            return false;
+        const int count = rows->columnCount();
+        row.resize(count);
+        for (int c = 0; c < count; ++c)
+            row[c] = QString::fromUtf8(rows->utf8(c));
+        return true;
+    }
+    while (at >= piece.size())
+        if (!readPiece())
+            return false;
+    row.resize(columns);
+    for (int c = 0; c < columns; ++c)
+        row[c] = std::move(piece[at + std::size_t(c)]);
+    at += std::size_t(columns);
+    return true;
+}
+
+bool ReportRenderer::Data::readPiece()
+{
+    piece.clear();
+    at = 0;
+    if (nextSeq > keys)
+        return false;
+    const qint64 last = std::min(keys, nextSeq + kPieceRows - 1);
+    rows->reset({dao::Value(nextSeq), dao::Value(last)});
+    // Reset at once, whatever happens: a statement left part-read would keep
+    // its read, and the file, until the next piece.
+    const auto done = qScopeGuard([&] { rows->reset({}); });
+    while (rows->step())
+        for (int c = 0; c < columns; ++c)
+            piece.push_back(QString::fromUtf8(rows->utf8(c)));
+    nextSeq = last + 1;
+    return true;
+}
 
 namespace {
 
@@ -128,8 +184,20 @@ ReportRenderer::ReportRenderer(ReportDesign& design)
             mData->database.execute(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(table.Name()),
                                     {table.Location()});
         }
+        if (!design.keysQuery().isEmpty()) {
+            // The keys in one read, into a table only this connection sees
+            // and kept in memory, so that the read is over soon; the rows
+            // then come in pieces.
+            mData->database.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+            mData->database.execute(QStringLiteral(
+                "CREATE TEMP TABLE ReportKeys (seq INTEGER PRIMARY KEY, key)"));
+            mData->keys = mData->database.execute(
+                QStringLiteral("INSERT INTO temp.ReportKeys (key) ") + design.keysQuery());
+            mData->keyed = true;
+        }
         mData->rows = std::make_unique<dao::Statement>(*mData->database.connection(),
                                                        design.query(), dao::SqlContext::Read);
+        mData->columns = mData->rows->columnCount();
         for (int c = 0; c < mData->rows->columnCount(); ++c)
             mColumns.insert(mData->rows->columnName(c).toLower(), c);
         const ReportDesign::PageBreakGroup& group = design.pageBreakGroup();
@@ -632,13 +700,7 @@ void ReportRenderer::finishReport()
 bool ReportRenderer::layoutRows(int rows)
 {
     for (int i = 0; i < rows && !mComplete; ++i) {
-        if (!mRowsDone && mData->rows->step()) {
-            const int count = mData->rows->columnCount();
-            mRow.resize(count);
-            for (int c = 0; c < count; ++c) {
-                const QByteArrayView text = mData->rows->utf8(c);
-                mRow[c] = QString::fromUtf8(text);
-            }
+        if (!mRowsDone && mData->next(mRow)) {
             placeRow();
         } else {
             mRowsDone = true;

@@ -10,6 +10,7 @@
 #include "foundation/options/options.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/mainwindowservices.h"
+#include "platform/dao/statement.h"
 #include "platform/forms/forms.h"
 #include "platform/printer/goneprinter.h"
 #include "platform/printer/printer.h"
@@ -24,6 +25,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +94,45 @@ void phoneLetters(const ReportDesign& design,
         setShown(design, QString::fromLatin1(name), on);
         if (on)
             flags += QChar(letter);
+    }
+}
+
+// Stores the four names of households that hold Null in them as empty texts.
+// The book is gone through a piece at a time by key, each piece its own
+// short write, and only where there is something to write: one statement
+// over the whole book would hold the shared file against every other user's
+// save for as long as it takes.
+void clearNullNames()
+{
+    constexpr qint64 kPieceRows = 2000;
+    const QString nulls =
+        u"(title is null or firstname is null or middlename is null or lastname is null)"_s;
+    const QString update =
+        u"update roof set title = coalesce(title, ''), firstname = coalesce(firstname, ''),"
+        " middlename = coalesce(middlename, ''), lastname = coalesce(lastname, '') where "_s
+        + nulls;
+    // A household without a key is beyond the pieces; there are none or few.
+    MainDatabase.execute(update + u" and RoofNumber is null"_s);
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        qint64 last = 0;
+        bool found = false;
+        {
+            dao::Statement piece(*MainDatabase.connection(),
+                                 u"select max(RoofNumber), max("_s + nulls
+                                     + u") from (select RoofNumber, title, firstname, middlename,"
+                                       " lastname from Roof where RoofNumber > ?1"
+                                       " order by RoofNumber limit ?2)"_s,
+                                 dao::SqlContext::Read, {after, kPieceRows});
+            if (!piece.step() || piece.value(0).isNull())
+                return;
+            last = piece.value(0).toLongLong();
+            found = piece.value(1).toLongLong() != 0;
+        }
+        if (found)
+            MainDatabase.execute(update + u" and RoofNumber > ?1 and RoofNumber <= ?2"_s,
+                                 {after, last});
+        after = last;
     }
 }
 
@@ -319,12 +360,7 @@ void RefreshOEReport(AddressReportView& view, ReportDesign*& Report)
         step(20, [&] { values = AddressReportValues(); });
         // One pass over the households for the four names: the book is read
         // once, not once per name.
-        step(30, [&] {
-            MainDatabase.execute(
-                u"update roof set title = coalesce(title, ''), firstname = coalesce(firstname, ''),"
-                " middlename = coalesce(middlename, ''), lastname = coalesce(lastname, '')"
-                " where title is null or firstname is null or middlename is null or lastname is null"_s);
-        });
+        step(30, [&] { clearNullNames(); });
         step(40, [&] {
             kind = addressReportKind(CurrentActivity);
             if (kind.helpTopic)

@@ -52,15 +52,7 @@ QString householdQuery()
     for (const char* column : kPersonColumns)
         parts.append(u"coalesce(p.%1, '')"_s.arg(QLatin1StringView(column)));
     const QString record = parts.join(u" || char(31) || "_s);
-    // The households are put in order by their keys alone, so that the rows
-    // of the first page are read before the individuals and types of the
-    // rest. The limit keeps the ordered keys a query of their own (the
-    // engine would otherwise merge it into the join and lose its order); the
-    // cross join reads them first. The keys are read along the sort-name
-    // index, sorting only households of one sort name by their number, so
-    // that the first rows come without a sort of the whole book: the unary
-    // plus keeps the engine from looking each selected key up instead and
-    // sorting them all.
+    // The households of one piece of the keys, in their order.
     return u"select r.RoofNumber, r.sortName, r.RoofName, r.Title, r.FirstName, r.MiddleName,"
            " r.LastName, r.Company, r.JobTitle, r.Address1, r.Address2, r.Address3, r.City,"
            " r.State, r.Zip, r.Country, r.Phone, r.Cell, r.Fax, r.Office, r.Pager, r.OtherPhone,"
@@ -73,10 +65,19 @@ QString householdQuery()
           " (select group_concat(Description, ', ') from (select t.Description from"
           " RoofTypeAssignment a join RoofType t on t.RoofTypeNumber = a.RoofType"
           " where a.RoofNumber = r.RoofNumber order by t.Description)) as types"
-          " from (select k.RoofNumber as chosen from Roof k where +k.RoofNumber in"
-          " (select RoofNumber from RoofSelections.RoofSelections)"
-          " order by k.sortName, k.RoofNumber limit -1)"
-          " cross join Roof r on r.RoofNumber = chosen"_s;
+          " from temp.ReportKeys c cross join Roof r on r.RoofNumber = c.key"
+          " where c.seq between ?1 and ?2 order by c.seq"_s;
+}
+
+// The selected households' keys in the report's order. They are read along
+// the sort-name index, sorting only households of one sort name by their
+// number, so that the whole book is not sorted: the unary plus keeps the
+// engine from looking each selected key up instead and sorting them all.
+QString householdKeysQuery()
+{
+    return u"select k.RoofNumber from Roof k where +k.RoofNumber in"
+           " (select RoofNumber from RoofSelections.RoofSelections)"
+           " order by k.sortName, k.RoofNumber"_s;
 }
 
 // ---------------------------------------------------------------------------
@@ -621,6 +622,7 @@ void buildAddressDesign(ReportDesign& design, const report::DesignVariant& varia
     for (const char* table : {"Roof", "Person", "RoofTypeAssignment", "RoofSelections"})
         design.Database().Tables().add(
             std::make_unique<report::DatabaseTable>(QString::fromLatin1(table)));
+    design.setKeysQuery(householdKeysQuery());
     design.setQuery(householdQuery());
 
     for (const char* name : {"AlphaBreak", "OE"})
@@ -688,6 +690,7 @@ void buildPlannerDesign(ReportDesign& design, const report::DesignVariant& varia
     for (const char* table : {"Roof", "Person", "RoofSelections", "RoofTypeAssignment"})
         design.Database().Tables().add(
             std::make_unique<report::DatabaseTable>(QString::fromLatin1(table)));
+    design.setKeysQuery(householdKeysQuery());
     design.setQuery(householdQuery());
 
     design.addParameter(u"AlphaBreak"_s).AddCurrentValue(false);

@@ -7,7 +7,10 @@
 
 #include "platform/dao/recordset.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/transactionguard.h"
 #include "tests/support/scriptedprompts.h"
+
+#include <QRegularExpression>
 
 namespace pendrel::test {
 namespace {
@@ -47,26 +50,35 @@ TEST_F(OfficeReport, DesignFollowsPrinterPaperOrientationAndColumns)
 
 TEST_F(OfficeReport, HouseholdsAreReadAlongTheSortNameIndexWithoutSortingTheBook)
 {
-    // The first page must not wait for every selected household to be
-    // sorted: the keys are read in index order, only ties of one sort name
-    // sorted among themselves.
+    // The keys are read in index order, only ties of one sort name sorted
+    // among themselves; each piece of rows is found by its place among the
+    // keys, not by a pass over all of them.
     build(u"A"_s);
     dao::OpenOptions options;
     options.readOnly = true;
     dao::Database db(MainDatabase.path(), options);
     db.execute(u"ATTACH DATABASE ? AS \"RoofSelections\""_s, {OptionsDatabase.path()});
-    dao::Statement plan(*db.connection(), u"explain query plan "_s + Report->query(),
-                        dao::SqlContext::Read);
-    QMultiHash<int, QString> children;
-    int keysParent = -1;
-    while (plan.step()) {
-        const QString detail = plan.value(3).toString();
-        children.insert(int(plan.value(1).toLongLong()), detail);
-        if (detail.startsWith(u"SCAN k USING COVERING INDEX"_s))
-            keysParent = int(plan.value(1).toLongLong());
-    }
-    ASSERT_NE(keysParent, -1) << children.values().join(u" | "_s).toStdString();
-    EXPECT_FALSE(children.values(keysParent).contains(u"USE TEMP B-TREE FOR ORDER BY"_s));
+    db.execute(u"CREATE TEMP TABLE ReportKeys (seq INTEGER PRIMARY KEY, key)"_s);
+    // The steps of a query's plan at its top level: a sort there is a sort
+    // of all its rows (the individuals and types of one household are
+    // sorted apart, below it).
+    const auto plan = [&](const QString& sql) {
+        dao::Statement explain(*db.connection(), u"explain query plan "_s + sql,
+                               dao::SqlContext::Read);
+        QStringList details;
+        while (explain.step())
+            if (explain.value(1).toLongLong() == 0)
+                details.append(explain.value(3).toString());
+        return details;
+    };
+    const QStringList keys = plan(Report->keysQuery());
+    EXPECT_EQ(keys.filter(QRegularExpression(u"^SCAN k USING COVERING INDEX"_s)).size(), 1)
+        << keys.join(u" | "_s).toStdString();
+    EXPECT_FALSE(keys.contains(u"USE TEMP B-TREE FOR ORDER BY"_s)) << keys.join(u" | "_s).toStdString();
+    const QStringList rows = plan(Report->query());
+    EXPECT_EQ(rows.filter(QRegularExpression(u"^SEARCH c USING INTEGER PRIMARY KEY"_s)).size(), 1)
+        << rows.join(u" | "_s).toStdString();
+    EXPECT_FALSE(rows.contains(u"USE TEMP B-TREE FOR ORDER BY"_s)) << rows.join(u" | "_s).toStdString();
 }
 
 TEST_F(OfficeReport, TablesPointAtTheMainAndOptionsDatabases)
@@ -376,6 +388,40 @@ TEST_F(OfficeReport, NullNamesOfHouseholdsBecomeEmptyTexts)
         EXPECT_EQ(stored, names);
         roof.moveNext();
     }
+}
+
+TEST_F(OfficeReport, NullNamesAreFilledOverTheWholeBookWhateverTheKeys)
+{
+    // The book is gone through a piece at a time: households at either end
+    // of the keys, at the edges of the pieces and without a key are all
+    // reached; the others keep their names.
+    const QList<dao::Value> nullKeys = {dao::Value(), -7, 0, 1, 1999, 2000, 2001, 4000, 4001, 9000};
+    for (const dao::Value& key : nullKeys)
+        MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName) values (?, 'Null names')"_s,
+                             {key});
+    {
+        dao::TransactionGuard transaction(MainDatabase);
+        for (int key = 2; key <= 8000; ++key)
+            if (key != 1999 && key != 2000 && key != 2001 && key != 4000 && key != 4001)
+                MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, Title, FirstName,"
+                                     " MiddleName, LastName) values (?, 'Named', 'Ms', 'Di', 'K', 'Lee')"_s,
+                                     {key});
+        transaction.commit();
+    }
+    build(u"A"_s);
+    const auto count = [](const QString& where) {
+        return MainDatabase.openRecordset(u"select count(*) as n from Roof where "_s + where,
+                                          dao::RecordsetType::Snapshot)
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    EXPECT_EQ(count(u"Title is null or FirstName is null or MiddleName is null or LastName is null"_s), 0);
+    EXPECT_EQ(count(u"RoofName = 'Null names' and Title = '' and FirstName = '' and MiddleName = ''"
+                    " and LastName = ''"_s),
+              nullKeys.size());
+    EXPECT_EQ(count(u"RoofName = 'Named' and Title = 'Ms' and FirstName = 'Di' and MiddleName = 'K'"
+                    " and LastName = 'Lee'"_s),
+              8000 - 1 - 5);
 }
 
 TEST_F(OfficeReport, PageSizeOptionSendsEachKindToItsBuild)

@@ -3,9 +3,13 @@
 
 #include "reports/tests/addressreportfixture.h"
 
+#include "data/opening/mainopenoptions.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/transactionguard.h"
 #include "platform/forms/forms.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/report/crviewer.h"
+#include "platform/report/reportrenderer.h"
 #include "platform/runtime/twips.h"
 #include "reports/addressreports/frmaddressrpt.h"
 #include "reports/reportwindows.h"
@@ -17,6 +21,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace pendrel::test {
 namespace {
@@ -230,6 +236,68 @@ TEST_F(AddressReportWindow, PrinterSetupCarriesTheChoiceToTheLetterDesignsOfItsO
         EXPECT_TRUE(mainWindow.toolbarEnabled);
         EXPECT_FALSE(mainWindow.busy);
     }
+}
+
+TEST_F(AddressReportWindow, OkInReportSelectionWhileTheReportPagesRebuildsWithoutALockBox)
+{
+    // The book in a shared folder, as the Office edition opens it there
+    // (rollback journal): a read under way keeps any write from committing.
+    const QString path = MainDatabase.path();
+    MainDatabase.close();
+    MainDatabase = dao::Database(path, mainDatabaseOpenOptions());
+    constexpr int kBook = 3000;
+    {
+        dao::TransactionGuard transaction(MainDatabase);
+        for (int key = 2; key <= kBook; ++key) {
+            const QString name = u"Household %1"_s.arg(key, 5, 10, QChar(u'0'));
+            MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (?, ?, ?)"_s,
+                                 {key, name, name});
+        }
+        transaction.commit();
+    }
+    {
+        dao::TransactionGuard transaction(OptionsDatabase);
+        for (int key = 2; key <= kBook; ++key)
+            OptionsDatabase.execute(u"insert into RoofSelections (RoofNumber) values (?)"_s, {key});
+        transaction.commit();
+    }
+    window->RefreshOEReport();
+    ASSERT_TRUE(window->CRViewer1->IsBusy()) << "the report must still be paging";
+
+    // Meanwhile households without a title or names came in: the rebuild
+    // has names to write while the first report still pages.
+    MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, sortName) values (?, ?, ?)"_s,
+                         {kBook + 1, u"Zeta"_s, u"Zeta"_s});
+    const qint64 nulls = MainDatabase.openRecordset(
+        u"select count(*) as n from Roof where Title is null or LastName is null"_s,
+        dao::RecordsetType::Snapshot).field(u"n"_s).toLongLong();
+    ASSERT_GT(nulls, 0);
+
+    setReportSelectionDialog([] { return u"OK"_s; });
+    window->cmdSelect->click();
+    for (const auto& asked : scriptedPrompts().asked)
+        ADD_FAILURE() << "a box: " << asked.text.toStdString();
+    EXPECT_EQ(MainDatabase.openRecordset(
+                  u"select count(*) as n from Roof where Title is null or FirstName is null"
+                  " or MiddleName is null or LastName is null"_s,
+                  dao::RecordsetType::Snapshot).field(u"n"_s).toLongLong(),
+              0);
+
+    // The rebuilt report pages to its end with every selected household,
+    // each once and in order.
+    while (window->CRViewer1->IsBusy())
+        QApplication::processEvents();
+    const report::ReportRenderer* renderer = window->CRViewer1->renderer();
+    ASSERT_NE(renderer, nullptr);
+    QStringList printed;
+    for (int page = 0; page < renderer->pageCount(); ++page)
+        for (const report::PageOp& op : renderer->pageOps(page))
+            if (op.kind == report::PageOp::Text && op.text.startsWith(u"Household "_s))
+                printed.append(op.text);
+    ASSERT_EQ(printed.size(), kBook - 1);
+    EXPECT_EQ(printed.front(), u"Household 00002"_s);
+    EXPECT_TRUE(std::is_sorted(printed.begin(), printed.end()));
+    EXPECT_EQ(printed.removeDuplicates(), 0);
 }
 
 TEST_F(AddressReportWindow, ScreenshotShowsTheButtonsOverTheReport)
