@@ -1,7 +1,7 @@
 // A disk that fills once the program has started: each of the user's
 // commands that would write (Add, Change > OK, an import, a report, a print
 // to PDF, a move of the database, the custom field headings, labels to the
-// preview) says so in one box of the program's words naming the
+// preview and to PDF) says so in one box of the program's words naming the
 // folder that lacks room, leaves the windows as they were, the database open
 // and the databases as they were, and goes through once there is room
 // again. Both editions, on the program as it is wired and started.
@@ -19,6 +19,7 @@
 #include "foundation/options/options.h"
 #include "labels/labeltexts/frmlabels.h"
 #include "labels/preview/frmenvix.h"
+#include "labels/preview/frmprint.h"
 #include "platform/dao/recordset.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <functional>
@@ -332,6 +334,18 @@ frmLabels* labelWindow()
     return qobject_cast<frmLabels*>(Forms::find(u"frmLabels"_s));
 }
 
+// The preview's labels printed with the toolbar's Print, OK in the range
+// dialog.
+void printThePreview(FullDiskAfterTheStart&)
+{
+    frmMDI* main = frmMDI::instance();
+    FullDiskAfterTheStart::whileShows<frmPrint>(
+        u"frmPrint"_s, [](frmPrint& dialog) { dialog.cmdOK->click(); },
+        [main] {
+            QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Print"_s)),
+                              Qt::LeftButton);
+        });
+}
 
 const Action kActions[] = {
     {"Add",
@@ -454,6 +468,23 @@ const Action kActions[] = {
      [](FullDiskAfterTheStart&) {
          const frmEnvix* preview = frmEnvix::loadedInstance();
          EXPECT_TRUE(preview && preview->isVisible());
+     }},
+    {"LabelsToPdf",
+     [](FullDiskAfterTheStart& t) {
+         ASSERT_TRUE(QDir().mkpath(t.pdfFolder()));
+         t.openLabelsOnEveryHousehold();
+         auto pdf = std::make_shared<PdfPrinter>();
+         pdf->setOutputFile(t.pdfFolder() + u"/Labels.pdf"_s);
+         installPrinters({pdf});
+         labelWindow()->cmdPrintLabels->click();
+         const frmEnvix* preview = frmEnvix::loadedInstance();
+         ASSERT_TRUE(preview && preview->isVisible());
+     },
+     {},
+     printThePreview,
+     [](FullDiskAfterTheStart& t) { return t.pdfFolder(); },
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_TRUE(QFileInfo(t.pdfFolder() + u"/Labels.pdf"_s).size() > 0);
      }},
 };
 
