@@ -14,6 +14,7 @@
 #include "addressbook/office/officedisplay.h"
 #include "data/folders/databasefolders.h"
 #include "data/schema/startingfiles.h"
+#include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmimport.h"
 #include "foundation/files/folders.h"
 #include "foundation/options/options.h"
@@ -34,11 +35,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -424,6 +427,47 @@ const Action kActions[] = {
      [](FullDiskAfterTheStart& t) { return t.pdfFolder(); },
      [](FullDiskAfterTheStart& t) {
          EXPECT_TRUE(QFileInfo(t.pdfFolder() + u"/Addresses.pdf"_s).size() > 0);
+     }},
+    {"CommaDelimitedImport",
+     [](FullDiskAfterTheStart& t) {
+         QFile csv(t.at(u"source.csv"_s));
+         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+         csv.write("Name,Street,City\r\n");
+         for (int row = 1; row <= 20; ++row)
+             csv.write(u"Imported %1,%1 Elm Street,Springfield\r\n"_s.arg(row).toUtf8());
+         csv.close();
+         SetNOption(524, 1);   // no question before the window
+         // Once opened and closed, as in an earlier run.
+         t.whileImportShows([](frmImport& window) { window.CommandCancel->click(); });
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         t.whileImportShows([&](frmImport& window) {
+             const QPointer<frmImport> self(&window);
+             window.OptionImportCD->click();
+             window.TextFileLocation->setText(t.at(u"source.csv"_s));
+             FullDiskAfterTheStart::whileShows<frmCommaDelimitedImport>(
+                 u"frmCommaDelimitedImport"_s,
+                 [&](frmCommaDelimitedImport& columns) {
+                     t.seen = {u"rows=%1"_s.arg(columns.ListView1->model()->rowCount()),
+                               u"columns=%1"_s.arg(columns.ListView1->model()->columnCount())};
+                     columns.CommandCancel->click();
+                 },
+                 [&] { QTest::mouseClick(window.CommandImport, Qt::LeftButton); });
+             const bool open = self && self->isVisible();
+             t.seen.append(u"import=%1"_s.arg(open));
+             if (open)
+                 self->CommandCancel->click();
+         });
+     },
+     databaseFolder,
+     [](FullDiskAfterTheStart& t) {
+         // Cancel there ends the import.
+         EXPECT_EQ(t.seen, (QStringList{u"rows=21"_s, u"columns=3"_s, u"import=0"_s}));
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(t.seen, QStringList{u"import=1"_s}) << "the columns never showed empty";
      }},
     {"BrowseForNewDatabaseLocation",
      [](FullDiskAfterTheStart& t) { ASSERT_TRUE(QDir().mkpath(t.moved())); },
