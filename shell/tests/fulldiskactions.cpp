@@ -469,6 +469,21 @@ const Action kActions[] = {
      [](FullDiskAfterTheStart& t) {
          EXPECT_EQ(t.seen, QStringList{u"import=1"_s}) << "the columns never showed empty";
      }},
+    {"BackUpOntoAnotherDisk",
+     [](FullDiskAfterTheStart& t) { ASSERT_TRUE(QDir().mkpath(t.at(u"media"_s))); },
+     [](FullDiskAfterTheStart& t) { scriptedPrompts().answerFile(t.at(u"media/Backup.pnd"_s)); },
+     [](FullDiskAfterTheStart&) { choose(u"mnuBackUp"_s); },
+     databaseFolder,
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_GT(QFileInfo(t.at(u"media/Backup.pnd"_s)).size(), 0);
+         ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
+         EXPECT_EQ(scriptedPrompts().asked.last().title, u"Back Up Complete"_s);
+     },
+     [] { scriptedPrompts().answer(vbNo); },   // no look at the data
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(QDir(t.at(u"media"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{});
+     },
+     addGoesThrough},
     {"BrowseForNewDatabaseLocation",
      [](FullDiskAfterTheStart& t) { ASSERT_TRUE(QDir().mkpath(t.moved())); },
      [](FullDiskAfterTheStart& t) {
