@@ -14,6 +14,7 @@
 #include "addressbook/office/officedisplay.h"
 #include "data/folders/databasefolders.h"
 #include "data/schema/startingfiles.h"
+#include "exchange/import/frmcolumnselect.h"
 #include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmimport.h"
 #include "foundation/files/folders.h"
@@ -35,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -469,6 +471,56 @@ const Action kActions[] = {
      [](FullDiskAfterTheStart& t) {
          EXPECT_EQ(t.seen, QStringList{u"import=1"_s}) << "the columns never showed empty";
      }},
+    {"CommaDelimitedRowsImported",
+     [](FullDiskAfterTheStart& t) {
+         QFile csv(t.at(u"source.csv"_s));
+         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+         for (int row = 1; row <= 20; ++row)
+             csv.write(u"Imported%1,%1 Elm Street\r\n"_s.arg(row).toUtf8());
+         csv.close();
+         SetNOption(524, 1);   // no question before the window
+         t.whileImportShows([](frmImport& window) { window.CommandCancel->click(); });
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         // The disk fills once the rows are listed, as the import begins.
+         const bool full = QFile::remove(t.filler());
+         t.whileImportShows([&](frmImport& window) {
+             const QPointer<frmImport> self(&window);
+             window.OptionImportCD->click();
+             window.TextFileLocation->setText(t.at(u"source.csv"_s));
+             FullDiskAfterTheStart::whileShows<frmCommaDelimitedImport>(
+                 u"frmCommaDelimitedImport"_s,
+                 [&](frmCommaDelimitedImport& columns) {
+                     const QPointer<frmCommaDelimitedImport> open(&columns);
+                     // The first column is the last name.
+                     FullDiskAfterTheStart::whileShows<frmColumnSelect>(
+                         u"frmColumnSelect"_s,
+                         [](frmColumnSelect& chooser) {
+                             const auto found =
+                                 chooser.ListItems->findItems(u"Last Name"_s, Qt::MatchExactly);
+                             ASSERT_FALSE(found.isEmpty());
+                             chooser.ListItems->setCurrentItem(found.first());
+                             chooser.CommandOk->click();
+                         },
+                         [&] { columns.ListView1_ColumnClick(1); });
+                     if (full)
+                         t.fillTheDisk();
+                     QTest::mouseClick(columns.CommandImport, Qt::LeftButton);
+                     if (open)
+                         open->CommandCancel->click();
+                 },
+                 [&] { QTest::mouseClick(window.CommandImport, Qt::LeftButton); });
+             if (self && self->isVisible())
+                 self->CommandCancel->click();
+         });
+     },
+     databaseFolder,
+     [](FullDiskAfterTheStart&) {
+         EXPECT_EQ(count(u"select count(*) as n from Roof where LastName like 'Imported%'"_s), 20);
+     },
+     [] { scriptedPrompts().answer(vbOK); },
+     {}, {}, true},
     {"BackUpOntoAnotherDisk",
      [](FullDiskAfterTheStart& t) { ASSERT_TRUE(QDir().mkpath(t.at(u"media"_s))); },
      [](FullDiskAfterTheStart& t) { scriptedPrompts().answerFile(t.at(u"media/Backup.pnd"_s)); },
