@@ -221,6 +221,15 @@ void frmOptions::setBusy(bool busy)
 
 void frmOptions::btnBrowse_Click()
 {
+    // What the program stood on before this Browse: a move that does not
+    // finish (a full disk, say) goes back to it.
+    const QString formerFolder = DataFolder;
+    const QString formerPath = MainDatabasePath;
+    const QString formerLabel = lblDatabaseLocation->text();
+    const bool formerChanged = mLocationChanged;
+    bool busy = false;
+    bool closed = false;
+    bool moved = false;
     runProcedure(u"btnBrowse_Click", u"frmOptions", [&](Steps& step) {
         QString folder;
         step(10, [&] { folder = BrowseForFolder(this); });
@@ -230,10 +239,16 @@ void frmOptions::btnBrowse_Click()
         const QString newPath = folder + kMainDatabaseName;
         if (newPath.trimmed().toLower() == MainDatabasePath.trimmed().toLower())
             return;
-        step(20, [&] { setBusy(true); });
+        step(20, [&] {
+            busy = true;
+            setBusy(true);
+        });
         DoEvents();
         if (FileExists(newPath)) {
-            step(30, [&] { CloseMainDB(); });
+            step(30, [&] {
+                closed = true;
+                CloseMainDB();
+            });
             step(40, [&] {
                 DataFolder = folder;
                 MainDatabasePath = newPath;
@@ -247,21 +262,20 @@ void frmOptions::btnBrowse_Click()
                     reportNoPermission(FileState::FolderNotWritable, newPath,
                                        QStringLiteral("database"));
                 });
-                step(58, [&] { setBusy(false); });
                 return;
             }
-            step(60, [&] { CloseMainDB(); });
+            step(60, [&] {
+                closed = true;
+                CloseMainDB();
+            });
             mCopies.aboutToCopyInto(folder);
             step.clearError();
             // Other users, or programs, may keep saves in the log beside it.
             step(70, [&] { copyDatabaseFile(MainDatabasePath, newPath); });
-            if (step.errorNumber() != 0) {
-                // The copy was not made (the error report said why): the
-                // database stays where it is.
-                step(75, [&] { OpenMainDB(); });
-                step(76, [&] { setBusy(false); });
+            // The copy was not made (the error report said why): the
+            // database stays where it is.
+            if (step.errorNumber() != 0)
                 return;
-            }
             QString images;
             step(80, [&] { images = GetImagesDatabase(); });
             step(90, [&] { MainDatabasePath = folder + kMainDatabaseName; });
@@ -276,9 +290,31 @@ void frmOptions::btnBrowse_Click()
         step(130, [&] {
             lblDatabaseLocation->setText(DataFolder);
             mLocationChanged = true;
+            moved = true;
         });
-        step(140, [&] { setBusy(false); });
     });
+
+    // However the move ended, the window is usable again; one left half way,
+    // or whose new database found no room to open, puts the program back on
+    // the database it had, open, without what this move copied.
+    runProcedure(u"btnBrowse_Click", u"frmOptions", [&](Steps& step) {
+        if (closed && (!moved || fullDiskToldInThisCommand())) {
+            step(150, [&] {
+                if (MainDatabase.isOpen())
+                    CloseMainDB();
+            });
+            step(160, [&] {
+                DataFolder = formerFolder;
+                MainDatabasePath = formerPath;
+                lblDatabaseLocation->setText(formerLabel);
+                mLocationChanged = formerChanged;
+            });
+            step(170, [&] { mCopies.removeAllBut(formerFolder); });
+            step(180, [&] { OpenMainDB(); });
+        }
+    });
+    if (busy)
+        setBusy(false);
 }
 
 void frmOptions::cmdOK_Click()

@@ -4,6 +4,7 @@
 #include "exchange/backup/autobackup.h"
 #include "exchange/backup/backuprestore.h"
 #include "exchange/exchangewindows.h"
+#include "foundation/errors/steps.h"
 #include "foundation/windows/foundationwindows.h"
 #include "labels/images/frmimagelibrary.h"
 #include "labels/images/imagewindows.h"
@@ -12,6 +13,7 @@
 #include "labels/preferences/preferencewindows.h"
 #include "labels/preview/frmenvix.h"
 #include "labels/preview/previewwindows.h"
+#include "platform/errors/fulldiskrule.h"
 #include "reports/datereports/datereportwindows.h"
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/designs/addressdesigns.h"
@@ -46,6 +48,8 @@ void wireProgram()
     setAutoBackupHook([] { AutoBackup(); });
     setDataViewerHook([](const QString& path) { CallViewData(path); });
     registerDateReports();
+    // The label control's own runner tells a full disk as the program does.
+    setFullDiskRule(settledAsFullDiskOutside);
     frmMDI::setCommand(QStringLiteral("RefreshReport"), [] { frmBDayRpt::instance()->RefreshReport(); });
 }
 

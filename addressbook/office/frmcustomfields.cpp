@@ -108,6 +108,10 @@ void frmCustomFields::cmdOK_Click()
         const QList<int> options = customHeadingOptions();
         for (int i = 0; i < headings.size(); ++i)
             step(20, [&] { SetSOption(int16_t(options.at(i)), headings.at(i)); });
+        // Headings that found no room stay typed in the open dialog, for an
+        // OK once there is room.
+        if (fullDiskToldInThisCommand())
+            return;
         step(30, [&] { Forms::unload(this); });
     });
 }

@@ -575,8 +575,20 @@ void Setup()
                     });
                     step.leave();
                 }
-                // Another installation's database may be open in its program.
-                setupStep(step, 190, [&] { copyDatabaseFileOrNote(source, MainDatabasePath); });
+                // Another installation's database may be open in its program:
+                // a copy that fails is noted, and the opening tells what is
+                // missing. One that found no room ends the start as such.
+                setupStep(step, 190, [&] {
+                    try {
+                        copyDatabaseFile(source, MainDatabasePath);
+                    } catch (const AppError& error) {
+                        if (isFullDiskError(error.number()))
+                            throw;
+                        message(QStringLiteral("Copy of %1 to %2 not made: error %3 %4")
+                                    .arg(source, MainDatabasePath, QString::number(error.number()),
+                                         error.description()));
+                    }
+                });
             }
 
             // The older database that may replace an untouched first-run one.

@@ -296,6 +296,10 @@ void BackupDatabase(QString& path, const QString& /*title*/)
             CloseMainDB();
         });
         step(50, [&] { CompactDatabase(); });
+        // A data disk without room for the compacting was told: the backup
+        // is given up with it, never reported complete after that box.
+        if (fullDiskToldInThisCommand())
+            step.leave();
         if (cd) {
             // The disc receives a file of the chosen name: a staging copy
             // under that name, read as the backup to a folder is, since the

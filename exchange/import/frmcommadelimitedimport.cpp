@@ -199,29 +199,45 @@ void frmCommaDelimitedImport::Form_Load()
         CsvStagingNotes notes;
         QString refusal;
         bool inUse = false;
-        step(30, [&] {
-            const QString database = MainDatabase.path();
-            const UseExistingSchema askUseExisting = [](const QString& schema) {
-                return MsgBox(u"There is already a schema.ini file in your data folder.  Because of "
-                              u"this, Pendrel may not import the data properly.  Delete the file "_s
-                                  + schema
-                                  + u"before importing to be sure the data is imported correctly.  "
-                                    u"Do you want to import using your existing schema.ini file? "
-                                    u"(Not Recommended)"_s,
-                              vbYesNo)
-                       == vbYes;
-            };
-            try {
-                rows = stageCsvFile(source, QFileInfo(database).absolutePath(), askUseExisting,
-                                    &notes);
-            } catch (const AppError& error) {
-                if (error.number() != 70)
-                    throw;
-                inUse = true;
-            } catch (const CsvFileRefused& refused) {
-                refusal = refused.message();
-            }
+        // Staged in a procedure of its own: a staging copy that found no
+        // room (told once) leaves that alone, and the window closes below.
+        runProcedure(u"Form_Load", kModule, [&](Steps& stage) {
+            stage(30, [&] {
+                const QString database = MainDatabase.path();
+                const UseExistingSchema askUseExisting = [](const QString& schema) {
+                    return MsgBox(u"There is already a schema.ini file in your data folder.  Because of "
+                                  u"this, Pendrel may not import the data properly.  Delete the file "_s
+                                      + schema
+                                      + u"before importing to be sure the data is imported correctly.  "
+                                        u"Do you want to import using your existing schema.ini file? "
+                                        u"(Not Recommended)"_s,
+                                  vbYesNo)
+                           == vbYes;
+                };
+                try {
+                    rows = stageCsvFile(source, QFileInfo(database).absolutePath(), askUseExisting,
+                                        &notes);
+                } catch (const AppError& error) {
+                    if (error.number() != 70)
+                        throw;
+                    inUse = true;
+                } catch (const CsvFileRefused& refused) {
+                    refusal = refused.message();
+                }
+            });
         });
+        // Nothing was staged to list: the import window stays open, to try
+        // again once there is room.
+        if (fullDiskToldInThisCommand()) {
+            step(33, [&] {
+                if (opener) {
+                    opener->Tag = u"error"_s;
+                    opener->unsetCursor();
+                }
+                Forms::unload(this);
+            });
+            return;
+        }
         if (!refusal.isEmpty()) {
             // Nothing of such a file is listed; the import window stays
             // open for another.

@@ -99,23 +99,27 @@ void noteFullDiskToldIn(quint64 command)
 // failure was that or came after it in the same command, where it follows
 // from the full disk and is not told again. Either way the procedure is to
 // be left: the command gives up what it could not write.
-bool settledAsFullDisk(const Steps& steps, int line, const Failure& failure)
+bool settledAsFullDisk(QStringView procedure, int line, int number, const QString& source)
 {
     if (StartupInProgress || ShuttingDown)
         return false;
     const quint64 command = currentUserCommand();
     const bool told = fullDiskToldIn(command);
-    if (!told && !isFullDiskError(failure.number))
+    if (!told && !isFullDiskError(number))
         return false;
-    DebugLog::add((told ? u"After no room on the disk: "_s : u"No room on the disk: "_s)
-                  + failure.source + u" ("_s + QString::number(failure.number) + u" in "_s
-                  + steps.procedure().toString() + u", line "_s + QString::number(line)
-                  + u")"_s);
+    DebugLog::add((told ? u"After no room on the disk: "_s : u"No room on the disk: "_s) + source
+                  + u" ("_s + QString::number(number) + u" in "_s + procedure.toString()
+                  + u", line "_s + QString::number(line) + u")"_s);
     if (!told) {
         noteFullDiskToldIn(command);
-        reportFullDisk(failure.source);
+        reportFullDisk(source);
     }
     return true;
+}
+
+bool settledAsFullDisk(const Steps& steps, int line, const Failure& failure)
+{
+    return settledAsFullDisk(steps.procedure(), line, failure.number, failure.source);
 }
 
 // The innermost procedure running on this thread.
@@ -189,6 +193,11 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
     default:
         leave();
     }
+}
+
+bool settledAsFullDiskOutside(int number, const QString& source, QStringView where)
+{
+    return settledAsFullDisk(where, 0, number, source);
 }
 
 bool fullDiskToldInThisCommand()

@@ -115,6 +115,12 @@ private:
 // left for it can leave as well rather than work on what was not written.
 bool fullDiskToldInThisCommand();
 
+// The same rule for a failure met in another library's runner (`where` names
+// its procedure), installed as that library's full-disk rule
+// (platform/errors/fulldiskrule.h): true when told now or earlier in the
+// command, the runner then leaving its procedure without a word.
+bool settledAsFullDiskOutside(int number, const QString& source, QStringView where);
+
 namespace detail {
 // Runs a body and settles how it ended: a leave of its own procedure ends it
 // quietly, a failure outside any numbered statement is reported with line 0.

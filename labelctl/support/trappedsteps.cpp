@@ -2,6 +2,7 @@
 
 #include "labelctl/support/errorhandling.h"
 #include "platform/errors/apperror.h"
+#include "platform/errors/fulldiskrule.h"
 #include "platform/errors/programend.h"
 
 #include <algorithm>
@@ -17,21 +18,29 @@ struct LeaveTrapped
     const TrappedSteps* steps;
 };
 
+// A failure as the runner settles it.
+struct Failure
+{
+    int number = 0;
+    QString description;
+    QString source;   // the file written, for a full disk
+};
+
 // The number and description of a failure; rethrows what is not one.
-std::pair<int, QString> describe(std::exception_ptr failure)
+Failure describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const pendrel::AppError& error) {
-        return {error.number(), error.description()};
+        return {error.number(), error.description(), error.source()};
     } catch (const pendrel::ProgramEnd&) {
         throw;
     } catch (const LeaveTrapped&) {
         throw;
     } catch (const std::exception& error) {
-        return {51, QString::fromLocal8Bit(error.what())};
+        return {51, QString::fromLocal8Bit(error.what()), {}};
     } catch (...) {
-        return {51, pendrel::runtimeErrorText(51)};
+        return {51, pendrel::runtimeErrorText(51), {}};
     }
 }
 
@@ -49,12 +58,18 @@ TrappedSteps::TrappedSteps(QStringView location, std::initializer_list<int> pass
 
 void TrappedSteps::settle(int line, std::exception_ptr failure)
 {
-    const auto [number, description] = describe(failure);
+    const Failure described = describe(failure);
+    const int number = described.number;
     mErrorNumber = number;
     if (std::find(mPassedOver, mPassedOver + mPassedOverCount, number)
         != mPassedOver + mPassedOverCount)
         return;
-    if (!askErrorHandler(mLocation, number, description, mLines == WithLine ? line : 0))
+    // A full disk is the program's to tell, in its own words; the procedure
+    // is left as after No.
+    if (pendrel::settledByFullDiskRule(number, described.source, mLocation))
+        leave();
+    if (!askErrorHandler(mLocation, number, described.description,
+                         mLines == WithLine ? line : 0))
         leave();
 }
 

@@ -11,9 +11,11 @@ namespace vulbl {
 // The statements of one trapped procedure of the library. A failing
 // statement (an AppError, or any other exception as error 51) is passed over
 // silently when its number is one the procedure ignores (the printer's 482
-// always), else the "Error Handler" box asks: Yes goes on with the next
-// statement, No leaves the procedure, which returns what it holds. The
-// failure never reaches the caller; the program's end passes through.
+// always); one that the program's full-disk rule settles (told in the
+// program's own words, platform/errors/fulldiskrule.h) leaves the procedure;
+// else the "Error Handler" box asks: Yes goes on with the next statement, No
+// leaves the procedure, which returns what it holds. The failure never
+// reaches the caller; the program's end passes through.
 //
 // The location is held as a view: pass a literal or a text that outlives the
 // runner.

@@ -546,6 +546,9 @@ void frmLabels::printRun(bool envelopes)
         }
         step(20, [&] { labelRun().LabelMode = envelopes ? u"Envelopes"_s : u"Labels"_s; });
         step(30, [&] { ShowEnvix(); });
+        // A preview that found no room went back to the selection, told.
+        if (fullDiskToldInThisCommand())
+            return;
         const int option = envelopes ? 907 : 906;
         if (wholeOption(option, -1) != -1)
             return;
@@ -583,6 +586,22 @@ void frmLabels::ShowEnvix()
             preview->LoadEnvix();
         });
         step(60, [&] { preview->setZoom(100); });
+    });
+    // A preview that found no room to fill goes away again: the selection
+    // is back as it was before the print, never an empty main window.
+    if (!fullDiskToldInThisCommand())
+        return;
+    LabelPreviewLink* preview = labelPreviewLink();
+    if (preview && preview->leavePreview())
+        return;
+    runProcedure(u"ShowEnvix", kModule, [&](Steps& step) {
+        step(70, [&] { mainwindow::SetMenuOptions(u"Select"_s); });
+        step(80, [&] {
+            if (mainWindowServices())
+                mainwindow::setChildVisible(this, true);
+            else
+                show();
+        });
     });
 }
 

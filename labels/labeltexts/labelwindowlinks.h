@@ -27,6 +27,9 @@ public:
     // Takes the label image off the preview when the image library no
     // longer holds it (deleted there).
     virtual void dropDeletedLabelImage() {}
+    // Closes the preview, when loaded, as its Select button does, back to
+    // the label selection; false when there was none to close.
+    virtual bool leavePreview() { return false; }
 };
 
 void setLabelPreviewLink(LabelPreviewLink* link);

@@ -121,6 +121,14 @@ public:
         if (frmEnvix* preview = frmEnvix::loadedInstance())
             preview->dropDeletedLabelImage();
     }
+    bool leavePreview() override
+    {
+        frmEnvix* preview = frmEnvix::loadedInstance();
+        if (!preview)
+            return false;
+        preview->CommandSelect_Click();
+        return true;
+    }
 };
 
 } // namespace

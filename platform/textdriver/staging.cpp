@@ -30,9 +30,13 @@ bool lockWhole(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-[[noreturn]] void raiseWriteFailure(int error)
+// A full disk names the file written, so that the folder without room can
+// be told.
+[[noreturn]] void raiseWriteFailure(int error, const QString& path)
 {
-    raiseError(error == ENOSPC ? 61 : 75);
+    if (error == ENOSPC)
+        throw AppError(61, runtimeErrorText(61), path);
+    raiseError(75);
 }
 
 // Writes all of `bytes` to `fd`; false with errno set when it cannot.
@@ -155,7 +159,7 @@ StagedCopy::StagedCopy(const QString& folder, const QString& prefix, const QStri
         if (mMarkFd < 0) {
             if (errno == EEXIST)
                 continue;
-            raiseWriteFailure(errno);
+            raiseWriteFailure(errno, path);
         }
         errno = 0;
         mFd = makeHeldFile(path, {});
@@ -167,7 +171,7 @@ StagedCopy::StagedCopy(const QString& folder, const QString& prefix, const QStri
         removeHeldFile(markPathOf(path), mMarkFd);
         // A file of that name was there first: another name.
         if (error != EEXIST)
-            raiseWriteFailure(error);
+            raiseWriteFailure(error, path);
     }
     raiseError(75);
 }
@@ -182,7 +186,7 @@ StagedCopy::~StagedCopy()
 void StagedCopy::write(const QByteArray& bytes)
 {
     if (!writeAll(mFd, bytes.constData(), size_t(bytes.size())))
-        raiseWriteFailure(errno);
+        raiseWriteFailure(errno, mPath);
 }
 
 bool isStagedCopyInUse(const QString& path)

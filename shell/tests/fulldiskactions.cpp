@@ -1,21 +1,32 @@
 // A disk that fills once the program has started: each of the user's
 // commands that would write (Add, Change > OK, an import, a report, a print
-// to PDF) says so in one box of the program's words naming the folder that
-// lacks room, leaves the window as it was and the databases as they were,
-// and goes through once there is room again. Both editions, on the program
-// as it is wired and started.
+// to PDF, a move of the database, the custom field headings, labels to the
+// preview and to PDF) says so in one box of the program's words naming the
+// folder that lacks room, leaves the windows as they were, the database open
+// and the databases as they were, and goes through once there is room
+// again. Both editions, on the program as it is wired and started.
 
 #include "shell/tests/shellfixture.h"
 
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
+#include "addressbook/office/frmcustomfields.h"
+#include "addressbook/office/officedisplay.h"
+#include "data/folders/databasefolders.h"
 #include "data/schema/startingfiles.h"
+#include "exchange/import/frmcolumnselect.h"
+#include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmimport.h"
+#include "foundation/files/folders.h"
 #include "foundation/options/options.h"
+#include "labels/labeltexts/frmlabels.h"
+#include "labels/preview/frmenvix.h"
+#include "labels/preview/frmprint.h"
 #include "platform/dao/recordset.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "shell/addressbookhost.h"
+#include "shell/frmoptions.h"
 #include "shell/programwiring.h"
 #include "tests/support/childprocess.h"
 
@@ -23,11 +34,16 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -98,12 +114,18 @@ void choose(const QString& item)
 class FullDiskAfterTheStart : public ShellTest
 {
 public:
+    using ShellTest::at;
     bool office = false;
 
     QString documents() const { return at(u"documents"_s); }
     QString filler() const { return at(u"documents/filler"_s); }
     QString pdfFolder() const { return at(u"documents/Printouts"_s); }
     QString source() const { return at(u"source.mdb"_s); }
+    QString moved() const { return at(u"documents/Moved"_s); }
+    QString temp() const { return at(u"documents/Temp"_s); }
+
+    // What a command saw in a window of its own before it closed it.
+    QStringList seen;
 
     Form* book() const { return loadedAddressBook(); }
     QWidget* control(const QString& name) const
@@ -144,33 +166,67 @@ public:
                 u"rows=%1"_s.arg(listing ? listing->model()->rowCount() : -1)};
     }
 
-    // What the main window shows: the activity, its windows, its pointer.
+    // What the main window shows: the activity, its windows, its pointer,
+    // and the database the program holds.
     QStringList screenState() const
     {
         frmMDI* main = frmMDI::instance();
         const Form* report = Forms::find(u"frmAddressRpt"_s);
+        const Form* labels = Forms::find(u"frmLabels"_s);
+        const Form* preview = frmEnvix::loadedInstance();
         return bookState()
                + QStringList{u"activity=%1"_s.arg(CurrentActivity),
                              u"report=%1"_s.arg(report && report->isVisible()),
+                             u"labels=%1"_s.arg(labels && labels->isVisible()),
+                             u"preview=%1"_s.arg(preview && preview->isVisible()),
                              u"busy=%1"_s.arg(main->cursor().shape() == Qt::WaitCursor),
-                             u"pdfs=%1"_s.arg(QDir(pdfFolder()).entryList(QDir::Files).join(u','))};
+                             u"pdfs=%1"_s.arg(QDir(pdfFolder()).entryList(QDir::Files).join(u',')),
+                             u"database=%1"_s.arg(MainDatabase.isOpen() ? MainDatabase.path()
+                                                                        : u"closed"_s)};
     }
 
-    // Chooses Tools > Import and, once its modal window shows, does what
-    // the user does there.
-    void whileImportShows(const std::function<void(frmImport&)>& act) const
+    // Gives a command (`open`) and, once the modal window of that class
+    // shows, does what the user does there.
+    template <class Window>
+    static void whileShows(const QString& name, const std::function<void(Window&)>& act,
+                           const std::function<void()>& open)
     {
         QTimer poll;
         poll.setInterval(0);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* window = qobject_cast<frmImport*>(Forms::find(u"frmImport"_s));
+            auto* window = qobject_cast<Window*>(Forms::find(name));
             if (!window || !window->isVisible())
                 return;
             poll.stop();
             act(*window);
         });
         poll.start();
-        choose(u"mnuImport"_s);
+        open();
+    }
+
+    // Chooses Tools > Import and, once its modal window shows, does what
+    // the user does there.
+    void whileImportShows(const std::function<void(frmImport&)>& act) const
+    {
+        whileShows<frmImport>(u"frmImport"_s, act, [] { choose(u"mnuImport"_s); });
+    }
+
+    // Opens Reports > Labels and Envelopes on every household of the book,
+    // the labels' temporary files kept on the small disk.
+    void openLabelsOnEveryHousehold() const
+    {
+        ASSERT_TRUE(QDir().mkpath(temp()));
+        qputenv("TMPDIR", QFile::encodeName(temp()));
+        setShellFolderPath(CSIDL_SYSTEMX86, QStringLiteral(PENDREL_STOCK_SOURCE));
+        // Labels of the household's name and address, without the hints.
+        SetNOption(313, 1);
+        SetNOption(314, 1);
+        SetNOption(906, 0);
+        SetNOption(908, 0);
+        choose(u"mnuLabels"_s);
+        auto* labels = qobject_cast<frmLabels*>(Forms::find(u"frmLabels"_s));
+        ASSERT_NE(labels, nullptr);
+        labels->cmdLabelsSelect->click();
     }
 
     // Makes the disk full but for what a write cannot use.
@@ -200,6 +256,13 @@ struct Action
     std::function<void(FullDiskAfterTheStart&)> wentThrough;
     // Queues the answers to what the command says once it goes through.
     std::function<void()> answersOnceThrough = {};
+    // Checks, after the command found no room, what it saw in its windows.
+    std::function<void(FullDiskAfterTheStart&)> afterNoRoom = {};
+    // Once there is room again and before the command is given again: what
+    // the user does next goes through.
+    std::function<void(FullDiskAfterTheStart&)> goesOn = {};
+    // A command of the Office edition alone.
+    bool officeOnly = false;
 };
 
 void pressOK(FullDiskAfterTheStart& t)
@@ -219,6 +282,74 @@ void expectStored(FullDiskAfterTheStart& t, const QString& name)
                   name)),
               1);
     EXPECT_EQ(t.book()->windowTitle(), u"Address Listings"_s);
+}
+
+// A household added through the address book is stored.
+void addGoesThrough(FullDiskAfterTheStart& t)
+{
+    scriptedPrompts().asked.clear();
+    t.click(t.edition(u"cmdAdd"_s, u"cmdAdd(1)"_s));
+    t.type(u"txtName"_s, u"Added Next"_s);
+    if (!t.office)
+        t.type(u"txtSortName"_s, u"Next, Added"_s);
+    pressOK(t);
+    expectStored(t, u"Added Next"_s);
+    for (const auto& box : scriptedPrompts().asked)
+        ADD_FAILURE() << "told: " << box.title.toStdString() << ": " << box.text.toStdString();
+}
+
+// Tools > Options > Browse for new Database Location into the folder
+// "Moved", then Cancel; what the dialog showed after the Browse is seen.
+void browseAndCancel(FullDiskAfterTheStart& t)
+{
+    t.whileShows<frmOptions>(
+        u"frmOptions"_s,
+        [&](frmOptions& options) {
+            options.btnBrowse->click();
+            t.seen = {u"ok=%1"_s.arg(options.cmdOK->isEnabled()),
+                      u"cancel=%1"_s.arg(options.cmdCancel->isEnabled()),
+                      u"location=%1"_s.arg(options.lblDatabaseLocation->text())};
+            options.cmdCancel->click();
+        },
+        [] { choose(u"mnu_Options"_s); });
+}
+
+// Tools > Custom Fields: a heading typed in the first box, then OK; what the
+// dialog shows after OK is seen, and Cancel closes a dialog still open.
+void typeAHeading(FullDiskAfterTheStart& t)
+{
+    t.whileShows<frmCustomFields>(
+        u"frmCustomFields"_s,
+        [&](frmCustomFields& dialog) {
+            dialog.boxes.first()->setText(u"Newly Headed"_s);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdOK"_s), Qt::LeftButton);
+            const bool open = Forms::find(u"frmCustomFields"_s) != nullptr;
+            t.seen = {u"open=%1"_s.arg(open)};
+            if (open) {
+                t.seen.append(u"typed=%1"_s.arg(dialog.boxes.first()->text()));
+                QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdCancel"_s),
+                                  Qt::LeftButton);
+            }
+        },
+        [] { choose(u"mnuEditCustom"_s); });
+}
+
+frmLabels* labelWindow()
+{
+    return qobject_cast<frmLabels*>(Forms::find(u"frmLabels"_s));
+}
+
+// The preview's labels printed with the toolbar's Print, OK in the range
+// dialog.
+void printThePreview(FullDiskAfterTheStart&)
+{
+    frmMDI* main = frmMDI::instance();
+    FullDiskAfterTheStart::whileShows<frmPrint>(
+        u"frmPrint"_s, [](frmPrint& dialog) { dialog.cmdOK->click(); },
+        [main] {
+            QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Print"_s)),
+                              Qt::LeftButton);
+        });
 }
 
 const Action kActions[] = {
@@ -299,6 +430,173 @@ const Action kActions[] = {
      [](FullDiskAfterTheStart& t) {
          EXPECT_TRUE(QFileInfo(t.pdfFolder() + u"/Addresses.pdf"_s).size() > 0);
      }},
+    {"CommaDelimitedImport",
+     [](FullDiskAfterTheStart& t) {
+         QFile csv(t.at(u"source.csv"_s));
+         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+         csv.write("Name,Street,City\r\n");
+         for (int row = 1; row <= 20; ++row)
+             csv.write(u"Imported %1,%1 Elm Street,Springfield\r\n"_s.arg(row).toUtf8());
+         csv.close();
+         SetNOption(524, 1);   // no question before the window
+         // Once opened and closed, as in an earlier run.
+         t.whileImportShows([](frmImport& window) { window.CommandCancel->click(); });
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         t.whileImportShows([&](frmImport& window) {
+             const QPointer<frmImport> self(&window);
+             window.OptionImportCD->click();
+             window.TextFileLocation->setText(t.at(u"source.csv"_s));
+             FullDiskAfterTheStart::whileShows<frmCommaDelimitedImport>(
+                 u"frmCommaDelimitedImport"_s,
+                 [&](frmCommaDelimitedImport& columns) {
+                     t.seen = {u"rows=%1"_s.arg(columns.ListView1->model()->rowCount()),
+                               u"columns=%1"_s.arg(columns.ListView1->model()->columnCount())};
+                     columns.CommandCancel->click();
+                 },
+                 [&] { QTest::mouseClick(window.CommandImport, Qt::LeftButton); });
+             const bool open = self && self->isVisible();
+             t.seen.append(u"import=%1"_s.arg(open));
+             if (open)
+                 self->CommandCancel->click();
+         });
+     },
+     databaseFolder,
+     [](FullDiskAfterTheStart& t) {
+         // Cancel there ends the import.
+         EXPECT_EQ(t.seen, (QStringList{u"rows=21"_s, u"columns=3"_s, u"import=0"_s}));
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(t.seen, QStringList{u"import=1"_s}) << "the columns never showed empty";
+     }},
+    {"CommaDelimitedRowsImported",
+     [](FullDiskAfterTheStart& t) {
+         QFile csv(t.at(u"source.csv"_s));
+         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+         for (int row = 1; row <= 20; ++row)
+             csv.write(u"Imported%1,%1 Elm Street\r\n"_s.arg(row).toUtf8());
+         csv.close();
+         SetNOption(524, 1);   // no question before the window
+         t.whileImportShows([](frmImport& window) { window.CommandCancel->click(); });
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         // The disk fills once the rows are listed, as the import begins.
+         const bool full = QFile::remove(t.filler());
+         t.whileImportShows([&](frmImport& window) {
+             const QPointer<frmImport> self(&window);
+             window.OptionImportCD->click();
+             window.TextFileLocation->setText(t.at(u"source.csv"_s));
+             FullDiskAfterTheStart::whileShows<frmCommaDelimitedImport>(
+                 u"frmCommaDelimitedImport"_s,
+                 [&](frmCommaDelimitedImport& columns) {
+                     const QPointer<frmCommaDelimitedImport> open(&columns);
+                     // The first column is the last name.
+                     FullDiskAfterTheStart::whileShows<frmColumnSelect>(
+                         u"frmColumnSelect"_s,
+                         [](frmColumnSelect& chooser) {
+                             const auto found =
+                                 chooser.ListItems->findItems(u"Last Name"_s, Qt::MatchExactly);
+                             ASSERT_FALSE(found.isEmpty());
+                             chooser.ListItems->setCurrentItem(found.first());
+                             chooser.CommandOk->click();
+                         },
+                         [&] { columns.ListView1_ColumnClick(1); });
+                     if (full)
+                         t.fillTheDisk();
+                     QTest::mouseClick(columns.CommandImport, Qt::LeftButton);
+                     if (open)
+                         open->CommandCancel->click();
+                 },
+                 [&] { QTest::mouseClick(window.CommandImport, Qt::LeftButton); });
+             if (self && self->isVisible())
+                 self->CommandCancel->click();
+         });
+     },
+     databaseFolder,
+     [](FullDiskAfterTheStart&) {
+         EXPECT_EQ(count(u"select count(*) as n from Roof where LastName like 'Imported%'"_s), 20);
+     },
+     [] { scriptedPrompts().answer(vbOK); },
+     {}, {}, true},
+    {"BackUpOntoAnotherDisk",
+     [](FullDiskAfterTheStart& t) { ASSERT_TRUE(QDir().mkpath(t.at(u"media"_s))); },
+     [](FullDiskAfterTheStart& t) { scriptedPrompts().answerFile(t.at(u"media/Backup.pnd"_s)); },
+     [](FullDiskAfterTheStart&) { choose(u"mnuBackUp"_s); },
+     databaseFolder,
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_GT(QFileInfo(t.at(u"media/Backup.pnd"_s)).size(), 0);
+         ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
+         EXPECT_EQ(scriptedPrompts().asked.last().title, u"Back Up Complete"_s);
+     },
+     [] { scriptedPrompts().answer(vbNo); },   // no look at the data
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(QDir(t.at(u"media"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{});
+     },
+     addGoesThrough},
+    {"BrowseForNewDatabaseLocation",
+     [](FullDiskAfterTheStart& t) { ASSERT_TRUE(QDir().mkpath(t.moved())); },
+     [](FullDiskAfterTheStart& t) {
+         const QString folder = t.moved();
+         setFolderChooser([folder](QWidget*) { return folder; });
+     },
+     browseAndCancel,
+     [](FullDiskAfterTheStart& t) { return t.moved(); },
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(t.seen, (QStringList{u"ok=1"_s, u"cancel=1"_s,
+                                        u"location=%1/"_s.arg(t.moved())}));
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(t.seen, (QStringList{u"ok=1"_s, u"cancel=1"_s,
+                                        u"location=%1"_s.arg(
+                                            GetOfficeEditionDatabaseLocation())}));
+         EXPECT_EQ(QDir(t.moved()).entryList(QDir::Files | QDir::Hidden), QStringList{})
+             << "what the Browse began is gone";
+     },
+     addGoesThrough, true},
+    {"CustomFieldHeadings",
+     [](FullDiskAfterTheStart&) {},
+     {},
+     typeAHeading,
+     databaseFolder,
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(t.seen, QStringList{u"open=0"_s});
+         EXPECT_EQ(GetSOption(customHeadingOptions().first()), u"Newly Headed"_s);
+     },
+     {},
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_EQ(t.seen, (QStringList{u"open=1"_s, u"typed=Newly Headed"_s}));
+     },
+     addGoesThrough, true},
+    {"PrintLabels",
+     [](FullDiskAfterTheStart& t) { t.openLabelsOnEveryHousehold(); },
+     {},
+     [](FullDiskAfterTheStart&) { labelWindow()->cmdPrintLabels->click(); },
+     databaseFolder,
+     [](FullDiskAfterTheStart&) {
+         const frmEnvix* preview = frmEnvix::loadedInstance();
+         EXPECT_TRUE(preview && preview->isVisible());
+     }},
+    {"LabelsToPdf",
+     [](FullDiskAfterTheStart& t) {
+         ASSERT_TRUE(QDir().mkpath(t.pdfFolder()));
+         t.openLabelsOnEveryHousehold();
+         auto pdf = std::make_shared<PdfPrinter>();
+         pdf->setOutputFile(t.pdfFolder() + u"/Labels.pdf"_s);
+         installPrinters({pdf});
+         labelWindow()->cmdPrintLabels->click();
+         const frmEnvix* preview = frmEnvix::loadedInstance();
+         ASSERT_TRUE(preview && preview->isVisible());
+     },
+     {},
+     printThePreview,
+     [](FullDiskAfterTheStart& t) { return t.pdfFolder(); },
+     [](FullDiskAfterTheStart& t) {
+         EXPECT_TRUE(QFileInfo(t.pdfFolder() + u"/Labels.pdf"_s).size() > 0);
+     }},
 };
 
 class EachAction : public FullDiskAfterTheStart,
@@ -369,6 +667,7 @@ int EachAction::actInTheChild(const Action& action)
     if (action.script)
         action.script(*this);
     scriptedPrompts().answer(vbOK);
+    seen.clear();
     action.command(*this);
     const auto& asked = scriptedPrompts().asked;
     if (asked.isEmpty())
@@ -384,13 +683,18 @@ int EachAction::actInTheChild(const Action& action)
     EXPECT_EQ(screenState(), screen);
     EXPECT_EQ(everyRow(MainDatabase), mainRows);
     EXPECT_EQ(everyRow(OptionsDatabase), optionRows);
+    if (action.afterNoRoom)
+        action.afterNoRoom(*this);
 
     QFile::remove(filler());
+    if (action.goesOn)
+        action.goesOn(*this);
     scriptedPrompts().asked.clear();
     if (action.script)
         action.script(*this);
     if (action.answersOnceThrough)
         action.answersOnceThrough();
+    seen.clear();
     action.command(*this);
     for (const auto& box : scriptedPrompts().asked)
         EXPECT_NE(box.title, u"Not Enough Room"_s);
@@ -400,9 +704,19 @@ int EachAction::actInTheChild(const Action& action)
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
+// Each command in each edition that has it.
+std::vector<std::tuple<bool, int>> commandsOfEachEdition()
+{
+    std::vector<std::tuple<bool, int>> commands;
+    for (const bool office : {false, true})
+        for (int i = 0; i < int(std::size(kActions)); ++i)
+            if (office || !kActions[i].officeOnly)
+                commands.emplace_back(office, i);
+    return commands;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Editions, EachAction,
-    ::testing::Combine(::testing::Bool(), ::testing::Range(0, int(std::size(kActions)))),
+    Editions, EachAction, ::testing::ValuesIn(commandsOfEachEdition()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) ? "Office" : "Home") + "_"
                + kActions[std::get<1>(info.param)].name;

@@ -414,6 +414,64 @@ TEST_P(FullDiskStart, ADatabaseBeyondRepairIsStillToldDamaged)
     }, "10: no first start; 11: the main database never looked at on the small disk");
 }
 
+// The first start, which puts the starting databases in place, on a disk with
+// a little room: where the copies find no room, one box says the disk is
+// full, naming the folder they go to, and the start ends (or goes on, where
+// only later writes found no room); it never calls the missing database
+// invalid or lost. With room, the next first start goes
+// through without a word.
+TEST_P(FullDiskStart, AFirstStartWithoutRoomForItsDatabasesSaysSo)
+{
+    onSmallDisk([&] {
+        const auto emptyTheDisk = [&] {
+            for (const QFileInfo& entry : QDir(documents()).entryInfoList(
+                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                if (entry.isDir())
+                    QDir(entry.absoluteFilePath()).removeRecursively();
+                else
+                    QFile::remove(entry.absoluteFilePath());
+            }
+        };
+        struct NoRoom
+        {
+            qint64 kilobytes;
+            Told box;
+            bool ended;
+        };
+        QList<NoRoom> toldNoRoom;
+        // In whole pages of the small disk.
+        for (const qint64 kilobytes : {100, 148, 200, 248, 300}) {
+            SCOPED_TRACE(std::to_string(kilobytes) + " KiB free");
+            emptyTheDisk();
+            bool ended = false;
+            const std::optional<QList<Told>> told = startWithRoom(kilobytes * 1024, &ended);
+            if (!told)
+                return 11;
+            if (told->isEmpty()) {
+                EXPECT_FALSE(ended);
+                continue;
+            }
+            EXPECT_EQ(told->size(), 1) << "the last: " << told->last().title.toStdString();
+            toldNoRoom.append({kilobytes, told->first(), ended});
+        }
+        EXPECT_FALSE(toldNoRoom.isEmpty()) << "the first start found room at every amount";
+
+        emptyTheDisk();
+        const QList<Told> told = startAndEnd(nullptr, [&] {
+            EXPECT_TRUE(MainDatabase.isOpen());
+            dataFolder = QFileInfo(MainDatabase.path()).absolutePath();
+        });
+        EXPECT_TRUE(told.isEmpty()) << told.value(0).title.toStdString();
+        for (const NoRoom& noRoom : toldNoRoom) {
+            EXPECT_EQ(noRoom.box.title, u"Not Enough Room"_s) << noRoom.kilobytes << " KiB free";
+            EXPECT_FALSE(noRoom.box.isMsgBox2);
+            EXPECT_EQ(noRoom.box.text, fullDiskText(noRoom.ended))
+                << noRoom.kilobytes << " KiB free";
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    }, "11: the disk could not be filled");
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, FullDiskStart, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Office" : "Home"; });
 
