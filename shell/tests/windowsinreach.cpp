@@ -111,6 +111,43 @@ protected:
         return main;
     }
 
+    // Find opened, a household found, the main window clicked, and the
+    // toolbar's Find: Find stays above the main window, the same Find.
+    void findStaysAboveTheMainWindow(bool office)
+    {
+        frmMDI* main = startProgram(office, true);
+        ASSERT_NE(main, nullptr);
+        const QString name = office ? u"frmSearchOE"_s : u"frmSearch"_s;
+        MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, LastName, SortName) "
+                             "values (77, 'Zed Household', 'Zed', 'Zed')"_s);
+        main->menuItem(u"mnuSearch"_s)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exposedWindow(name) != nullptr; }, 60000));
+        QPointer<QWidget> find = shownWindow(name);
+        auto* text = find->findChild<QLineEdit*>(u"txtSearchText"_s);
+        text->setText(u"Zed"_s);
+        for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s})
+            if (auto* tick = find->findChild<QCheckBox*>(box))
+                tick->setChecked(true);
+        buttonCaptioned(find, u"Find Now"_s)->click();
+        const int results = find->findChild<QListWidget*>(u"lstFind"_s)->count();
+        ASSERT_GT(results, 0);
+        ASSERT_TRUE(windowManagerCaughtUp());
+
+        ASSERT_TRUE(clickOnWithTheWindowManager(main));
+        EXPECT_TRUE(comesAbove(find, main));
+
+        QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"find"_s)),
+                          Qt::LeftButton);
+        ASSERT_FALSE(find.isNull()) << "a fresh Find took its place";
+        EXPECT_TRUE(find->isVisible());
+        EXPECT_EQ(shownWindow(name), find.data());
+        EXPECT_EQ(text->text(), u"Zed"_s);
+        EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), results);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == find->windowHandle(); }, 60000));
+        EXPECT_TRUE(comesAbove(find, main));
+    }
+
     // The help of both editions in the program folder: its contents page
     // and a page for each topic asked here, each page named after its topic.
     void writeHelp()
@@ -290,52 +327,22 @@ TEST_F(WindowsInReach, ImportProgressInAFramedChild)
 // and results the user left in it.
 TEST_F(WindowsInReach, FindStaysAboveTheMainWindow)
 {
-    runOnOwnScreen(u"WindowsInReach.FindInAFramedChild"_s);
+    runOnOwnScreen(u"WindowsInReach.FindInAFramedChildHome"_s);
+    runOnOwnScreen(u"WindowsInReach.FindInAFramedChildOffice"_s);
 }
 
-TEST_F(WindowsInReach, FindInAFramedChild)
+TEST_F(WindowsInReach, FindInAFramedChildHome)
 {
     if (!onOwnScreen())
         GTEST_SKIP() << "run by the window manager test";
-    for (const bool office : {false, true}) {
-        SCOPED_TRACE(office ? "Office" : "Home");
-        frmMDI* main = startProgram(office, true);
-        ASSERT_NE(main, nullptr);
-        const QString name = office ? u"frmSearchOE"_s : u"frmSearch"_s;
-        MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, LastName, SortName) "
-                             "values (77, 'Zed Household', 'Zed', 'Zed')"_s);
-        main->menuItem(u"mnuSearch"_s)->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return exposedWindow(name) != nullptr; }, 60000));
-        QPointer<QWidget> find = shownWindow(name);
-        auto* text = find->findChild<QLineEdit*>(u"txtSearchText"_s);
-        text->setText(u"Zed"_s);
-        for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s})
-            if (auto* tick = find->findChild<QCheckBox*>(box))
-                tick->setChecked(true);
-        buttonCaptioned(find, u"Find Now"_s)->click();
-        const int results = find->findChild<QListWidget*>(u"lstFind"_s)->count();
-        ASSERT_GT(results, 0);
-        ASSERT_TRUE(windowManagerCaughtUp());
+    findStaysAboveTheMainWindow(false);
+}
 
-        ASSERT_TRUE(clickOnWithTheWindowManager(main));
-        EXPECT_TRUE(comesAbove(find, main));
-
-        QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"find"_s)),
-                          Qt::LeftButton);
-        ASSERT_FALSE(find.isNull()) << "a fresh Find took its place";
-        EXPECT_TRUE(find->isVisible());
-        EXPECT_EQ(shownWindow(name), find.data());
-        EXPECT_EQ(text->text(), u"Zed"_s);
-        EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), results);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return QGuiApplication::focusWindow() == find->windowHandle(); }, 60000));
-        EXPECT_TRUE(comesAbove(find, main));
-
-        shutDown();
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
-    }
+TEST_F(WindowsInReach, FindInAFramedChildOffice)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    findStaysAboveTheMainWindow(true);
 }
 
 // A help window opened before the label selection loads is read while that
