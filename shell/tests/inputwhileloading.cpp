@@ -6,6 +6,8 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "addressbook/home/addressbook.h"
+#include "addressbook/office/addressbookoe.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/options/options.h"
 #include "platform/forms/windowload.h"
@@ -762,6 +764,67 @@ TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
                 << box.key().toStdString();
         }
     }
+}
+
+// A change saved with OK; as the listing shows the saved line, a click on
+// another line, Delete and Return. During a load the click is refused and
+// the keys after it are dropped; where the save lets the input through, the
+// question asked is the clicked line's. Either way nothing is deleted that
+// the user did not answer for (the user says No here).
+TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
+{
+    const bool office = GetParam();
+    const auto control = [office](const QString& name) -> QWidget* {
+        Form* book = Forms::find(office ? u"AddressBookOE"_s : u"AddressBook"_s);
+        if (office)
+            return static_cast<AddressBookOE*>(book)->control(name);
+        return static_cast<AddressBook*>(book)->control(name);
+    };
+    const auto households = [] {
+        return MainDatabase
+            .openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    bool yielded = false;
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "yield " << nth);
+        frmMDI* main = restart();
+        ASSERT_TRUE(main->isFormLoaded());
+        const qint64 before = households();
+        QTest::mouseClick(control(office ? u"cmdChange(0)"_s : u"cmdChange"_s), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* city = qobject_cast<QLineEdit*>(control(u"txtCity"_s));
+        ASSERT_NE(city, nullptr);
+        city->setText(u"Salem"_s);
+        auto* listing = qobject_cast<QAbstractItemView*>(control(u"lstAddressBook"_s));
+        ASSERT_NE(listing, nullptr);
+        const QString clicked = listing->model()->index(3, 0).data().toString();
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().onAsk = [] {
+            if (scriptedPrompts().asked.last().title.startsWith(u"Delete"_s))
+                scriptedPrompts().answer(vbNo);
+        };
+        const auto noMoreAnswers = qScopeGuard([] { scriptedPrompts().onAsk = {}; });
+        bool saving = false;
+        AtTheNthYield user(nth, [&] { return saving; }, [&] {
+            const QRect other = listing->visualRect(listing->model()->index(3, 0));
+            QTest::mouseClick(listing->viewport(), Qt::LeftButton, {}, other.center());
+            keyNow(main, Qt::Key_Delete);
+            keyNow(main, Qt::Key_Return);
+        });
+        saving = true;
+        QTest::mouseClick(control(office ? u"cmdOK(0)"_s : u"cmdOK"_s), Qt::LeftButton);
+        saving = false;
+        if (!user.done())
+            continue;
+        yielded = true;
+        waitUntilStill();
+        for (const auto& asked : scriptedPrompts().asked)
+            EXPECT_EQ(asked.title.toStdString(), (u"Delete "_s + clicked).toStdString());
+        EXPECT_EQ(households(), before);
+    }
+    EXPECT_TRUE(yielded) << "the refresh after the save never let events through";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, InputWhileLoading, ::testing::Values(false, true),
