@@ -1,5 +1,7 @@
 #include "platform/forms/windowload.h"
 
+#include "platform/forms/forms.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -186,6 +188,13 @@ void awaitFocus()
 // load begins waits for it.
 void handOverWaitingInput()
 {
+    // Not in the middle of a procedure that lets events through: what the
+    // user asked for runs once the procedure is over, as it would have had
+    // the program been ready.
+    if (insideDoEvents() && !WindowLoad::active() && !inputWaiting().isEmpty()) {
+        QTimer::singleShot(0, qApp, handOverWaitingInput);
+        return;
+    }
     while (!WindowLoad::active() && !inputWaiting().isEmpty() && !gFocusWait) {
         const WaitingInput& first = inputWaiting().first();
         QWidget* to = nullptr;

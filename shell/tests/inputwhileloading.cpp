@@ -827,6 +827,68 @@ TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
     EXPECT_TRUE(yielded) << "the refresh after the save never let events through";
 }
 
+// A change saved with OK; as the listing shows the saved line, Alt+C, a
+// click on City, Ctrl+A, "Town2" and Enter. City gets the text, or nothing
+// when the click was refused; no other field of any household does.
+TEST_P(InputWhileLoading, TextTypedAfterAClickOnCityAsASaveEndsGoesIntoCityOrNowhere)
+{
+    const bool office = GetParam();
+    const auto control = [office](const QString& name) -> QWidget* {
+        Form* book = Forms::find(office ? u"AddressBookOE"_s : u"AddressBook"_s);
+        if (office)
+            return static_cast<AddressBookOE*>(book)->control(name);
+        return static_cast<AddressBook*>(book)->control(name);
+    };
+    const auto named = [office](const char* name) {
+        return QString::fromLatin1(name) + (office ? u"(0)"_s : QString());
+    };
+    const auto elsewhere = [] {
+        return MainDatabase
+            .openRecordset(u"select count(*) as n from Roof where 'Town2' in "
+                           "(coalesce(FirstName, ''), coalesce(LastName, ''), "
+                           "coalesce(RoofName, ''), coalesce(SortName, ''), "
+                           "coalesce(Address1, ''))"_s,
+                           dao::RecordsetType::Snapshot)
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    bool yielded = false;
+    for (const int nth : {1}) {
+        SCOPED_TRACE(::testing::Message() << "yield " << nth);
+        frmMDI* main = restart();
+        ASSERT_TRUE(main->isFormLoaded());
+        QTest::mouseClick(control(named("cmdChange")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* city = qobject_cast<QLineEdit*>(control(u"txtCity"_s));
+        ASSERT_NE(city, nullptr);
+        city->setText(u"Salem"_s);
+        bool saving = false;
+        AtTheNthYield user(nth, [&] { return saving; }, [&] {
+            keyNow(main, Qt::Key_C, Qt::AltModifier);
+            QTest::mouseClick(city, Qt::LeftButton);
+            keyNow(main, Qt::Key_A, Qt::ControlModifier);
+            typeNow(main, u"Town2"_s);
+            keyNow(main, Qt::Key_Return);
+        });
+        saving = true;
+        QTest::mouseClick(control(named("cmdOK")), Qt::LeftButton);
+        saving = false;
+        if (!user.done())
+            continue;
+        yielded = true;
+        waitUntilStill();
+        EXPECT_EQ(elsewhere(), 0);
+        EXPECT_TRUE(city->text() == u"Salem"_s || city->text() == u"Town2"_s)
+            << city->text().toStdString();
+        // A change left open is given up.
+        if (QWidget* cancel = control(named("cmdCancel")); cancel && cancel->isVisible()
+                                                             && cancel->isEnabled())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(yielded) << "the save never let events through";
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, InputWhileLoading, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Office" : "Home"; });
 
