@@ -982,6 +982,16 @@ void frmMDI::mnuAbout_Click()
 
 void frmMDI::mnuSearch_Click()
 {
+    // Find already open comes forward as the user left it: its text, ticks
+    // and results stay.
+    for (const QString& name : {QStringLiteral("frmSearch"), QStringLiteral("frmSearchOE")}) {
+        Form* find = Forms::find(name);
+        if (find != nullptr && find->isFormLoaded() && find->isVisible()) {
+            find->raise();
+            find->activateWindow();
+            return;
+        }
+    }
     UnloadForms(this);
     if (auto command = commands().value(QStringLiteral("mnuSearch")))
         command();

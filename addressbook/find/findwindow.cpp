@@ -69,8 +69,9 @@ FindWindow::FindWindow(const QString& name, FindEdition edition)
 {
     setWindowTitle(u"Find"_s);
     // Fixed border, no minimise, maximise or close box: only its own buttons
-    // close the window.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // close the window. A dialog, it stays above the main window, where the
+    // address book is hidden while it is open.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // The captions are laid out for a small sans-serif face.
     QFont small(u"Arial"_s);
     small.setPointSizeF(8);

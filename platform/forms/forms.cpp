@@ -110,6 +110,11 @@ EventsHeld::~EventsHeld()
     --gEventsHeld;
 }
 
+bool insideDoEvents()
+{
+    return gDoEventsDepth > 0;
+}
+
 void DoEvents()
 {
     if (gEventsHeld > 0)

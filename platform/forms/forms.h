@@ -63,6 +63,9 @@ private:
 // while a window loads, what the user does to it waits or is refused
 // (WindowLoad). While events are held it does nothing.
 void DoEvents();
+// True while a procedure lets events through with DoEvents, rather than
+// having given control back to the event loop.
+bool insideDoEvents();
 
 // While one lives, DoEvents lets no event through: the end of the program,
 // once its databases are closed, where what is still queued (a click, a

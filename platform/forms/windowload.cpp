@@ -1,7 +1,10 @@
 #include "platform/forms/windowload.h"
 
+#include "platform/forms/forms.h"
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -30,7 +33,15 @@ QList<QPointer<QWindow>>& closesWaiting()
 struct WaitingInput
 {
     bool key = false;
-    std::function<void()> act;
+    // The question that was up when the key was typed, if any, and the
+    // window it was typed in.
+    QPointer<QWindow> modalWhenTyped;
+    QPointer<QWidget> typedIn;
+    // The loads it was given during: from the first to begin to the last to
+    // end.
+    int loads = 0;
+    // Carries it out; a key goes to the control given.
+    std::function<void(QWidget*)> act;
 };
 
 QList<WaitingInput>& inputWaiting()
@@ -39,84 +50,211 @@ QList<WaitingInput>& inputWaiting()
     return input;
 }
 
-// How long the keys wait for a window to have the focus once the loads are
-// over: after a window of the program has gone (Find, which fills the
-// address book again as it closes), the window manager gives the focus to
-// another a moment later.
-constexpr int kFocusWaitMs = 1000;
-// True once the keys waiting now have waited for the focus that long.
-bool gFocusWaitOver = false;
+// True once input during the present loads could not be kept for where the
+// user aimed it (a click refused): every key after it is dropped until the
+// last load is over, since it was meant for what that input would have done.
+bool gDroppingKeys = false;
+// True once the user has heard that input was dropped during these loads.
+bool gBeeped = false;
 
-// The window that has the focus, unless it has gone from the screen and
-// the window system has yet to give the focus to another.
-QWindow* shownFocusWindow()
+void beepOnce()
 {
+    if (gBeeped)
+        return;
+    gBeeped = true;
+    QApplication::beep();
+}
+
+// The loads going on now, or the last.
+int gLoads = 0;
+
+// Drops the keys still waiting from the same loads (a close asked for still
+// comes), with a beep.
+void dropWaitingKeys(int loads)
+{
+    const qsizetype before = inputWaiting().size();
+    inputWaiting().removeIf(
+        [loads](const WaitingInput& input) { return input.key && input.loads == loads; });
+    if (inputWaiting().size() != before)
+        beepOnce();
+}
+
+// How long a key waits, once the loads are over, for a window to take it:
+// after a key that opened or closed a window, the window manager gives the
+// focus to the new one a moment later.
+constexpr int kFocusWaitMs = 1000;
+constexpr int kFocusPollMs = 10;
+
+// The windows on the screen that can take the keys.
+QList<QWindow*> shownWindows()
+{
+    QList<QWindow*> shown;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip
+            && type != Qt::SplashScreen && !(window->flags() & Qt::WindowDoesNotAcceptFocus))
+            shown.append(window);
+    }
+    return shown;
+}
+
+// The windows shown before the last key handed over was carried out; empty
+// before the first.
+QList<QPointer<QWindow>> gShownBeforeLastKey;
+bool gKeyHandedOver = false;
+
+// True when the windows a handed-over key opened or closed are settled: the
+// focus is in the window it opened, or in a window still shown once it
+// closed one. An open menu takes the keys at once.
+bool windowsSettled()
+{
+    if (!gKeyHandedOver || QApplication::activePopupWidget() != nullptr)
+        return true;
+    const QList<QWindow*> shown = shownWindows();
+    QList<QWindow*> opened;
+    for (QWindow* window : shown)
+        if (!gShownBeforeLastKey.contains(QPointer<QWindow>(window)))
+            opened.append(window);
     QWindow* focus = QGuiApplication::focusWindow();
-    return focus != nullptr && focus->isVisible() ? focus : nullptr;
+    if (!opened.isEmpty())
+        return focus != nullptr && opened.contains(focus);
+    if (shown.size() != gShownBeforeLastKey.size())
+        return focus != nullptr && focus->isVisible();
+    return true;
+}
+
+// The control a key handed over now goes to: an open menu, else the control
+// with the focus in the active window, if both are on the screen. A key
+// never goes to a control the user cannot see.
+QWidget* keyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus == nullptr || !focus->isVisible())
+        return nullptr;
+    QWidget* to = QApplication::focusWidget();
+    if (to == nullptr)
+        to = QApplication::activeWindow();
+    if (to == nullptr || !to->isVisible() || !to->window()->isActiveWindow())
+        return nullptr;
+    return to;
+}
+
+// True when the next key waiting can go where it was aimed: the window it
+// was typed in is on the screen, and so is the control that takes it.
+bool nextKeyReady()
+{
+    if (inputWaiting().isEmpty() || !inputWaiting().first().key)
+        return true;
+    const QPointer<QWidget>& typedIn = inputWaiting().first().typedIn;
+    return typedIn != nullptr && typedIn->isVisible() && windowsSettled() && keyTarget() != nullptr;
 }
 
 void handOverWaitingInput();
 
-// The wait for the focus while it lasts (awaitFocus).
-QPointer<QObject> gFocusWait;
+// The wait for a window to take the keys while it lasts.
+QPointer<QTimer> gFocusWait;
+// True once the keys waiting now have waited that long.
+bool gFocusWaitOver = false;
 
-// Goes on with the keys once a window has the focus, or a moment later.
+// Goes on with the keys once a window is ready for them, or a moment later.
 void awaitFocus()
 {
     if (gFocusWait)
         return;
-    auto* wait = new QObject(qApp);
+    auto* wait = new QTimer(qApp);
     gFocusWait = wait;
-    const auto over = [wait] {
-        gFocusWait.clear();
-        wait->deleteLater();
-    };
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, wait, [over] {
-        if (shownFocusWindow() == nullptr)
+    wait->setInterval(kFocusPollMs);
+    auto* elapsed = new QElapsedTimer;
+    elapsed->start();
+    QObject::connect(wait, &QTimer::timeout, wait, [wait, elapsed] {
+        const bool over = elapsed->elapsed() >= kFocusWaitMs;
+        if (!over && !nextKeyReady())
             return;
-        over();
-        QTimer::singleShot(0, qApp, handOverWaitingInput);
-    });
-    QTimer::singleShot(kFocusWaitMs, wait, [over] {
-        over();
-        gFocusWaitOver = true;
+        gFocusWaitOver = over;
+        delete elapsed;
+        wait->stop();
+        wait->deleteLater();
+        gFocusWait.clear();
         handOverWaitingInput();
     });
+    wait->start();
 }
 
 // Carries out what waits, in order. A key may open a window that waits in
 // a loop of its own: the rest then goes on from that loop, typed into the
-// new window. What is still waiting when another load begins waits for it.
+// new window once it has the focus. What is still waiting when another
+// load begins waits for it.
 void handOverWaitingInput()
 {
-    while (!WindowLoad::active() && !inputWaiting().isEmpty()) {
-        if (inputWaiting().first().key && shownFocusWindow() == nullptr && !gFocusWaitOver) {
-            awaitFocus();
-            return;
+    // Not in the middle of a procedure that lets events through: what the
+    // user asked for runs once the procedure is over, as it would have had
+    // the program been ready.
+    if (insideDoEvents() && !WindowLoad::active() && !inputWaiting().isEmpty()) {
+        QTimer::singleShot(0, qApp, handOverWaitingInput);
+        return;
+    }
+    while (!WindowLoad::active() && !inputWaiting().isEmpty() && !gFocusWait) {
+        const WaitingInput& first = inputWaiting().first();
+        QWidget* to = nullptr;
+        if (first.key) {
+            // A question that came up after the key was typed is answered
+            // only by what the user gives it once it shows.
+            QWindow* modal = QGuiApplication::modalWindow();
+            if (modal != nullptr && modal != first.modalWhenTyped) {
+                dropWaitingKeys(first.loads);
+                continue;
+            }
+            // Nor does a key typed in a window that has gone since go
+            // elsewhere; one the program hides and shows again for a moment
+            // is waited for.
+            if (!gFocusWaitOver && !nextKeyReady()) {
+                awaitFocus();
+                return;
+            }
+            if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
+                gFocusWaitOver = false;
+                dropWaitingKeys(first.loads);
+                continue;
+            }
+            gFocusWaitOver = false;
+            to = keyTarget();
+            if (to == nullptr) {
+                dropWaitingKeys(first.loads);
+                continue;
+            }
+            gShownBeforeLastKey.clear();
+            for (QWindow* window : shownWindows())
+                gShownBeforeLastKey.append(window);
+            gKeyHandedOver = true;
         }
-        const std::function<void()> next = inputWaiting().takeFirst().act;
+        const std::function<void(QWidget*)> next = inputWaiting().takeFirst().act;
         if (!inputWaiting().isEmpty())
             QTimer::singleShot(0, qApp, handOverWaitingInput);
-        next();
+        try {
+            next(to);
+        } catch (...) {
+            // The program ends: nothing more is carried out.
+            inputWaiting().clear();
+            throw;
+        }
     }
+    // All carried out: the next keys come from the window system again.
+    if (inputWaiting().isEmpty() && !gFocusWait)
+        gKeyHandedOver = false;
 }
 
 // A key as the window system handed it over, handed over again to the
-// control that has the focus when its turn comes, else to the window it was
-// typed in. Not spontaneous, it meets the shortcuts first, as a key from the
-// window system does.
+// control that has the focus when its turn comes. Not spontaneous, it meets
+// the shortcuts first, as a key from the window system does.
 WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
 {
-    return {true, [type = key.type(), code = key.key(), modifiers = key.modifiers(),
-                   scanCode = key.nativeScanCode(), virtualKey = key.nativeVirtualKey(),
-                   nativeModifiers = key.nativeModifiers(), text = key.text(),
-                   repeat = key.isAutoRepeat(), count = key.count(),
-                   window = QPointer<QWidget>(typedIn)] {
-                QWidget* to = shownFocusWindow() ? QApplication::focusWidget() : nullptr;
-                if (to == nullptr && window)
-                    to = window->focusWidget() ? window->focusWidget() : window.data();
-                if (to == nullptr)
-                    return;
+    return {true, QGuiApplication::modalWindow(), typedIn, gLoads,
+            [type = key.type(), code = key.key(), modifiers = key.modifiers(),
+             scanCode = key.nativeScanCode(), virtualKey = key.nativeVirtualKey(),
+             nativeModifiers = key.nativeModifiers(), text = key.text(),
+             repeat = key.isAutoRepeat(), count = key.count()](QWidget* to) {
                 QKeyEvent event(type, code, modifiers, scanCode, virtualKey, nativeModifiers, text,
                                 repeat, count);
                 QApplication::sendEvent(to, &event);
@@ -152,6 +290,23 @@ bool isUserInput(const QEvent* event)
     }
 }
 
+// Input that begins something where the pointer is: refused during a load.
+bool startsInput(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // Watches every event of the program while a window loads.
@@ -172,8 +327,14 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (gInnermost == nullptr)
+        if (gInnermost == nullptr) {
+            // The user acting on a ready program: the windows a key handed
+            // over opened are no longer what the next key waits for.
+            if (gKeyHandedOver && inputWaiting().isEmpty() && event->spontaneous()
+                && (event->type() == QEvent::KeyPress || startsInput(event)))
+                gKeyHandedOver = false;
             return false;
+        }
         const bool closing = event->type() == QEvent::Close && event->spontaneous();
         if (!closing && !isUserInput(event))
             return false;
@@ -186,19 +347,36 @@ protected:
             return false;
         if (closing && target.window && !closesWaiting().contains(target.window)) {
             closesWaiting().append(target.window);
-            inputWaiting().append({false, [window = QPointer<QWindow>(target.window)] {
+            inputWaiting().append({false, {}, {}, gLoads, [window = QPointer<QWindow>(target.window)](QWidget*) {
                                        if (window)
                                            window->close();
                                    }});
         }
-        // A key waits for the loads to end; a click and the wheel are refused.
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-            inputWaiting().append(keyToHandOver(*static_cast<QKeyEvent*>(event), target.top));
-        // A shortcut's override taken here keeps the shortcut from running.
-        if (event->type() == QEvent::ShortcutOverride)
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key) {
+            // A key waits for the loads to end, unless input before it was
+            // refused: it would land where that input did not take the user.
+            if (gDroppingKeys)
+                beepOnce();
+            else
+                inputWaiting().append(
+                    keyToHandOver(*static_cast<QKeyEvent*>(event), target.top));
+            // Taken here, so that it does not go on to the control's parents
+            // and is kept once.
             event->accept();
-        else
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            // A shortcut's override taken here keeps the shortcut from
+            // running; the key itself follows and waits.
+            event->accept();
+        } else {
+            // A click, the wheel and the like are refused, and what the user
+            // types after them goes nowhere they did not mean it to.
+            if (startsInput(event)) {
+                gDroppingKeys = true;
+                beepOnce();
+            }
             event->ignore();
+        }
         return true;
     }
 
@@ -281,6 +459,20 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
     for (QWindow* before : QGuiApplication::topLevelWindows())
         mWindowsBefore.append(before);
     mModalBefore = QGuiApplication::modalWindow();
+    // One beep for each run of input that is dropped.
+    if (gInnermost == nullptr) {
+        ++gLoads;
+        if (inputWaiting().isEmpty())
+            gBeeped = false;
+        // Keys still waiting from before for a window that has gone since
+        // (the program began again) go nowhere.
+        const qsizetype before = inputWaiting().size();
+        inputWaiting().removeIf([](const WaitingInput& input) {
+            return input.key && (input.typedIn == nullptr || !input.typedIn->isVisible());
+        });
+        if (inputWaiting().size() != before)
+            beepOnce();
+    }
     gInnermost = this;
 }
 
@@ -290,6 +482,7 @@ WindowLoad::~WindowLoad()
     if (gInnermost != nullptr)
         return;
     closesWaiting().clear();
+    gDroppingKeys = false;
     // A load left because the program ends closes nothing more and takes no
     // key.
     if (std::uncaught_exceptions() > 0) {
@@ -306,6 +499,11 @@ WindowLoad::~WindowLoad()
 bool WindowLoad::active()
 {
     return gInnermost != nullptr;
+}
+
+bool WindowLoad::inputWaits()
+{
+    return !inputWaiting().isEmpty();
 }
 
 } // namespace pendrel

@@ -17,12 +17,17 @@ namespace pendrel {
 // that was there when the load began (the main window, its menus and
 // toolbar, the window that holds the loading one): mouse clicks and the
 // wheel are refused; the keys typed, shortcuts included, and a request to
-// close one of those windows wait, and are carried out in their order once
-// the last load is over, each key where the focus is then. Windows that
-// come up during the load (a question, a progress window and its Cancel
-// button) take input as always, and so does a window that a question asked
-// during the load keeps above itself (the help it brings forward). Loads
-// nest.
+// close one of those windows wait, and are carried out once each, in their
+// order, once the last load is over. A key goes to the control with the
+// focus in the window on the screen then (an open menu first); after a key
+// that opens or closes a window, the next waits until the new window has
+// the focus. Keys never go where the user could not have meant them: those
+// typed after a refused click, those no shown window takes, and those
+// typed before a question that comes up as they are carried out are
+// dropped, with a beep. Windows that come up during the load (a question,
+// a progress window and its Cancel button) take input as always, and so
+// does a window that a question asked during the load keeps above itself
+// (the help it brings forward). Loads nest.
 class WindowLoad
 {
 public:
@@ -39,6 +44,8 @@ public:
 
     // True while any window loads.
     static bool active();
+    // True while input given during the loads waits to be carried out.
+    static bool inputWaits();
 
 private:
     friend class InputGate;

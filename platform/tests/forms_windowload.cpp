@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +43,7 @@ public:
         column->addWidget(box);
         setCentralWidget(central);
         auto* find = new QAction(u"Find"_s, this);
+        find->setObjectName(u"find"_s);
         find->setShortcut(QKeySequence(u"Ctrl+K"_s));
         addAction(find);
         connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
@@ -181,6 +184,129 @@ TEST_F(WindowLoadTest, ACloseFromTheTitleBarWaitsForTheLoad)
     EXPECT_EQ(loading->closes, 1);
     EXPECT_FALSE(main->isFormLoaded());
     EXPECT_FALSE(loading->isFormLoaded());
+}
+
+// What the user types while a window loads, after the load: each key once,
+// in order, where a ready program would have put it, or nowhere. Keys never
+// go after a click that was refused, into a window no longer shown, or into
+// a question that came up after they were typed.
+TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
+{
+    // Ctrl+K in the main window opens a window of its own with a box, or a
+    // question with a box; File > Exit is on its menu.
+    Window* opened = nullptr;
+    QString questionGot = u"(never asked)"_s;
+    bool askQuestion = false;
+    QObject::connect(main->findChild<QAction*>(u"find"_s), &QAction::triggered, main, [&] {
+        if (askQuestion) {
+            QDialog question(main);
+            auto* answer = new QLineEdit(&question);
+            (new QVBoxLayout(&question))->addWidget(answer);
+            // Looked at once the keys waiting have had every chance to
+            // arrive.
+            QTimer::singleShot(300, &question, [&] {
+                questionGot = answer->text();
+                question.reject();
+            });
+            question.exec();
+            return;
+        }
+        opened = Forms::create<Window>(u"frmOpened"_s);
+        opened->show();
+        opened->activateWindow();
+        opened->box->setFocus();
+    });
+    QMenu* file = main->menuBar()->addMenu(u"&File"_s);
+    int exits = 0;
+    QObject::connect(file->addAction(u"E&xit"_s), &QAction::triggered, main, [&] { ++exits; });
+
+    const auto type = [](const QString& text) {
+        QWidget* to = QApplication::focusWidget();
+        for (const QChar c : text)
+            QTest::keyClick(to, c.toLatin1());
+    };
+    const auto focusOn = [](Window* window) {
+        QApplication::setActiveWindow(window);
+        window->box->setFocus();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> during;
+        std::function<QString()> result;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"letters in the loading window's box", [&] { focusOn(loading); type(u"abc"_s); },
+         [&] { return loading->box->text(); }, u"abc"_s},
+        {"letters, a refused click, letters",
+         [&] {
+             focusOn(loading);
+             type(u"ab"_s);
+             QTest::mouseClick(main->button, Qt::LeftButton);
+             focusOn(loading);
+             type(u"cd"_s);
+         },
+         [&] { return u"%1 clicks=%2"_s.arg(loading->box->text()).arg(main->clicks); },
+         u"ab clicks=0"_s},
+        {"letters into a window then hidden by the load",
+         [&] {
+             focusOn(loading);
+             type(u"ab"_s);
+             loading->hide();
+         },
+         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|"_s},
+        {"a shortcut that opens a window, then letters",
+         [&] {
+             focusOn(main);
+             QTest::keyClick(main->box, Qt::Key_K, Qt::ControlModifier);
+             type(u"xy"_s);
+         },
+         [&] { return (opened ? opened->box->text() : u"(not opened)"_s) + u'|' + main->box->text(); },
+         u"xy|"_s},
+        {"a shortcut that asks a question, then letters",
+         [&] {
+             askQuestion = true;
+             focusOn(main);
+             QTest::keyClick(main->box, Qt::Key_K, Qt::ControlModifier);
+             type(u"yz"_s);
+         },
+         [&] { return questionGot + u'|' + main->box->text(); }, u"|"_s},
+        {"Alt+F, then X",
+         [&] {
+             focusOn(main);
+             QTest::keyClick(main->box, Qt::Key_F, Qt::AltModifier);
+             type(u"x"_s);
+         },
+         [&] {
+             return u"exits=%1 menu open=%2 %3"_s.arg(exits).arg(file->isVisible()).arg(main->box->text());
+         },
+         u"exits=1 menu open=0 "_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Window* window : {main, loading}) {
+            window->show();
+            window->box->clear();
+        }
+        if (opened != nullptr) {
+            Forms::unload(opened);
+            opened = nullptr;
+        }
+        askQuestion = false;
+        exits = 0;
+        QCoreApplication::processEvents();
+        {
+            const WindowLoad load(loading);
+            c.during();
+        }
+        // Every key handed over, or dropped after the wait for a window to
+        // take it.
+        QTest::qWait(1500);
+        EXPECT_EQ(c.result().toStdString(), c.expected.toStdString());
+        if (file->isVisible())
+            file->close();
+    }
 }
 
 // A window that another handler unloads while the window's own procedure

@@ -6,6 +6,8 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "addressbook/home/addressbook.h"
+#include "addressbook/office/addressbookoe.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/options/options.h"
 #include "platform/forms/windowload.h"
@@ -15,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMap>
+#include <QScopeGuard>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,6 +32,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -214,6 +220,13 @@ protected:
     }
 
     QString bookName() const { return GetParam() ? u"AddressBookOE"_s : u"AddressBook"_s; }
+    // The start's load of the address book, at a moment the main window is
+    // on the screen to be typed in.
+    bool mainWindowShownWhileBookLoads() const
+    {
+        return Forms::find(bookName()) && IsLoaded(u"frmInit"_s) && frmMDI::instance() != nullptr
+               && frmMDI::instance()->isVisible();
+    }
     QString findName() const { return GetParam() ? u"frmSearchOE"_s : u"frmSearch"_s; }
     QStringList bookState() const { return windowState(Forms::find(bookName())); }
 
@@ -462,6 +475,10 @@ TEST_P(InputWhileLoading, WindowsOpenedFromTheMenusAreNeitherBrokenNorLeftHalfBu
                     EXPECT_TRUE(Forms::loaded().isEmpty());
                     continue;
                 }
+                // A key waits, a moment at most, for the window it goes to
+                // to have the focus.
+                if (way.typed)
+                    static_cast<void>(QTest::qWaitFor([&] { return keys.arrived; }, 3000));
                 EXPECT_EQ(keys.arrived, way.typed);
                 if (way.typed) {
                     EXPECT_EQ(keys.stateAtKey, whole);
@@ -471,6 +488,405 @@ TEST_P(InputWhileLoading, WindowsOpenedFromTheMenusAreNeitherBrokenNorLeftHalfBu
             }
         }
     }
+}
+
+// Where a key from the window system goes with the main window in front:
+// an open menu, else the main window's control with the focus.
+QWidget* keyboardTarget(frmMDI* main)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    QApplication::setActiveWindow(main);
+    if (QWidget* focus = main->focusWidget())
+        return focus;
+    return main;
+}
+
+void typeNow(frmMDI* main, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(keyboardTarget(main), c.toLatin1());
+}
+
+void keyNow(frmMDI* main, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(keyboardTarget(main), key, modifiers);
+}
+
+// Ctrl+F and a name typed at a moment the address book fills its listing:
+// as the program starts, and when Home brings the book back after the label
+// window. Once the load is over Find holds the name, once, and nothing was
+// typed into the listing that Find hides.
+TEST_P(InputWhileLoading, ANameTypedAfterCtrlFDuringTheLoadGoesIntoFindOnce)
+{
+    SetNOption(908, 0);   // no label hint
+    const struct
+    {
+        const char* name;
+        std::function<frmMDI*(std::function<bool()>&)> load;
+    } loads[] = {
+        {"the start",
+         [this](std::function<bool()>& loading) {
+             shutDown();
+             setProgramEnding(false);
+             ShuttingDown = false;
+             Forms::clear();
+             bool starting = true;
+             loading = [this, &starting] { return starting && mainWindowShownWhileBookLoads(); };
+             frmMDI* main = start();
+             starting = false;
+             loading = [] { return false; };
+             return main;
+         }},
+        {"Home after the labels",
+         [this](std::function<bool()>& loading) {
+             frmMDI* main = restart();
+             main->mnuLabels_Click();
+             QCoreApplication::processEvents();
+             bool home = true;
+             loading = [&home] { return home; };
+             QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Home"_s)),
+                               Qt::LeftButton);
+             home = false;
+             loading = [] { return false; };
+             return main;
+         }},
+    };
+    for (const auto& load : loads) {
+        // The first moments, where the start is furthest from done, and a
+        // later one.
+        for (const int nth : {1, 2, 5}) {
+            SCOPED_TRACE(::testing::Message() << load.name << ", yield " << nth);
+            std::function<bool()> loading = [] { return false; };
+            frmMDI* typedAt = nullptr;
+            AtTheNthYield user(nth, [&] { return loading(); }, [&] {
+                typedAt = frmMDI::instance();
+                keyNow(typedAt, Qt::Key_F, Qt::ControlModifier);
+                typeNow(typedAt, u"smith"_s);
+            });
+            frmMDI* main = load.load(loading);
+            if (!user.done())
+                continue;
+            ASSERT_NE(main, nullptr);
+            QLineEdit* box = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    Form* find = Forms::find(findName());
+                    box = find ? find->findChild<QLineEdit*>(u"txtSearchText"_s) : nullptr;
+                    return box != nullptr && box->text().size() >= 5;
+                },
+                5000));
+            // Time for a second copy of any key to arrive.
+            QTest::qWait(300);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), u"smith"_s);
+            EXPECT_TRUE(main->isFormLoaded());
+        }
+    }
+}
+
+// Alt+F and then X typed while the address book loads at the start: once
+// the load is over the File menu opens and its Exit Program ends the
+// program; no menu is left open.
+TEST_P(InputWhileLoading, AltFThenXDuringTheStartsLoadEndsTheProgram)
+{
+    for (const int nth : {1, 3}) {
+        SCOPED_TRACE(::testing::Message() << "yield " << nth);
+        shutDown();
+        setProgramEnding(false);
+        ShuttingDown = false;
+        Forms::clear();
+        // The windows of the run that ended go before the next starts.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bool starting = true;
+        AtTheNthYield user(
+            nth, [&] { return starting && mainWindowShownWhileBookLoads(); },
+            [&] {
+                frmMDI* main = frmMDI::instance();
+                keyNow(main, Qt::Key_F, Qt::AltModifier);
+                typeNow(main, u"x"_s);
+            });
+        bool ended = false;
+        try {
+            start();
+        } catch (const ProgramEnd&) {
+            ended = true;
+        }
+        starting = false;
+        ASSERT_TRUE(user.done());
+        try {
+            static_cast<void>(QTest::qWaitFor([] { return Forms::loaded().isEmpty(); }, 5000));
+        } catch (const ProgramEnd&) {
+            ended = true;
+        }
+        static_cast<void>(ended);
+        EXPECT_TRUE(Forms::loaded().isEmpty());
+        EXPECT_FALSE(MainDatabase.isOpen());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+// The texts of the boxes on the screen a user types into, by window and
+// control name. The address book's boxes show the current household, which
+// letters on its listing change, and take no typing while it is not being
+// changed (a hint tells how): they are left out.
+QMap<QString, QString> boxTexts(const QString& bookName)
+{
+    const Form* book = Forms::find(bookName);
+    QMap<QString, QString> texts;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (const QLineEdit* box : window->findChildren<QLineEdit*>())
+            if (box->isVisible() && (book == nullptr || !book->isAncestorOf(box)))
+                texts.insert(window->objectName() + u'.' + box->objectName(), box->text());
+    }
+    return texts;
+}
+
+// Runs the event loop until what the user gave during the loads has been
+// carried out or dropped, and what it set off is done.
+void waitUntilStill()
+{
+    static_cast<void>(QTest::qWaitFor(
+        [] { return !WindowLoad::active() && !WindowLoad::inputWaits(); }, 5000));
+    QTest::qWait(20);
+}
+
+// Random sequences of letters, Ctrl+F, clicks and the wheel at random
+// moments of the loads a user meets (Home, a change of the types shown,
+// Find closing): the program stays, and what was typed is only where a
+// ready program would have put it, or nowhere. Find's box holds a leading
+// part of the letters typed after the Ctrl+F that opened it, each once, and
+// no other box changes.
+TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
+{
+    std::mt19937 random(GetParam() ? 20261215u : 1215u);
+    const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    frmMDI* main = restart();
+    ASSERT_TRUE(main->isFormLoaded());
+    // Letters that reach one of the address book's boxes bring its hint, as
+    // they do whenever the program is ready; OK to it.
+    scriptedPrompts().onAsk = [] {
+        if (scriptedPrompts().asked.last().title == u"How to make changes"_s)
+            scriptedPrompts().answer(vbOK);
+    };
+    const auto noMoreHints = qScopeGuard([] { scriptedPrompts().onAsk = {}; });
+    for (int sequence = 0; sequence < 100; ++sequence) {
+        QApplication::setActiveWindow(main);
+        // The listing has the focus, where letters pick a line.
+        if (Form* book = Forms::find(bookName()))
+            book->findChild<QWidget*>(u"lstAddressBook"_s)->setFocus();
+        QCoreApplication::processEvents();
+        Form* find = Forms::find(findName());
+        enum Load { Home, ShowTypes, CloseFind };
+        const Load load = find != nullptr ? CloseFind : Load(pick(2));
+        const int nth = 1 + pick(3);
+        QString typed;
+        QString expected = u""_s;   // the letters a ready program puts into Find
+        bool findOpened = false;   // Find is closed when the load begins
+        QString done;
+        const QMap<QString, QString> before = boxTexts(bookName());
+        const auto act = [&] {
+            const int steps = 1 + pick(5);
+            for (int step = 0; step < steps; ++step) {
+                switch (pick(5)) {
+                case 0:
+                case 1: {
+                    QString letters;
+                    for (int n = 1 + pick(3); n > 0; --n)
+                        letters += QChar(u'a' + pick(26));
+                    typeNow(main, letters);
+                    if (findOpened)
+                        expected += letters;
+                    done += letters + u' ';
+                    break;
+                }
+                case 2:
+                    keyNow(main, Qt::Key_F, Qt::ControlModifier);
+                    findOpened = true;
+                    done += u"Ctrl+F "_s;
+                    break;
+                case 3: {
+                    const QList<QWidget*> all = main->findChildren<QWidget*>();
+                    QWidget* at = all.value(pick(int(all.size())));
+                    if (at != nullptr && at->isVisible()) {
+                        QTest::mouseClick(at, Qt::LeftButton);
+                        done += u"click "_s;
+                    }
+                    break;
+                }
+                default: {
+                    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), {}, {},
+                                      Qt::NoScrollPhase, false);
+                    QSpontaneKeyEvent::setSpontaneous(&wheel);
+                    QApplication::sendEvent(keyboardTarget(main), &wheel);
+                    done += u"wheel "_s;
+                    break;
+                }
+                }
+            }
+        };
+        SCOPED_TRACE(::testing::Message() << "sequence " << sequence << ", load " << int(load)
+                                          << ", yield " << nth);
+        bool loading = false;
+        AtTheNthYield user(nth, [&] { return loading; }, act);
+        loading = true;
+        switch (load) {
+        case Home:
+            QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Home"_s)),
+                              Qt::LeftButton);
+            break;
+        case ShowTypes: {
+            auto* combo = Forms::find(bookName())->findChild<QComboBox*>(u"cmbShowTypes"_s);
+            combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
+            break;
+        }
+        case CloseFind:
+            find->findChild<QPushButton*>(u"cmdClose"_s)->click();
+            break;
+        }
+        loading = false;
+        waitUntilStill();
+        SCOPED_TRACE(done.toStdString());
+        ASSERT_TRUE(main->isFormLoaded());
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        const QMap<QString, QString> after = boxTexts(bookName());
+        const QString findBox = findName() + u".txtSearchText"_s;
+        for (auto box = after.cbegin(); box != after.cend(); ++box) {
+            if (box.key() == findBox && findOpened) {
+                EXPECT_TRUE(expected.startsWith(box.value()))
+                    << "Find holds \"" << box.value().toStdString() << "\"";
+                continue;
+            }
+            EXPECT_EQ(box.value(), before.value(box.key(), box.value()))
+                << box.key().toStdString();
+        }
+    }
+}
+
+// A change saved with OK; as the listing shows the saved line, a click on
+// another line, Delete and Return. During a load the click is refused and
+// the keys after it are dropped; where the save lets the input through, the
+// question asked is the clicked line's. Either way nothing is deleted that
+// the user did not answer for (the user says No here).
+TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
+{
+    const bool office = GetParam();
+    const auto control = [office](const QString& name) -> QWidget* {
+        Form* book = Forms::find(office ? u"AddressBookOE"_s : u"AddressBook"_s);
+        if (office)
+            return static_cast<AddressBookOE*>(book)->control(name);
+        return static_cast<AddressBook*>(book)->control(name);
+    };
+    const auto households = [] {
+        return MainDatabase
+            .openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    bool yielded = false;
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "yield " << nth);
+        frmMDI* main = restart();
+        ASSERT_TRUE(main->isFormLoaded());
+        const qint64 before = households();
+        QTest::mouseClick(control(office ? u"cmdChange(0)"_s : u"cmdChange"_s), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* city = qobject_cast<QLineEdit*>(control(u"txtCity"_s));
+        ASSERT_NE(city, nullptr);
+        city->setText(u"Salem"_s);
+        auto* listing = qobject_cast<QAbstractItemView*>(control(u"lstAddressBook"_s));
+        ASSERT_NE(listing, nullptr);
+        const QString clicked = listing->model()->index(3, 0).data().toString();
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().onAsk = [] {
+            if (scriptedPrompts().asked.last().title.startsWith(u"Delete"_s))
+                scriptedPrompts().answer(vbNo);
+        };
+        const auto noMoreAnswers = qScopeGuard([] { scriptedPrompts().onAsk = {}; });
+        bool saving = false;
+        AtTheNthYield user(nth, [&] { return saving; }, [&] {
+            const QRect other = listing->visualRect(listing->model()->index(3, 0));
+            QTest::mouseClick(listing->viewport(), Qt::LeftButton, {}, other.center());
+            keyNow(main, Qt::Key_Delete);
+            keyNow(main, Qt::Key_Return);
+        });
+        saving = true;
+        QTest::mouseClick(control(office ? u"cmdOK(0)"_s : u"cmdOK"_s), Qt::LeftButton);
+        saving = false;
+        if (!user.done())
+            continue;
+        yielded = true;
+        waitUntilStill();
+        for (const auto& asked : scriptedPrompts().asked)
+            EXPECT_EQ(asked.title.toStdString(), (u"Delete "_s + clicked).toStdString());
+        EXPECT_EQ(households(), before);
+    }
+    EXPECT_TRUE(yielded) << "the refresh after the save never let events through";
+}
+
+// A change saved with OK; as the listing shows the saved line, Alt+C, a
+// click on City, Ctrl+A, "Town2" and Enter. City gets the text, or nothing
+// when the click was refused; no other field of any household does.
+TEST_P(InputWhileLoading, TextTypedAfterAClickOnCityAsASaveEndsGoesIntoCityOrNowhere)
+{
+    const bool office = GetParam();
+    const auto control = [office](const QString& name) -> QWidget* {
+        Form* book = Forms::find(office ? u"AddressBookOE"_s : u"AddressBook"_s);
+        if (office)
+            return static_cast<AddressBookOE*>(book)->control(name);
+        return static_cast<AddressBook*>(book)->control(name);
+    };
+    const auto named = [office](const char* name) {
+        return QString::fromLatin1(name) + (office ? u"(0)"_s : QString());
+    };
+    const auto elsewhere = [] {
+        return MainDatabase
+            .openRecordset(u"select count(*) as n from Roof where 'Town2' in "
+                           "(coalesce(FirstName, ''), coalesce(LastName, ''), "
+                           "coalesce(RoofName, ''), coalesce(SortName, ''), "
+                           "coalesce(Address1, ''))"_s,
+                           dao::RecordsetType::Snapshot)
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    bool yielded = false;
+    for (const int nth : {1}) {
+        SCOPED_TRACE(::testing::Message() << "yield " << nth);
+        frmMDI* main = restart();
+        ASSERT_TRUE(main->isFormLoaded());
+        QTest::mouseClick(control(named("cmdChange")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* city = qobject_cast<QLineEdit*>(control(u"txtCity"_s));
+        ASSERT_NE(city, nullptr);
+        city->setText(u"Salem"_s);
+        bool saving = false;
+        AtTheNthYield user(nth, [&] { return saving; }, [&] {
+            keyNow(main, Qt::Key_C, Qt::AltModifier);
+            QTest::mouseClick(city, Qt::LeftButton);
+            keyNow(main, Qt::Key_A, Qt::ControlModifier);
+            typeNow(main, u"Town2"_s);
+            keyNow(main, Qt::Key_Return);
+        });
+        saving = true;
+        QTest::mouseClick(control(named("cmdOK")), Qt::LeftButton);
+        saving = false;
+        if (!user.done())
+            continue;
+        yielded = true;
+        waitUntilStill();
+        EXPECT_EQ(elsewhere(), 0);
+        EXPECT_TRUE(city->text() == u"Salem"_s || city->text() == u"Town2"_s)
+            << city->text().toStdString();
+        // A change left open is given up.
+        if (QWidget* cancel = control(named("cmdCancel")); cancel && cancel->isVisible()
+                                                             && cancel->isEnabled())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(yielded) << "the save never let events through";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, InputWhileLoading, ::testing::Values(false, true),

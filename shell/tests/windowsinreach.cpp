@@ -23,13 +23,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QTest>
@@ -106,6 +109,43 @@ protected:
         frmMDI* main = start();
         EXPECT_TRUE(main->isFormLoaded());
         return main;
+    }
+
+    // Find opened, a household found, the main window clicked, and the
+    // toolbar's Find: Find stays above the main window, the same Find.
+    void findStaysAboveTheMainWindow(bool office)
+    {
+        frmMDI* main = startProgram(office, true);
+        ASSERT_NE(main, nullptr);
+        const QString name = office ? u"frmSearchOE"_s : u"frmSearch"_s;
+        MainDatabase.execute(u"insert into Roof (RoofNumber, RoofName, LastName, SortName) "
+                             "values (77, 'Zed Household', 'Zed', 'Zed')"_s);
+        main->menuItem(u"mnuSearch"_s)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exposedWindow(name) != nullptr; }, 60000));
+        QPointer<QWidget> find = shownWindow(name);
+        auto* text = find->findChild<QLineEdit*>(u"txtSearchText"_s);
+        text->setText(u"Zed"_s);
+        for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s})
+            if (auto* tick = find->findChild<QCheckBox*>(box))
+                tick->setChecked(true);
+        buttonCaptioned(find, u"Find Now"_s)->click();
+        const int results = find->findChild<QListWidget*>(u"lstFind"_s)->count();
+        ASSERT_GT(results, 0);
+        ASSERT_TRUE(windowManagerCaughtUp());
+
+        ASSERT_TRUE(clickOnWithTheWindowManager(main));
+        EXPECT_TRUE(comesAbove(find, main));
+
+        QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"find"_s)),
+                          Qt::LeftButton);
+        ASSERT_FALSE(find.isNull()) << "a fresh Find took its place";
+        EXPECT_TRUE(find->isVisible());
+        EXPECT_EQ(shownWindow(name), find.data());
+        EXPECT_EQ(text->text(), u"Zed"_s);
+        EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), results);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == find->windowHandle(); }, 60000));
+        EXPECT_TRUE(comesAbove(find, main));
     }
 
     // The help of both editions in the program folder: its contents page
@@ -280,6 +320,30 @@ TEST_F(WindowsInReach, ImportProgressInAFramedChild)
     EXPECT_LT(stored, 100000);
 }
 
+
+// Find, in each edition: a click on the main window (where the address
+// book is hidden while Find is open) leaves Find above it, and the
+// toolbar's Find then brings the same Find forward with the text, ticks
+// and results the user left in it.
+TEST_F(WindowsInReach, FindStaysAboveTheMainWindow)
+{
+    runOnOwnScreen(u"WindowsInReach.FindInAFramedChildHome"_s);
+    runOnOwnScreen(u"WindowsInReach.FindInAFramedChildOffice"_s);
+}
+
+TEST_F(WindowsInReach, FindInAFramedChildHome)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    findStaysAboveTheMainWindow(false);
+}
+
+TEST_F(WindowsInReach, FindInAFramedChildOffice)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    findStaysAboveTheMainWindow(true);
+}
 
 // A help window opened before the label selection loads is read while that
 // load's hint waits: its Read FAQ brings the help forward, and a click in the
