@@ -82,38 +82,16 @@ bool verifyTable(const QString& given, const QString& table, int32_t& counter)
     return true;
 }
 
-// A free name beside `path` for a file on its way there: the path, a dot and
-// six letters or digits (what the start-up's clean-up knows as a leftover).
-QString temporaryNameBeside(const QString& path)
-{
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (;;) {
-        QString name = path + u'.';
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(36)]);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
 // Writes the backup as the check read it under a new name beside the
-// database file, and returns that name: with the changes a log beside it
+// database file, and returns it, still held: with the changes a log beside it
 // holds (a copy of a database taken while its program ran), read as the
 // check reads it, and its folder left as it was. A legacy Jet backup is
 // copied as it is, for the opening to convert.
-QString stageBackupBeside(const QString& backup, const QString& databasePath)
+OwnTemporaryFile stageBackupBeside(const QString& backup, const QString& databasePath)
 {
     const QString source = resolvePathCase(backup);
-    if (isJetDatabaseFile(source)) {
-        const QString pending = temporaryNameBeside(databasePath);
-        try {
-            copyFileChecked(source, pending);
-        } catch (...) {
-            QFile::remove(pending);
-            throw;
-        }
-        return pending;
-    }
+    if (isJetDatabaseFile(source))
+        return copyBesideChecked(source, databasePath);
     dao::OpenOptions options;
     options.untouched = true;
     dao::Database reading(source, options);
@@ -133,15 +111,11 @@ void replaceDatabaseFile(const QString& backup, const QString& databasePath)
         options.keepJournalMode = true;
         hold = dao::Database(databasePath, options);
     }
-    const QString pending = stageBackupBeside(backup, databasePath);
-    try {
-        // A journal of the old file would be applied to the new one.
-        removeJournalFiles(databasePath);
-        renameFileOver(pending, databasePath);
-    } catch (...) {
-        QFile::remove(pending);
-        throw;
-    }
+    OwnTemporaryFile pending = stageBackupBeside(backup, databasePath);
+    // A journal of the old file would be applied to the new one.
+    removeJournalFiles(databasePath);
+    renameFileOver(pending.fileName(), databasePath);
+    pending.keep();
 }
 
 // Whether other users have the database file open now: the exclusive hold

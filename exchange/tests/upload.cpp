@@ -296,7 +296,7 @@ TEST_F(Upload, SendsTheSavesStillInTheLog)
     for (int n = 1; n <= 20; ++n)
         other.execute(u"insert into Roof values (?, ?)"_s, {n, u"Saved %1"_s.arg(n)});
     ASSERT_GT(QFileInfo(database + u"-wal"_s).size(), 0);
-    const QStringList beside = QDir(data.path()).entryList(QDir::Files);
+    const QStringList beside = QDir(data.path()).entryList(QDir::Files | QDir::Hidden);
     open();
     fillIn();
     scriptedPrompts().answer(vbOK);
@@ -311,7 +311,7 @@ TEST_F(Upload, SendsTheSavesStillInTheLog)
                   .field(u"n"_s)
                   .toLongLong(),
               20);
-    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), beside + QStringList{u"upload.txt"_s});
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), beside + QStringList{u"upload.txt"_s});
 }
 
 TEST_F(Upload, ConnectionFailuresEndWithTheConnectionMessage)

@@ -153,7 +153,7 @@ public:
                + QStringList{u"activity=%1"_s.arg(CurrentActivity),
                              u"report=%1"_s.arg(report && report->isVisible()),
                              u"busy=%1"_s.arg(main->cursor().shape() == Qt::WaitCursor),
-                             u"pdfs=%1"_s.arg(QDir(pdfFolder()).entryList(QDir::Files).join(u','))};
+                             u"pdfs=%1"_s.arg(QDir(pdfFolder()).entryList(QDir::Files | QDir::Hidden).join(u','))};
     }
 
     // Chooses Tools > Import and, once its modal window shows, does what
