@@ -17,6 +17,7 @@
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
+#include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
@@ -254,8 +255,18 @@ void frmOptions::btnBrowse_Click()
             mCopies.aboutToCopyInto(folder);
             step.clearError();
             // Other users, or programs, may keep saves in the log beside it.
-            step(70, [&] { copyDatabaseFile(MainDatabasePath, newPath); });
-            if (step.errorNumber() != 0) {
+            // What the user is told in words (a save that cannot be rolled
+            // back here) is told here, so that the database opens again.
+            bool explained = false;
+            step(70, [&] {
+                try {
+                    copyDatabaseFile(MainDatabasePath, newPath);
+                } catch (const ExplainedError& error) {
+                    explained = true;
+                    MsgBox(error.description(), vbExclamation | vbOKOnly, error.title());
+                }
+            });
+            if (explained || step.errorNumber() != 0) {
                 // The copy was not made (the error report said why): the
                 // database stays where it is.
                 step(75, [&] { OpenMainDB(); });
