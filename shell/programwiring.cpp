@@ -17,6 +17,7 @@
 #include "reports/designs/addressdesigns.h"
 #include "reports/reportdialogwindows.h"
 #include "shell/addressbookroom.h"
+#include "shell/damagedreading.h"
 #include "shell/frmmdi.h"
 #include "shell/shellhooks.h"
 #include "shell/shellwindows.h"
@@ -45,6 +46,7 @@ void wireProgram()
     });
     setAutoBackupHook([] { AutoBackup(); });
     setDataViewerHook([](const QString& path) { CallViewData(path); });
+    installDamagedReading();
     registerDateReports();
     frmMDI::setCommand(QStringLiteral("RefreshReport"), [] { frmBDayRpt::instance()->RefreshReport(); });
 }
