@@ -17,6 +17,7 @@
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
+#include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
@@ -271,10 +272,20 @@ void frmOptions::btnBrowse_Click()
             mCopies.aboutToCopyInto(folder);
             step.clearError();
             // Other users, or programs, may keep saves in the log beside it.
-            step(70, [&] { copyDatabaseFile(MainDatabasePath, newPath); });
-            // The copy was not made (the error report said why): the
-            // database stays where it is.
-            if (step.errorNumber() != 0)
+            // What the user is told in words (a save that cannot be rolled
+            // back here) is told here; the database opens again below.
+            bool explained = false;
+            step(70, [&] {
+                try {
+                    copyDatabaseFile(MainDatabasePath, newPath);
+                } catch (const ExplainedError& error) {
+                    explained = true;
+                    MsgBox(error.description(), vbExclamation | vbOKOnly, error.title());
+                }
+            });
+            // The copy was not made (the user was told why): the database
+            // stays where it is.
+            if (explained || step.errorNumber() != 0)
                 return;
             QString images;
             step(80, [&] { images = GetImagesDatabase(); });

@@ -19,6 +19,7 @@
 #include "reports/designs/addressdesigns.h"
 #include "reports/reportdialogwindows.h"
 #include "shell/addressbookroom.h"
+#include "shell/damagedreading.h"
 #include "shell/frmmdi.h"
 #include "shell/shellhooks.h"
 #include "shell/shellwindows.h"
@@ -47,6 +48,7 @@ void wireProgram()
     });
     setAutoBackupHook([] { AutoBackup(); });
     setDataViewerHook([](const QString& path) { CallViewData(path); });
+    installDamagedReading();
     registerDateReports();
     // The label control's own runner tells a full disk as the program does.
     setFullDiskRule(settledAsFullDiskOutside);

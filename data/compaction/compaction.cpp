@@ -13,6 +13,7 @@
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
 #include "platform/jet/jetfilecopy.h"
+#include "platform/locks/owntemporary.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 #include "platform/textdriver/staging.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <optional>
@@ -52,25 +52,6 @@ void keepAsBackupCopy(const QString& pending, const BackupCopyNames& names)
     if (FileExists(names.backup))
         copyFileChecked(names.backup, names.previous);
     renameFileOver(pending, names.backup);
-}
-
-// A copy of the file as it stands, under a new name beside `target` as the
-// compaction's own copies are named.
-QString plainCopyBeside(const QString& source, const QString& target)
-{
-    QTemporaryFile reserved(target + u".XXXXXX"_s);
-    if (!reserved.open())
-        raiseError(fileErrorNumber(errno));
-    reserved.setAutoRemove(false);
-    const QString name = reserved.fileName();
-    reserved.close();
-    try {
-        copyFileChecked(source, name);
-    } catch (...) {
-        QFile::remove(name);
-        throw;
-    }
-    return name;
 }
 
 // The compaction's hold on the database: exclusive, so that the compacted
@@ -123,37 +104,11 @@ bool isLocked(const QString& path)
     return locked;
 }
 
-// The names an interrupted run leaves beside the database, as one pattern
-// (without regard to letter case, as the program finds its files):
-// - copies under a temporary name (the name, a dot and six letters or
-//   digits) of the database, its backup copies, the image database and the
-//   conversion's backup and result, and of such a copy's own temporary copy;
-// - the lock file and the side files of those, each under the temporary name
-//   it is made under before it takes its own;
-// - the repair's and the conversion's partial databases, and the temporary
-//   files those are created under;
-// each with the side files SQLite keeps beside a database.
-QRegularExpression leftoverPattern(const QString& databasePath)
-{
-    const BackupCopyNames names = backupCopyNames(databasePath);
-    QStringList copied;
-    for (const QString& path : {databasePath, names.backup, names.previous, kImagesDatabaseName,
-                                u"conversionbackup.mdb"_s, u"convertedfile.mdb"_s})
-        copied << QRegularExpression::escape(QFileInfo(path).fileName());
-    const QString random = u"\\.[A-Za-z0-9]{6}"_s;
-    return QRegularExpression(
-        u"^(?:(?:%1)%2(?:%2)?|(?:%1)(?:\\.locks|-journal|-wal|-shm)%2"
-        "|(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb(?:%2)?\\.converting)"
-        "(?:%2\\.new)?)(?:(?:-journal|-wal|-shm)(?:%2)?)?$"_s.arg(copied.join(u'|'), random),
-        QRegularExpression::CaseInsensitiveOption);
-}
-
-// The database file a side file ("-journal", "-wal", "-shm") belongs to, also
-// one still under the name it is made under before it takes its own
-// ("-journal.AbCdEf"); the name itself for any other file.
+// The database file a side file ("-journal", "-wal", "-shm") belongs to; the
+// name itself for any other file.
 QString owningDatabase(const QString& path)
 {
-    static const QRegularExpression sideFile(u"(?:-journal|-wal|-shm)(?:\\.[A-Za-z0-9]{6})?$"_s,
+    static const QRegularExpression sideFile(u"(?:-journal|-wal|-shm)$"_s,
                                              QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch side = sideFile.match(path);
     return side.hasMatch() ? path.left(side.capturedStart()) : path;
@@ -168,9 +123,19 @@ void removeInterruptedLeftovers(const QString& databasePath)
     const QDir folder = info.absoluteDir();
     if (info.fileName().isEmpty() || !folder.exists())
         return;
-    const QRegularExpression pattern = leftoverPattern(database);
-    // The repaired copy is left over only while the file it was made for
-    // exists; otherwise it may be all there is.
+    // Copies, compactions, conversions and lock files on their way to a
+    // name: only the program's own temporary names, and only once no
+    // running program holds them.
+    for (const QString& path : removeOwnTemporaries(folder.absolutePath()))
+        message(u"Removed %1, left by an interrupted run"_s.arg(path));
+
+    // The repair's and the conversion's partial databases go by names of
+    // the program's own. The repaired copy is left over only while the file
+    // it was made for exists; otherwise it may be all there is.
+    const QRegularExpression partial(
+        u"^(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb\\.converting)"
+        "(?:-journal|-wal|-shm)?$"_s,
+        QRegularExpression::CaseInsensitiveOption);
     const bool databaseExists = info.isFile();
     const QRegularExpression repairCopy(u"^repairbackup\\.mdb(?:-journal|-wal|-shm)?$"_s,
                                         QRegularExpression::CaseInsensitiveOption);
@@ -178,7 +143,7 @@ void removeInterruptedLeftovers(const QString& databasePath)
     for (const QFileInfo& entry :
          folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString name = entry.fileName();
-        if (!pattern.match(name).hasMatch()
+        if (!partial.match(name).hasMatch()
             && !(databaseExists && repairCopy.match(name).hasMatch()))
             continue;
         const QString path = entry.filePath();
@@ -208,11 +173,11 @@ bool isFaultOfTheFile(int error)
            || error == dao::InvalidFieldType;
 }
 
-// A name beside `target` that no file has: the name, a dot and six letters or
-// digits, as the start's clean-up knows the copies of an interrupted run.
+// A name beside `target` that no file has, of the program's own temporary
+// form, as the start's clean-up knows the copies of an interrupted run.
 QString freeNameBeside(const QString& target)
 {
-    QTemporaryFile reserved(target + u".XXXXXX"_s);
+    OwnTemporaryFile reserved(target);
     if (!reserved.open())
         raiseError(fileErrorNumber(errno));
     return reserved.fileName();   // removed with `reserved`, so free again
@@ -235,7 +200,7 @@ ConversionOutcome ConvertTo2K(const QString& path, dao::Database& database,
 {
     ConversionOutcome outcome = ConversionOutcome::Failed;
     // The copies made under names of their own until they are put in place.
-    QString pendingBackup;
+    OwnTemporaryFile pendingBackup;
     QString pendingResult;
     runProcedure(u"ConvertTo2K", u"MISC", [&](Steps& step) {
         QString source;
@@ -248,8 +213,8 @@ ConversionOutcome ConvertTo2K(const QString& path, dao::Database& database,
             result = resolvePathCase(folder + u"convertedfile.mdb"_s);
         });
         step(30, [&] { database.close(); });
-        step(40, [&] { pendingBackup = plainCopyBeside(source, backup); });
-        if (pendingBackup.isEmpty())
+        step(40, [&] { pendingBackup = copyBesideChecked(source, backup); });
+        if (!pendingBackup.isOpen())
             step.leave();
         // The file itself is read, never changed, so a conversion that fails
         // half way leaves it whole.
@@ -280,8 +245,8 @@ ConversionOutcome ConvertTo2K(const QString& path, dao::Database& database,
         }
         // The earlier copies give way only now.
         step(75, [&] {
-            renameFileOver(pendingBackup, backup);
-            pendingBackup.clear();
+            renameFileOver(pendingBackup.fileName(), backup);
+            pendingBackup.keep();
             removeJournalFiles(result);
             renameFileOver(pendingResult, result);
             pendingResult.clear();
@@ -308,7 +273,7 @@ ConversionOutcome ConvertTo2K(const QString& path, dao::Database& database,
                 database = dao::Database(source, mainDatabaseOpenOptions());
         });
     });
-    removeOwnCopy(pendingBackup);
+    pendingBackup.remove();
     removeOwnCopy(pendingResult);
     return outcome;
 }
@@ -362,11 +327,11 @@ void CompactDatabase()
         // The compacted copy is written under a name of its own; only once it
         // is complete does it become the backup copy, the backup copy before
         // it the previous one.
-        QString pending;
+        OwnTemporaryFile pending;
         bool kept = false;
         auto dropPending = [&] {
-            if (!pending.isEmpty() && !kept)
-                QFile::remove(pending);
+            if (!kept)
+                pending.remove();
         };
 
         if (!office || recorded == 0) {
@@ -376,10 +341,11 @@ void CompactDatabase()
                                dao::daoErrorText(dao::ExclusivelyOpened));
                 pending = hold.compactBeside(names.backup);
             });
-            if (!pending.isEmpty()) {
+            if (pending.isOpen()) {
                 guarded(40, [&] {
-                    keepAsBackupCopy(pending, names);
+                    keepAsBackupCopy(pending.fileName(), names);
                     kept = true;
+                    pending.keep();
                 });
                 // The compacted copy replaces the file while it is still held.
                 if (kept)
@@ -401,21 +367,22 @@ void CompactDatabase()
         guarded(90, [&] {
             try {
                 copy.emplace(committedCopyBeside(databasePath, names.backup));
-                pending = copy->path();
             } catch (const AppError& error) {
                 if (dao::isLockError(error.number()))
                     return;
                 if (!unreadableDatabase(error.number()))
                     throw;
-                pending = plainCopyBeside(databasePath, names.backup);
+                pending = copyBesideChecked(databasePath, names.backup);
             }
         });
-        if (!pending.isEmpty())
+        if (copy || pending.isOpen())
             guarded(100, [&] {
-                keepAsBackupCopy(pending, names);
+                keepAsBackupCopy(copy ? copy->path() : pending.fileName(), names);
                 kept = true;
                 if (copy)
                     copy->keep();
+                else
+                    pending.keep();
             });
         guarded(110, dropPending);
     });

@@ -49,19 +49,19 @@ ConversionOutcome ConvertTo2K(dao::Database& database);
 void CompactDatabase();
 
 // Removes what an interrupted compaction, repair or conversion left beside
-// the database file at `databasePath`, and nothing else: the temporary copies
-// of the database, of its backup copies and of the conversion's backup copy
-// and result (the name followed by a dot and six letters or digits), the
-// repair's and the conversion's partial databases
-// ("RepairBackup.mdb.repairing", "convertedfile.mdb.converting", the latter
-// also after a result's temporary name) and the temporary files they are created
-// under, each with its SQLite side files; and "RepairBackup.mdb" while the
-// database file itself exists; and what a comma-delimited import killed
-// while staging left: the staged copy with the Schema.ini that carries the
-// staging mark (a Schema.ini without it is never touched). A file another
-// process holds a lock on is still being written and stays. One that
-// cannot be removed is noted in the debug log and raises nothing. Call it
-// at start-up, before the database is opened.
+// the database file at `databasePath`, and nothing else: the program's own
+// temporary files there (see owntemporary.h: copies of the database, of its
+// backup copies and images database, conversions, lock and side files on
+// their way to a name) that no running program holds; the repair's and the
+// conversion's partial databases ("RepairBackup.mdb.repairing",
+// "convertedfile.mdb.converting"), each with its SQLite side files; and
+// "RepairBackup.mdb" while the database file itself exists; and what a
+// comma-delimited import killed while staging left: the staged copy with the
+// Schema.ini that carries the staging mark (a Schema.ini without it is never
+// touched). A file a user made, whatever its name, stays; so does a file
+// another process holds a lock on (still being written). One that cannot
+// be removed is noted in the debug log and raises nothing. Call it at
+// start-up, before the database is opened.
 void removeInterruptedLeftovers(const QString& databasePath);
 
 // Deletes the journal files SQLite keeps beside a database file ("-wal",

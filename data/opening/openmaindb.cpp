@@ -114,9 +114,26 @@ void bringSpeedAidsUpToDate()
 // too: opening it plays back the journal or log that run left, which leaves
 // the file as it was at its last save, and a fault the check finds takes the
 // file to the repair, which reads all of it.
+namespace {
+
+// Set once a reading met damage the start's quick look does not reach: the
+// next opening looks at every page, so that the damage takes the file to
+// the repair.
+bool gLookAtEveryPage = false;
+
+} // namespace
+
+void examineEveryPageAtNextOpening()
+{
+    gLookAtEveryPage = true;
+}
+
 FileExamination examineMainDatabase(const QString& path)
 {
-    return examineDatabaseFile(resolvePathCase(path), kMainTables, false);
+    const FileExamination found =
+        examineDatabaseFile(resolvePathCase(path), kMainTables, gLookAtEveryPage);
+    gLookAtEveryPage = false;
+    return found;
 }
 
 namespace {

@@ -60,6 +60,11 @@ void reportMainDatabaseRefusal(const MainDatabaseRefusal& refusal);
 // it must hold, a check whose cost does not grow with the address book).
 FileExamination examineMainDatabase(const QString& path);
 
+// Has the next examination of the main database look at every page (a
+// reading met damage there that the quick look does not reach), so that
+// OpenMainDB takes a damaged file to its repair.
+void examineEveryPageAtNextOpening();
+
 // Closes MainDatabase. Closing when it is not open is reported through
 // ErrorProc.
 void CloseMainDB();

@@ -3,6 +3,7 @@
 // clean-up after it, the backup names, and the legacy conversion in place.
 
 #include "data/compaction/compaction.h"
+#include "platform/locks/owntemporary.h"
 #include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/schema/schema.h"
@@ -74,7 +75,7 @@ void makeLooseDatabase(const QString& path, int households = 5, int added = 2000
 // The names of the files in a folder, in order, for messages that read.
 std::string filesIn(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 
 int households(const QString& path)
@@ -348,7 +349,7 @@ TEST_F(Compaction, KilledAtAnyMomentItLeavesTheDatabaseAndABackupCopy)
         // and is never removed.
         const QString journal = folder + u"/qlnpnd.mdb-journal"_s;
         const bool journalLeft = QFile::exists(journal);
-        if (QDir(folder).entryList(QDir::Files).size() > names.size() + (journalLeft ? 1 : 0))
+        if (QDir(folder).entryList(QDir::Files | QDir::Hidden).size() > names.size() + (journalLeft ? 1 : 0))
             ++litterSeen;
         removeInterruptedLeftovers(folder + u"/qlnpnd.mdb"_s);
         EXPECT_EQ(QFile::exists(journal), journalLeft);
@@ -367,32 +368,28 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         bool leftover;
     } cases[] = {
         // The compaction's copy and its journal, other temporary copies.
-        {"qlnpnd.bak.AbCdEf", true},
-        {"qlnpnd.bak.AbCdEf-journal", true},
-        {"QLNPND.BAK.x1Y2z3-wal", true},
-        {"qlnpnd.bak.AbCdEf-shm", true},
-        {"qlnpnd.bak2.QrStUv", true},
-        {"qlnpnd.mdb.GhIjKl", true},
-        {"qlnpnd.bak.AbCdEf.GhIjKl", true},
-        {"conversionbackup.mdb.MnOpQr", true},
-        {"convertedfile.mdb.AbCdEf", true},
-        {"Images.mdb.AbCdEf", true},
-        {"images.mdb.AbCdEf-journal", true},
+        {".pendwin-tmp-qlnpnd.bak-AbCdEf", true},
+        {".pendwin-tmp-qlnpnd.bak-AbCdEf-journal", true},
+        {".pendwin-tmp-QLNPND.BAK-x1Y2z3-wal", true},
+        {".pendwin-tmp-qlnpnd.bak-AbCdEf-shm", true},
+        {".pendwin-tmp-qlnpnd.bak2-QrStUv", true},
+        {".pendwin-tmp-qlnpnd.mdb-GhIjKl", true},
+        {".pendwin-tmp-conversionbackup.mdb-MnOpQr", true},
+        {".pendwin-tmp-convertedfile.mdb-AbCdEf", true},
+        {".pendwin-tmp-Images.mdb-AbCdEf", true},
+        {".pendwin-tmp-images.mdb-AbCdEf-journal", true},
         // The lock file and side files, made under a name of their own.
-        {"qlnpnd.mdb.locks.AbCdEf", true},
-        {"qlnpnd.mdb-journal.AbCdEf", true},
-        {"QLNPND.MDB-wal.x1Y2z3", true},
-        {"qlnpnd.bak-shm.AbCdEf", true},
-        {"qlnpnd.bak.AbCdEf-journal.GhIjKl", true},
-        {"Images.mdb.AbCdEf-wal.x1Y2z3", true},
+        {".pendwin-tmp-qlnpnd.mdb.locks-AbCdEf", true},
+        {".pendwin-tmp-qlnpnd.mdb-journal-AbCdEf", true},
+        {".pendwin-tmp-.pendwin-tmp-qlnpnd.bak-AbCdEf-journal-GhIjKl", true},
         // The repair's and the conversion's partial databases.
         {"RepairBackup.mdb.repairing", true},
         {"RepairBackup.mdb.repairing-journal", true},
-        {"RepairBackup.mdb.repairing.AbCdEf.new", true},
+        {".pendwin-tmp-RepairBackup.mdb.repairing-AbCdEf", true},
         {"convertedfile.mdb.converting", true},
         {"convertedfile.mdb.converting-journal", true},
-        {"convertedfile.mdb.AbCdEf.converting", true},
-        {"convertedfile.mdb.AbCdEf.converting.GhIjKl.new", true},
+        {".pendwin-tmp-convertedfile.mdb-AbCdEf.converting", true},
+        {".pendwin-tmp-convertedfile.mdb-AbCdEf.converting-journal", true},
         {"RepairBackup.mdb", true},
         {"RepairBackup.mdb-journal", true},
         // What the program keeps, and names that only look alike.
@@ -400,37 +397,51 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"qlnpnd.mdb-wal", false},
         {"qlnpnd.mdb-shm", false},
         {"qlnpnd.mdb.locks", false},
-        {"qlnpnd.mdb.locks.AbCdE", false},
-        {"qlnpnd.mdb-journal.AbCdEf.txt", false},
-        {"options.mdb-journal.AbCdEf", false},
         {"qlnpnd.bak", false},
         {"qlnpnd.bak2", false},
         {"conversionbackup.mdb", false},
         {"convertedfile.mdb", false},
         {"options.mdb", false},
         {"Images.mdb", false},
-        {"options.mdb.AbCdEf", false},
-        {"qlnpnd.bak.AbCdE", false},
-        {"qlnpnd.bak.AbCdEfG", false},
-        {"qlnpnd.bak.Ab-dEf", false},
-        {"qlnpnd.bak.AbCdEf-journal2", false},
-        {"qlnpnd.bak.AbCdEf-journal.GhIjK", false},
-        {"qlnpnd.bak.AbCdEf.txt", false},
-        {"xqlnpnd.bak.AbCdEf", false},
-        {"qlnpndXbak.AbCdEf", false},
+        {".pendwin-tmp-qlnpnd.mdb-AbCdE", false},
+        {".pendwin-tmp-qlnpnd.mdb-AbCdEfG", false},
+        {".pendwin-tmp-qlnpnd.mdb-Ab-dEf", false},
+        {".pendwin-tmp-qlnpnd.mdb-AbCdEf.txt", false},
+        {".pendwin-tmp-qlnpnd.mdb-AbCdEf-journal2", false},
+        {".PENDWIN-TMP-qlnpnd.mdb-AbCdEf", false},
+        {"pendwin-tmp-qlnpnd.mdb-AbCdEf", false},
+        {"x.pendwin-tmp-qlnpnd.mdb-AbCdEf", false},
         {"RepairBackup.mdb.repairing.old", false},
         {"convertedfile.mdb.converting.old", false},
+        // Copies users made themselves, whatever they look like.
+        {"qlnpnd.mdb.backup", false},
+        {"qlnpnd.mdb.Backup", false},
+        {"qlnpnd.mdb.before", false},
+        {"QLNPND.MDB.keep01", false},
+        {"Images.mdb.backup", false},
+        {"Images.mdb.before", false},
+        {"qlnpnd.bak.AbCdEf", false},
+        {"qlnpnd.bak.AbCdEf-journal", false},
+        {"qlnpnd.mdb.locks.AbCdEf", false},
+        {"qlnpnd.mdb-journal.AbCdEf", false},
+        {"conversionbackup.mdb.MnOpQr", false},
+        {"RepairBackup.mdb.repairing.AbCdEf.new", false},
         {"Backup", false},
     };
     for (const auto& c : cases)
-        writeFile(at(QString::fromLatin1(c.name)), "x");
-    ASSERT_TRUE(QDir(mDir.path()).mkdir(u"qlnpnd.bak.FoLdEr"_s));
+        writeFile(at(QString::fromLatin1(c.name)), c.name);
+    ASSERT_TRUE(QDir(mDir.path()).mkdir(u".pendwin-tmp-qlnpnd.bak-FoLdEr"_s));
 
     removeInterruptedLeftovers(MainDatabasePath);
 
-    for (const auto& c : cases)
-        EXPECT_EQ(QFile::exists(at(QString::fromLatin1(c.name))), !c.leftover) << c.name;
-    EXPECT_TRUE(QFileInfo(at(u"qlnpnd.bak.FoLdEr"_s)).isDir()) << "folders are never removed";
+    for (const auto& c : cases) {
+        const QString path = at(QString::fromLatin1(c.name));
+        EXPECT_EQ(QFile::exists(path), !c.leftover) << c.name;
+        if (!c.leftover)
+            EXPECT_EQ(contents(path), QByteArray(c.name)) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo(at(u".pendwin-tmp-qlnpnd.bak-FoLdEr"_s)).isDir())
+        << "folders are never removed";
     EXPECT_TRUE(test::scriptedPrompts().asked.isEmpty());
 }
 
@@ -448,48 +459,57 @@ TEST_F(Compaction, StartUpKeepsTheRepairCopyWhenItIsAllThereIs)
 TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
 {
     // Another user's compaction in the shared folder: its copy is locked
-    // while it is written.
+    // while it is written, and the temporary file its journal is made under
+    // is held by its maker.
     writeFile(at(u"qlnpnd.mdb"_s), "x");
-    for (const char* name : {"qlnpnd.bak.AbCdEf", "qlnpnd.bak.AbCdEf-journal",
-                             "qlnpnd.bak.AbCdEf-journal.GhIjKl", "qlnpnd.bak.ZyXwVu"})
-        writeFile(at(QString::fromLatin1(name)), "x");
+    const QString copy = at(u".pendwin-tmp-qlnpnd.bak-AbCdEf"_s);
+    for (const QString& path : {copy, copy + u"-journal"_s, at(u".pendwin-tmp-qlnpnd.bak-ZyXwVu"_s)})
+        writeFile(path, "x");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(ready[0]);
-        const int fd = ::open(QFile::encodeName(at(u"qlnpnd.bak.AbCdEf"_s)).constData(), O_RDWR);
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_RDWR);
         struct flock lock = {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         lock.l_start = 0x40000000;   // where SQLite takes its locks
         lock.l_len = 1;
-        const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-        if (::write(ready[1], &answer, 1) != 1)
+        QString journal;
+        const bool held = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0
+                          && makeOwnTemporary(copy + u"-journal"_s, journal) >= 0;
+        const QByteArray answer = held ? QFile::encodeName(journal) : QByteArray("n");
+        if (::write(ready[1], answer.constData(), size_t(answer.size())) != answer.size())
             ::_exit(2);
+        ::close(ready[1]);
         for (;;)
             ::pause();
     }
     ::close(ready[1]);
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ready[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
     ::close(ready[0]);
-    ASSERT_EQ(answer, 'y');
+    ASSERT_NE(answer, QByteArray("n"));
+    const QString journalBeingMade = QFile::decodeName(answer);
+    ASSERT_TRUE(QFile::exists(journalBeingMade));
 
     removeInterruptedLeftovers(MainDatabasePath);
-    EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s)));
-    EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
-    EXPECT_TRUE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal.GhIjKl"_s)));
-    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.ZyXwVu"_s)));
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(QFile::exists(copy + u"-journal"_s));
+    EXPECT_TRUE(QFile::exists(journalBeingMade));
+    EXPECT_FALSE(QFile::exists(at(u".pendwin-tmp-qlnpnd.bak-ZyXwVu"_s)));
 
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     removeInterruptedLeftovers(MainDatabasePath);
-    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf"_s))) << "left over once its writer died";
-    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal"_s)));
-    EXPECT_FALSE(QFile::exists(at(u"qlnpnd.bak.AbCdEf-journal.GhIjKl"_s)));
+    EXPECT_FALSE(QFile::exists(copy)) << "left over once its writer died";
+    EXPECT_FALSE(QFile::exists(copy + u"-journal"_s));
+    EXPECT_FALSE(QFile::exists(journalBeingMade));
 }
 
 // A copy of the database that another user's program makes and holds
@@ -497,14 +517,14 @@ TEST_F(Compaction, StartUpLeavesACopyAnotherProcessIsWriting)
 TEST_F(Compaction, StartUpLeavesACopyAnotherProgramHolds)
 {
     makeLooseDatabase(MainDatabasePath);
-    const QStringList before = QDir(mDir.path()).entryList(QDir::Files);
+    const QStringList before = QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden);
     std::unique_ptr<dao::PageCopy> held;
     const test::HoldingChild otherProgram([&] {
         held = std::make_unique<dao::PageCopy>(committedCopyBeside(MainDatabasePath, MainDatabasePath));
         return true;
     });
     ASSERT_TRUE(otherProgram.holding());
-    QStringList copies = QDir(mDir.path()).entryList(QDir::Files);
+    QStringList copies = QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : before)
         copies.removeAll(name);
     ASSERT_EQ(copies.size(), 1);

@@ -113,7 +113,7 @@ TEST(UnconvertibleLegacyFiles, PassTheCheckAndFailTheConversion)
             error = raised.number();
         }
         EXPECT_TRUE(error == 3259 || error == kDamagedJetFile) << error;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"legacy.mdb"_s});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"legacy.mdb"_s});
     }
 }
 

@@ -171,7 +171,7 @@ TEST_F(ExportTemplateUpgrade, LeavesACurrentReadOnlyTemplateUntouched)
     runBranches();
     EXPECT_EQ(digestOf(templatePath()), before);
     EXPECT_EQ(QFileInfo(templatePath()).lastModified(), modified);
-    EXPECT_EQ(QDir(mFolder.filePath(u"program/data"_s)).entryList(QDir::Files),
+    EXPECT_EQ(QDir(mFolder.filePath(u"program/data"_s)).entryList(QDir::Files | QDir::Hidden),
               QStringList{u"Export.mdb"_s});
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }

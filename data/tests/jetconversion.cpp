@@ -231,7 +231,7 @@ TEST_F(JetConversion, FailuresLeaveNoTargetAndNeverTouchAnExistingOne)
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("keep me"));
     // Nothing half-written is left beside the targets.
-    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{u"existing.mdb"_s, u"ours.mdb"_s}));
 }
 

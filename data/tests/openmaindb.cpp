@@ -447,7 +447,7 @@ TEST_F(OpenMainDBTest, FileOfALaterTextOrderIsToldAndLeftAsItWas)
                     "try a different file."_s);
     EXPECT_FALSE(MainDatabase.isOpen());
     EXPECT_EQ(contents(MainDatabasePath), before) << "the file is left as it was";
-    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{u"qlnpnd.mdb"_s});
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"qlnpnd.mdb"_s});
 }
 
 const QString kRepairText =
@@ -605,7 +605,7 @@ TEST_F(OpenMainDBTest, FilesThatAreNoDatabaseAreReportedInvalid)
         if (c.exists) {
             EXPECT_EQ(contents(at(u"qlnpnd.mdb"_s)), c.bytes) << "the file is left as it was";
         }
-        EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).size(), c.exists ? 1 : 0);
+        EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.exists ? 1 : 0);
     }
     EXPECT_TRUE(mWaits.isEmpty());
 }
@@ -731,7 +731,7 @@ TEST_F(OpenMainDBTest, LegacyFileOfAnotherProgramIsRefusedAndLeftAsItWas)
 {
     const QByteArray original = contents(kJet4File);
     writeFile(MainDatabasePath, original);
-    const QStringList files = QDir(mDir.path()).entryList(QDir::Files);
+    const QStringList files = QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden);
 
     prompts().answer(vbOK);
     OpenMainDB();
@@ -741,7 +741,7 @@ TEST_F(OpenMainDBTest, LegacyFileOfAnotherProgramIsRefusedAndLeftAsItWas)
     EXPECT_TRUE(prompts().asked[0].text.contains(u"It has been left as it was."_s));
     EXPECT_FALSE(MainDatabase.isOpen());
     EXPECT_EQ(contents(MainDatabasePath), original);
-    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), files);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden), files);
     EXPECT_TRUE(mWaits.isEmpty());
     EXPECT_TRUE(attemptErrorLines().isEmpty());
 }
@@ -839,7 +839,7 @@ TEST_F(OpenMainDBTest, FileLeftOpenByAKilledRunOpensWithoutAWholeFileCheck)
         SCOPED_TRACE(c.name);
         MainDatabase.close();
         prompts().asked.clear();
-        for (const QString& name : QDir(mDir.path()).entryList(QDir::Files))
+        for (const QString& name : QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(at(name));
         makeMainDatabase(MainDatabasePath, 5.0, 5000);
         damageAPageDeepInside(MainDatabasePath);
@@ -874,7 +874,7 @@ TEST_F(OpenMainDBTest, FileLeftOpenByAKilledRunAndDamagedIsRepaired)
         SCOPED_TRACE(wal ? "log" : "rollback journal");
         MainDatabase.close();
         prompts().asked.clear();
-        for (const QString& name : QDir(mDir.path()).entryList(QDir::Files))
+        for (const QString& name : QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(at(name));
         makeMainDatabase(MainDatabasePath, 5.0, 600);
         const int indexRoot = rootPageOfAnIndex(MainDatabasePath);

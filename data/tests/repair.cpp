@@ -112,7 +112,7 @@ TEST_F(Repair, DamagedRowPagesCostOnlyTheirOwnRows)
         << "rows after the damaged page are kept";
     EXPECT_EQ(count(db, u"select count(*) as n from ProgramVersion"_s), 1);
     EXPECT_TRUE(DebugLog::text().contains(u"Repair: rows of Roof could not be read"_s));
-    EXPECT_TRUE(QDir(mDir.path()).entryList({u"*repairing*"_s}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(mDir.path()).entryList({u"*repairing*"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A file whose texts are in the earlier order: the copy is made in the

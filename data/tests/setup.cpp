@@ -211,7 +211,7 @@ TEST_F(SetupTest, ExistingDatabasesAreNeverReplaced)
     // Found in their letter case; no second copy beside them.
     EXPECT_EQ(MainDatabasePath, dataFolder() + u"QLNPND.MDB"_s);
     int databases = 0;
-    for (const QString& name : QDir(dataFolder()).entryList(QDir::Files))
+    for (const QString& name : QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden))
         databases += name.endsWith(u".mdb"_s, Qt::CaseInsensitive) ? 1 : 0;
     EXPECT_EQ(databases, 2);
     EXPECT_TRUE(QFileInfo::exists(options));
@@ -679,7 +679,7 @@ TEST_F(SetupTest, LegacyOptionsDatabaseOfAnotherProgramIsRefusedAndLeftAsItWas)
     shipStartingFiles();
     const QString legacy = QStringLiteral(PENDREL_TESTDATA) + u"/jet/node-adodb.mdb"_s;
     const QString path = place(legacy, dataFolder() + u"options.mdb"_s);
-    const QStringList files = QDir(dataFolder()).entryList(QDir::Files);
+    const QStringList files = QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden);
     scriptedPrompts().answer(vbOK);
 
     pendrel::Setup();
@@ -693,7 +693,7 @@ TEST_F(SetupTest, LegacyOptionsDatabaseOfAnotherProgramIsRefusedAndLeftAsItWas)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original.readAll());
-    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), files);
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 } // namespace

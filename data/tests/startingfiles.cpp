@@ -491,7 +491,7 @@ TEST(StartingFileWriter, ReplacesAnExistingFileAndLeavesNoTemporary)
 
     schema::writeStartingOptionsDatabase(path);
 
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"options.shell"_s});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"options.shell"_s});
     dao::Database db(path);
     EXPECT_TRUE(dao::SchemaEditor(db).tableExists(u"RoofSelections"_s));
 }

@@ -3,6 +3,7 @@
 #include "data/compaction/compaction.h"
 #include "data/copies/committedcopy.h"
 #include "data/datastate.h"
+#include "data/folders/databasefolders.h"
 #include "data/legacy/jetconversion.h"
 #include "data/legacy/jetreadingcopy.h"
 #include "data/opening/openingmessages.h"
@@ -27,7 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRandomGenerator>
+
+#include <sys/stat.h>
 
 namespace pendrel {
 
@@ -82,38 +84,16 @@ bool verifyTable(const QString& given, const QString& table, int32_t& counter)
     return true;
 }
 
-// A free name beside `path` for a file on its way there: the path, a dot and
-// six letters or digits (what the start-up's clean-up knows as a leftover).
-QString temporaryNameBeside(const QString& path)
-{
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (;;) {
-        QString name = path + u'.';
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(36)]);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
 // Writes the backup as the check read it under a new name beside the
-// database file, and returns that name: with the changes a log beside it
+// database file, and returns it, still held: with the changes a log beside it
 // holds (a copy of a database taken while its program ran), read as the
 // check reads it, and its folder left as it was. A legacy Jet backup is
 // copied as it is, for the opening to convert.
-QString stageBackupBeside(const QString& backup, const QString& databasePath)
+OwnTemporaryFile stageBackupBeside(const QString& backup, const QString& databasePath)
 {
     const QString source = resolvePathCase(backup);
-    if (isJetDatabaseFile(source)) {
-        const QString pending = temporaryNameBeside(databasePath);
-        try {
-            copyFileChecked(source, pending);
-        } catch (...) {
-            QFile::remove(pending);
-            throw;
-        }
-        return pending;
-    }
+    if (isJetDatabaseFile(source))
+        return copyBesideChecked(source, databasePath);
     dao::OpenOptions options;
     options.untouched = true;
     dao::Database reading(source, options);
@@ -133,15 +113,11 @@ void replaceDatabaseFile(const QString& backup, const QString& databasePath)
         options.keepJournalMode = true;
         hold = dao::Database(databasePath, options);
     }
-    const QString pending = stageBackupBeside(backup, databasePath);
-    try {
-        // A journal of the old file would be applied to the new one.
-        removeJournalFiles(databasePath);
-        renameFileOver(pending, databasePath);
-    } catch (...) {
-        QFile::remove(pending);
-        throw;
-    }
+    OwnTemporaryFile pending = stageBackupBeside(backup, databasePath);
+    // A journal of the old file would be applied to the new one.
+    removeJournalFiles(databasePath);
+    renameFileOver(pending.fileName(), databasePath);
+    pending.keep();
 }
 
 // Whether other users have the database file open now: the exclusive hold
@@ -235,7 +211,41 @@ void reopenDatabases(Steps& step, int line, bool showAddressBook)
     step(line + 30, [&] { mainwindow::SetMenuOptions(u"Select"_s); });
 }
 
+// Whether both paths reach one existing file, by whatever name (a link, a
+// name in another letter case).
+bool sameExistingFile(const QString& first, const QString& second)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return !first.isEmpty() && !second.isEmpty()
+           && ::stat(QFile::encodeName(resolvePathCase(first)).constData(), &a) == 0
+           && ::stat(QFile::encodeName(resolvePathCase(second)).constData(), &b) == 0
+           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
+
+bool refuseBackupOntoDatabaseFile(const QString& path)
+{
+    // Only looked at: nothing is made or told while the files are found.
+    const QString database = MainDatabase.isOpen() ? MainDatabase.path() : MainDatabasePath;
+    const QString images = ParseDir(database, u"dir"_s) + kImagesDatabaseName;
+    QString which;
+    if (sameExistingFile(path, database))
+        which = u"database file"_s;
+    else if (sameExistingFile(path, images))
+        which = u"images database file"_s;
+    if (which.isEmpty())
+        return false;
+    runProcedure(u"refuseBackupOntoDatabaseFile", kModule, [&](Steps& step) {
+        step(10, [&] {
+            MsgBox(u"The file you are trying to back up to is the same as your %1.  Please "
+                   "choose another file for the backup."_s.arg(which),
+                   vbOKOnly | vbExclamation, u"Back Up Database"_s);
+        });
+    });
+    return true;
+}
 
 void writeBackupCopy(const QString& target)
 {
@@ -284,6 +294,10 @@ void BackupDatabase(QString& path, const QString& /*title*/)
     bool verified = false;
     bool cdFailed = false;
     int32_t counter = 0;
+    // The database's own files are never replaced by a copy of themselves
+    // under the users who have them open.
+    if (refuseBackupOntoDatabaseFile(path))
+        return;
     runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
         step(10, [&] { mainwindow::setBusyPointer(true); });
         DoEvents();

@@ -131,7 +131,7 @@ TEST_F(AutoBackupTest, FirstExitWritesBackup1AndItsCopyAsBackup2)
     EXPECT_EQ(heldIn(generation(1)), backedUp());
     EXPECT_EQ(heldIn(generation(2)), backedUp());
     EXPECT_EQ(heldIn(backups() + u"images.mdb"_s), heldIn(imagesPath()));
-    EXPECT_EQ(QDir(backups()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(backups()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{u"Backup1.pnd"_s, u"Backup2.pnd"_s, u"images.mdb"_s}));
     EXPECT_TRUE(DebugLog::text().contains(u"In autobackup"_s));
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
@@ -264,7 +264,7 @@ TEST_F(AutoBackupTest, OfficeEditionKeepsItsOwnFilesInItsOwnFolder)
 
     AutoBackup();
 
-    EXPECT_EQ(QDir(backups()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(backups()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{u"Backup1.pno"_s, u"Backup2.pno"_s, u"images.mdb"_s}));
     EXPECT_EQ(heldIn(generation(1)), backedUp());
     EXPECT_FALSE(QFileInfo::exists(at(u"appdata/Korvex Pendrel/Backups"_s)));
@@ -362,7 +362,7 @@ TEST_F(AutoBackupTest, UnreadableDatabaseKeepsTheOlderCopy)
         EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
         EXPECT_EQ(test::folderSnapshot(ParseDir(database, u"dir"_s)), databaseFolder);
         const QRegularExpression ownName(u"^(Backup[1-5]\\.pn[do]|images\\.mdb)$"_s);
-        for (const QString& name : QDir(backups()).entryList(QDir::Files))
+        for (const QString& name : QDir(backups()).entryList(QDir::Files | QDir::Hidden))
             EXPECT_TRUE(ownName.match(name).hasMatch())
                 << "left by the attempt: " << qPrintable(name);
     }
@@ -418,7 +418,7 @@ TEST_F(AutoBackupTest, WhatABackupCutShortLeftGoesWithTheNextBackup)
     const QStringList own = {QFileInfo(generation(1)).fileName(),
                              QFileInfo(generation(2)).fileName(), u"images.mdb"_s};
     const auto leftOver = [&] {
-        QStringList names = QDir(backups()).entryList(QDir::Files);
+        QStringList names = QDir(backups()).entryList(QDir::Files | QDir::Hidden);
         for (const QString& name : own)
             names.removeAll(name);
         return names;
@@ -438,7 +438,7 @@ TEST_F(AutoBackupTest, WhatABackupCutShortLeftGoesWithTheNextBackup)
     };
     for (const auto& moment : moments) {
         SCOPED_TRACE(moment.name);
-        const QString prefix = QFileInfo(moment.copy).fileName() + u'.';
+        const QString prefix = u".pendwin-tmp-"_s + QFileInfo(moment.copy).fileName() + u'-';
         const qint64 whole = QFileInfo(moment.copy).size();
         // A backup that ended before it was seen at that moment is tried
         // again, until one is cut there.
@@ -456,7 +456,8 @@ TEST_F(AutoBackupTest, WhatABackupCutShortLeftGoesWithTheNextBackup)
             // The copy's temporary file, once it holds that much.
             const auto copyAtTheMoment = [&] {
                 const QFileInfoList copies =
-                    QDir(backups()).entryInfoList({prefix + u"??????"_s}, QDir::Files);
+                    QDir(backups()).entryInfoList({prefix + u"??????"_s},
+                                                  QDir::Files | QDir::Hidden);
                 return !copies.isEmpty()
                        && copies.first().size() >= qint64(moment.through * double(whole));
             };

@@ -142,7 +142,7 @@ TEST_F(BackupTest, BackupReplacesAnOlderFileWithTheNewCopy)
     BackupDatabase(path);
 
     EXPECT_EQ(households(path), 2);
-    EXPECT_EQ(QDir(at(u"media"_s)).entryList(QDir::Files), QStringList{u"Backup.pnd"_s});
+    EXPECT_EQ(QDir(at(u"media"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"Backup.pnd"_s});
 }
 
 TEST_F(BackupTest, BackupYesShowsTheCopyInTheViewerWhileTheDatabaseIsClosed)
@@ -192,7 +192,7 @@ TEST_F(BackupTest, OfficeBackupBesideAnotherUsersSession)
     EXPECT_EQ(scriptedPrompts().asked.first().text, completeText(2));
     EXPECT_EQ(households(path), 2);
     EXPECT_TRUE(MainDatabase.isOpen());
-    EXPECT_EQ(QDir(at(u"media"_s)).entryList(QDir::Files), QStringList{u"Office.pno"_s});
+    EXPECT_EQ(QDir(at(u"media"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"Office.pno"_s});
 }
 
 // A target that takes no complete copy (a full disk, told in the program's
@@ -249,7 +249,7 @@ TEST_F(BackupTest, BackupThatCannotBeWrittenKeepsTheOlderFile)
                 return 1;
             if (contents(path) != "older")
                 return 2;
-            if (QDir(folder).entryList(QDir::Files) != QStringList{u"Backup.pnd"_s})
+            if (QDir(folder).entryList(QDir::Files | QDir::Hidden) != QStringList{u"Backup.pnd"_s})
                 return 3;
             if (!MainDatabase.isOpen())
                 return 4;
@@ -345,7 +345,7 @@ TEST_F(BackupTest, RestoreAsksAndReplacesTheDatabaseOnlyOnYes)
     EXPECT_EQ(households(MainDatabase), 3);
     EXPECT_FALSE(window->calls.contains(u"showAddressBook"_s)) << "the restore loads no address book";
     EXPECT_TRUE(window->calls.contains(u"SetMenuOptions Select"_s));
-    const QStringList leftovers = QDir(DataFolder).entryList({u"qlnpnd.mdb.*"_s}, QDir::Files);
+    const QStringList leftovers = QDir(DataFolder).entryList({u"qlnpnd.mdb.*"_s, u".pendwin-tmp-*"_s}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << qPrintable(leftovers.join(u", "_s));
 }
 
@@ -424,7 +424,7 @@ TEST_F(BackupTest, RestoreIntoAFullDiskSaysHowMuchRoomItNeeds)
                 || filler.write(QByteArray(free - 256 * 1024, 'x')) != free - 256 * 1024)
                 return 11;
         }
-        const QStringList files = QDir(folder).entryList(QDir::Files);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         scriptedPrompts().asked.clear();
         scriptedPrompts().answer(vbYes);
         scriptedPrompts().answer(vbOK);
@@ -446,7 +446,7 @@ TEST_F(BackupTest, RestoreIntoAFullDiskSaysHowMuchRoomItNeeds)
         if (MainDatabase.isOpen()) {
             EXPECT_EQ(households(MainDatabase), 2);
         }
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), files) << "a copy was left behind";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files) << "a copy was left behind";
         MainDatabase.close();
         OptionsDatabase.close();
         return ::testing::Test::HasFailure() ? 1 : 0;

@@ -39,7 +39,7 @@ TEST_P(DamagedLegacyImport, EachReaderReportsTheDamagedFile)
     test::writeDamagedJetCopy(GetParam(), path);
     const QByteArray damaged = test::fileBytes(path);
     const QStringList temporary = temporaryFiles();
-    const QStringList folder = QDir(mFolder.path()).entryList(QDir::Files);
+    const QStringList folder = QDir(mFolder.path()).entryList(QDir::Files | QDir::Hidden);
     test::ReaderSeams seams;
 
     const QStringList procedures{u"ImportPND"_s, u"ImportFX"_s, u"ImportKorvex"_s};
@@ -60,7 +60,7 @@ TEST_P(DamagedLegacyImport, EachReaderReportsTheDamagedFile)
 
     EXPECT_EQ(test::mainCount(u"Roof"_s), 1);
     EXPECT_EQ(test::fileBytes(path), damaged);
-    EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::Files), folder);
+    EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::Files | QDir::Hidden), folder);
     EXPECT_EQ(temporaryFiles(), temporary);
 }
 
@@ -97,7 +97,7 @@ TEST_P(DamagedLegacyRestore, IsNoValidBackupAndChangesNothing)
     ASSERT_TRUE(MainDatabase.isOpen());
     EXPECT_EQ(households(MainDatabase), 2);
     EXPECT_EQ(test::fileBytes(path), damaged);
-    EXPECT_EQ(QDir(at(u"backups"_s)).entryList(QDir::Files), QStringList{u"legacy.pnd"_s});
+    EXPECT_EQ(QDir(at(u"backups"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"legacy.pnd"_s});
     EXPECT_EQ(temporaryFiles(), temporary);
 }
 

@@ -159,7 +159,7 @@ protected:
     // Lets only reading in the folder "media", for every user.
     void makeMediaReadOnly()
     {
-        for (const QString& name : QDir(media()).entryList(QDir::Files))
+        for (const QString& name : QDir(media()).entryList(QDir::Files | QDir::Hidden))
             ::chmod(QFile::encodeName(media() + u'/' + name).constData(), 0444);
         ::chmod(QFile::encodeName(media()).constData(), 0555);
     }

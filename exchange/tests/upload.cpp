@@ -7,6 +7,7 @@
 #include "tests/support/layoutcheck.h"
 #include "tests/support/outcomes.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/support/killedwriter.h"
 #include "tests/support/uploadservers.h"
 
 #include "platform/dao/database.h"
@@ -296,7 +297,7 @@ TEST_F(Upload, SendsTheSavesStillInTheLog)
     for (int n = 1; n <= 20; ++n)
         other.execute(u"insert into Roof values (?, ?)"_s, {n, u"Saved %1"_s.arg(n)});
     ASSERT_GT(QFileInfo(database + u"-wal"_s).size(), 0);
-    const QStringList beside = QDir(data.path()).entryList(QDir::Files);
+    const QStringList beside = QDir(data.path()).entryList(QDir::Files | QDir::Hidden);
     open();
     fillIn();
     scriptedPrompts().answer(vbOK);
@@ -311,7 +312,40 @@ TEST_F(Upload, SendsTheSavesStillInTheLog)
                   .field(u"n"_s)
                   .toLongLong(),
               20);
-    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), beside + QStringList{u"upload.txt"_s});
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), beside + QStringList{u"upload.txt"_s});
+}
+
+// Another program was killed in the middle of a save and left its journal
+// beside the database: what is sent is the committed state, and no raw box
+// comes up.
+TEST_F(Upload, SendsTheCommittedStatePastAKilledSave)
+{
+    QFile::remove(database);
+    {
+        dao::Database made = dao::Database::create(database);
+        made.execute(u"create table Roof (RoofNumber integer primary key, RoofName text)"_s);
+    }
+    ASSERT_TRUE(killWriterMidSave(
+        database,
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20) "
+        "insert into Roof select i, 'Saved ' || i from n",
+        "with recursive n(i) as (select 21 union all select i + 1 from n where i < 3000) "
+        "insert into Roof select i, printf('%.300c', 'u') from n"));
+    open();
+    fillIn();
+    scriptedPrompts().answer(vbOK);
+
+    window->cmdUpload_Click();
+
+    EXPECT_EQ(titlesAsked(), QStringList{u"Upload Complete"_s});
+    const QString sent = ftp.stored(u"2026-12-31-235959-qlnpnd.mdb"_s);
+    ASSERT_TRUE(QFileInfo::exists(sent));
+    dao::Database received(sent, {.untouched = true});
+    EXPECT_EQ(received.openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
+                  .field(u"n"_s)
+                  .toLongLong(),
+              20);
+    EXPECT_TRUE(received.integrityCheck());
 }
 
 TEST_F(Upload, ConnectionFailuresEndWithTheConnectionMessage)

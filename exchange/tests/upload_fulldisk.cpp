@@ -58,7 +58,7 @@ TEST(UploadFullDisk, ReportThatCannotBeWrittenSendsNothing)
             return 1;
         if (QFile::exists(small + u"/upload.txt"_s))
             return 2;
-        if (QDir(small).entryList(QDir::Files) != QStringList{u"filler"_s, u"qlnpnd.mdb"_s})
+        if (QDir(small).entryList(QDir::Files | QDir::Hidden) != QStringList{u"filler"_s, u"qlnpnd.mdb"_s})
             return 3;
         if (!window->isVisible() || !window->cmdUpload->isEnabled())
             return 4;

@@ -122,6 +122,23 @@ bool settledAsFullDisk(const Steps& steps, int line, const Failure& failure)
     return settledAsFullDisk(steps.procedure(), line, failure.number, failure.source);
 }
 
+DamageHook& damageHook()
+{
+    static DamageHook hook;
+    return hook;
+}
+
+// A damaged page met while the program runs is told as damage, with the
+// way on the program offers for a damaged file; true when it was.
+bool settledAsDamage(const Failure& failure)
+{
+    if (ShuttingDown || failure.number != dao::UnrecognizedFormat
+        || failure.source.isEmpty() || !damageHook())
+        return false;
+    DebugLog::add(u"Damage in "_s + failure.source);
+    return damageHook()(failure.source);
+}
+
 // The innermost procedure running on this thread.
 thread_local Steps* tRunning = nullptr;
 
@@ -182,6 +199,8 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
     }
     if (settledAsFullDisk(*this, line, described))
         leave();
+    if (settledAsDamage(described))
+        leave();
     if (explain(described))
         leave();
     switch (ask(*this, line, described)) {
@@ -198,6 +217,11 @@ bool Steps::retryAfter(int line, std::exception_ptr failure, HeldFilePatience& p
 bool settledAsFullDiskOutside(int number, const QString& source, QStringView where)
 {
     return settledAsFullDisk(where, 0, number, source);
+}
+
+void setDamageHook(DamageHook hook)
+{
+    damageHook() = std::move(hook);
 }
 
 bool fullDiskToldInThisCommand()

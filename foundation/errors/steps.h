@@ -121,6 +121,13 @@ bool fullDiskToldInThisCommand();
 // command, the runner then leaving its procedure without a word.
 bool settledAsFullDiskOutside(int number, const QString& source, QStringView where);
 
+// What tells the user that a reading met a damaged page of a database file
+// (3343 raised with that file as its source) and sets the way on: true when
+// it has, and the procedure that met it then ends without the error box.
+// Installed by the program; without one, such a failure is reported as any.
+using DamageHook = std::function<bool(const QString& file)>;
+void setDamageHook(DamageHook hook);
+
 namespace detail {
 // Runs a body and settles how it ended: a leave of its own procedure ends it
 // quietly, a failure outside any numbered statement is reported with line 0.

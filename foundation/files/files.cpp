@@ -11,11 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace pendrel {
 
@@ -57,46 +60,66 @@ int deviceFailure(const QFileDevice& device, int error)
     }
 }
 
-// Copies the file's bytes through a temporary file that replaces the
-// destination only once it is complete. The error number of a copy that was
-// not made, or 0.
-int copyThroughTemporary(const QFileInfo& from, const QString& to)
+// Writes the file's bytes into the empty file open as `fd`, makes them
+// durable and gives the copy the source's last-write time. The error number
+// of a copy that was not made, or 0.
+int copyBytesInto(const QFileInfo& from, int fd)
 {
     QFile in(from.filePath());
     errno = 0;
     if (!in.open(QIODevice::ReadOnly))
         return deviceFailure(in, errno);
-    QSaveFile out(to);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly))
-        return deviceFailure(out, errno);
-    // In a folder several accounts share, the copy is theirs from the start.
-    shareLikeItsFolder(out.handle(), QFileInfo(to).absolutePath());
     constexpr qint64 chunk = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(chunk);
-        if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
+        if (bytes.isEmpty() && in.error() != QFileDevice::NoError)
             return kFileAccessError;
-        }
-        errno = 0;
-        if (out.write(bytes) != bytes.size()) {
-            const int number = deviceFailure(out, errno);
-            out.cancelWriting();
-            return number;
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return fileErrorNumber(errno);
+            done += put;
         }
     }
     errno = 0;
-    if (!out.flush()) {
-        const int number = deviceFailure(out, errno);
-        out.cancelWriting();
-        return number;
-    }
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        return fileErrorNumber(errno);
     // The copy carries the source's last-write time.
-    out.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    const qint64 ms = from.lastModified().toMSecsSinceEpoch();
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
+    ::futimens(fd, times);
+    return 0;
+}
+
+// Copies the file's bytes through a temporary file that replaces the
+// destination only once it is complete. The error number of a copy that was
+// not made, or 0.
+int copyThroughTemporary(const QFileInfo& from, const QString& to)
+{
+    OwnTemporaryFile temporary(to);
     errno = 0;
-    if (!out.commit())
-        return deviceFailure(out, errno);
+    if (!temporary.open())
+        return fileErrorNumber(errno);
+    // A file replaced keeps its permissions; a new one gets what the umask
+    // leaves.
+    struct stat existing = {};
+    const mode_t mode = ::stat(QFile::encodeName(to).constData(), &existing) == 0
+                            ? existing.st_mode & 07777
+                            : 0666 & ~processUmask();
+    ::fchmod(temporary.handle(), mode);
+    // In a folder several accounts share, the copy is theirs from the start.
+    shareLikeItsFolder(temporary.handle(), QFileInfo(to).absolutePath());
+    if (const int number = copyBytesInto(from, temporary.handle()))
+        return number;
+    errno = 0;
+    if (::rename(QFile::encodeName(temporary.fileName()).constData(),
+                 QFile::encodeName(to).constData())
+        != 0)
+        return fileErrorNumber(errno);
+    temporary.keep();
     return 0;
 }
 
@@ -285,6 +308,25 @@ void copyFileChecked(const QString& source, const QString& destination)
 {
     if (const int number = copyFile(source, destination))
         raiseError(number);
+}
+
+OwnTemporaryFile copyBesideChecked(const QString& source, const QString& target)
+{
+    const QFileInfo from = entryAt(source);
+    const QFileInfo beside(resolvePathCase(target));
+    // Checked as for a copy onto a name in that folder that no file has.
+    if (const int refusal = transferRefusal(
+            from, QFileInfo(beside.absolutePath() + u'/' + QString::fromUtf16(kOwnTemporaryPrefix))))
+        raiseError(refusal);
+    OwnTemporaryFile copy(beside.filePath());
+    errno = 0;
+    if (!copy.open())
+        raiseError(fileErrorNumber(errno));
+    ::fchmod(copy.handle(), 0666 & ~processUmask());
+    shareLikeItsFolder(copy.handle(), beside.absolutePath());
+    if (const int number = copyBytesInto(from, copy.handle()))
+        raiseError(number);
+    return copy;
 }
 
 void renameFileOver(const QString& source, const QString& destination)

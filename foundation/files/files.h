@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/locks/owntemporary.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -56,6 +58,13 @@ void CopyFile(const QString& source, const QString& destination);
 // the way, a read error). The destination is left as it was on failure.
 // Copying a file onto itself leaves it as it is.
 void copyFileChecked(const QString& source, const QString& destination);
+
+// Copies a file under a new temporary name of the program's own beside
+// `target` (see owntemporary.h) and returns it, still held: putting it in
+// place (and keep()) is the caller's, and it is removed with the returned
+// object otherwise. Raises as copyFileChecked does; a copy that fails leaves
+// no file behind.
+OwnTemporaryFile copyBesideChecked(const QString& source, const QString& target);
 
 // Renames a file over the destination, replacing it in one step, so that the
 // destination's name never stands without a whole file behind it while the

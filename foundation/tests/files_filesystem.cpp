@@ -209,7 +209,7 @@ TEST_F(FilesTest, CopyFileReplacesTheDestinationWhole)
     EXPECT_EQ(read("target.mdb"), QByteArray("new contents"));
     EXPECT_EQ(QFileInfo(at("target.mdb")).lastModified().toUTC(), written);
     // Nothing is left behind beside it.
-    EXPECT_EQ(QDir(root).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     // A new file; a destination written in other case replaces the file
     // that is there rather than making a twin.
@@ -294,7 +294,7 @@ TEST_F(FilesTest, CheckedCopyAndRenameRaiseTheRuntimeErrors)
     EXPECT_EQ(raisedBy([&] { renameFileOver(at("COPY.mdb"), at("Target.MDB")); }), 0);
     EXPECT_EQ(read("target.mdb"), QByteArray("new"));
     EXPECT_FALSE(QFileInfo::exists(at("copy.mdb")));
-    EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList({u"source.mdb"_qs, u"target.mdb"_qs}));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList({u"source.mdb"_qs, u"target.mdb"_qs}));
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
@@ -334,8 +334,8 @@ TEST_F(FilesTest, ReadOnlyDestinationsAreLeftAsTheyWere)
     EXPECT_EQ(read("Open/readonly.mdb"), QByteArray("kept"));
     EXPECT_EQ(read("Closed/target.mdb"), QByteArray("kept"));
     EXPECT_EQ(read("source.mdb"), QByteArray("new"));
-    EXPECT_EQ(QDir(at("Open")).entryList(QDir::Files), QStringList{u"readonly.mdb"_qs});
-    EXPECT_EQ(QDir(at("Closed")).entryList(QDir::Files), QStringList{u"target.mdb"_qs});
+    EXPECT_EQ(QDir(at("Open")).entryList(QDir::Files | QDir::Hidden), QStringList{u"readonly.mdb"_qs});
+    EXPECT_EQ(QDir(at("Closed")).entryList(QDir::Files | QDir::Hidden), QStringList{u"target.mdb"_qs});
     ::chmod(QFile::encodeName(at("Closed")).constData(), 0755);
 }
 
@@ -354,7 +354,7 @@ TEST_F(FilesTest, CheckedCopyOntoAFullDiskRaises61)
         QFile kept(at("Small/target.mdb"));
         if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != "kept")
             return 253;
-        if (QDir(at("Small")).entryList(QDir::Files).size() != 1)
+        if (QDir(at("Small")).entryList(QDir::Files | QDir::Hidden).size() != 1)
             return 252;
         return raised;
     });

@@ -226,8 +226,15 @@ void raiseSqlite(sqlite3* db, int rc, SqlContext context, const QString& object)
     case SQLITE_FULL:
         throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace), fileWithoutRoom(db));
     case SQLITE_IOERR: raiseDao(DiskError);
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: raiseDao(UnrecognizedFormat, object);
+    case SQLITE_NOTADB: raiseDao(UnrecognizedFormat, object);
+    case SQLITE_CORRUPT:
+    {
+        // A damaged page of a file that opened: the file is named, so that
+        // the damage can be told as damage of that file.
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        throw AppError(UnrecognizedFormat, daoErrorText(UnrecognizedFormat, object),
+                       file ? QString::fromUtf8(file) : QString());
+    }
     case SQLITE_CANTOPEN:
     case SQLITE_PERM: raiseDao(CannotOpen, object);
     case SQLITE_CONSTRAINT:

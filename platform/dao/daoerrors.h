@@ -88,7 +88,8 @@ enum class SqlContext { Read, Write, Schema };
 // lacks room as its source (the database file, or the folder of the engine's
 // temporary files when that lies on another disk with less room); any other
 // SQLITE_IOERR 3043;
-// SQLITE_NOTADB and SQLITE_CORRUPT 3343; SQLITE_CANTOPEN and SQLITE_PERM 3051;
+// SQLITE_NOTADB and SQLITE_CORRUPT 3343 (a damaged page with the database
+// file as its source); SQLITE_CANTOPEN and SQLITE_PERM 3051;
 // unique or primary key constraints 3022; a NOT NULL constraint 3314; the
 // layer's own write checks (triggers, see SchemaEditor) the number they
 // carry; "no such table" 3078; "no such column" 3061; syntax errors 3075;

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -380,12 +379,11 @@ Database Database::create(const QString& path, const OpenOptions& options)
 
     // SQLite makes an empty file on open; a stored setting makes it a
     // database file that the opening test recognises.
-    QTemporaryFile temporary(path + u".XXXXXX.new"_s);
+    OwnTemporaryFile temporary(path);
     if (!temporary.open())
         raiseError(75);   // Path/File access error
     shareLikeItsFolder(temporary.handle(), info.absolutePath());
     const QString temporaryPath = temporary.fileName();
-    temporary.close();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, wholeSideFilesVfs());
@@ -402,7 +400,7 @@ Database Database::create(const QString& path, const OpenOptions& options)
         raiseError(75);
     if (!QFile::rename(temporaryPath, path))
         raiseDao(DatabaseExists, path);
-    temporary.setAutoRemove(false);
+    temporary.keep();
     return Database(path, options);
 }
 
@@ -600,30 +598,28 @@ void Database::compactInto(const QString& target)
         raiseDao(ObjectInvalid);
     if (QFileInfo::exists(target))
         raiseDao(DatabaseExists);
-    const QString temporary = compactBeside(target);
-    if (!QFile::rename(temporary, target)) {
-        QFile::remove(temporary);
+    OwnTemporaryFile temporary = compactBeside(target);
+    if (!QFile::rename(temporary.fileName(), target))
         raiseDao(QFileInfo::exists(target) ? DatabaseExists : DiskError);
-    }
+    temporary.keep();
 }
 
-QString Database::compactBeside(const QString& target)
+OwnTemporaryFile Database::compactBeside(const QString& target)
 {
     if (!isOpen())
         raiseDao(ObjectInvalid);
     const QFileInfo info(target);
     if (!info.absoluteDir().exists())
         raiseDao(InvalidPath, target);
-    QTemporaryFile temporary(info.absoluteDir().filePath(info.fileName() + u".XXXXXX"_s));
+    OwnTemporaryFile temporary(target);
     if (!temporary.open())
         raiseDao(DiskError);
     // In a folder several accounts share, the copy is theirs from the start.
     shareLikeItsFolder(temporary.handle(), info.absolutePath());
-    temporary.close();   // VACUUM INTO takes an empty existing file
+    // VACUUM INTO takes an empty existing file.
     Statement(mConnection->db, u"VACUUM INTO ?"_s, SqlContext::Read, {temporary.fileName()})
         .run();
-    temporary.setAutoRemove(false);
-    return temporary.fileName();
+    return temporary;
 }
 
 void Database::close()

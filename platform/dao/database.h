@@ -3,6 +3,7 @@
 #include "platform/dao/connection.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/value.h"
+#include "platform/locks/owntemporary.h"
 
 #include <QList>
 #include <QString>
@@ -121,14 +122,15 @@ public:
     void compactInto(const QString& target);
 
     // Writes a compacted copy of the database beside `target` (whose folder
-    // must exist, 3044) under a new temporary name, `target` followed by a
-    // dot and six letters or digits, and returns that name once the copy is
-    // complete; putting it in place is the caller's. A copy that fails
+    // must exist, 3044) under a new temporary name of the program's own (see
+    // owntemporary.h), and returns it, still held, once the copy is
+    // complete; putting it in place (and keep()) is the caller's, and the
+    // copy is removed with the returned object otherwise. A copy that fails
     // leaves no file behind.
     // In a folder several accounts share, the copy has what that folder
     // gives them (shareLikeItsFolder) from the moment it is made, as has a
     // file create() makes.
-    QString compactBeside(const QString& target);
+    OwnTemporaryFile compactBeside(const QString& target);
 
     // Closes the database; its recordsets then raise 3420.
     void close();

@@ -7,6 +7,7 @@
 #include "platform/dao/openmodelock.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
+#include "platform/locks/owntemporary.h"
 #include "platform/locks/sharedfolder.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -102,10 +102,11 @@ PageCopy::~PageCopy()
 }
 
 PageCopy::PageCopy(PageCopy&& other) noexcept
-    : mPath(std::move(other.mPath)), mLockFd(other.mLockFd)
+    : mPath(std::move(other.mPath)), mLockFd(other.mLockFd), mMakingFd(other.mMakingFd)
 {
     other.mPath.clear();
     other.mLockFd = -1;
+    other.mMakingFd = -1;
 }
 
 void PageCopy::keep()
@@ -124,6 +125,8 @@ void PageCopy::drop()
     if (mLockFd >= 0)
         releaseOpenModeLock(mLockFd);
     mLockFd = -1;
+    releaseOwnTemporary(mMakingFd);
+    mMakingFd = -1;
 }
 
 void PageCopy::make(Database& source, const QString& target, const QDateTime& lastSave)
@@ -135,17 +138,15 @@ void PageCopy::make(Database& source, const QString& target, const QDateTime& la
         raiseDao(InvalidPath, target);
 
     // The temporary name, with its permissions before anything is in it.
-    {
-        QTemporaryFile temporary(info.absoluteDir().filePath(info.fileName() + u".XXXXXX"_s));
-        errno = 0;
-        if (!temporary.open())
-            raiseFileError(errno, info.absoluteFilePath());
-        temporary.setAutoRemove(false);
-        mPath = temporary.fileName();
-        ::fchmod(temporary.handle(), copyMode(source.path()));
-        shareLikeItsFolder(temporary.handle(), info.absolutePath());
-        mLockFd = acquireOpenModeLock(mPath, true);
+    errno = 0;
+    mMakingFd = makeOwnTemporary(info.absoluteFilePath(), mPath);
+    if (mMakingFd < 0) {
+        mPath.clear();
+        raiseFileError(errno, info.absoluteFilePath());
     }
+    ::fchmod(mMakingFd, copyMode(source.path()));
+    shareLikeItsFolder(mMakingFd, info.absolutePath());
+    mLockFd = acquireOpenModeLock(mPath, true);
 
     // One read transaction for all the pages: the moment the copy holds.
     sqlite3* db = source.connection()->db;
@@ -281,37 +282,8 @@ void PageCopy::copyPages(Database& source)
 void removeAbandonedCopies(const QString& target)
 {
     const QFileInfo info(target);
-    const QDir folder = info.absoluteDir();
-    if (info.fileName().isEmpty() || !folder.exists())
-        return;
-    const QRegularExpression pattern(
-        u"^%1\\.[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"_s.arg(
-            QRegularExpression::escape(info.fileName())),
-        QRegularExpression::CaseInsensitiveOption);
-    for (const QFileInfo& entry :
-         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        const QRegularExpressionMatch match = pattern.match(entry.fileName());
-        if (!match.hasMatch() || entry.isSymLink())
-            continue;
-        // A side file goes with its copy: held while the copy is held.
-        const QString copy = entry.filePath().left(entry.filePath().size()
-                                                   - match.capturedLength(1));
-        int fd = -1;
-        if (QFileInfo::exists(copy)) {
-            try {
-                fd = acquireOpenModeLock(copy, true);
-            } catch (const AppError&) {
-                continue;   // made or read by a program still running
-            }
-            if (engineLockHeld(fd)) {
-                releaseOpenModeLock(fd);
-                continue;
-            }
-        }
-        ::unlink(QFile::encodeName(entry.filePath()).constData());
-        if (fd >= 0)
-            releaseOpenModeLock(fd);
-    }
+    if (!info.fileName().isEmpty())
+        removeOwnTemporaries(info.absolutePath(), info.fileName());
 }
 
 } // namespace pendrel::dao

@@ -17,15 +17,16 @@ class Database;
 // they wait, and the copy is made durable once they no longer wait.
 //
 // The copy is made beside the file it is for (`target`), under a temporary
-// name: `target` followed by a dot and six letters or digits. It is a file of
+// name of the program's own (see owntemporary.h). It is a file of
 // its own, with a rollback journal (whatever the source uses), so a reader
 // reads it without a log or index beside it. From the moment it is made it
 // has the source's permissions (the owner may always read and write it) and,
 // in a folder several accounts share, what that folder gives them. It
 // carries `lastSave` as its last-write time when that is valid.
 //
-// While this lives it holds the copy open exclusively, so that no clean-up
-// of another program (removeAbandonedCopies) takes it for a leftover; the
+// While this lives it holds the maker's lock on the copy, so that no
+// clean-up of another program (removeAbandonedCopies) takes it for a
+// leftover, and holds it open exclusively; the
 // copy is removed with it unless keep() says it was put in place. A copy that
 // cannot be made raises the layer's error (3044 no folder, 3026 a full disk,
 // 70 a folder that takes no file, the source's read errors) and leaves no
@@ -59,14 +60,15 @@ private:
 
     QString mPath;
     int mLockFd = -1;   // holds the copy open exclusively (see openmodelock.h)
+    int mMakingFd = -1; // holds the maker's lock (see owntemporary.h)
 };
 
 // Removes what copies for `target` (see PageCopy) left when the program that
-// made them was killed: files named `target` followed by a dot and six
-// letters or digits (in any letter case), with the journal, log or index an
-// engine kept beside one. A copy that a program, this one or another, still
-// makes or reads is held open by it and stays, and so does anything that is
-// no regular file.
+// made them was killed: the program's own temporary files made for a file of
+// that name (in any letter case), with the journal, log or index an engine
+// kept beside one. A copy that a program, this one or another, still makes
+// or reads is held by it and stays, and so does anything that is no regular
+// file or whose name is not of the program's own making.
 void removeAbandonedCopies(const QString& target);
 
 } // namespace pendrel::dao

@@ -1,5 +1,7 @@
 #include "platform/locks/sharedfolder.h"
 
+#include "platform/locks/owntemporary.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -89,19 +91,21 @@ void shareLikeItsFolder(int fd, const QString& folder)
 int createWholeFile(const QString& path, const std::function<void(int fd)>& finish)
 {
     const QByteArray name = QFile::encodeName(path);
-    // A temporary file that the start's clean-up of another program removed
-    // before it took its name is made again.
+    // A temporary file that vanished before it took its name is made again.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        QByteArray temporary = name + ".XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        QString made;
+        const int fd = makeOwnTemporary(path, made);
         if (fd < 0)
             return -1;
+        const QByteArray temporary = QFile::encodeName(made);
         finish(fd);
         const int error = nameWithoutReplacing(temporary, name);
-        if (error == 0)
+        if (error == 0) {
+            dropMakingLock(fd);
             return fd;
+        }
         ::unlink(temporary.constData());
-        ::close(fd);
+        releaseOwnTemporary(fd);
         if (error == ENOTSUP)
             break;
         if (error != ENOENT) {
@@ -129,7 +133,10 @@ int createSharedFile(const QString& path, mode_t mode)
 int createSharedFolder(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    QByteArray temporary = name + ".XXXXXX";
+    const QFileInfo info(path);
+    QByteArray temporary = QFile::encodeName(
+        info.absolutePath() + u'/' + QString::fromUtf16(kOwnTemporaryPrefix) + info.fileName()
+        + QStringLiteral("-XXXXXX"));
     if (::mkdtemp(temporary.data()) == nullptr)
         return errno;
     const QString made = QFile::decodeName(temporary);

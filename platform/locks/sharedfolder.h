@@ -28,9 +28,9 @@ void shareLikeItsFolder(const QString& path);
 void shareLikeItsFolder(int fd, const QString& folder);
 
 // Makes a new, empty file at `path` that no one sees before it is whole: it
-// is made under a temporary name beside the path ("<path>.XXXXXX"), `finish`
-// gives it its mode, group or owner there (the umask has no part in them),
-// and only then does it take its name, without replacing a file that another
+// is made under a temporary name of the program's own beside the path (see
+// owntemporary.h), `finish` gives it its mode, group or owner there (the
+// umask has no part in them), and only then does it take its name, without replacing a file that another
 // program put there meanwhile. Returns the new file, open for reading and
 // writing (closed on exec), or -1 with errno set: EEXIST when a file of that
 // name was there first. On a file system that can neither rename without
@@ -41,9 +41,9 @@ int createWholeFile(const QString& path, const std::function<void(int fd)>& fini
 // share it (as shareLikeItsFolder).
 int createSharedFile(const QString& path, mode_t mode);
 
-// Makes a new folder at `path` in the same way: under a temporary name beside
-// it, given what the umask leaves of 0777 and what its folder gives those who
-// share it, then renamed to its name unless that is taken. 0, or the errno of
+// Makes a new folder at `path` in the same way: under a temporary name of the
+// program's own beside it, given what the umask leaves of 0777 and what its
+// folder gives those who share it, then renamed to its name unless that is taken. 0, or the errno of
 // the failure (EEXIST when a folder or file of that name was there first).
 int createSharedFolder(const QString& path);
 

@@ -571,7 +571,7 @@ TEST_F(DaoDatabase, CompactionWritesACopyThatHoldsTheRows)
     db.compactInto(target);
     EXPECT_EQ(errorOf([&] { db.compactInto(target); }), 3204);
     EXPECT_EQ(errorOf([&] { db.compactInto(path(u"nofolder/x.mdb"_s)); }), 3044);
-    EXPECT_EQ(QDir(mDir.path()).entryList({u"compact.mdb.*"_s}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(mDir.path()).entryList({u"compact.mdb.*"_s, u".pendwin-tmp-*"_s}, QDir::Files | QDir::Hidden), QStringList());
 
     Database copy(target);
     EXPECT_EQ(roofCount(copy), 10);
@@ -584,8 +584,9 @@ TEST_F(DaoDatabase, CompactionWritesACopyThatHoldsTheRows)
         QFile file(target);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    const QString beside = db.compactBeside(target);
-    EXPECT_TRUE(QRegularExpression(u"^compact\\.mdb\\.[A-Za-z0-9]{6}$"_s)
+    OwnTemporaryFile held = db.compactBeside(target);
+    const QString beside = held.fileName();
+    EXPECT_TRUE(QRegularExpression(u"^\\.pendwin-tmp-compact\\.mdb-[A-Za-z0-9]{6}$"_s)
                     .match(QFileInfo(beside).fileName())
                     .hasMatch())
         << beside.toStdString();
@@ -655,7 +656,7 @@ TEST_F(DaoTest, CreateMakesAnEmptyDatabaseButNeverOverwrites)
     EXPECT_EQ(errorOf([&] { Database::create(fresh); }), 3204);
     EXPECT_EQ(Database(fresh).openRecordset(u"Roof"_s).recordCount(), 1);
     EXPECT_EQ(errorOf([&] { Database::create(path(u"no/such/folder/x.mdb"_s)); }), 76);
-    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).filter(u".new"_s).size(), 0);
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden).filter(u".pendwin-tmp-"_s).size(), 0);
 }
 
 // A disk without room is told as such (3026, naming the database), whatever

@@ -105,8 +105,9 @@ TEST_F(DaoPageCopy, TheCopyIsAFileOfItsOwnWithTheSourcesPermissions)
             Database source(path(), reading());
             PageCopy copy(source, kept, saved);
             made = copy.path();
-            EXPECT_TRUE(QFileInfo(made).fileName().startsWith(u"copy.pnd."_s));
-            EXPECT_EQ(QFileInfo(made).fileName().size(), QString(u"copy.pnd.XXXXXX"_s).size());
+            EXPECT_TRUE(QFileInfo(made).fileName().startsWith(u".pendwin-tmp-copy.pnd-"_s));
+            EXPECT_EQ(QFileInfo(made).fileName().size(),
+                      QString(u".pendwin-tmp-copy.pnd-XXXXXX"_s).size());
             EXPECT_EQ(errorOf([&] { Database(made, reading()); }), ExclusivelyOpened)
                 << "held while it is made";
         }
@@ -174,27 +175,34 @@ TEST_F(DaoPageCopy, OnlyWhatCopiesCutShortLeftIsRemoved)
         const char* name;
         bool leftover;
     } cases[] = {
-        {"Backup1.pnd.AbCdEf", true},
-        {"Backup1.pnd.AbCdEf-journal", true},
-        {"BACKUP1.PND.GhIjKl", true},
-        {"Backup1.pnd.MnOpQr-wal", true},
-        {"Backup1.pnd.MnOpQr-shm", true},
-        {"Backup1.pnd.StUvWx-journal", true},   // its copy is gone already
+        {".pendwin-tmp-Backup1.pnd-AbCdEf", true},
+        {".pendwin-tmp-Backup1.pnd-AbCdEf-journal", true},
+        {".pendwin-tmp-BACKUP1.PND-GhIjKl", true},
+        {".pendwin-tmp-Backup1.pnd-MnOpQr-wal", true},
+        {".pendwin-tmp-Backup1.pnd-MnOpQr-shm", true},
+        {".pendwin-tmp-Backup1.pnd-StUvWx-journal", true},   // its copy is gone already
+        {".pendwin-tmp-.pendwin-tmp-Backup1.pnd-AbCdEf-journal-YzAbCd", true},
         {"Backup1.pnd", false},
         {"Backup1.pnd-journal", false},
-        {"Backup1.pnd.AbCdE", false},
-        {"Backup1.pnd.AbCdEfG", false},
-        {"Backup1.pnd.Ab-dEf", false},
-        {"Backup1.pnd.AbCdEf.txt", false},
-        {"Backup1.pnd.AbCdEf-journal2", false},
-        {"Backup2.pnd.AbCdEf", false},
-        {"xBackup1.pnd.AbCdEf", false},
+        {".pendwin-tmp-Backup1.pnd-AbCdE", false},
+        {".pendwin-tmp-Backup1.pnd-AbCdEfG", false},
+        {".pendwin-tmp-Backup1.pnd-Ab-dEf", false},
+        {".pendwin-tmp-Backup1.pnd-AbCdEf.txt", false},
+        {".pendwin-tmp-Backup1.pnd-AbCdEf-journal2", false},
+        {".pendwin-tmp-Backup2.pnd-AbCdEf", false},
+        {".pendwin-tmp-xBackup1.pnd-AbCdEf", false},
+        // Files users keep beside their backups, whatever they look like.
+        {"Backup1.pnd.backup", false},
+        {"Backup1.pnd.AbCdEf", false},
+        {"BACKUP1.PND.GhIjKl", false},
+        {"Backup1.pnd.AbCdEf-journal", false},
     };
     for (const auto& c : cases) {
         QFile file(path(QString::fromLatin1(c.name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.name);
     }
-    ASSERT_TRUE(QDir(mDir.path()).mkdir(u"Backup1.pnd.FoLdEr"_s));
+    ASSERT_TRUE(QDir(mDir.path()).mkdir(u".pendwin-tmp-Backup1.pnd-FoLdEr"_s));
 
     // Another program's copy to the same target, made and held.
     fill();
@@ -209,16 +217,21 @@ TEST_F(DaoPageCopy, OnlyWhatCopiesCutShortLeftIsRemoved)
         });
         ASSERT_TRUE(otherProgram.holding());
         for (const QString& name : filesIn(mDir.path()))
-            if (!before.contains(name) && name.startsWith(u"Backup1.pnd."_s))
+            if (!before.contains(name) && name.startsWith(u".pendwin-tmp-Backup1.pnd-"_s))
                 othersCopy = name;
         ASSERT_FALSE(othersCopy.isEmpty());
 
         removeAbandonedCopies(path(u"Backup1.pnd"_s));
 
-        for (const auto& c : cases)
-            EXPECT_EQ(QFileInfo::exists(path(QString::fromLatin1(c.name))), !c.leftover) << c.name;
+        for (const auto& c : cases) {
+            QFile file(path(QString::fromLatin1(c.name)));
+            EXPECT_EQ(file.exists(), !c.leftover) << c.name;
+            if (!c.leftover && file.open(QIODevice::ReadOnly))
+                EXPECT_EQ(file.readAll(), QByteArray(c.name)) << c.name;
+        }
         EXPECT_TRUE(QFileInfo::exists(path(othersCopy))) << "another program still makes it";
-        EXPECT_TRUE(QFileInfo(path(u"Backup1.pnd.FoLdEr"_s)).isDir()) << "folders are never removed";
+        EXPECT_TRUE(QFileInfo(path(u".pendwin-tmp-Backup1.pnd-FoLdEr"_s)).isDir())
+            << "folders are never removed";
     }
     // Its program was killed: now it is left over.
     removeAbandonedCopies(path(u"Backup1.pnd"_s));

@@ -118,7 +118,7 @@ TEST(JetFileCopy, SamplesAreReadWhole)
                   (QStringList{u"Table1"_s, u"Table2"_s, u"Table3"_s, u"Table4"_s}));
         EXPECT_TRUE(editor.indexes(u"Table1"_s).isEmpty());
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"read.mdb"_s});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"read.mdb"_s});
 
     // A target that exists is never written; a missing source or one that
     // is no Jet file is told as such.

@@ -68,7 +68,7 @@ struct Shared
 // The lock file's own name, or the name it is made under beside it.
 bool isLockFileName(const QString& name, const QString& lockName)
 {
-    return name == lockName || name.startsWith(lockName + u'.');
+    return name == lockName || name.startsWith(u".pendwin-tmp-"_s + lockName + u'-');
 }
 
 // Watches every open of a file in `folder` until `stop` is closed: an open
@@ -191,7 +191,8 @@ TEST_F(FirstLockOfASharedFolder, TwoAccountsAtOnceEachGetTheirLockAndNeverALesse
 
     const QString database = databasePath();
     for (int round = 0; round < kRounds; ++round) {
-        for (const QString& name : QDir(folder()).entryList({u"qlnpnd.mdb.locks*"_s}, QDir::Files))
+        for (const QString& name : QDir(folder()).entryList({u"qlnpnd.mdb.locks*"_s, u".pendwin-tmp-qlnpnd.mdb.locks-*"_s},
+                                                                 QDir::Files | QDir::Hidden))
             QFile::remove(folder() + u'/' + name);
         // Both wait at the start line until it is taken away.
         int start[2];

@@ -3,6 +3,7 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "data/folders/databasefolders.h"
 #include "exchange/backup/backuprestore.h"
 #include "exchange/backup/frmshowdata.h"
 #include "exchange/cd/cdbackup.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +122,64 @@ TEST_F(BackupCommands, OverwriteAnsweredNoWritesNothing)
     EXPECT_EQ(asked.at(1).style, vbYesNo);
     EXPECT_EQ(contents(path), "older");
     EXPECT_TRUE(IsLoaded(u"frmAddressRpt"_s));
+    EXPECT_TRUE(MainDatabase.isOpen());
+}
+
+// Back Up onto the database's own file or its images database, by whatever
+// name the user reaches it, is refused in one box before the question to
+// replace it: the file others have open stays the very file it was.
+TEST_F(BackupCommands, BackUpOntoTheDatabasesOwnFilesIsRefused)
+{
+    const QString database = MainDatabase.path();
+    const QString images = GetImagesDatabase();
+    ASSERT_TRUE(QFileInfo(images).isFile());
+    QDir().mkpath(at(u"media"_s));
+    ASSERT_TRUE(QFile::link(database, at(u"media/link.pnd"_s)));
+    const struct
+    {
+        const char* name;
+        QString path;
+        const char* which;
+    } cases[] = {
+        {"the database file", database, "database file"},
+        {"in other letter case", QFileInfo(database).absolutePath() + u'/'
+                                     + QFileInfo(database).fileName().toUpper(),
+         "database file"},
+        {"through a link", at(u"media/link.pnd"_s), "database file"},
+        {"the images database", images, "images database file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat before = {};
+        ASSERT_EQ(::stat(QFile::encodeName(database).constData(), &before), 0);
+        const QByteArray bytes = contents(images);
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answerFile(c.path);
+        scriptedPrompts().answer(vbOK);
+
+        run("mnuBackUp");
+
+        const auto& asked = scriptedPrompts().asked;
+        ASSERT_EQ(asked.size(), 2) << "one box, and no question to replace the file";
+        EXPECT_EQ(asked.at(1).title, u"Back Up Database"_s);
+        EXPECT_EQ(asked.at(1).text,
+                  u"The file you are trying to back up to is the same as your %1.  Please choose "
+                  "another file for the backup."_s.arg(QString::fromLatin1(c.which)));
+        struct stat after = {};
+        ASSERT_EQ(::stat(QFile::encodeName(database).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the database file was replaced";
+        EXPECT_EQ(contents(images), bytes);
+        EXPECT_TRUE(MainDatabase.isOpen());
+        EXPECT_TRUE(IsLoaded(u"frmAddressRpt"_s)) << "refused before anything is unloaded";
+    }
+
+    // Called on its own, the backup refuses it as well, with the database open.
+    scriptedPrompts().asked.clear();
+    QString path = database;
+    scriptedPrompts().answer(vbOK);
+    BackupDatabase(path);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked.at(0).title, u"Back Up Database"_s);
     EXPECT_TRUE(MainDatabase.isOpen());
 }
 

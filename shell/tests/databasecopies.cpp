@@ -17,6 +17,7 @@
 #include "shell/programwiring.h"
 #include "shell/shellhooks.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/killedwriter.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -172,6 +173,45 @@ const CopyWay kWays[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, DatabaseCopies, ::testing::ValuesIn(kWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another user's program was killed in the middle of a save and left its
+// journal beside the shared file; the copy takes the committed state, as
+// any reader does, and no raw box comes up.
+class CopiesPastAKilledSave : public ProgramCopies,
+                              public ::testing::WithParamInterface<CopyWay>
+{
+};
+
+TEST_P(CopiesPastAKilledSave, TheCopyHoldsTheCommittedState)
+{
+    const CopyWay& way = GetParam();
+    useEdition(way.office);
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    const qint64 before = householdsIn(MainDatabasePath);
+    ASSERT_TRUE(killWriterMidSave(
+        MainDatabasePath,
+        "with recursive n(i) as (select 5001 union all select i + 1 from n where i < 5025) "
+        "insert into Roof (RoofNumber, RoofName, SortName) select i, 'Saved ' || i, 'Saved ' || i "
+        "from n",
+        "with recursive n(i) as (select 6001 union all select i + 1 from n where i < 9000) "
+        "insert into Roof (RoofNumber, RoofName, SortName, Notes) "
+        "select i, 'Unsaved ' || i, 'Unsaved ' || i, printf('%.300c', 'u') from n"));
+    scriptedPrompts().asked.clear();
+
+    const QString copy = way.copy(*this, main);
+
+    ASSERT_TRUE(QFileInfo::exists(copy)) << qPrintable(copy);
+    EXPECT_EQ(householdsIn(copy), before + 25);
+    EXPECT_TRUE(MainDatabase.isOpen());
+    EXPECT_EQ(householdsIn(MainDatabasePath), before + 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CopiesPastAKilledSave,
+                         ::testing::Values(CopyWay{"BrowseForNewDatabaseLocation", true,
+                                                   kWays[0].copy},
+                                           CopyWay{"BackUp", true, kWays[1].copy}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The Home edition's program ended without putting its last saves from the

@@ -180,7 +180,7 @@ public:
                              u"labels=%1"_s.arg(labels && labels->isVisible()),
                              u"preview=%1"_s.arg(preview && preview->isVisible()),
                              u"busy=%1"_s.arg(main->cursor().shape() == Qt::WaitCursor),
-                             u"pdfs=%1"_s.arg(QDir(pdfFolder()).entryList(QDir::Files).join(u',')),
+                             u"pdfs=%1"_s.arg(QDir(pdfFolder()).entryList(QDir::Files | QDir::Hidden).join(u',')),
                              u"database=%1"_s.arg(MainDatabase.isOpen() ? MainDatabase.path()
                                                                         : u"closed"_s)};
     }
