@@ -75,11 +75,11 @@ TEST_P(DamagedPage, ReadingItIsToldAsDamageAndTheFileIsRepaired)
 
     ASSERT_TRUE(startAgain());
     // Whatever the start's windows read, a command that reads every household
-    // meets the damage.
+    // whole meets the damage (an index may hold the names alone).
     runProcedure(u"ReadEveryHousehold", u"test", [&](Steps& step) {
         step(10, [&] {
             dao::Statement all(MainDatabase.connection()->handle(),
-                               u"select RoofName from Roof"_s, dao::SqlContext::Read);
+                               u"select * from Roof"_s, dao::SqlContext::Read);
             while (all.step()) {
             }
         });
@@ -104,7 +104,7 @@ TEST_P(DamagedPage, ReadingItIsToldAsDamageAndTheFileIsRepaired)
         << "the rows on the sound pages are kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, DamagedPage, ::testing::Values(true),
+INSTANTIATE_TEST_SUITE_P(Editions, DamagedPage, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Office" : "Home"; });
 
 } // namespace
