@@ -11,7 +11,7 @@ PACKAGES = cmake ninja-build pkg-config g++ ccache libgtest-dev libgmock-dev \
 	fonts-dejavu-core fonts-noto-core poppler-utils ghostscript xvfb xauth openbox \
 	mdbtools-dev libglib2.0-dev zint zlib1g-dev \
 	libburn-dev libisofs-dev libcurl4-openssl-dev xorriso python3-pyftpdlib \
-	libharfbuzz-dev libfontconfig-dev libcups2-dev cups libxcb1-dev
+	libharfbuzz-dev libfontconfig-dev libcups2-dev cups libxcb1-dev libxcb-xtest0-dev
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1356,6 +1356,9 @@ void AddressBook::cmdChange_Click()
 {
     if (!isLocked(control(u"txtName"_s)))
         return;
+    // Busy until the page shows the outcome: what the user gives
+    // meanwhile waits for it.
+    const WindowLoad busy(this);
     runProcedure(u"cmdChange_Click", kModule, [&](Steps& step) {
         step(10, [&] { Configure(u"Detail"_s); });
         step(20, [&] { ChangeRecord(); });
@@ -1485,6 +1488,7 @@ bool AddressBook::PostRecord()
 
 void AddressBook::cmdOK_Click()
 {
+    const WindowLoad busy(this);
     runProcedure(u"cmdOK_Click", kModule, [&](Steps& step) {
         bool saved = false;
         step(10, [&] { saved = PostRecord(); });
@@ -1503,6 +1507,7 @@ void AddressBook::cmdOK_Click()
 
 void AddressBook::cmdCancel_Click()
 {
+    const WindowLoad busy(this);
     runProcedure(u"cmdCancel_Click", kModule, [&](Steps& step) {
         step(10, [&] { Configure(u"Normal"_s); });
         // Nothing was stored: the listing stands as it is.
@@ -1520,6 +1525,7 @@ void AddressBook::cmdDelete_Click()
 {
     if (textOf(u"cmdDelete"_s) != u"&Delete"_s)
         return;
+    const WindowLoad busy(this);
     runProcedure(u"cmdDelete_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             const qsizetype selected = selectedListings().size();

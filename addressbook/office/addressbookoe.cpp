@@ -980,26 +980,33 @@ void AddressBookOE::lstAddressBook_KeyUp(int keyCode, Qt::KeyboardModifiers shif
 
 void AddressBookOE::cmdAdd_Click(int index)
 {
+    // Busy until the page shows the outcome: what the user gives
+    // meanwhile waits for it.
+    const WindowLoad busy(this);
     officeCommands().add(*this, index);
 }
 
 void AddressBookOE::cmdChange_Click(int index)
 {
+    const WindowLoad busy(this);
     officeCommands().change(*this, index);
 }
 
 void AddressBookOE::cmdDelete_Click(int index)
 {
+    const WindowLoad busy(this);
     officeCommands().remove(*this, index);
 }
 
 void AddressBookOE::cmdOK_Click(int index)
 {
+    const WindowLoad busy(this);
     officeCommands().ok(*this, index);
 }
 
 void AddressBookOE::cmdCancel_Click(int index)
 {
+    const WindowLoad busy(this);
     officeCommands().cancel(*this, index);
 }
 

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -52,8 +53,27 @@ QList<WaitingInput>& inputWaiting()
 
 // True once input during the present loads could not be kept for where the
 // user aimed it (a click refused): every key after it is dropped until the
-// last load is over, since it was meant for what that input would have done.
+// last load is over and the user has paused, since it was meant for what
+// that input would have done.
 bool gDroppingKeys = false;
+// Since the last input dropped or refused.
+QElapsedTimer gLastDropped;
+// The pause after which the user is taken to type anew.
+constexpr int kPauseMs = 500;
+
+void refuseAndDropWhatFollows()
+{
+    gDroppingKeys = true;
+    gLastDropped.start();
+}
+
+// Whether keys are still dropped once the loads are over.
+bool droppingAfterTheLoads()
+{
+    if (gDroppingKeys && gLastDropped.isValid() && gLastDropped.elapsed() >= kPauseMs)
+        gDroppingKeys = false;
+    return gDroppingKeys;
+}
 // True once the user has heard that input was dropped during these loads.
 bool gBeeped = false;
 
@@ -153,6 +173,14 @@ bool nextKeyReady()
 
 void handOverWaitingInput();
 
+// How deep the hand-over is in carrying out a key or a close: what that sets
+// off (a shortcut, a question's own loop) takes input as always.
+int gCarryingOut = 0;
+
+// True while input given during the loads is still being handed over once
+// they are over: what the user gives meanwhile waits behind it.
+bool handingOver();
+
 // The wait for a window to take the keys while it lasts.
 QPointer<QTimer> gFocusWait;
 // True once the keys waiting now have waited that long.
@@ -232,17 +260,25 @@ void handOverWaitingInput()
         const std::function<void(QWidget*)> next = inputWaiting().takeFirst().act;
         if (!inputWaiting().isEmpty())
             QTimer::singleShot(0, qApp, handOverWaitingInput);
+        ++gCarryingOut;
         try {
             next(to);
         } catch (...) {
             // The program ends: nothing more is carried out.
+            --gCarryingOut;
             inputWaiting().clear();
             throw;
         }
+        --gCarryingOut;
     }
     // All carried out: the next keys come from the window system again.
-    if (inputWaiting().isEmpty() && !gFocusWait)
+    if (!handingOver())
         gKeyHandedOver = false;
+}
+
+bool handingOver()
+{
+    return !inputWaiting().isEmpty() || gFocusWait;
 }
 
 // A key as the window system handed it over, handed over again to the
@@ -327,6 +363,22 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (gInnermost == nullptr && handingOver() && gCarryingOut == 0)
+            return holdBehindTheHandOver(receiver, event);
+        if (gInnermost == nullptr && gCarryingOut == 0 && droppingAfterTheLoads()) {
+            // The keys typed on after a refused click, until the user pauses
+            // or clicks anew.
+            if (startsInput(event) && event->spontaneous()) {
+                gDroppingKeys = false;
+            } else if (event->type() == QEvent::ShortcutOverride
+                       || ((event->type() == QEvent::KeyPress
+                            || event->type() == QEvent::KeyRelease)
+                           && event->spontaneous())) {
+                gLastDropped.start();
+                event->accept();
+                return true;
+            }
+        }
         if (gInnermost == nullptr) {
             // The user acting on a ready program: the windows a key handed
             // over opened are no longer what the next key waits for.
@@ -339,9 +391,20 @@ protected:
         if (!closing && !isUserInput(event))
             return false;
         // The window system hands input to a top-level window, which passes
-        // it on to the control it is for: the control decides.
-        if (!closing && receiver->isWindowType())
-            return false;
+        // it on to the control it is for: the control decides. A click is
+        // refused before it gets there, as it would move the focus to that
+        // control on the way, and the keys kept would follow it.
+        if (!closing && receiver->isWindowType()) {
+            if (!startsInput(event))
+                return false;
+            QWidget* under = widgetUnder(static_cast<QWindow*>(receiver), event);
+            if (under == nullptr || !held(targetOf(under)))
+                return false;
+            refuseAndDropWhatFollows();
+            beepOnce();
+            event->ignore();
+            return true;
+        }
         const Target target = targetOf(receiver);
         if (!held(target))
             return false;
@@ -356,9 +419,10 @@ protected:
         if (key) {
             // A key waits for the loads to end, unless input before it was
             // refused: it would land where that input did not take the user.
-            if (gDroppingKeys)
+            if (gDroppingKeys) {
+                gLastDropped.start();
                 beepOnce();
-            else
+            } else
                 inputWaiting().append(
                     keyToHandOver(*static_cast<QKeyEvent*>(event), target.top));
             // Taken here, so that it does not go on to the control's parents
@@ -372,7 +436,7 @@ protected:
             // A click, the wheel and the like are refused, and what the user
             // types after them goes nowhere they did not mean it to.
             if (startsInput(event)) {
-                gDroppingKeys = true;
+                refuseAndDropWhatFollows();
                 beepOnce();
             }
             event->ignore();
@@ -381,6 +445,60 @@ protected:
     }
 
 private:
+    // Input from the window system while keys given during the loads still
+    // wait for their window (a window they opened to take the focus) comes
+    // after them: keys wait in turn, and a click, which cannot wait, is
+    // refused, with the keys after it, as during a load.
+    static bool holdBehindTheHandOver(QObject* receiver, QEvent* event)
+    {
+        if (!isUserInput(event))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The shortcut runs when its key's turn comes.
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            if (gDroppingKeys) {
+                gLastDropped.start();
+                beepOnce();
+            } else {
+                // Typed where the keys before it went.
+                QWidget* typedIn = nullptr;
+                for (const WaitingInput& waiting : inputWaiting())
+                    if (waiting.key)
+                        typedIn = waiting.typedIn;
+                if (typedIn == nullptr)
+                    typedIn = targetOf(receiver).top;
+                inputWaiting().append(keyToHandOver(*static_cast<QKeyEvent*>(event), typedIn));
+            }
+            event->accept();
+            return true;
+        }
+        if (startsInput(event)) {
+            refuseAndDropWhatFollows();
+            beepOnce();
+        }
+        event->ignore();
+        return true;
+    }
+
+    // The control under the pointer of a window's click, or the window's
+    // own widget.
+    static QWidget* widgetUnder(QWindow* window, QEvent* event)
+    {
+        QWidget* top = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == window)
+                top = widget;
+        if (top == nullptr)
+            return nullptr;
+        if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
+            if (QWidget* child = top->childAt(pointer->position().toPoint()))
+                return child;
+        return top;
+    }
+
     // The control an event is for, the window that holds it and that
     // window's window-system window (any may be missing).
     struct Target
@@ -462,6 +580,7 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
     // One beep for each run of input that is dropped.
     if (gInnermost == nullptr) {
         ++gLoads;
+        static_cast<void>(droppingAfterTheLoads());
         if (inputWaiting().isEmpty())
             gBeeped = false;
         // Keys still waiting from before for a window that has gone since
@@ -482,7 +601,6 @@ WindowLoad::~WindowLoad()
     if (gInnermost != nullptr)
         return;
     closesWaiting().clear();
-    gDroppingKeys = false;
     // A load left because the program ends closes nothing more and takes no
     // key.
     if (std::uncaught_exceptions() > 0) {
