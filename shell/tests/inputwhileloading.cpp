@@ -658,8 +658,8 @@ void waitUntilStill()
 
 // What a window manager does when the window with the focus leaves the
 // screen, for as long as this lives: a moment later it gives the focus to
-// the main window beneath. The offscreen platform leaves no window active,
-// or the focus with a window gone, and keys then have nowhere to go.
+// the main window beneath. The offscreen platform leaves the focus with the
+// window gone, and keys then have nowhere to go.
 class FocusBackToTheMainWindow
 {
 public:
@@ -671,10 +671,8 @@ public:
             if (main == nullptr || !main->isVisible() || QApplication::activePopupWidget())
                 return;
             const QWindow* focus = QGuiApplication::focusWindow();
-            const QWidget* active = QApplication::activeWindow();
-            if (focus != nullptr && focus->isVisible() && active != nullptr && active->isVisible())
+            if (focus != nullptr && focus->isVisible())
                 return;
-            QApplication::setActiveWindow(main);
             main->activateWindow();
         });
         mTimer.start();
