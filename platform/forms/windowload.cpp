@@ -153,10 +153,24 @@ QWidget* keyTarget()
     QWindow* focus = QGuiApplication::focusWindow();
     if (focus == nullptr || !focus->isVisible())
         return nullptr;
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr) {
+        // The window system gave the focus back to a window that was there
+        // all along (the one with it before has gone into another, or off the
+        // screen): Qt then names no active window, yet the keys are for the
+        // focused one, as the user sees it.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == focus)
+                active = top;
+        if (active == nullptr || !active->isVisible())
+            return nullptr;
+        QWidget* to = active->focusWidget();
+        return to != nullptr && to->isVisible() ? to : active;
+    }
     QWidget* to = QApplication::focusWidget();
     if (to == nullptr)
-        to = QApplication::activeWindow();
-    if (to == nullptr || !to->isVisible() || !to->window()->isActiveWindow())
+        to = active;
+    if (!to->isVisible() || !to->window()->isActiveWindow())
         return nullptr;
     return to;
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -272,6 +273,19 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
              type(u"yz"_s);
          },
          [&] { return questionGot + u'|' + main->box->text(); }, u"|"_s},
+        {"letters, then the window system's focus stays but Qt names no active window",
+         [&] {
+             main->activateWindow();
+             QCoreApplication::processEvents();
+             focusOn(main);
+             type(u"ab"_s);
+             QApplication::setActiveWindow(nullptr);
+         },
+         [&] {
+             return u"%1 focus in main=%2"_s.arg(main->box->text())
+                 .arg(QGuiApplication::focusWindow() == main->windowHandle());
+         },
+         u"ab focus in main=1"_s},
         {"Alt+F, then X",
          [&] {
              focusOn(main);

@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,8 @@
 #include <QWindow>
 
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -653,18 +656,44 @@ void waitUntilStill()
     QTest::qWait(20);
 }
 
-// Random sequences of letters, Ctrl+F, clicks and the wheel at random
-// moments of the loads a user meets (Home, a change of the types shown,
-// Find closing): the program stays, and what was typed is only where a
-// ready program would have put it, or nowhere. Find's box holds a leading
-// part of the letters typed after the Ctrl+F that opened it, each once, and
-// no other box changes.
+// What a window manager does when the window with the focus leaves the
+// screen, for as long as this lives: a moment later it gives the focus to
+// the main window beneath. The offscreen platform leaves the focus with the
+// window gone, and keys then have nowhere to go.
+class FocusBackToTheMainWindow
+{
+public:
+    FocusBackToTheMainWindow()
+    {
+        mTimer.setInterval(5);
+        QObject::connect(&mTimer, &QTimer::timeout, [] {
+            frmMDI* main = frmMDI::instance();
+            if (main == nullptr || !main->isVisible() || QApplication::activePopupWidget())
+                return;
+            const QWindow* focus = QGuiApplication::focusWindow();
+            if (focus != nullptr && focus->isVisible())
+                return;
+            main->activateWindow();
+        });
+        mTimer.start();
+    }
+
+private:
+    QTimer mTimer;
+};
+
+// Random sequences of letters, Ctrl+F, Find's Escape, clicks, the wheel and
+// the main window's close box at random moments of the loads a user meets
+// (the start, Home, a change of the types shown, Find closed by its Close
+// button or its Escape key). The program stays, or ends cleanly where the
+// close box asked it to; what was typed lands exactly where a ready program
+// would have put it: Find holds the letters typed after the Ctrl+F that
+// opened it and before anything the load refused, once each, and no other
+// box changes.
 TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
 {
     std::mt19937 random(GetParam() ? 20261215u : 1215u);
     const auto pick = [&](int below) { return int(random() % unsigned(below)); };
-    frmMDI* main = restart();
-    ASSERT_TRUE(main->isFormLoaded());
     // Letters that reach one of the address book's boxes bring its hint, as
     // they do whenever the program is ready; OK to it.
     scriptedPrompts().onAsk = [] {
@@ -672,96 +701,231 @@ TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
             scriptedPrompts().answer(vbOK);
     };
     const auto noMoreHints = qScopeGuard([] { scriptedPrompts().onAsk = {}; });
-    for (int sequence = 0; sequence < 100; ++sequence) {
-        QApplication::setActiveWindow(main);
-        // The listing has the focus, where letters pick a line.
-        if (Form* book = Forms::find(bookName()))
-            book->findChild<QWidget*>(u"lstAddressBook"_s)->setFocus();
-        QCoreApplication::processEvents();
+    const FocusBackToTheMainWindow windowManager;
+    // Find as the user sees it: its box's text, or that it is not shown.
+    const auto findState = [this] {
         Form* find = Forms::find(findName());
-        enum Load { Home, ShowTypes, CloseFind };
-        const Load load = find != nullptr ? CloseFind : Load(pick(2));
-        const int nth = 1 + pick(3);
-        QString typed;
-        QString expected = u""_s;   // the letters a ready program puts into Find
-        bool findOpened = false;   // Find is closed when the load begins
+        if (find == nullptr || !find->isVisible())
+            return u"(Find not shown)"_s;
+        auto* box = find->findChild<QLineEdit*>(u"txtSearchText"_s);
+        return box != nullptr ? box->text() : u"(Find has no box)"_s;
+    };
+    // Ends the run, if it still runs, and clears away its windows, so that
+    // the next start begins afresh.
+    const auto endRun = [] {
+        shutDown();
+        setProgramEnding(false);
+        ShuttingDown = false;
+        Forms::clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // What the user does, as often as it comes in a sequence: letters most,
+    // the close box seldom, since it ends the run.
+    enum Step { Letters, CtrlF, Escape, Click, Wheel, CloseBox };
+    constexpr Step kSteps[] = {Letters, Letters, Letters, Letters, Letters, Letters, Letters,
+                               CtrlF,   CtrlF,   CtrlF,   CtrlF,   Escape,  Escape,  Click,
+                               Click,   Click,   Wheel,   Wheel,   Wheel,   CloseBox};
+    enum Load { Start, Home, ShowTypes, FindClose, FindEscape };
+    const char* const loadNames[] = {"the start", "Home", "types shown", "Find's Close",
+                                     "Find's Escape"};
+    ASSERT_TRUE(restart()->isFormLoaded());
+    int sequence = 0;
+    for (int attempt = 0; sequence < 200; ++attempt) {
+        ASSERT_LT(attempt, 1000) << "the loads seldom reached the moment picked";
+        frmMDI* main = frmMDI::instance();
+        ASSERT_NE(main, nullptr);
+        Form* find = Forms::find(findName());
+        const bool findOpen = find != nullptr && find->isVisible();
+        Load load = Start;
+        if (pick(8) != 0)
+            load = findOpen ? (pick(2) == 0 ? FindClose : FindEscape)
+                            : (pick(2) == 0 ? Home : ShowTypes);
+        if (findOpen) {
+            QApplication::setActiveWindow(find);
+        } else {
+            QApplication::setActiveWindow(main);
+            // The listing has the focus, where letters pick a line.
+            if (Form* book = Forms::find(bookName()))
+                book->findChild<QWidget*>(u"lstAddressBook"_s)->setFocus();
+        }
+        QCoreApplication::processEvents();
+        const int nth = 1 + pick(load == Start ? 5 : 3);
+
+        // What a ready program does with the input: Find opened by Ctrl+F
+        // takes the letters after it; Escape closes it; once a click or the
+        // wheel is refused, no key after it goes anywhere; the close box
+        // ends the program, and nothing typed after it acts.
+        bool findShown = false;
+        QString findText;
+        bool refused = false;
+        bool closed = false;
+        QString findAtClose;
         QString done;
         const QMap<QString, QString> before = boxTexts(bookName());
         const auto act = [&] {
-            const int steps = 1 + pick(5);
+            frmMDI* at = frmMDI::instance();
+            const int steps = 1 + pick(6);
             for (int step = 0; step < steps; ++step) {
-                switch (pick(5)) {
-                case 0:
-                case 1: {
+                const bool keysAct = !refused && !closed;
+                switch (kSteps[pick(int(std::size(kSteps)))]) {
+                case Letters: {
                     QString letters;
                     for (int n = 1 + pick(3); n > 0; --n)
                         letters += QChar(u'a' + pick(26));
-                    typeNow(main, letters);
-                    if (findOpened)
-                        expected += letters;
+                    typeNow(at, letters);
+                    if (keysAct && findShown)
+                        findText += letters;
                     done += letters + u' ';
                     break;
                 }
-                case 2:
-                    keyNow(main, Qt::Key_F, Qt::ControlModifier);
-                    findOpened = true;
+                case CtrlF:
+                    keyNow(at, Qt::Key_F, Qt::ControlModifier);
+                    // A second Ctrl+F meets Find, not the main window.
+                    if (keysAct && !findShown) {
+                        findShown = true;
+                        findText.clear();
+                    }
                     done += u"Ctrl+F "_s;
                     break;
-                case 3: {
-                    const QList<QWidget*> all = main->findChildren<QWidget*>();
-                    QWidget* at = all.value(pick(int(all.size())));
-                    if (at != nullptr && at->isVisible()) {
-                        QTest::mouseClick(at, Qt::LeftButton);
-                        done += u"click "_s;
+                case Escape:
+                    // Meant for Find, which the user has asked for.
+                    if (!done.contains(u"Ctrl+F"_s))
+                        break;
+                    keyNow(at, Qt::Key_Escape);
+                    if (keysAct && findShown) {
+                        findShown = false;
+                        findText.clear();
                     }
+                    done += u"Escape "_s;
+                    break;
+                case Click: {
+                    QList<QWidget*> visible;
+                    for (QWidget* widget : at->findChildren<QWidget*>())
+                        if (widget->isVisible() && widget->window() == at)
+                            visible.append(widget);
+                    if (visible.isEmpty())
+                        break;
+                    QTest::mouseClick(visible.at(pick(int(visible.size()))), Qt::LeftButton);
+                    refused = true;
+                    done += u"click "_s;
                     break;
                 }
-                default: {
+                case Wheel: {
                     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), {}, {},
                                       Qt::NoScrollPhase, false);
+                    // Sent as the window system sends it: sendEvent() would
+                    // make it the program's own.
                     QSpontaneKeyEvent::setSpontaneous(&wheel);
-                    QApplication::sendEvent(keyboardTarget(main), &wheel);
+                    qApp->notify(keyboardTarget(at), &wheel);
+                    refused = true;
                     done += u"wheel "_s;
                     break;
                 }
+                case CloseBox:
+                    at->windowHandle()->close();
+                    if (!closed)
+                        findAtClose = findShown ? findText : u"(Find not shown)"_s;
+                    closed = true;
+                    done += u"close "_s;
+                    break;
                 }
             }
         };
-        SCOPED_TRACE(::testing::Message() << "sequence " << sequence << ", load " << int(load)
-                                          << ", yield " << nth);
+        SCOPED_TRACE(::testing::Message() << "sequence " << sequence << " (attempt " << attempt
+                                          << "), " << loadNames[load] << ", yield " << nth);
+
+        // What Find showed when the main window's close reached the program.
+        std::optional<CloseWatch> watch;
         bool loading = false;
-        AtTheNthYield user(nth, [&] { return loading; }, act);
-        loading = true;
-        switch (load) {
-        case Home:
-            QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Home"_s)),
-                              Qt::LeftButton);
-            break;
-        case ShowTypes: {
-            auto* combo = Forms::find(bookName())->findChild<QComboBox*>(u"cmbShowTypes"_s);
-            combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
-            break;
-        }
-        case CloseFind:
-            find->findChild<QPushButton*>(u"cmdClose"_s)->click();
-            break;
+        AtTheNthYield user(
+            nth,
+            [&] {
+                if (!loading || !WindowLoad::active())
+                    return false;
+                return load != Start || mainWindowShownWhileBookLoads();
+            },
+            [&] {
+                watch.emplace([&] { return QStringList{findState()}; });
+                frmMDI::instance()->windowHandle()->installEventFilter(&*watch);
+                act();
+            });
+        bool ended = false;
+        try {
+            switch (load) {
+            case Start:
+                endRun();
+                loading = true;
+                start();
+                break;
+            case Home:
+                loading = true;
+                QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Home"_s)),
+                                  Qt::LeftButton);
+                break;
+            case ShowTypes: {
+                auto* combo = Forms::find(bookName())->findChild<QComboBox*>(u"cmbShowTypes"_s);
+                loading = true;
+                combo->setCurrentIndex(combo->currentIndex() == 0 ? 1 : 0);
+                break;
+            }
+            case FindClose:
+                loading = true;
+                find->findChild<QPushButton*>(u"cmdClose"_s)->click();
+                break;
+            case FindEscape: {
+                // Find goes while its key is pressed: the release goes to
+                // whatever window the user is in by then.
+                const QPointer<QWidget> to = find->focusWidget() ? find->focusWidget() : find;
+                loading = true;
+                QTest::keyPress(to, Qt::Key_Escape);
+                loading = false;
+                if (to)
+                    QTest::keyRelease(to, Qt::Key_Escape);
+                break;
+            }
+            }
+            loading = false;
+            waitUntilStill();
+        } catch (const ProgramEnd&) {
+            ended = true;
         }
         loading = false;
-        waitUntilStill();
+        if (!user.done())
+            continue;
+        ++sequence;
         SCOPED_TRACE(done.toStdString());
+        if (closed) {
+            // The close waited for the load and the keys typed before it,
+            // and then ended the program as it always does.
+            if (!ended) {
+                try {
+                    waitUntilStill();
+                } catch (const ProgramEnd&) {
+                }
+            }
+            ASSERT_TRUE(watch->closed);
+            EXPECT_EQ(watch->stateAtClose, QStringList{findAtClose});
+            EXPECT_TRUE(Forms::loaded().isEmpty());
+            EXPECT_FALSE(MainDatabase.isOpen());
+            endRun();
+            ASSERT_TRUE(start()->isFormLoaded());
+            continue;
+        }
+        EXPECT_FALSE(ended) << "the program ended unasked";
+        main = frmMDI::instance();
+        ASSERT_NE(main, nullptr);
         ASSERT_TRUE(main->isFormLoaded());
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+        EXPECT_EQ(findState().toStdString(),
+                  (findShown ? findText : u"(Find not shown)"_s).toStdString());
         const QMap<QString, QString> after = boxTexts(bookName());
         const QString findBox = findName() + u".txtSearchText"_s;
         for (auto box = after.cbegin(); box != after.cend(); ++box) {
-            if (box.key() == findBox && findOpened) {
-                EXPECT_TRUE(expected.startsWith(box.value()))
-                    << "Find holds \"" << box.value().toStdString() << "\"";
-                continue;
+            if (box.key() != findBox) {
+                EXPECT_EQ(box.value(), before.value(box.key(), box.value()))
+                    << box.key().toStdString();
             }
-            EXPECT_EQ(box.value(), before.value(box.key(), box.value()))
-                << box.key().toStdString();
         }
     }
 }
