@@ -594,7 +594,12 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
     // One beep for each run of input that is dropped.
     if (gInnermost == nullptr) {
         ++gLoads;
-        static_cast<void>(droppingAfterTheLoads());
+        // A load the program begins of itself starts afresh; one that the
+        // keys handed over set off goes on with what they were given with.
+        if (gCarryingOut == 0 && !handingOver())
+            gDroppingKeys = false;
+        else
+            static_cast<void>(droppingAfterTheLoads());
         if (inputWaiting().isEmpty())
             gBeeped = false;
         // Keys still waiting from before for a window that has gone since

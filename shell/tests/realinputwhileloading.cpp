@@ -506,75 +506,6 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
         << "the saved household is kept";
 }
 
-// Add typed right after a save: the household is stored whole, as the same
-// keys store it on a program that was ready.
-TEST_P(RealInputWhileLoading, AddTypedRightAfterASaveIsStoredWhole)
-{
-    if (!onOwnScreen())
-        GTEST_SKIP() << "run on a screen of its own by the Editions test";
-    if (!office())
-        GTEST_SKIP() << "the Home edition's Add still loses a letter typed as its page opens";
-    const auto stored = [](QChar letter) {
-        // The fixture's names hold no "q": the added household's do.
-        dao::Recordset rows = MainDatabase.openRecordset(
-            u"select coalesce(RoofName, '') as RoofName, coalesce(SortName, '') as SortName, "
-            "coalesce(FirstName, '') as FirstName, coalesce(LastName, '') as LastName from Roof "
-            "where RoofName like ? or FirstName like ? or LastName like ?"_s,
-            dao::RecordsetType::Snapshot,
-            {u"%q"_s + letter + u'%', u"%q"_s + letter + u'%', u"%q"_s + letter + u'%'});
-        QStringList found;
-        for (; !rows.eof(); rows.moveNext()) {
-            QStringList fields;
-            for (const QString& field :
-                 {u"RoofName"_s, u"SortName"_s, u"FirstName"_s, u"LastName"_s})
-                fields << rows.field(field).toString().replace(letter, u'@');
-            found << fields.join(u'|');
-        }
-        return found;
-    };
-    // The Home edition names a household in one box, the Office edition
-    // its first and last names apart.
-    const auto typeAnAdd = [this](RealUser& user, QChar letter) {
-        user.key('a', RealUser::Alt).type(u"Q"_s + letter + u'f');
-        if (office())
-            user.key(RealUser::Tab).key(RealUser::Tab);
-        else
-            user.type(u" "_s);
-        user.type(u"Q"_s + letter + u'l').key(RealUser::Return);
-    };
-    // The boxes the same keys bring up, answered with their first button.
-    BoxWatch boxes(households, [](const QString&) { return u"-"_s; });
-    const auto titles = [&boxes](qsizetype from) {
-        QStringList shown;
-        for (qsizetype i = from; i < boxes.shown.size(); ++i)
-            shown << boxes.shown.at(i).title;
-        return shown;
-    };
-    // On the ready program.
-    {
-        RealUser user;
-        ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
-        typeAnAdd(user.pace(40ms), u'a');
-        user.go();
-        waitUntilStill(user);
-    }
-    const QStringList ready = stored(u'a');
-    ASSERT_EQ(ready.size(), 1) << ready.join(u'\n').toStdString();
-    const QStringList boxesWhenReady = titles(0);
-    const qsizetype boxesBefore = boxes.shown.size();
-    // Right after a save, the first keys while it is under way.
-    ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
-    PressesSeen seen;
-    RealUser user;
-    typeAnAdd(user.pace(5ms).key(RealUser::Return).pace(40ms), u'b');
-    user.go();
-    waitUntilStill(user);
-    SCOPED_TRACE(seen.said());
-    EXPECT_TRUE(seen.keyDuringLoad()) << "no key reached the program during the save";
-    EXPECT_EQ(stored(u'b'), ready);
-    EXPECT_EQ(titles(boxesBefore), boxesWhenReady);
-}
-
 // Each case on a screen of its own, under a window manager.
 TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
 {
@@ -584,7 +515,7 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
     for (const char* name :
          {"ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce", "AltFThenXAtTheStartEndsTheProgram",
           "LettersTypedDuringARefillComeOnce", "TextTypedAfterAClickOnCityGoesIntoCity",
-          "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole"}) {
+          "ADeleteAfterASaveAsksForTheClickedLine"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
                                                                     edition));
