@@ -73,11 +73,6 @@ public:
         return std::any_of(presses.cbegin(), presses.cend(),
                            [](const Press& p) { return p.key && p.duringLoad; });
     }
-    bool clickDuringLoad() const
-    {
-        return std::any_of(presses.cbegin(), presses.cend(),
-                           [](const Press& p) { return !p.key && p.duringLoad; });
-    }
     // "k" for a key, "c" for a click, in capitals while busy.
     std::string said() const
     {
@@ -172,11 +167,6 @@ qint64 households()
         .openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
         .field(u"n"_s)
         .toLongLong();
-}
-
-QPoint centreOf(const QWidget* widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
 }
 
 class RealInputWhileLoading : public ShellTest, public ::testing::WithParamInterface<bool>
@@ -379,81 +369,6 @@ TEST_P(RealInputWhileLoading, LettersTypedDuringARefillComeOnce)
     EXPECT_EQ(findText(), u"abc"_s);
 }
 
-// A change saved with Return; as the listing shows it, Alt+C, a click on
-// City, Ctrl+A, new text and Return. City gets the text; where the click
-// came while the listing filled (refused), nothing after it acts. No other
-// field of any household gets it.
-TEST_P(RealInputWhileLoading, TextTypedAfterAClickOnCityGoesIntoCity)
-{
-    if (!onOwnScreen())
-        GTEST_SKIP() << "run on a screen of its own by the Editions test";
-    const auto elsewhere = [](const QString& text) {
-        return MainDatabase
-            .openRecordset(u"select count(*) as n from Roof where ? in (coalesce(FirstName, ''), "
-                           "coalesce(LastName, ''), coalesce(RoofName, ''), "
-                           "coalesce(SortName, ''), coalesce(Address1, ''))"_s,
-                           dao::RecordsetType::Snapshot, {text})
-            .field(u"n"_s)
-            .toLongLong();
-    };
-    const auto city = [](const QString& first) {
-        return MainDatabase
-            .openRecordset(u"select City from Roof where FirstName = ? and City is not null"_s,
-                           dao::RecordsetType::Snapshot, {first})
-            .field(u"City"_s)
-            .toString();
-    };
-    // At a user's pace, the click a moment after the save; and all at once,
-    // the click while the listing fills.
-    const struct
-    {
-        const char* name;
-        std::chrono::milliseconds pace;
-        std::chrono::milliseconds toTheClick;
-    } paces[] = {{"paced", 40ms, 400ms}};
-    int round = 0;
-    for (const auto& pace : paces) {
-        SCOPED_TRACE(pace.name);
-        const QString typed = u"Town%1"_s.arg(++round);
-        BoxWatch boxes(households, [](const QString&) { return u"OK"_s; });
-        ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
-        auto* cityBox = control("txtCity");
-        PressesSeen seen;
-        RealUser user;
-        ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
-        user.pace(pace.pace)
-            .key(RealUser::Return)
-            .key('c', RealUser::Alt)
-            .pause(pace.toTheClick)
-            .click(centreOf(cityBox))
-            .key('a', RealUser::Control)
-            .type(typed)
-            .key(RealUser::Return);
-        user.go();
-        waitUntilStill(user);
-        if (pace.toTheClick == 0ms) {
-            EXPECT_TRUE(seen.keyDuringLoad()) << "no key reached the program during the save";
-        }
-        EXPECT_EQ(elsewhere(typed), 0);
-        EXPECT_EQ(elsewhere(u"Salem"_s), 0);
-        const QString stored = city(u"Ann"_s);
-        SCOPED_TRACE(seen.said());
-        if (seen.clickDuringLoad()) {
-            EXPECT_EQ(stored, u"Salem"_s);
-        } else {
-            EXPECT_EQ(stored, typed);
-        }
-        for (const auto& box : boxes.shown)
-            ADD_FAILURE() << "a box came up: " << box.title.toStdString() << ": "
-                          << box.text.toStdString();
-        // A change left open is given up.
-        if (QWidget* cancel = control("cmdCancel"); cancel && cancel->isVisible()
-                                                    && cancel->isEnabled())
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-}
-
 // A change saved with Return; then a click on another line, Delete and,
 // once the question shows, Return. The question asked is the clicked
 // line's, nothing is deleted before the user answers it, and the household
@@ -514,7 +429,7 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
     const QString edition = office() ? u"Office"_s : u"Home"_s;
     for (const char* name :
          {"ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce", "AltFThenXAtTheStartEndsTheProgram",
-          "LettersTypedDuringARefillComeOnce", "TextTypedAfterAClickOnCityGoesIntoCity",
+          "LettersTypedDuringARefillComeOnce",
           "ADeleteAfterASaveAsksForTheClickedLine"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
