@@ -61,12 +61,6 @@ QElapsedTimer gLastDropped;
 // The pause after which the user is taken to type anew.
 constexpr int kPauseMs = 500;
 
-void refuseAndDropWhatFollows()
-{
-    gDroppingKeys = true;
-    gLastDropped.start();
-}
-
 // Whether keys are still dropped once the loads are over.
 bool droppingAfterTheLoads()
 {
@@ -83,6 +77,21 @@ void beepOnce()
         return;
     gBeeped = true;
     QApplication::beep();
+}
+
+// A click refused: it, and the keys typed on after it, are dropped.
+void refuseAndDropWhatFollows()
+{
+    gDroppingKeys = true;
+    gLastDropped.start();
+    beepOnce();
+}
+
+// A key typed on after a refused click, dropped.
+void dropKey()
+{
+    gLastDropped.start();
+    beepOnce();
 }
 
 // The loads going on now, or the last.
@@ -104,6 +113,15 @@ void dropWaitingKeys(int loads)
 // focus to the new one a moment later.
 constexpr int kFocusWaitMs = 1000;
 constexpr int kFocusPollMs = 10;
+
+// The top-level widget a window-system window shows, if any.
+QWidget* widgetOf(const QWindow* window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window)
+            return top;
+    return nullptr;
+}
 
 // The windows on the screen that can take the keys.
 QList<QWindow*> shownWindows()
@@ -159,9 +177,7 @@ QWidget* keyTarget()
         // all along (the one with it before has gone into another, or off the
         // screen): Qt then names no active window, yet the keys are for the
         // focused one, as the user sees it.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == focus)
-                active = top;
+        active = widgetOf(focus);
         if (active == nullptr || !active->isVisible())
             return nullptr;
         QWidget* to = active->focusWidget();
@@ -388,7 +404,7 @@ protected:
                        || ((event->type() == QEvent::KeyPress
                             || event->type() == QEvent::KeyRelease)
                            && event->spontaneous())) {
-                gLastDropped.start();
+                dropKey();
                 event->accept();
                 return true;
             }
@@ -415,7 +431,6 @@ protected:
             if (under == nullptr || !held(targetOf(under)))
                 return false;
             refuseAndDropWhatFollows();
-            beepOnce();
             event->ignore();
             return true;
         }
@@ -433,10 +448,9 @@ protected:
         if (key) {
             // A key waits for the loads to end, unless input before it was
             // refused: it would land where that input did not take the user.
-            if (gDroppingKeys) {
-                gLastDropped.start();
-                beepOnce();
-            } else
+            if (gDroppingKeys)
+                dropKey();
+            else
                 inputWaiting().append(
                     keyToHandOver(*static_cast<QKeyEvent*>(event), target.top));
             // Taken here, so that it does not go on to the control's parents
@@ -451,7 +465,6 @@ protected:
             // types after them goes nowhere they did not mean it to.
             if (startsInput(event)) {
                 refuseAndDropWhatFollows();
-                beepOnce();
             }
             event->ignore();
         }
@@ -474,8 +487,7 @@ private:
         }
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             if (gDroppingKeys) {
-                gLastDropped.start();
-                beepOnce();
+                dropKey();
             } else {
                 // Typed where the keys before it went.
                 QWidget* typedIn = nullptr;
@@ -491,7 +503,6 @@ private:
         }
         if (startsInput(event)) {
             refuseAndDropWhatFollows();
-            beepOnce();
         }
         event->ignore();
         return true;
@@ -501,10 +512,7 @@ private:
     // own widget.
     static QWidget* widgetUnder(QWindow* window, QEvent* event)
     {
-        QWidget* top = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->windowHandle() == window)
-                top = widget;
+        QWidget* top = widgetOf(window);
         if (top == nullptr)
             return nullptr;
         if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
@@ -539,9 +547,7 @@ private:
             target.window = static_cast<QWindow*>(receiver);
             while (target.window->parent() != nullptr)
                 target.window = target.window->parent();
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->windowHandle() == target.window)
-                    target.widget = target.top = top;
+            target.widget = target.top = widgetOf(target.window);
             return target;
         }
         // A shortcut's action or a shortcut: the control that owns it, else

@@ -236,6 +236,16 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
         std::function<void()> during;
         std::function<QString()> result;
         QString expected;
+        // What the user gives right after the load, as its keys are handed
+        // over.
+        std::function<void()> after = {};
+    };
+    // A click as the window system gives it: to the window, which passes it
+    // on to the control under the pointer.
+    const auto clickThroughTheWindow = [](QWidget* control) {
+        QWidget* window = control->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          control->mapTo(window, control->rect().center()));
     };
     const QList<Case> cases{
         {"letters in the loading window's box", [&] { focusOn(loading); type(u"abc"_s); },
@@ -286,6 +296,40 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
                  .arg(QGuiApplication::focusWindow() == main->windowHandle());
          },
          u"ab focus in main=1"_s},
+        {"a shortcut that opens a window, letters, and more letters as it opens",
+         [&] {
+             focusOn(main);
+             QTest::keyClick(main->box, Qt::Key_K, Qt::ControlModifier);
+             type(u"xy"_s);
+         },
+         [&] { return (opened ? opened->box->text() : u"(not opened)"_s) + u'|' + main->box->text(); },
+         u"xyz|"_s, [&] { type(u"z"_s); }},
+        {"letters, a refused click on another window's box, letters",
+         [&] {
+             main->button->setFocus();
+             focusOn(loading);
+             type(u"ab"_s);
+             clickThroughTheWindow(main->box);
+             type(u"cd"_s);
+         },
+         [&] {
+             return u"%1|%2 main's focus on its box=%3"_s
+                 .arg(loading->box->text(), main->box->text())
+                 .arg(main->focusWidget() == main->box);
+         },
+         u"ab| main's focus on its box=0"_s},
+        {"a refused click, then letters on after the load and after a pause",
+         [&] {
+             focusOn(loading);
+             clickThroughTheWindow(main->button);
+         },
+         [&] { return u"%1 clicks=%2"_s.arg(loading->box->text()).arg(main->clicks); },
+         u"ef clicks=0"_s,
+         [&] {
+             type(u"cd"_s);
+             QTest::qWait(700);
+             type(u"ef"_s);
+         }},
         {"Alt+F, then X",
          [&] {
              focusOn(main);
@@ -314,6 +358,8 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
             const WindowLoad load(loading);
             c.during();
         }
+        if (c.after)
+            c.after();
         // Every key handed over, or dropped after the wait for a window to
         // take it.
         QTest::qWait(1500);

@@ -22,9 +22,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -83,23 +81,20 @@ public:
     }
 };
 
-// The boxes the program asks with, as they show: their title and what was
-// stored then; each is answered by `answer` (a button's caption, or empty
-// to leave it to the user at the keyboard) a moment after it shows.
+// The boxes the program asks with, as they show: their title and how many
+// households were stored then. They are left for the user to answer.
 class BoxWatch
 {
 public:
     struct Shown
     {
         QString title;
-        QString text;
         qint64 households;
-        bool answeredByUs = false;
     };
 
-    BoxWatch(std::function<qint64()> households,
-             std::function<QString(const QString& title)> answer)
-        : mHouseholds(std::move(households)), mAnswer(std::move(answer))
+    // `shows` is called as each box comes up.
+    BoxWatch(std::function<qint64()> households, std::function<void()> shows)
+        : mHouseholds(std::move(households)), mShows(std::move(shows))
     {
         mTimer.setInterval(10);
         QObject::connect(&mTimer, &QTimer::timeout, [this] { look(); });
@@ -108,10 +103,11 @@ public:
 
     QList<Shown> shown;
     std::atomic<bool> anyShown{false};
-    // Set once a box was closed before it had shown for `seen`.
+    // Set once a box was closed before the user could have read it.
     bool closedUnseen = false;
 
-    static constexpr auto seen = 400ms;
+    // How long a user takes to read a box.
+    static constexpr auto reading = 400ms;
 
 private:
     void look()
@@ -121,34 +117,12 @@ private:
             if (!box || !window->isVisible() || mSeen.contains(window))
                 continue;
             mSeen.insert(window);
-            QString text;
-            for (const QLabel* label : window->findChildren<QLabel*>())
-                text += label->text() + u' ';
-            shown.append({window->windowTitle(), text.trimmed(), mHouseholds()});
+            shown.append({window->windowTitle(), mHouseholds()});
+            mShows();
             anyShown = true;
-            const int index = int(shown.size()) - 1;
-            QPointer<QWidget> guarded = window;
-            const QString caption = mAnswer(window->windowTitle());
-            QTimer::singleShot(seen, window, [this, guarded, caption, index] {
-                if (guarded.isNull() || !guarded->isVisible())
-                    return;
-                if (caption.isEmpty())
-                    return;
-                // The button asked for, else the first: no box is left up.
-                const QList<QPushButton*> buttons = guarded->findChildren<QPushButton*>();
-                QPushButton* chosen = buttons.value(0);
-                for (QPushButton* button : buttons)
-                    if (button->text().remove(u'&') == caption)
-                        chosen = button;
-                shown[index].answeredByUs = true;
-                if (chosen != nullptr)
-                    chosen->click();
-                else
-                    guarded->close();
-            });
-            // A box gone before the user could have read it was answered
-            // by input given before it showed.
-            QTimer::singleShot(seen / 2, &mTimer, [this, guarded] {
+            // Gone within half the reading time: answered by input given
+            // before it showed.
+            QTimer::singleShot(reading / 2, &mTimer, [this, guarded = QPointer<QWidget>(window)] {
                 if (guarded.isNull() || !guarded->isVisible())
                     closedUnseen = true;
             });
@@ -156,7 +130,7 @@ private:
     }
 
     std::function<qint64()> mHouseholds;
-    std::function<QString(const QString&)> mAnswer;
+    std::function<void()> mShows;
     QTimer mTimer;
     QSet<QWidget*> mSeen;
 };
@@ -221,10 +195,10 @@ protected:
         return box ? box->text() : QString();
     }
 
-    // Ends the run (if it still runs) and starts the program again; `during`
-    // is called at each moment the start's load lets events through with the
-    // main window on the screen and in front.
-    frmMDI* restart(std::function<void()> during = {})
+    // Ends the run (if it still runs) and starts the program again; `user`
+    // begins at the first moment the start's load lets events through with
+    // the main window on the screen and in front, or once the start is over.
+    frmMDI* restart(RealUser* user = nullptr)
     {
         shutDown();
         setProgramEnding(false);
@@ -236,13 +210,15 @@ protected:
         moments.setInterval(0);
         QObject::connect(&moments, &QTimer::timeout, [&] {
             frmMDI* main = frmMDI::instance();
-            if (during && starting && Forms::find(bookName()) && IsLoaded(u"frmInit"_s)
+            if (user && starting && Forms::find(bookName()) && IsLoaded(u"frmInit"_s)
                 && main != nullptr && main->isVisible() && main->isActiveWindow())
-                during();
+                user->go();
         });
         moments.start();
         frmMDI* main = start();
         starting = false;
+        if (user)
+            user->go();
         return main;
     }
 
@@ -250,19 +226,15 @@ protected:
     // once it is over when it never did.
     static void goDuring(RealUser& user, const std::function<void()>& loading)
     {
-        bool started = false;
         QTimer moments;
         moments.setInterval(0);
         QObject::connect(&moments, &QTimer::timeout, [&] {
-            if (!started && WindowLoad::active()) {
-                started = true;
+            if (WindowLoad::active())
                 user.go();
-            }
         });
         moments.start();
         loading();
-        if (!started)
-            user.go();
+        user.go();
     }
 
     // Runs the event loop until the user's script is over and what it set
@@ -301,15 +273,7 @@ TEST_P(RealInputWhileLoading, ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce)
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
     user.key('f', RealUser::Control).type(u"smith"_s);
-    bool going = false;
-    frmMDI* main = restart([&] {
-        if (!going) {
-            going = true;
-            user.go();
-        }
-    });
-    if (!going)
-        user.go();
+    frmMDI* main = restart(&user);
     ASSERT_NE(main, nullptr);
     waitUntilStill(user);
     EXPECT_TRUE(seen.keyDuringLoad()) << "no key reached the program while the book loaded";
@@ -327,16 +291,8 @@ TEST_P(RealInputWhileLoading, AltFThenXAtTheStartEndsTheProgram)
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
     user.key('f', RealUser::Alt).type(u"x"_s);
-    bool going = false;
     try {
-        restart([&] {
-            if (!going) {
-                going = true;
-                user.go();
-            }
-        });
-        if (!going)
-            user.go();
+        restart(&user);
         static_cast<void>(QTest::qWaitFor([] { return Forms::loaded().isEmpty(); }, 20000));
     } catch (const ProgramEnd&) {
     }
@@ -385,9 +341,8 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
     const qint64 before = households();
     // The line under the pointer as the question shows.
     QString clicked;
-    BoxWatch boxes(households, [&](const QString&) {
+    BoxWatch boxes(households, [&] {
         clicked = listing->indexAt(listing->viewport()->mapFromGlobal(at)).data().toString();
-        return QString();
     });
     PressesSeen seen;
     RealUser user;
@@ -398,7 +353,7 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
         .click(at)
         .key(RealUser::Delete)
         .waitFor(boxes.anyShown)
-        .pause(BoxWatch::seen)
+        .pause(BoxWatch::reading)
         .key(RealUser::Return);
     user.go();
     waitUntilStill(user);

@@ -147,6 +147,8 @@ RealUser& RealUser::pace(std::chrono::milliseconds time)
 
 void RealUser::go()
 {
+    if (mThread.joinable())
+        return;
     mThread = std::thread([this] { run(); });
 }
 

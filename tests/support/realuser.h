@@ -48,7 +48,7 @@ public:
     RealUser& pause(std::chrono::milliseconds time);
     RealUser& pace(std::chrono::milliseconds time);
 
-    // Starts carrying out the script; returns at once.
+    // Starts carrying out the script, once; returns at once.
     void go();
     bool finished() const { return mFinished; }
 
