@@ -1322,6 +1322,7 @@ void AddressBook::lstPersons_DblClick()
 
 void AddressBook::cmdAdd_Click()
 {
+    const WindowLoad busy(this);
     runProcedure(u"cmdAdd_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             Configure(u"Detail"_s);

@@ -4,11 +4,46 @@
 #include "platform/errors/programend.h"
 #include "platform/forms/usercommand.h"
 
+#include <QAbstractButton>
 #include <QDebug>
+#include <QShortcutEvent>
 
 namespace pendrel {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// A button's mnemonic (Alt and its underlined letter) presses it at once.
+// The toolkit's own press is drawn out over a tenth of a second, and the
+// keys typed meanwhile went to the control the button's command moves the
+// focus from: Alt+A and a name lost the name's first letters to the
+// listing. Installed before any other filter, it sees only the shortcuts
+// that the others (the load gate) let through.
+class ButtonMnemonics : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(receiver);
+        // An ambiguous one moves the focus between the buttons, as always.
+        if (button == nullptr || static_cast<QShortcutEvent*>(event)->isAmbiguous()
+            || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    installEventFilter(new ButtonMnemonics(this));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -39,9 +41,9 @@ namespace {
 
 constexpr int kHouseholds = 100000;
 
-// The user's presses as they reach the program's controls, and whether the
-// program was busy then (a window loading, or a command that shows its
-// outcome).
+// The user's presses as the window system hands them to the program, and
+// whether it was busy then: a window loading, a command under way, or input
+// given meanwhile still being handed over.
 class PressesSeen : public QObject
 {
 public:
@@ -54,7 +56,7 @@ public:
         const bool click = event->type() == QEvent::MouseButtonPress;
         // Each once, as the window system hands it to a window.
         if ((key || click) && event->spontaneous() && receiver->isWindowType()) {
-            presses.append({key, WindowLoad::active()});
+            presses.append({key, WindowLoad::active() || WindowLoad::inputWaits()});
         }
         return false;
     }
@@ -62,27 +64,33 @@ public:
     struct Press
     {
         bool key;
-        bool duringLoad;
+        bool busy;
     };
     QList<Press> presses;
 
-    bool keyDuringLoad() const
+    bool keyWhileBusy() const
     {
         return std::any_of(presses.cbegin(), presses.cend(),
-                           [](const Press& p) { return p.key && p.duringLoad; });
+                           [](const Press& p) { return p.key && p.busy; });
+    }
+    bool clickWhileBusy() const
+    {
+        return std::any_of(presses.cbegin(), presses.cend(),
+                           [](const Press& p) { return !p.key && p.busy; });
     }
     // "k" for a key, "c" for a click, in capitals while busy.
     std::string said() const
     {
         std::string text;
         for (const Press& press : presses)
-            text += press.duringLoad ? (press.key ? 'K' : 'C') : (press.key ? 'k' : 'c');
+            text += press.busy ? (press.key ? 'K' : 'C') : (press.key ? 'k' : 'c');
         return text;
     }
 };
 
 // The boxes the program asks with, as they show: their title and how many
-// households were stored then. They are left for the user to answer.
+// households were stored then. Each is answered with the button captioned
+// `answer` once a user has read it, or left to the user at the keyboard.
 class BoxWatch
 {
 public:
@@ -93,8 +101,9 @@ public:
     };
 
     // `shows` is called as each box comes up.
-    BoxWatch(std::function<qint64()> households, std::function<void()> shows)
-        : mHouseholds(std::move(households)), mShows(std::move(shows))
+    BoxWatch(std::function<qint64()> households, std::function<void()> shows,
+             QString answer = {})
+        : mHouseholds(std::move(households)), mShows(std::move(shows)), mAnswer(std::move(answer))
     {
         mTimer.setInterval(10);
         QObject::connect(&mTimer, &QTimer::timeout, [this] { look(); });
@@ -112,27 +121,46 @@ public:
 private:
     void look()
     {
+        // A box the program shows again is the same window: it counts each
+        // time it comes up.
+        QSet<QWidget*> showing;
         for (QWidget* window : QApplication::topLevelWidgets()) {
             const bool box = qobject_cast<QDialog*>(window) != nullptr || window->isModal();
-            if (!box || !window->isVisible() || mSeen.contains(window))
+            if (box && window->isVisible())
+                showing.insert(window);
+        }
+        const QSet<QWidget*> before = std::exchange(mShowing, showing);
+        for (QWidget* window : showing) {
+            if (before.contains(window))
                 continue;
-            mSeen.insert(window);
             shown.append({window->windowTitle(), mHouseholds()});
             mShows();
             anyShown = true;
             // Gone within half the reading time: answered by input given
             // before it showed.
-            QTimer::singleShot(reading / 2, &mTimer, [this, guarded = QPointer<QWidget>(window)] {
+            const QPointer<QWidget> guarded = window;
+            QTimer::singleShot(reading / 2, &mTimer, [this, guarded] {
                 if (guarded.isNull() || !guarded->isVisible())
                     closedUnseen = true;
             });
+            if (!mAnswer.isEmpty())
+                QTimer::singleShot(reading, &mTimer, [this, guarded] {
+                    if (guarded.isNull() || !guarded->isVisible())
+                        return;
+                    for (QPushButton* button : guarded->findChildren<QPushButton*>())
+                        if (button->text().remove(u'&') == mAnswer) {
+                            button->click();
+                            return;
+                        }
+                });
         }
     }
 
     std::function<qint64()> mHouseholds;
     std::function<void()> mShows;
+    QString mAnswer;
     QTimer mTimer;
-    QSet<QWidget*> mSeen;
+    QSet<QWidget*> mShowing;
 };
 
 qint64 households()
@@ -276,7 +304,7 @@ TEST_P(RealInputWhileLoading, ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce)
     frmMDI* main = restart(&user);
     ASSERT_NE(main, nullptr);
     waitUntilStill(user);
-    EXPECT_TRUE(seen.keyDuringLoad()) << "no key reached the program while the book loaded";
+    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the book loaded";
     EXPECT_TRUE(main->isFormLoaded());
     EXPECT_EQ(findText(), u"smith"_s);
 }
@@ -296,7 +324,7 @@ TEST_P(RealInputWhileLoading, AltFThenXAtTheStartEndsTheProgram)
         static_cast<void>(QTest::qWaitFor([] { return Forms::loaded().isEmpty(); }, 20000));
     } catch (const ProgramEnd&) {
     }
-    EXPECT_TRUE(seen.keyDuringLoad()) << "no key reached the program while the book loaded";
+    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the book loaded";
     EXPECT_TRUE(Forms::loaded().isEmpty());
     EXPECT_FALSE(MainDatabase.isOpen());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -321,8 +349,55 @@ TEST_P(RealInputWhileLoading, LettersTypedDuringARefillComeOnce)
                           Qt::LeftButton);
     });
     waitUntilStill(user);
-    EXPECT_TRUE(seen.keyDuringLoad()) << "no key reached the program while the listing filled";
+    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the listing filled";
     EXPECT_EQ(findText(), u"abc"_s);
+}
+
+// A change saved with Return; as the listing shows it, Alt+C, a click on
+// City, Ctrl+A, new text and Return, at a user's pace. City gets the text,
+// and no other field of any household does; where the click came while the
+// program was still busy with the save (refused, with a beep), nothing
+// typed after it acts.
+TEST_P(RealInputWhileLoading, TextTypedAfterAClickOnCityGoesIntoCity)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    const auto elsewhere = [](const QString& text) {
+        return MainDatabase
+            .openRecordset(u"select count(*) as n from Roof where ? in (coalesce(FirstName, ''), "
+                           "coalesce(LastName, ''), coalesce(RoofName, ''), "
+                           "coalesce(SortName, ''), coalesce(Address1, ''))"_s,
+                           dao::RecordsetType::Snapshot, {text})
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    BoxWatch boxes(households, [] {});
+    ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
+    QWidget* cityBox = control("txtCity");
+    PressesSeen seen;
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    user.pace(40ms)
+        .key(RealUser::Return)
+        .key('c', RealUser::Alt)
+        .pause(400ms)
+        .click(cityBox->mapToGlobal(cityBox->rect().center()))
+        .key('a', RealUser::Control)
+        .type(u"Town"_s)
+        .key(RealUser::Return);
+    user.go();
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_EQ(elsewhere(u"Town"_s), 0);
+    EXPECT_EQ(elsewhere(u"Salem"_s), 0);
+    const QString stored = MainDatabase
+                               .openRecordset(u"select City from Roof where City is not null"_s,
+                                              dao::RecordsetType::Snapshot)
+                               .field(u"City"_s)
+                               .toString();
+    EXPECT_EQ(stored, seen.clickWhileBusy() ? u"Salem"_s : u"Town"_s);
+    for (const auto& box : boxes.shown)
+        ADD_FAILURE() << "a box came up: " << box.title.toStdString();
 }
 
 // A change saved with Return; then a click on another line, Delete and,
@@ -376,6 +451,86 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
         << "the saved household is kept";
 }
 
+// Add typed right after a save: the household is stored whole, as the same
+// keys store it on a program that was ready.
+TEST_P(RealInputWhileLoading, AddTypedRightAfterASaveIsStoredWhole)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    const auto stored = [](QChar letter) {
+        // The fixture's names hold no "q": the added household's do.
+        dao::Recordset rows = MainDatabase.openRecordset(
+            u"select coalesce(RoofName, '') as RoofName, coalesce(SortName, '') as SortName, "
+            "coalesce(FirstName, '') as FirstName, coalesce(LastName, '') as LastName from Roof "
+            "where RoofName like ? or FirstName like ? or LastName like ?"_s,
+            dao::RecordsetType::Snapshot,
+            {u"%q"_s + letter + u'%', u"%q"_s + letter + u'%', u"%q"_s + letter + u'%'});
+        QStringList found;
+        for (; !rows.eof(); rows.moveNext()) {
+            QStringList fields;
+            for (const QString& field :
+                 {u"RoofName"_s, u"SortName"_s, u"FirstName"_s, u"LastName"_s})
+                fields << rows.field(field).toString().replace(letter, u'@');
+            found << fields.join(u'|');
+        }
+        return found;
+    };
+    // The Home edition names a household in one box, the Office edition
+    // its first and last names apart.
+    const auto typeAnAdd = [this](RealUser& user, QChar letter) {
+        user.key('a', RealUser::Alt).type(u"Q"_s + letter + u'f');
+        if (office())
+            user.key(RealUser::Tab).key(RealUser::Tab);
+        else
+            user.type(u" "_s);
+        user.type(u"Q"_s + letter + u'l').key(RealUser::Return);
+    };
+    // The boxes the same keys bring up, answered with their first button.
+    BoxWatch boxes(households, [] {}, u"Yes"_s);
+    const auto titles = [&boxes](qsizetype from) {
+        QStringList shown;
+        for (qsizetype i = from; i < boxes.shown.size(); ++i)
+            shown << boxes.shown.at(i).title;
+        return shown;
+    };
+    // On the ready program.
+    {
+        RealUser user;
+        ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+        typeAnAdd(user.pace(40ms), u'a');
+        user.go();
+        waitUntilStill(user);
+    }
+    const QStringList ready = stored(u'a');
+    ASSERT_EQ(ready.size(), 1) << ready.join(u'\n').toStdString();
+    // Every letter typed after Alt+A, the first ones too.
+    EXPECT_TRUE(ready.first().contains(u"Q@f"_s) && ready.first().contains(u"Q@l"_s))
+        << ready.first().toStdString();
+    const QStringList boxesWhenReady = titles(0);
+    const qsizetype boxesBefore = boxes.shown.size();
+    // Right after a save of one of the households that were there, the
+    // first keys while it is under way.
+    auto* listing = qobject_cast<QAbstractItemView*>(control("lstAddressBook"));
+    ASSERT_NE(listing, nullptr);
+    const QModelIndexList lee = listing->model()->match(
+        listing->model()->index(0, 0), Qt::DisplayRole, u"Lee1000,"_s, 1, Qt::MatchStartsWith);
+    ASSERT_EQ(lee.size(), 1);
+    listing->scrollTo(lee.first());
+    QTest::mouseClick(listing->viewport(), Qt::LeftButton, {},
+                      listing->visualRect(lee.first()).center());
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
+    PressesSeen seen;
+    RealUser user;
+    typeAnAdd(user.pace(5ms).key(RealUser::Return).pace(40ms), u'b');
+    user.go();
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program during the save";
+    EXPECT_EQ(stored(u'b'), ready);
+    EXPECT_EQ(titles(boxesBefore), boxesWhenReady);
+}
+
 // Each case on a screen of its own, under a window manager.
 TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
 {
@@ -384,8 +539,8 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
     const QString edition = office() ? u"Office"_s : u"Home"_s;
     for (const char* name :
          {"ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce", "AltFThenXAtTheStartEndsTheProgram",
-          "LettersTypedDuringARefillComeOnce",
-          "ADeleteAfterASaveAsksForTheClickedLine"}) {
+          "LettersTypedDuringARefillComeOnce", "TextTypedAfterAClickOnCityGoesIntoCity",
+          "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
                                                                     edition));
