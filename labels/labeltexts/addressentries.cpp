@@ -1,7 +1,7 @@
 #include "labels/labeltexts/addressentries.h"
 
 #include "addressbook/office/officelisting.h"
-#include "addressbook/records/decodeinto.h"
+#include "addressbook/records/linetext.h"
 #include "addressbook/types/typestore.h"
 #include "platform/dao/database.h"
 #include "platform/dao/statement.h"
@@ -128,62 +128,18 @@ QString individualQuery(const QString& key, bool office)
            + u" from Roof inner join Person on Roof.RoofNumber = Person.RoofNumber"_s;
 }
 
-bool onlySpaces(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
-// Equal stored texts, neither of them Null.
-bool sameText(QByteArrayView a, QByteArrayView b)
-{
-    return !a.isNull() && !b.isNull() && a == b;
-}
-
-// An entry's text written straight from the stored UTF-8 into its one
-// allocation, `room` units for its name after the key's value and "...":
-// the list is made for every household at once.
-class EntryText
+// An entry's line: the key's value and "..." before the name when there is
+// a key, then `room` units for the name.
+class EntryText : public LineText
 {
 public:
     EntryText(QByteArrayView key, bool hasKey, qsizetype room)
-        : mText(key.size() + 3 + room, Qt::Uninitialized), mOut(mText.data())
+        : LineText(key.size() + 3 + room)
     {
-        if (hasKey) {
-            add(key);
-            add(u"...");
-        }
-        mNameStart = size();
+        if (hasKey)
+            *this << key << u"...";
+        beginName();
     }
-
-    void add(QByteArrayView utf8) { mOut = decodeInto(mOut, utf8); }
-    void add(QStringView text) { mOut = std::copy(text.cbegin(), text.cend(), mOut); }
-    // Adds a part of the name, after the separator when a part went before.
-    void addPart(QByteArrayView utf8, QStringView separator)
-    {
-        if (utf8.isEmpty())
-            return;
-        if (size() > mNameStart)
-            add(separator);
-        add(utf8);
-    }
-    // The name written so far holds nothing but spaces.
-    bool nameIsBlank() const
-    {
-        return std::all_of(mText.constData() + mNameStart, static_cast<const QChar*>(mOut),
-                           [](QChar c) { return c == u' '; });
-    }
-    QString take()
-    {
-        mText.truncate(size());
-        return std::move(mText);
-    }
-
-private:
-    qsizetype size() const { return mOut - mText.constData(); }
-
-    QString mText;
-    QChar* mOut;
-    qsizetype mNameStart = 0;
 };
 
 // The entry of one row of a query: the key's value and "..." when there is
@@ -207,7 +163,7 @@ QString entryText(const dao::Statement& row, bool hasKey, bool office, bool hous
             return text.take();
         const QByteArrayView company = row.utf8(Company);
         EntryText byCompany(key, hasKey, company.size());
-        byCompany.add(company);
+        byCompany << company;
         return byCompany.take();
     }
     if (household) {
@@ -217,10 +173,9 @@ QString entryText(const dao::Statement& row, bool hasKey, bool office, bool hous
         const bool same = sameText(roofName, sortName);
         EntryText text(key, hasKey, (same ? 0 : sortName.size() + 3) + roofName.size());
         if (!same) {
-            text.add(sortName);
-            text.add(u"...");
+            text << sortName << u"...";
         }
-        text.add(roofName);
+        text << roofName;
         return text.take();
     }
     // "Last, First"; without a last name, the household's sortName in its
@@ -233,14 +188,12 @@ QString entryText(const dao::Statement& row, bool hasKey, bool office, bool hous
         last = row.utf8(SortName);
         if (sameText(roofName, last)) {
             EntryText text(key, hasKey, first.size());
-            text.add(first);
+            text << first;
             return text.take();
         }
     }
     EntryText text(key, hasKey, last.size() + 2 + first.size());
-    text.add(last);
-    text.add(u", ");
-    text.add(first);
+    text << last << u", " << first;
     return text.take();
 }
 

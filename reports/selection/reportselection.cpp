@@ -1,6 +1,6 @@
 #include "reports/selection/reportselection.h"
 
-#include "addressbook/records/decodeinto.h"
+#include "addressbook/records/linetext.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
 #include "platform/dao/daoerrors.h"
@@ -11,7 +11,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -24,62 +23,6 @@ namespace {
 // individual), and the household's RoofName and sortName.
 enum Column { Number, First, Middle, Last, Company, RoofName, SortName };
 
-bool onlySpaces(QByteArrayView text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
-// Equal stored texts, neither of them Null.
-bool sameText(QByteArrayView a, QByteArrayView b)
-{
-    return !a.isNull() && !b.isNull() && a == b;
-}
-
-// A name written straight from the stored UTF-8 into one allocation of
-// `room` units: the list is made for every household at once.
-class NameText
-{
-public:
-    explicit NameText(qsizetype room) : mText(room, Qt::Uninitialized), mOut(mText.data()) {}
-
-    NameText& operator<<(QByteArrayView utf8)
-    {
-        mOut = decodeInto(mOut, utf8);
-        return *this;
-    }
-    NameText& operator<<(QStringView text)
-    {
-        mOut = std::copy(text.cbegin(), text.cend(), mOut);
-        return *this;
-    }
-    // Adds a part after the separator when a part went before; a blank
-    // part is left out.
-    void addPart(QByteArrayView utf8, QStringView separator)
-    {
-        if (utf8.isEmpty())
-            return;
-        if (size() > 0)
-            *this << separator;
-        *this << utf8;
-    }
-    bool isBlank() const
-    {
-        return std::all_of(mText.constData(), static_cast<const QChar*>(mOut),
-                           [](QChar c) { return c == u' '; });
-    }
-    QString take()
-    {
-        mText.truncate(size());
-        return std::move(mText);
-    }
-
-private:
-    qsizetype size() const { return mOut - mText.constData(); }
-
-    QString mText;
-    QChar* mOut;
-};
-
 // The line of one row as FormatName gives it for the edition's form, looking
 // only at the columns that form reads.
 QString entryText(const dao::Statement& row, bool office, bool household)
@@ -90,22 +33,22 @@ QString entryText(const dao::Statement& row, bool office, bool household)
         // shows its company.
         const QByteArrayView middle = row.utf8(Middle);
         const QByteArrayView last = row.utf8(Last);
-        NameText text(last.size() + first.size() + middle.size() + 3);
+        LineText text(last.size() + first.size() + middle.size() + 3);
         text.addPart(last, {});
         text.addPart(first, u", ");
         text.addPart(middle, u" ");
-        if (!household || !text.isBlank())
+        if (!household || !text.nameIsBlank())
             return text.take();
         const QByteArrayView company = row.utf8(Company);
-        return (NameText(company.size()) << company).take();
+        return (LineText(company.size()) << company).take();
     }
     const QByteArrayView roofName = row.utf8(RoofName);
     const QByteArrayView sortName = row.utf8(SortName);
     if (household) {
         // The RoofName, after its sortName and "..." when the two differ.
         if (sameText(roofName, sortName))
-            return (NameText(roofName.size()) << roofName).take();
-        return (NameText(sortName.size() + 3 + roofName.size()) << sortName << u"..." << roofName)
+            return (LineText(roofName.size()) << roofName).take();
+        return (LineText(sortName.size() + 3 + roofName.size()) << sortName << u"..." << roofName)
             .take();
     }
     // "Last...First Last"; without a last name the household's sortName
@@ -114,10 +57,10 @@ QString entryText(const dao::Statement& row, bool office, bool household)
     QByteArrayView last = row.utf8(Last);
     if (onlySpaces(last)) {
         if (sameText(roofName, sortName))
-            return (NameText(first.size()) << first).take();
+            return (LineText(first.size()) << first).take();
         last = sortName;
     }
-    return (NameText(2 * last.size() + 4 + first.size()) << last << u"..." << first << u" " << last)
+    return (LineText(2 * last.size() + 4 + first.size()) << last << u"..." << first << u" " << last)
         .take();
 }
 
