@@ -30,9 +30,7 @@ protected:
 
     bool startAgain()
     {
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
+        clearEndedRun();
         return start()->isFormLoaded();
     }
 

@@ -237,9 +237,7 @@ protected:
     frmMDI* restart()
     {
         shutDown();
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
+        clearEndedRun();
         return start();
     }
 };
@@ -259,9 +257,7 @@ TEST_P(InputWhileLoading, TheAddressBookLoadingAtTheStartIsNeitherBrokenNorLeftH
         for (int nth = 1;; ++nth) {
             SCOPED_TRACE(::testing::Message() << way.name << " at yield " << nth);
             shutDown();
-            setProgramEnding(false);
-            ShuttingDown = false;
-            Forms::clear();
+            clearEndedRun();
             bool starting = true;
             CloseWatch watch([this] { return bookState(); });
             KeyWatch keys([this] { return bookState(); });
@@ -531,9 +527,7 @@ TEST_P(InputWhileLoading, ANameTypedAfterCtrlFDuringTheLoadGoesIntoFindOnce)
         {"the start",
          [this](std::function<bool()>& loading) {
              shutDown();
-             setProgramEnding(false);
-             ShuttingDown = false;
-             Forms::clear();
+             clearEndedRun();
              bool starting = true;
              loading = [this, &starting] { return starting && mainWindowShownWhileBookLoads(); };
              frmMDI* main = start();
@@ -596,11 +590,7 @@ TEST_P(InputWhileLoading, AltFThenXDuringTheStartsLoadEndsTheProgram)
     for (const int nth : {1, 3}) {
         SCOPED_TRACE(::testing::Message() << "yield " << nth);
         shutDown();
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
-        // The windows of the run that ended go before the next starts.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clearEndedRun();
         bool starting = true;
         AtTheNthYield user(
             nth, [&] { return starting && mainWindowShownWhileBookLoads(); },
@@ -714,10 +704,7 @@ TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
     // the next start begins afresh.
     const auto endRun = [] {
         shutDown();
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clearEndedRun();
     };
     // What the user does, as often as it comes in a sequence: letters most,
     // the close box seldom, since it ends the run.

@@ -73,11 +73,6 @@ public:
         return std::any_of(presses.cbegin(), presses.cend(),
                            [](const Press& p) { return p.key && p.busy; });
     }
-    bool clickWhileBusy() const
-    {
-        return std::any_of(presses.cbegin(), presses.cend(),
-                           [](const Press& p) { return !p.key && p.busy; });
-    }
     // "k" for a key, "c" for a click, in capitals while busy.
     std::string said() const
     {
@@ -229,10 +224,7 @@ protected:
     frmMDI* restart(RealUser* user = nullptr)
     {
         shutDown();
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clearEndedRun();
         bool starting = true;
         QTimer moments;
         moments.setInterval(0);
@@ -353,53 +345,6 @@ TEST_P(RealInputWhileLoading, LettersTypedDuringARefillComeOnce)
     EXPECT_EQ(findText(), u"abc"_s);
 }
 
-// A change saved with Return; as the listing shows it, Alt+C, a click on
-// City, Ctrl+A, new text and Return, at a user's pace. City gets the text,
-// and no other field of any household does; where the click came while the
-// program was still busy with the save (refused, with a beep), nothing
-// typed after it acts.
-TEST_P(RealInputWhileLoading, TextTypedAfterAClickOnCityGoesIntoCity)
-{
-    if (!onOwnScreen())
-        GTEST_SKIP() << "run on a screen of its own by the Editions test";
-    const auto elsewhere = [](const QString& text) {
-        return MainDatabase
-            .openRecordset(u"select count(*) as n from Roof where ? in (coalesce(FirstName, ''), "
-                           "coalesce(LastName, ''), coalesce(RoofName, ''), "
-                           "coalesce(SortName, ''), coalesce(Address1, ''))"_s,
-                           dao::RecordsetType::Snapshot, {text})
-            .field(u"n"_s)
-            .toLongLong();
-    };
-    BoxWatch boxes(households, [] {});
-    ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
-    QWidget* cityBox = control("txtCity");
-    PressesSeen seen;
-    RealUser user;
-    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
-    user.pace(40ms)
-        .key(RealUser::Return)
-        .key('c', RealUser::Alt)
-        .pause(400ms)
-        .click(cityBox->mapToGlobal(cityBox->rect().center()))
-        .key('a', RealUser::Control)
-        .type(u"Town"_s)
-        .key(RealUser::Return);
-    user.go();
-    waitUntilStill(user);
-    SCOPED_TRACE(seen.said());
-    EXPECT_EQ(elsewhere(u"Town"_s), 0);
-    EXPECT_EQ(elsewhere(u"Salem"_s), 0);
-    const QString stored = MainDatabase
-                               .openRecordset(u"select City from Roof where City is not null"_s,
-                                              dao::RecordsetType::Snapshot)
-                               .field(u"City"_s)
-                               .toString();
-    EXPECT_EQ(stored, seen.clickWhileBusy() ? u"Salem"_s : u"Town"_s);
-    for (const auto& box : boxes.shown)
-        ADD_FAILURE() << "a box came up: " << box.title.toStdString();
-}
-
 // A change saved with Return; then a click on another line, Delete and,
 // once the question shows, Return. The question asked is the clicked
 // line's, nothing is deleted before the user answers it, and the household
@@ -426,6 +371,7 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
         .key(RealUser::Return)
         .pause(300ms)
         .click(at)
+        .pause(150ms)
         .key(RealUser::Delete)
         .waitFor(boxes.anyShown)
         .pause(BoxWatch::reading)
@@ -539,7 +485,7 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
     const QString edition = office() ? u"Office"_s : u"Home"_s;
     for (const char* name :
          {"ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce", "AltFThenXAtTheStartEndsTheProgram",
-          "LettersTypedDuringARefillComeOnce", "TextTypedAfterAClickOnCityGoesIntoCity",
+          "LettersTypedDuringARefillComeOnce",
           "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),

@@ -112,6 +112,16 @@ protected:
         return main;
     }
 
+    // Clears what a run that ended left set, its windows included, so that
+    // the next start() begins afresh.
+    static void clearEndedRun()
+    {
+        setProgramEnding(false);
+        ShuttingDown = false;
+        Forms::clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Ends the program through ShutDown; true when it ended.
     static bool shutDown()
     {

@@ -35,9 +35,7 @@ protected:
     // Starts the program again after an end.
     bool startAgain()
     {
-        setProgramEnding(false);
-        ShuttingDown = false;
-        Forms::clear();
+        clearEndedRun();
         return start()->isFormLoaded();
     }
 
