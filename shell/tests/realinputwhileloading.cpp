@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -43,7 +44,8 @@ constexpr int kHouseholds = 100000;
 
 // The user's presses as the window system hands them to the program, and
 // whether it was busy then: a window loading, a command under way, or input
-// given meanwhile still being handed over.
+// given meanwhile still being handed over. With them, where each went and
+// how the focus moved, to tell on a failure where the keys landed.
 class PressesSeen : public QObject
 {
 public:
@@ -56,7 +58,22 @@ public:
         const bool click = event->type() == QEvent::MouseButtonPress;
         // Each once, as the window system hands it to a window.
         if ((key || click) && event->spontaneous() && receiver->isWindowType()) {
-            presses.append({key, WindowLoad::active() || WindowLoad::inputWaits()});
+            const bool busy = WindowLoad::active() || WindowLoad::inputWaits();
+            presses.append({key, busy});
+            QWidget* at = QApplication::focusWidget();
+            if (click) {
+                QWidget* top = nullptr;
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->windowHandle() == receiver)
+                        top = window;
+                const auto* pointer = static_cast<QMouseEvent*>(event);
+                at = top ? top->childAt(pointer->position().toPoint()) : nullptr;
+            }
+            mTrail += u' ' + QString(busy ? (key ? u'K' : u'C') : (key ? u'k' : u'c'))
+                      + u'(' + (at ? at->objectName() : QString()) + u')';
+        } else if (event->type() == QEvent::FocusIn && receiver->isWidgetType()
+                   && !receiver->objectName().isEmpty()) {
+            mTrail += u" >"_s + receiver->objectName();
         }
         return false;
     }
@@ -73,14 +90,13 @@ public:
         return std::any_of(presses.cbegin(), presses.cend(),
                            [](const Press& p) { return p.key && p.busy; });
     }
-    // "k" for a key, "c" for a click, in capitals while busy.
-    std::string said() const
-    {
-        std::string text;
-        for (const Press& press : presses)
-            text += press.busy ? (press.key ? 'K' : 'C') : (press.key ? 'k' : 'c');
-        return text;
-    }
+    // "k" for a key, "c" for a click, in capitals while busy, each with the
+    // control it went to (a key: the one with the focus as it came); ">"
+    // and the control that took the focus.
+    std::string said() const { return mTrail.toStdString(); }
+
+private:
+    QString mTrail;
 };
 
 // The boxes the program asks with, as they show: their title and how many
