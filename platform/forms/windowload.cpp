@@ -61,11 +61,17 @@ QElapsedTimer gLastDropped;
 // The pause after which the user is taken to type anew.
 constexpr int kPauseMs = 500;
 
-// Whether keys are still dropped once the loads are over.
-bool droppingAfterTheLoads()
+// Once the user has paused after the last key dropped, keys are kept again.
+void keepKeysAfterAPause()
 {
     if (gDroppingKeys && gLastDropped.isValid() && gLastDropped.elapsed() >= kPauseMs)
         gDroppingKeys = false;
+}
+
+// Whether keys are still dropped once the loads are over.
+bool droppingAfterTheLoads()
+{
+    keepKeysAfterAPause();
     return gDroppingKeys;
 }
 // True once the user has heard that input was dropped during these loads.
@@ -207,6 +213,14 @@ void handOverWaitingInput();
 // off (a shortcut, a question's own loop) takes input as always.
 int gCarryingOut = 0;
 
+struct CarryingOut
+{
+    CarryingOut() { ++gCarryingOut; }
+    ~CarryingOut() { --gCarryingOut; }
+    CarryingOut(const CarryingOut&) = delete;
+    CarryingOut& operator=(const CarryingOut&) = delete;
+};
+
 // True while input given during the loads is still being handed over once
 // they are over: what the user gives meanwhile waits behind it.
 bool handingOver();
@@ -290,16 +304,14 @@ void handOverWaitingInput()
         const std::function<void(QWidget*)> next = inputWaiting().takeFirst().act;
         if (!inputWaiting().isEmpty())
             QTimer::singleShot(0, qApp, handOverWaitingInput);
-        ++gCarryingOut;
+        const CarryingOut carrying;
         try {
             next(to);
         } catch (...) {
             // The program ends: nothing more is carried out.
-            --gCarryingOut;
             inputWaiting().clear();
             throw;
         }
-        --gCarryingOut;
     }
     // All carried out: the next keys come from the window system again.
     if (!handingOver())
@@ -325,6 +337,16 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
                                 repeat, count);
                 QApplication::sendEvent(to, &event);
             }};
+}
+
+// A key given during the loads or their hand-over waits its turn, typed in
+// `typedIn`; after a refused click it is dropped.
+void keepKey(const QKeyEvent& key, QWidget* typedIn)
+{
+    if (gDroppingKeys)
+        dropKey();
+    else
+        inputWaiting().append(keyToHandOver(key, typedIn));
 }
 
 // What the user does, as against what the program does to itself: keys,
@@ -430,9 +452,7 @@ protected:
             QWidget* under = widgetUnder(static_cast<QWindow*>(receiver), event);
             if (under == nullptr || !held(targetOf(under)))
                 return false;
-            refuseAndDropWhatFollows();
-            event->ignore();
-            return true;
+            return refuse(event);
         }
         const Target target = targetOf(receiver);
         if (!held(target))
@@ -448,11 +468,7 @@ protected:
         if (key) {
             // A key waits for the loads to end, unless input before it was
             // refused: it would land where that input did not take the user.
-            if (gDroppingKeys)
-                dropKey();
-            else
-                inputWaiting().append(
-                    keyToHandOver(*static_cast<QKeyEvent*>(event), target.top));
+            keepKey(*static_cast<QKeyEvent*>(event), target.top);
             // Taken here, so that it does not go on to the control's parents
             // and is kept once.
             event->accept();
@@ -463,10 +479,7 @@ protected:
         } else {
             // A click, the wheel and the like are refused, and what the user
             // types after them goes nowhere they did not mean it to.
-            if (startsInput(event)) {
-                refuseAndDropWhatFollows();
-            }
-            event->ignore();
+            refuse(event);
         }
         return true;
     }
@@ -486,24 +499,27 @@ private:
             return true;
         }
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            if (gDroppingKeys) {
-                dropKey();
-            } else {
-                // Typed where the keys before it went.
-                QWidget* typedIn = nullptr;
-                for (const WaitingInput& waiting : inputWaiting())
-                    if (waiting.key)
-                        typedIn = waiting.typedIn;
-                if (typedIn == nullptr)
-                    typedIn = targetOf(receiver).top;
-                inputWaiting().append(keyToHandOver(*static_cast<QKeyEvent*>(event), typedIn));
-            }
+            // Typed where the keys before it went.
+            QWidget* typedIn = nullptr;
+            for (const WaitingInput& waiting : inputWaiting())
+                if (waiting.key)
+                    typedIn = waiting.typedIn;
+            if (typedIn == nullptr)
+                typedIn = targetOf(receiver).top;
+            keepKey(*static_cast<QKeyEvent*>(event), typedIn);
             event->accept();
             return true;
         }
-        if (startsInput(event)) {
+        return refuse(event);
+    }
+
+    // Input other than keys that cannot wait: refused, and what begins
+    // something where the pointer is (a click, the wheel) with the keys
+    // typed on after it. Always true, as the event is taken.
+    static bool refuse(QEvent* event)
+    {
+        if (startsInput(event))
             refuseAndDropWhatFollows();
-        }
         event->ignore();
         return true;
     }
@@ -605,7 +621,7 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
         if (gCarryingOut == 0 && !handingOver())
             gDroppingKeys = false;
         else
-            static_cast<void>(droppingAfterTheLoads());
+            keepKeysAfterAPause();
         if (inputWaiting().isEmpty())
             gBeeped = false;
         // Keys still waiting from before for a window that has gone since

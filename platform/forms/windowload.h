@@ -26,10 +26,10 @@ namespace pendrel {
 // user could not have meant them: those typed after a refused click (until
 // the loads are over and the user pauses for a moment), those no shown
 // window takes, and those typed before a question that comes up as they
-// are carried out are dropped, with a beep. Windows that come up during the load (a question,
-// a progress window and its Cancel button) take input as always, and so
-// does a window that a question asked during the load keeps above itself
-// (the help it brings forward). Loads nest.
+// are carried out are dropped, with a beep. Windows that come up during
+// the load (a question, a progress window and its Cancel button) take
+// input as always, and so does a window that a question asked during the
+// load keeps above itself (the help it brings forward). Loads nest.
 class WindowLoad
 {
 public:
