@@ -18,10 +18,13 @@
 #include "shell/programwiring.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/realuser.h"
+#include "tests/support/windowmanagerrequests.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -32,6 +35,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +53,12 @@ constexpr int kHouseholds = 100000;
 class PressesSeen : public QObject
 {
 public:
-    PressesSeen() { qApp->installEventFilter(this); }
+    // `aimedAt`: the control the clicks are meant for, whose place on the
+    // screen the trail gives with each click.
+    explicit PressesSeen(QWidget* aimedAt = nullptr) : mAimedAt(aimedAt)
+    {
+        qApp->installEventFilter(this);
+    }
     ~PressesSeen() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -71,6 +80,18 @@ public:
             }
             mTrail += u' ' + QString(busy ? (key ? u'K' : u'C') : (key ? u'k' : u'c'))
                       + u'(' + (at ? at->objectName() : QString()) + u')';
+            if (click) {
+                const QPoint pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+                mTrail += u"@%1,%2"_s.arg(pointer.x()).arg(pointer.y());
+                if (mAimedAt) {
+                    const QPoint corner = mAimedAt->mapToGlobal(QPoint());
+                    mTrail += u"[%1 at %2,%3 %4x%5]"_s.arg(mAimedAt->objectName())
+                                  .arg(corner.x())
+                                  .arg(corner.y())
+                                  .arg(mAimedAt->width())
+                                  .arg(mAimedAt->height());
+                }
+            }
         } else if (event->type() == QEvent::FocusIn && receiver->isWidgetType()
                    && !receiver->objectName().isEmpty()) {
             mTrail += u" >"_s + receiver->objectName();
@@ -90,12 +111,19 @@ public:
         return std::any_of(presses.cbegin(), presses.cend(),
                            [](const Press& p) { return p.key && p.busy; });
     }
+    bool clickWhileBusy() const
+    {
+        return std::any_of(presses.cbegin(), presses.cend(),
+                           [](const Press& p) { return !p.key && p.busy; });
+    }
     // "k" for a key, "c" for a click, in capitals while busy, each with the
-    // control it went to (a key: the one with the focus as it came); ">"
-    // and the control that took the focus.
+    // control it went to (a key: the one with the focus as it came; a click:
+    // the one under the pointer, with the pointer and where the control
+    // aimed at stood); ">" and the control that took the focus.
     std::string said() const { return mTrail.toStdString(); }
 
 private:
+    QPointer<QWidget> mAimedAt;
     QString mTrail;
 };
 
@@ -285,6 +313,38 @@ protected:
         QTest::qWait(500);
     }
 
+    // Where a user aims at `control`: at `local` in it, once the window
+    // manager has placed the windows and the layout stands still. A window
+    // lays its controls out again a moment after each resize (its
+    // "TimerResize"), and the resizes at the start come late on a loaded
+    // machine: aimed at before, a click on City landed beside it.
+    static QPoint aimAt(QWidget* control, std::optional<QPoint> local = {})
+    {
+        EXPECT_TRUE(windowManagerCaughtUp());
+        const auto place = [control] {
+            return QRect(control->mapToGlobal(QPoint()), control->size());
+        };
+        const auto layoutWaits = [control] {
+            for (QObject* pass : control->window()->findChildren<QObject*>(u"TimerResize"_s))
+                for (const QTimer* timer : pass->findChildren<QTimer*>())
+                    if (timer->isActive())
+                        return true;
+            return false;
+        };
+        QRect last = place();
+        QElapsedTimer still;
+        still.start();
+        QDeadlineTimer deadline(20000);
+        while ((still.elapsed() < 600 || layoutWaits()) && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            if (place() != last) {
+                last = place();
+                still.restart();
+            }
+        }
+        return control->mapToGlobal(local.value_or(control->rect().center()));
+    }
+
     // Begins a change of the household shown, with City set to `city`.
     void changeCity(const QString& city)
     {
@@ -361,6 +421,55 @@ TEST_P(RealInputWhileLoading, LettersTypedDuringARefillComeOnce)
     EXPECT_EQ(findText(), u"abc"_s);
 }
 
+// A change saved with Return; as the listing shows it, Alt+C, a click on
+// City, Ctrl+A, new text and Return, at a user's pace. City gets the text,
+// and no other field of any household does; where the click came while the
+// program was still busy with the save (refused, with a beep), nothing
+// typed after it acts.
+TEST_P(RealInputWhileLoading, TextTypedAfterAClickOnCityGoesIntoCity)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    const auto elsewhere = [](const QString& text) {
+        return MainDatabase
+            .openRecordset(u"select count(*) as n from Roof where ? in (coalesce(FirstName, ''), "
+                           "coalesce(LastName, ''), coalesce(RoofName, ''), "
+                           "coalesce(SortName, ''), coalesce(Address1, ''))"_s,
+                           dao::RecordsetType::Snapshot, {text})
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    BoxWatch boxes(households, [] {});
+    ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
+    QWidget* cityBox = control("txtCity");
+    const QPoint city = aimAt(cityBox);
+    PressesSeen seen(cityBox);
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    user.pace(40ms)
+        .key(RealUser::Return)
+        .key('c', RealUser::Alt)
+        .pause(400ms)
+        .click(city)
+        .pause(150ms)
+        .key('a', RealUser::Control)
+        .type(u"Town"_s)
+        .key(RealUser::Return);
+    user.go();
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_EQ(elsewhere(u"Town"_s), 0);
+    EXPECT_EQ(elsewhere(u"Salem"_s), 0);
+    const QString stored = MainDatabase
+                               .openRecordset(u"select City from Roof where City is not null"_s,
+                                              dao::RecordsetType::Snapshot)
+                               .field(u"City"_s)
+                               .toString();
+    EXPECT_EQ(stored, seen.clickWhileBusy() ? u"Salem"_s : u"Town"_s);
+    for (const auto& box : boxes.shown)
+        ADD_FAILURE() << "a box came up: " << box.title.toStdString();
+}
+
 // A change saved with Return; then a click on another line, Delete and,
 // once the question shows, Return. The question asked is the clicked
 // line's, nothing is deleted before the user answers it, and the household
@@ -372,15 +481,15 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
     auto* listing = qobject_cast<QAbstractItemView*>(control("lstAddressBook"));
     ASSERT_NE(listing, nullptr);
     ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
-    const QRect line = listing->visualRect(listing->model()->index(3, 0));
-    const QPoint at = listing->viewport()->mapToGlobal(line.center());
+    const QPoint at =
+        aimAt(listing->viewport(), listing->visualRect(listing->model()->index(3, 0)).center());
     const qint64 before = households();
     // The line under the pointer as the question shows.
     QString clicked;
     BoxWatch boxes(households, [&] {
         clicked = listing->indexAt(listing->viewport()->mapFromGlobal(at)).data().toString();
     });
-    PressesSeen seen;
+    PressesSeen seen(listing->viewport());
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
     user.pace(40ms)
@@ -501,7 +610,7 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
     const QString edition = office() ? u"Office"_s : u"Home"_s;
     for (const char* name :
          {"ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce", "AltFThenXAtTheStartEndsTheProgram",
-          "LettersTypedDuringARefillComeOnce",
+          "LettersTypedDuringARefillComeOnce", "TextTypedAfterAClickOnCityGoesIntoCity",
           "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
