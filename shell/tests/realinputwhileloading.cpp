@@ -70,28 +70,27 @@ public:
             const bool busy = WindowLoad::active() || WindowLoad::inputWaits();
             presses.append({key, busy});
             QWidget* at = QApplication::focusWidget();
+            QString where;
             if (click) {
                 QWidget* top = nullptr;
                 for (QWidget* window : QApplication::topLevelWidgets())
                     if (window->windowHandle() == receiver)
                         top = window;
-                const auto* pointer = static_cast<QMouseEvent*>(event);
-                at = top ? top->childAt(pointer->position().toPoint()) : nullptr;
-            }
-            mTrail += u' ' + QString(busy ? (key ? u'K' : u'C') : (key ? u'k' : u'c'))
-                      + u'(' + (at ? at->objectName() : QString()) + u')';
-            if (click) {
-                const QPoint pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-                mTrail += u"@%1,%2"_s.arg(pointer.x()).arg(pointer.y());
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                at = top ? top->childAt(mouse->position().toPoint()) : nullptr;
+                const QPoint pointer = mouse->globalPosition().toPoint();
+                where = u"@%1,%2"_s.arg(pointer.x()).arg(pointer.y());
                 if (mAimedAt) {
                     const QPoint corner = mAimedAt->mapToGlobal(QPoint());
-                    mTrail += u"[%1 at %2,%3 %4x%5]"_s.arg(mAimedAt->objectName())
-                                  .arg(corner.x())
-                                  .arg(corner.y())
-                                  .arg(mAimedAt->width())
-                                  .arg(mAimedAt->height());
+                    where += u"[%1 at %2,%3 %4x%5]"_s.arg(mAimedAt->objectName())
+                                 .arg(corner.x())
+                                 .arg(corner.y())
+                                 .arg(mAimedAt->width())
+                                 .arg(mAimedAt->height());
                 }
             }
+            mTrail += u' ' + QString(busy ? (key ? u'K' : u'C') : (key ? u'k' : u'c'))
+                      + u'(' + (at ? at->objectName() : QString()) + u')' + where;
         } else if (event->type() == QEvent::FocusIn && receiver->isWidgetType()
                    && !receiver->objectName().isEmpty()) {
             mTrail += u" >"_s + receiver->objectName();
