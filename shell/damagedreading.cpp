@@ -1,13 +1,20 @@
 #include "shell/damagedreading.h"
 
 #include "data/datastate.h"
+#include "data/folders/databasefolders.h"
 #include "data/opening/openmaindb.h"
+#include "data/repair/repairinplace.h"
 #include "data/startup/setup.h"
 #include "foundation/errors/steps.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/forms/forms.h"
+#include "foundation/files/files.h"
+#include "foundation/programstate.h"
 #include "platform/prompts/prompts.h"
+#include "platform/shellfolders/pathnames.h"
 #include "shell/formunloading.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QTimer>
@@ -42,13 +49,99 @@ void repairMainDatabase()
     gRepairDue = false;
 }
 
+// The repair of the main database closes every window, so it waits for the
+// start, which may have met the damage half way, to have ended.
+void repairOnceStarted()
+{
+    if (ShuttingDown) {
+        gRepairDue = false;
+        return;
+    }
+    if (StartupInProgress) {
+        QTimer::singleShot(50, repairOnceStarted);
+        return;
+    }
+    repairMainDatabase();
+}
+
+// Set from the moment damage of the image library is told until its repair
+// has run.
+bool gImagesRepairDue = false;
+
+// The windows that keep the image library open while they are loaded.
+const QString kImageWindows[] = {u"frmImageProperties"_s, u"frmImageCategories"_s,
+                                 u"frmImageLibrary"_s};
+
+// Tells what the repair of the image library brought back.
+void reportImagesRepair(const InPlaceRepair& repaired)
+{
+    const int64_t lost = repaired.report.lost(u"Image"_s);
+    int64_t others = 0;
+    for (auto it = repaired.report.tables.cbegin(); it != repaired.report.tables.cend(); ++it)
+        if (it.key() != u"Image"_s)
+            others += it->lost;
+    if (lost == 0 && others == 0) {
+        MsgBox(u"The image library was successfully repaired"_s, vbOKOnly, u"Repair Complete"_s);
+        return;
+    }
+    QString text = u"The image library was repaired, but part of it could not be read.\r\n\r\n"_s;
+    if (lost > 0)
+        text += u"Pictures that could not be read: %1\r\n"_s.arg(lost);
+    if (others > 0)
+        text += u"Category entries that could not be read: %1\r\n"_s.arg(others);
+    text += u"\r\nThe damaged image library is kept as:\r\n\r\n"_s
+            + QDir::toNativeSeparators(repaired.keptAs);
+    MsgBox(text, vbExclamation | vbOKOnly, u"Repair Complete"_s);
+}
+
+// Closes the windows of the image library, which hold it open, and repairs
+// it where it lies, every picture that can be read kept.
+void repairImagesDatabase(const QString& path)
+{
+    runProcedure(u"repairImagesDatabase", u"MISC", [&](Steps& step) {
+        step(10, [&] {
+            for (const QString& name : kImageWindows)
+                if (Form* window = Forms::find(name))
+                    Forms::unload(window);
+        });
+        InPlaceRepair repaired;
+        bool done = false;
+        step(20, [&] {
+            repaired = repairInPlace(path, {u"Image"_s}, u"damaged"_s);
+            done = true;
+        });
+        if (done)
+            step(30, [&] { reportImagesRepair(repaired); });
+    });
+    gImagesRepairDue = false;
+}
+
+bool sameFile(const QString& one, const QString& other)
+{
+    const QString canonical = QFileInfo(one).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
+}
+
 } // namespace
 
 void installDamagedReading()
 {
     setDamageHook([](const QString& file) {
-        if (!MainDatabase.isOpen()
-            || QFileInfo(file).canonicalFilePath() != QFileInfo(MainDatabase.path()).canonicalFilePath())
+        if (MainDatabase.isOpen() && !MainDatabasePath.isEmpty()
+            && sameFile(file, resolvePathCase(ParseDir(MainDatabasePath, u"dir"_s)
+                                              + kImagesDatabaseName))) {
+            if (gImagesRepairDue)
+                return true;
+            gImagesRepairDue = true;
+            MsgBox(u"Korvex Pendrel found damage in your image library:\r\n\r\n"_s
+                       + QDir::toNativeSeparators(file)
+                       + u"\r\n\r\nThe image library will now be repaired."_s,
+                   vbExclamation | vbOKOnly, u"Damaged Image Library"_s);
+            // Once the command that met it has ended and let the file go.
+            QTimer::singleShot(0, [file] { repairImagesDatabase(file); });
+            return true;
+        }
+        if (!MainDatabase.isOpen() || !sameFile(file, MainDatabase.path()))
             return false;
         if (gRepairDue)
             return true;
@@ -57,7 +150,7 @@ void installDamagedReading()
                    + u"\r\n\r\nThe database will now be repaired."_s,
                vbExclamation | vbOKOnly, u"Damaged Database"_s);
         // Once the command that met it has ended: its windows close.
-        QTimer::singleShot(0, [] { repairMainDatabase(); });
+        QTimer::singleShot(0, repairOnceStarted);
         return true;
     });
 }

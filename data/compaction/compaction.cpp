@@ -130,21 +130,17 @@ void removeInterruptedLeftovers(const QString& databasePath)
         message(u"Removed %1, left by an interrupted run"_s.arg(path));
 
     // The repair's and the conversion's partial databases go by names of
-    // the program's own. The repaired copy is left over only while the file
-    // it was made for exists; otherwise it may be all there is.
+    // the program's own. "RepairBackup.mdb" itself may be a user's file of
+    // that name: only the next repair, which needs the name, removes it.
     const QRegularExpression partial(
         u"^(?:repairbackup\\.mdb\\.repairing|convertedfile\\.mdb\\.converting)"
         "(?:-journal|-wal|-shm)?$"_s,
         QRegularExpression::CaseInsensitiveOption);
-    const bool databaseExists = info.isFile();
-    const QRegularExpression repairCopy(u"^repairbackup\\.mdb(?:-journal|-wal|-shm)?$"_s,
-                                        QRegularExpression::CaseInsensitiveOption);
 
     for (const QFileInfo& entry :
          folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString name = entry.fileName();
-        if (!partial.match(name).hasMatch()
-            && !(databaseExists && repairCopy.match(name).hasMatch()))
+        if (!partial.match(name).hasMatch())
             continue;
         const QString path = entry.filePath();
         if (isLocked(owningDatabase(path)))

@@ -54,8 +54,7 @@ void CompactDatabase();
 // backup copies and images database, conversions, lock and side files on
 // their way to a name) that no running program holds; the repair's and the
 // conversion's partial databases ("RepairBackup.mdb.repairing",
-// "convertedfile.mdb.converting"), each with its SQLite side files; and
-// "RepairBackup.mdb" while the database file itself exists; and what a
+// "convertedfile.mdb.converting"), each with its SQLite side files; and what a
 // comma-delimited import killed while staging left: the staged copy with the
 // Schema.ini that carries the staging mark (a Schema.ini without it is never
 // touched). A file a user made, whatever its name, stays; so does a file

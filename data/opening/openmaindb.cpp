@@ -7,7 +7,9 @@
 #include "data/opening/fileexamination.h"
 #include "data/opening/mainopenoptions.h"
 #include "data/opening/openingmessages.h"
-#include "data/opening/repair.h"
+#include "data/repair/householdsremade.h"
+#include "data/repair/keptcopy.h"
+#include "data/repair/repair.h"
 #include "data/opening/storedversion.h"
 #include "data/opening/upgradechain.h"
 #include "data/schema/schema.h"
@@ -70,9 +72,9 @@ void replaceWithRepairCopy(const QString& repairCopy, const QString& databasePat
 // Rebuilds the damaged file into the repair copy and makes sure the copy is
 // a sound database of the program before anything replaces the file; a copy
 // that is not is removed and the file counts as one that cannot be repaired.
-void repairInto(const QString& databasePath, const QString& repairCopy)
+RepairReport repairInto(const QString& databasePath, const QString& repairCopy)
 {
-    repairDatabaseInto(databasePath, repairCopy);
+    RepairReport report = repairDatabaseInto(databasePath, repairCopy, remakeMissingHouseholds);
     const FileExamination copy = examineDatabaseFile(repairCopy, kMainTables, true);
     if (copy.state != FileState::Usable) {
         QFile::remove(repairCopy);
@@ -83,6 +85,35 @@ void repairInto(const QString& databasePath, const QString& repairCopy)
         raiseError(dao::UnrecognizedFormat,
                    dao::daoErrorText(dao::UnrecognizedFormat, databasePath));
     }
+    return report;
+}
+
+// Tells the user the repair is done: where every row came back, that it
+// succeeded; otherwise what could not be read and where the damaged file is
+// kept.
+void reportRepair(const RepairReport& report, const QString& keptAs)
+{
+    const int64_t remade = report.tables.value(u"Roof"_s).remade;
+    if (!report.lostAny() && remade == 0) {
+        MsgBox(u"Database was successfully repaired"_s, vbOKOnly, u"Repair Complete"_s);
+        return;
+    }
+    int64_t others = 0;
+    for (auto it = report.tables.cbegin(); it != report.tables.cend(); ++it)
+        if (it.key() != u"Roof"_s && it.key() != u"Person"_s)
+            others += it->lost;
+    QString text = u"The database was repaired, but part of it could not be read.\r\n\r\n"_s;
+    const auto line = [&](const QString& what, int64_t count) {
+        if (count > 0)
+            text += what + u": "_s + QString::number(count) + u"\r\n"_s;
+    };
+    line(u"Households that could not be read"_s, report.lost(u"Roof"_s));
+    line(u"Individuals that could not be read"_s, report.lost(u"Person"_s));
+    line(u"Other entries that could not be read"_s, others);
+    line(u"Households made again, by name only, to keep their individuals and address types"_s,
+         remade);
+    text += u"\r\nThe damaged database is kept as:\r\n\r\n"_s + keptAs;
+    MsgBox(text, vbExclamation | vbOKOnly, u"Repair Complete"_s);
 }
 
 // Brings what an earlier version made for speed to the current form, once
@@ -371,16 +402,23 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                         && !QFile::remove(resolvePathCase(repairCopy)))
                         raiseError(kFileAccessError);
                 });
+                RepairReport repaired;
                 guarded(80, [&] {
-                    repairInto(resolvePathCase(MainDatabasePath), resolvePathCase(repairCopy));
+                    repaired =
+                        repairInto(resolvePathCase(MainDatabasePath), resolvePathCase(repairCopy));
                 });
                 if (lastError == 0) {
-                    guarded(90, [&] { replaceWithRepairCopy(repairCopy, MainDatabasePath); });
+                    // The damaged file is kept as it was before the repaired
+                    // copy takes its place: what the repair could not read is
+                    // never gone for good.
+                    QString keptAs;
+                    guarded(85, [&] {
+                        keptAs = keepBeside(resolvePathCase(MainDatabasePath), u"damaged"_s);
+                    });
                     if (lastError == 0)
-                        guarded(100, [&] {
-                            MsgBox(u"Database was successfully repaired"_s, vbOKOnly,
-                                   u"Repair Complete"_s);
-                        });
+                        guarded(90, [&] { replaceWithRepairCopy(repairCopy, MainDatabasePath); });
+                    if (lastError == 0)
+                        guarded(100, [&] { reportRepair(repaired, keptAs); });
                     attemptEnded = true;
                 } else if (lastError == dao::ExclusivelyOpened) {
                     lockedAtLast = false;

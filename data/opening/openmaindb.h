@@ -11,8 +11,10 @@ namespace pendrel {
 
 // Opens the main database at MainDatabasePath into MainDatabase for the rest
 // of the run, up to ten attempts one second apart: examines the file,
-// repairs a damaged file (the "Database was successfully repaired" notice,
-// shown once the rebuilt file has replaced it and checks clean), converts a
+// repairs a damaged file (every row on a readable page kept, the damaged
+// file kept beside it as "qlnpnd damaged DATE.mdb", and a notice of what
+// came back shown once the rebuilt file has replaced it and checks clean),
+// converts a
 // legacy Jet file into the current format, opens it, reads the stored schema
 // version into DatabaseVersion and runs the upgrade steps that version still
 // needs. A MainDatabase still open is replaced.

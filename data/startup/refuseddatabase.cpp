@@ -202,18 +202,6 @@ QString newestSoundAutomaticBackup()
     return QString();
 }
 
-QString keptNameFor(const QString& databasePath, const QString& mark)
-{
-    const QFileInfo info(databasePath);
-    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + u' ' + mark + u' '
-                         + Now().date().toString(u"yyyy-MM-dd"_s);
-    const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    QString name = stem + extension;
-    for (int number = 2; FileExists(name); ++number)
-        name = stem + u" (%1)"_s.arg(number) + extension;
-    return name;
-}
-
 bool askNewDatabaseInFolder(const QString& folder)
 {
     bool showAgain = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/opening/openmaindb.h"
+#include "data/repair/keptcopy.h"
 
 #include <QString>
 
@@ -53,11 +54,6 @@ void startFromBackup(const QString& databasePath, const WaysOn& ways);
 // sound database of the program, "" when there is none.
 QString newestSoundAutomaticBackup();
 
-// The name a refused main database is kept under beside itself: its name,
-// the mark that says why ("damaged") and today's date ("qlnpnd damaged
-// 2024-05-01.mdb"), with " (2)", " (3)" and so on added when a file of that
-// name exists already.
-QString keptNameFor(const QString& databasePath, const QString& mark);
 
 // Asks whether to make a database in the chosen folder that holds none (a
 // network drive not connected looks like that); true when the user wants it.

@@ -390,8 +390,6 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"convertedfile.mdb.converting-journal", true},
         {".pendwin-tmp-convertedfile.mdb-AbCdEf.converting", true},
         {".pendwin-tmp-convertedfile.mdb-AbCdEf.converting-journal", true},
-        {"RepairBackup.mdb", true},
-        {"RepairBackup.mdb-journal", true},
         // What the program keeps, and names that only look alike.
         {"qlnpnd.mdb", false},
         {"qlnpnd.mdb-wal", false},
@@ -412,6 +410,9 @@ TEST_F(Compaction, StartUpRemovesExactlyWhatAnInterruptedRunLeft)
         {"pendwin-tmp-qlnpnd.mdb-AbCdEf", false},
         {"x.pendwin-tmp-qlnpnd.mdb-AbCdEf", false},
         {"RepairBackup.mdb.repairing.old", false},
+        // A file of the repair copy's name: the user's, until a repair needs the name.
+        {"RepairBackup.mdb", false},
+        {"RepairBackup.mdb-journal", false},
         {"convertedfile.mdb.converting.old", false},
         // Copies users made themselves, whatever they look like.
         {"qlnpnd.mdb.backup", false},

@@ -1,7 +1,9 @@
 // Rebuilding a damaged database from what can still be read, and refusing
 // what cannot be rebuilt without losing the file.
 
-#include "data/opening/repair.h"
+#include "data/repair/householdsremade.h"
+#include "data/repair/repair.h"
+#include "data/repair/repairinplace.h"
 #include "data/schema/schema.h"
 #include "foundation/debuglog/debuglog.h"
 #include "platform/dao/database.h"
@@ -10,6 +12,7 @@
 #include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/damagedpages.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace pendrel;
 using namespace Qt::StringLiterals;
@@ -87,6 +91,132 @@ protected:
     QString at(const char* name) const { return mDir.filePath(QString::fromLatin1(name)); }
     QTemporaryDir mDir;
 };
+
+// A main database of households, each with two individuals and one or two
+// address types, in the program's layout with its indexes.
+void makeAddressBook(const QString& path, int households)
+{
+    dao::Database db = dao::Database::create(path);
+    schema::createMainDatabase(db);
+    db.beginTrans();
+    for (int type = 1; type <= 8; ++type)
+        db.execute(u"INSERT INTO RoofType (RoofTypeNumber, Description) VALUES (?, ?)"_s,
+                   {type, u"Type %1"_s.arg(type)});
+    for (int i = 1; i <= households; ++i) {
+        db.execute(u"INSERT INTO Roof (RoofNumber, RoofName, sortName, Address1, City, Notes) "
+                   "VALUES (?, ?, ?, ?, ?, ?)"_s,
+                   {i, u"Household %1"_s.arg(i), u"Household %1"_s.arg(i, 6, 10, QChar(u'0')),
+                    u"%1 Long Street"_s.arg(i), u"Georgetown"_s, QString(100 + i % 60, u'n')});
+        for (int p = 0; p < 2; ++p)
+            db.execute(u"INSERT INTO Person (RoofNumber, PersonNumber, FirstName, LastName) "
+                       "VALUES (?, ?, ?, ?)"_s,
+                       {i, 2 * i + p, u"First %1"_s.arg(2 * i + p), u"Last %1"_s.arg(i)});
+        db.execute(u"INSERT INTO RoofTypeAssignment (RoofNumber, RoofType) VALUES (?, ?)"_s,
+                   {i, 1 + i % 8});
+        if (i % 3 == 0)
+            db.execute(u"INSERT INTO RoofTypeAssignment (RoofNumber, RoofType) VALUES (?, ?)"_s,
+                       {i, 1 + (i + 1) % 8});
+    }
+    db.commitTrans();
+    db.close();
+}
+
+// One damaged page and what it costs.
+struct DamagedPage
+{
+    const char* what;
+    const char* table;   // the table or index whose page is damaged
+    const char* query;   // picks the page among dbstat's rows of it
+    bool rowsLost;       // its rows are gone with it (a table's leaf)
+};
+
+class RepairOfADamagedPage : public ::testing::TestWithParam<DamagedPage>
+{
+protected:
+    QTemporaryDir mDir;
+};
+
+// Whatever page is damaged, every row that lies on a readable page is in the
+// repaired file, as it was, under its row id; the rows of a damaged leaf are
+// counted as lost; no individual or address type is left without its
+// household.
+TEST_P(RepairOfADamagedPage, KeepsEveryRowOnAReadablePage)
+{
+    const DamagedPage& c = GetParam();
+    const QString damaged = mDir.filePath(u"damaged.mdb"_s);
+    makeAddressBook(damaged, 30000);
+    const auto before = test::everyRow(damaged);
+    const QString name = QString::fromLatin1(c.table);
+    const auto page = test::pageWhere(damaged, name, QString::fromLatin1(c.query));
+    ASSERT_NE(page.first, 0) << c.what;
+    const QList<qint64> onPage =
+        c.rowsLost ? test::rowidsOnPage(damaged, name, page.first) : QList<qint64>();
+    ASSERT_TRUE(!c.rowsLost || !onPage.isEmpty());
+    test::damageStartOfPage(damaged, page);
+
+    const RepairReport report =
+        repairDatabaseInto(damaged, mDir.filePath(u"repaired.mdb"_s), remakeMissingHouseholds);
+
+    EXPECT_EQ(test::rowsNotKept(before, test::everyRow(mDir.filePath(u"repaired.mdb"_s)), name,
+                                onPage)
+                  .join(u", "_s)
+                  .left(300),
+              QString())
+        << c.what;
+    if (c.rowsLost)
+        EXPECT_EQ(report.lost(name), onPage.size()) << c.what;
+    else
+        EXPECT_FALSE(report.lostAny()) << c.what;
+
+    dao::Database db(mDir.filePath(u"repaired.mdb"_s));
+    EXPECT_TRUE(db.integrityCheck());
+    EXPECT_EQ(count(db, u"select count(*) as n from (select RoofNumber from Person union select "
+                        "RoofNumber from RoofTypeAssignment) where RoofNumber not in (select "
+                        "RoofNumber from Roof)"_s),
+              0)
+        << c.what << ": no row points at a household that is not there";
+}
+
+const DamagedPage kDamagedPages[] = {
+    {"a leaf of households", "Roof", "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 40", true},
+    {"an interior page of households", "Roof", "pagetype = 'internal' AND path <> '/' LIMIT 1",
+     false},
+    {"the root of the households", "Roof", "path = '/'", false},
+    {"a leaf of individuals", "Person", "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 30", true},
+    {"a leaf of address types", "RoofTypeAssignment",
+     "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 5", false},
+    {"a leaf of the name index", "pendrel_help_Roof_RoofName",
+     "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 5", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, RepairOfADamagedPage, ::testing::ValuesIn(kDamagedPages));
+
+// The individuals and address types of a household whose own row was lost
+// stay with it: it is made again under its key, with the name an index kept.
+TEST_F(Repair, AHouseholdLostWithItsPageIsMadeAgainForItsIndividuals)
+{
+    makeAddressBook(at("damaged.mdb"), 3000);
+    const auto page = test::pageWhere(at("damaged.mdb"), u"Roof"_s,
+                                      u"pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 10"_s);
+    const QList<qint64> lost = test::rowidsOnPage(at("damaged.mdb"), u"Roof"_s, page.first);
+    test::damageStartOfPage(at("damaged.mdb"), page);
+
+    const RepairReport report =
+        repairDatabaseInto(at("damaged.mdb"), at("repaired.mdb"), remakeMissingHouseholds);
+
+    EXPECT_EQ(report.lost(u"Roof"_s), lost.size());
+    EXPECT_EQ(report.tables.value(u"Roof"_s).remade, lost.size());
+    dao::Database db(at("repaired.mdb"));
+    for (const qint64 rowid : lost) {
+        dao::Recordset roof = db.openRecordset(
+            u"select RoofNumber, RoofName, sortName, Address1 from Roof where rowid = ?"_s,
+            dao::RecordsetType::Snapshot, {rowid});
+        ASSERT_FALSE(roof.eof()) << rowid;
+        const qint64 number = roof.field(u"RoofNumber"_s).toLongLong();
+        EXPECT_EQ(roof.field(u"RoofName"_s).toString(), u"Household %1"_s.arg(number));
+        EXPECT_EQ(count(db, u"select count(*) as n from Person where RoofNumber = %1"_s.arg(number)), 2);
+    }
+}
 
 TEST_F(Repair, DamagedRowPagesCostOnlyTheirOwnRows)
 {
@@ -213,6 +343,36 @@ TEST_F(Repair, ACopyWithoutRoomSaysSoAndLeavesNothing)
     if (result < 0)
         GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(result, 0) << "10: the small disk could not be filled";
+}
+
+// A repaired file takes the place of the damaged one with its mode, whatever
+// the umask of the account that repairs it, and the damaged file is kept
+// beside it as it was.
+TEST_F(Repair, InPlaceKeepsTheModeAndTheDamagedFile)
+{
+    for (const auto& [umaskValue, mode] : {std::pair{0022, 0664}, std::pair{0077, 0644}}) {
+        const QString path = at("modes.mdb");
+        makeAddressBook(path, 2000);
+        test::damageStartOfPage(path, test::pageWhere(path, u"Roof"_s,
+                                                      u"pagetype = 'leaf' LIMIT 1 OFFSET 3"_s));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        const QByteArray damaged = contents(path);
+        const mode_t before = ::umask(mode_t(umaskValue));
+
+        const InPlaceRepair repaired = repairInPlace(path, {u"Roof"_s}, u"damaged"_s);
+
+        ::umask(before);
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode_t(mode)) << "umask " << umaskValue;
+        EXPECT_EQ(contents(repaired.keptAs), damaged);
+        EXPECT_TRUE(QFileInfo(repaired.keptAs).fileName().startsWith(u"modes damaged "_s));
+        EXPECT_GT(repaired.report.lost(u"Roof"_s), 0);
+        QFile::remove(repaired.keptAs);
+        QFile::remove(path);
+    }
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "nothing of the repair's own is left";
 }
 
 } // namespace

@@ -114,6 +114,8 @@ void replaceDatabaseFile(const QString& backup, const QString& databasePath)
         hold = dao::Database(databasePath, options);
     }
     OwnTemporaryFile pending = stageBackupBeside(backup, databasePath);
+    // The restored file serves whoever could use the one it replaces.
+    giveModeAndGroupOf(databasePath, pending.fileName());
     // A journal of the old file would be applied to the new one.
     removeJournalFiles(databasePath);
     renameFileOver(pending.fileName(), databasePath);

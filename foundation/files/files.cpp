@@ -329,6 +329,19 @@ OwnTemporaryFile copyBesideChecked(const QString& source, const QString& target)
     return copy;
 }
 
+void giveModeAndGroupOf(const QString& original, const QString& path)
+{
+    struct stat before = {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(QFile::encodeName(original).constData(), &before) == 0) {
+        ::chmod(name.constData(), before.st_mode & 07777);
+        // Only a member of the group may hand the file to it; without that
+        // right the file keeps the group it was made with.
+        [[maybe_unused]] const int kept = ::chown(name.constData(), uid_t(-1), before.st_gid);
+    }
+    shareLikeItsFolder(path);
+}
+
 void renameFileOver(const QString& source, const QString& destination)
 {
     const QFileInfo from = entryAt(source);

@@ -72,6 +72,12 @@ OwnTemporaryFile copyBesideChecked(const QString& source, const QString& target)
 // lie on different file systems).
 void renameFileOver(const QString& source, const QString& destination);
 
+// Gives the file at `path` the mode and group of the file at `original`,
+// which it takes the place of, and then what a folder shared by several
+// accounts gives every file in it: a file put in place of another serves
+// whoever could use the one before. Nothing is raised.
+void giveModeAndGroupOf(const QString& original, const QString& path);
+
 // The runtime's error number for a failed file call's errno: 70 for a
 // permission refused (a read-only file or file system among them), 61 for a
 // full disk, 76 for a missing folder, 75 for anything else.

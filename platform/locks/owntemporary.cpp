@@ -54,11 +54,12 @@ bool sameFile(int fd, const QByteArray& path)
 
 // The file name of a temporary file of the program's own, split: the name
 // it was made for, and what an engine or helper added after the six random
-// letters or digits (a side file, a partial conversion).
+// letters or digits (a side file, a partial conversion or repair).
 const QRegularExpression& ownName()
 {
     static const QRegularExpression pattern(
-        u"^\\.pendwin-tmp-(.+)-[A-Za-z0-9]{6}((?:\\.converting)?(?:-journal|-wal|-shm)?)$"_s);
+        u"^\\.pendwin-tmp-(.+)-[A-Za-z0-9]{6}"
+        "((?:\\.converting|\\.repairing)?(?:-journal|-wal|-shm)?)$"_s);
     return pattern;
 }
 
