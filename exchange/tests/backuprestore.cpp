@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace pendrel {
 
@@ -454,6 +455,31 @@ TEST_F(BackupTest, RestoreIntoAFullDiskSaysHowMuchRoomItNeeds)
     if (result < 0)
         GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(result, 0) << "see the child's report above (10: not started; 11: not filled)";
+}
+
+// The restored database keeps the mode of the file it replaces, whatever the
+// umask of the account that restores it: whoever could use the database
+// before still can.
+TEST_F(BackupTest, RestoredDatabaseKeepsTheModeOfTheFileItReplaces)
+{
+    const QString backup = placeMain(u"backups/Backup.pnd"_s,
+                                     {u"insert into Roof (RoofNumber, RoofName) values (7, 'Brown')"_s});
+    for (const auto& [umaskValue, mode] : {std::pair{0022, 0664}, std::pair{0077, 0644}}) {
+        const QByteArray database = QFile::encodeName(MainDatabasePath);
+        ASSERT_EQ(::chmod(database.constData(), mode_t(mode)), 0);
+        const mode_t before = ::umask(mode_t(umaskValue));
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbYes);
+        scriptedPrompts().answer(vbOK);
+
+        RestoreDatabase(backup);
+
+        ::umask(before);
+        ASSERT_EQ(titlesAsked(), (QStringList{u"Restoring Database"_s, u"Restore Complete"_s}));
+        struct stat info = {};
+        ASSERT_EQ(::stat(database.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode_t(mode)) << "umask " << umaskValue;
+    }
 }
 
 } // namespace pendrel

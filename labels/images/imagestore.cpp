@@ -4,6 +4,7 @@
 #include "data/schema/schema.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
+#include "platform/dao/daoerrors.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/transactionguard.h"
 #include "platform/errors/apperror.h"
@@ -96,6 +97,11 @@ dao::Database openImagesDatabase()
     if (path.isEmpty())
         raiseError(53);   // File not found: the program is ending
     dao::Database db(path);
+    // Damage at the root of a table would show as an empty library: it is
+    // told as damage of this file, which has it repaired.
+    if (!db.rootPagesReadable())
+        throw AppError(dao::UnrecognizedFormat,
+                       dao::daoErrorText(dao::UnrecognizedFormat, path), path);
     schema::ensureImagesTables(db);
     return db;
 }

@@ -50,7 +50,9 @@ QSize fittedSize(QSize picture, QSize box);
 QString imageNameFor(const QString& fileName);
 
 // The image database on the path GetImagesDatabase gives, with its tables
-// made when the file lacks them.
+// made when the file lacks them. A file whose tables cannot even begin to be
+// read raises 3343 with the file as its source (the damage is then told and
+// repaired).
 dao::Database openImagesDatabase();
 
 // Prepares a picture file for the library: reads it into the component,

@@ -87,10 +87,9 @@ TEST_P(DamagedPage, ReadingItIsToldAsDamageAndTheFileIsRepaired)
             }
         });
     });
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-
+    // The repair waits for the start, which may have met the damage itself.
     const auto& asked = scriptedPrompts().asked;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 2; }, 30000));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.at(0).title, u"Damaged Database"_s);
     EXPECT_EQ(asked.at(0).text, u"Korvex Pendrel found damage in your database:\r\n\r\n"_s
@@ -142,9 +141,10 @@ TEST_P(DamagedAddressBook, TheRepairKeepsEveryReadableRowAndSaysWhatItCouldNot)
     const DamageCase& c = std::get<0>(GetParam());
     const bool office = std::get<1>(GetParam());
     ASSERT_TRUE(start()->isFormLoaded());
-    addHouseholds(1, 100000);
+    addHouseholds(1000, 100000);
     MainDatabase.execute(u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName) "
-                         "select RoofNumber, RoofNumber, 'First ' || RoofNumber, 'House' from Roof"_s);
+                         "select RoofNumber, 1000000 + RoofNumber, 'First ' || RoofNumber, 'House' "
+                         "from Roof where RoofNumber >= 1000"_s);
     const QString database = MainDatabasePath;
     ASSERT_TRUE(shutDown());
     const QString table = QString::fromLatin1(c.table);
