@@ -3,19 +3,18 @@
 // read through the engine's own tree from the sound file (the least any
 // rebuild of the file costs), in one run: "ratio" is repair time / copy time.
 
+#include "bench/freshdatabases.h"
 #include "data/repair/householdsremade.h"
 #include "data/repair/repair.h"
-#include "data/schema/schema.h"
 #include "platform/dao/database.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/textcompare.h"
 #include "platform/dao/transactionguard.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -27,26 +26,19 @@ namespace {
 
 // An address book of `households` households, each with two individuals and
 // an address type, closed with every page in the file.
-void makeAddressBook(const QString& path, int households)
+QString makeAddressBook(const QString& folder, int households)
 {
-    dao::Database db = dao::Database::create(path);
-    schema::createMainDatabase(db);
+    const QString path = bench::householdsTemplate(folder, households);
+    dao::Database db(path);
     dao::TransactionGuard transaction(db);
-    for (int i = 1; i <= households; ++i) {
-        const QString n = QString::number(i);
-        db.execute(u"insert into Roof (RoofNumber, RoofName, sortName, Address1, City, State, Zip, "
-                   "Phone) values (?,?,?,?,?,?,?,?)"_s,
-                   {i, u"Household "_s + n, u"Household "_s + n, n + u" Main Street"_s,
-                    u"Springfield"_s, u"IL"_s, u"62701"_s, u"555-"_s + n});
-        for (int p = 0; p < 2; ++p)
-            db.execute(u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName) "
-                       "values (?, ?, ?, ?)"_s,
-                       {i, 2 * i + p, u"First "_s + n, u"Last "_s + n});
-        db.execute(u"insert into RoofTypeAssignment (RoofNumber, RoofType) values (?, 1)"_s, {i});
-    }
+    for (int p = 0; p < 2; ++p)
+        db.execute(u"insert into Person (RoofNumber, PersonNumber, FirstName, LastName) "
+                   "select RoofNumber, 2 * RoofNumber + %1, 'First ' || RoofNumber, "
+                   "'Last ' || RoofNumber from Roof"_s.arg(p));
     transaction.commit();
     db.execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
     db.close();
+    return path;
 }
 
 // Overwrites the start of an interior page of the household table, which
@@ -115,9 +107,8 @@ void BM_RepairVsPlainCopy(benchmark::State& state)
 {
     const int households = int(state.range(0));
     QTemporaryDir folder;
-    const QString sound = folder.filePath(u"sound.mdb"_s);
+    const QString sound = makeAddressBook(folder.path(), households);
     const QString damaged = folder.filePath(u"damaged.mdb"_s);
-    makeAddressBook(sound, households);
     QFile::copy(sound, damaged);
     damageAnInteriorPage(damaged);
 

@@ -201,6 +201,14 @@ std::optional<BtreePage> parseBtreePage(const QByteArray& page, uint32_t number,
     return parsed;
 }
 
+std::optional<BtreePage> readBtreePage(const PageFile& pages, uint32_t number, QByteArray& bytes)
+{
+    bytes = pages.page(number);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return parseBtreePage(bytes, number, pages.usableSize());
+}
+
 std::optional<InteriorTableCell> interiorTableCell(const QByteArray& page, int offset)
 {
     const uchar* at = bytesOf(page) + offset;

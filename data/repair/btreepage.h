@@ -67,6 +67,10 @@ struct BtreePage
 // pointers do not hold together (a damaged page, an overflow or free page).
 std::optional<BtreePage> parseBtreePage(const QByteArray& page, uint32_t number, int usableSize);
 
+// Reads the page into `bytes` and parses it as parseBtreePage does; nothing
+// for a page that cannot be read either.
+std::optional<BtreePage> readBtreePage(const PageFile& pages, uint32_t number, QByteArray& bytes);
+
 // Reads a variable-length integer at `at`; false when it runs past `end`.
 bool readVarint(const uchar*& at, const uchar* end, uint64_t& value);
 

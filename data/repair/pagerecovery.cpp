@@ -140,10 +140,10 @@ void Recovery::takeLeaf(TableState& state, const QByteArray& page, const BtreePa
 
 void Recovery::walkTable(TableState& state, uint32_t number, LostRange range, int depth)
 {
-    const QByteArray page = depth < kMaxDepth && mClaims.claim(number) ? mPages.page(number)
-                                                                        : QByteArray();
-    const std::optional<BtreePage> parsed =
-        page.isEmpty() ? std::nullopt : parseBtreePage(page, number, mPages.usableSize());
+    QByteArray page;
+    const std::optional<BtreePage> parsed = depth < kMaxDepth && mClaims.claim(number)
+                                                ? readBtreePage(mPages, number, page)
+                                                : std::nullopt;
     if (!parsed || !parsed->isTable()) {
         state.outcome.damaged = true;
         state.lostRanges.append(range);
@@ -170,10 +170,10 @@ void Recovery::walkTable(TableState& state, uint32_t number, LostRange range, in
 
 bool Recovery::walkIndex(TableState& state, int index, uint32_t number, int depth)
 {
-    const QByteArray page = depth < kMaxDepth && mClaims.claim(number) ? mPages.page(number)
-                                                                        : QByteArray();
-    const std::optional<BtreePage> parsed =
-        page.isEmpty() ? std::nullopt : parseBtreePage(page, number, mPages.usableSize());
+    QByteArray page;
+    const std::optional<BtreePage> parsed = depth < kMaxDepth && mClaims.claim(number)
+                                                ? readBtreePage(mPages, number, page)
+                                                : std::nullopt;
     if (!parsed || parsed->isTable())
         return false;
     // An interior page of an index holds entries of its own too.
@@ -201,9 +201,8 @@ void Recovery::takeOrphans(QList<TableState>& states)
     for (uint32_t number = 1; number <= mPages.pageCount(); ++number) {
         if (mClaims.claimed(number))
             continue;
-        const QByteArray page = mPages.page(number);
-        const std::optional<BtreePage> parsed =
-            page.isEmpty() ? std::nullopt : parseBtreePage(page, number, mPages.usableSize());
+        QByteArray page;
+        const std::optional<BtreePage> parsed = readBtreePage(mPages, number, page);
         if (!parsed || parsed->kind != PageKind::TableLeaf || parsed->cells.isEmpty())
             continue;
         QList<CellPayload> cells;
@@ -266,9 +265,8 @@ void Recovery::reckonLost(TableState& state)
     QHash<int64_t, PartialRow> partial;
     for (const auto& [index, number] : state.indexPages) {
         const QStringList& columns = table.indexes.at(index).columns;
-        const QByteArray page = mPages.page(number);
-        const std::optional<BtreePage> parsed =
-            page.isEmpty() ? std::nullopt : parseBtreePage(page, number, mPages.usableSize());
+        QByteArray page;
+        const std::optional<BtreePage> parsed = readBtreePage(mPages, number, page);
         if (!parsed)
             continue;
         for (const int offset : parsed->cells) {
@@ -332,9 +330,8 @@ void Recovery::claimTree(uint32_t number, int depth)
 {
     if (depth >= kMaxDepth || !mClaims.claim(number))
         return;
-    const QByteArray page = mPages.page(number);
-    const std::optional<BtreePage> parsed =
-        page.isEmpty() ? std::nullopt : parseBtreePage(page, number, mPages.usableSize());
+    QByteArray page;
+    const std::optional<BtreePage> parsed = readBtreePage(mPages, number, page);
     if (!parsed)
         return;
     for (const int offset : parsed->cells) {
