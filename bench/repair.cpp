@@ -11,7 +11,7 @@
 #include "platform/dao/textcompare.h"
 #include "platform/dao/transactionguard.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -147,9 +147,11 @@ BENCHMARK(BM_RepairVsPlainCopy)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// The repair writes to the debug window, which needs the application.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
 
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <cstring>
@@ -44,30 +45,30 @@ int64_t serialSize(uint64_t type)
 }
 
 // Decodes a record (header of serial types, then the body), which must fill
-// the payload exactly.
-std::optional<QList<RecordValue>> decodeRecord(const QByteArray& payload)
+// the payload exactly. Texts and blobs are left where they lie.
+std::optional<QList<RecordValue>> decodeRecord(const char* data, qsizetype size)
 {
-    const uchar* begin = bytesOf(payload);
-    const uchar* end = begin + payload.size();
+    const auto* begin = reinterpret_cast<const uchar*>(data);
+    const uchar* end = begin + size;
     const uchar* at = begin;
     uint64_t headerSize = 0;
     if (!readVarint(at, end, headerSize) || headerSize < uint64_t(at - begin)
-        || headerSize > uint64_t(payload.size()))
+        || headerSize > uint64_t(size))
         return std::nullopt;
     const uchar* headerEnd = begin + headerSize;
-    QList<uint64_t> types;
+    QVarLengthArray<uint64_t, 64> types;
     int64_t bodySize = 0;
     while (at < headerEnd) {
         uint64_t type = 0;
         if (!readVarint(at, headerEnd, type))
             return std::nullopt;
-        const int64_t size = serialSize(type);
-        if (size < 0 || size > payload.size())
+        const int64_t valueSize = serialSize(type);
+        if (valueSize < 0 || valueSize > size)
             return std::nullopt;
         types.append(type);
-        bodySize += size;
+        bodySize += valueSize;
     }
-    if (at != headerEnd || int64_t(headerSize) + bodySize != payload.size())
+    if (at != headerEnd || int64_t(headerSize) + bodySize != size)
         return std::nullopt;
 
     QList<RecordValue> values;
@@ -75,10 +76,10 @@ std::optional<QList<RecordValue>> decodeRecord(const QByteArray& payload)
     const uchar* body = headerEnd;
     for (const uint64_t type : types) {
         RecordValue value;
-        const int64_t size = serialSize(type);
+        const int64_t valueSize = serialSize(type);
         if (type >= 1 && type <= 6) {
             int64_t number = int8_t(body[0]);   // sign from the first byte
-            for (int64_t i = 1; i < size; ++i)
+            for (int64_t i = 1; i < valueSize; ++i)
                 number = int64_t(uint64_t(number) << 8) | body[i];
             value.type = RecordValue::Type::Integer;
             value.integer = number;
@@ -91,9 +92,9 @@ std::optional<QList<RecordValue>> decodeRecord(const QByteArray& payload)
             value.integer = type == 9 ? 1 : 0;
         } else if (type >= 12) {
             value.type = type % 2 == 0 ? RecordValue::Type::Blob : RecordValue::Type::Text;
-            value.bytes = QByteArray(reinterpret_cast<const char*>(body), size);
+            value.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(body), valueSize);
         }
-        body += size;
+        body += valueSize;
         values.append(value);
     }
     return values;
@@ -264,27 +265,35 @@ std::optional<CellPayload> readCell(const PageFile& pages, const QByteArray& pag
     }
     if (end - at < local + (local < int64_t(payloadSize) ? 4 : 0))
         return std::nullopt;
-    QByteArray payload(reinterpret_cast<const char*>(at), local);
-    if (local < int64_t(payloadSize)) {
-        uint32_t next = read32(at + local);
-        payload.reserve(qsizetype(payloadSize));
-        // A chain can be no longer than the pages it needs: a loop ends there.
-        int64_t left = int64_t(payloadSize) - local;
-        for (int64_t hops = (left + usable - 5) / (usable - 4); left > 0; --hops) {
-            if (hops <= 0 || next == 0 || next > pages.pageCount())
-                return std::nullopt;
-            const QByteArray overflow = pages.page(next);
-            if (overflow.isEmpty())
-                return std::nullopt;
-            if (visitOverflow)
-                visitOverflow(next);
-            const int64_t take = std::min<int64_t>(left, usable - 4);
-            payload.append(overflow.constData() + 4, take);
-            left -= take;
-            next = read32(bytesOf(overflow));
-        }
+    if (local == int64_t(payloadSize)) {
+        // On the page alone: read where it lies.
+        std::optional<QList<RecordValue>> values =
+            decodeRecord(reinterpret_cast<const char*>(at), local);
+        if (!values)
+            return std::nullopt;
+        cell.values = std::move(*values);
+        return cell;
     }
-    std::optional<QList<RecordValue>> values = decodeRecord(payload);
+    QByteArray& payload = cell.payload;
+    payload.reserve(qsizetype(payloadSize));
+    payload.append(reinterpret_cast<const char*>(at), local);
+    uint32_t next = read32(at + local);
+    // A chain can be no longer than the pages it needs: a loop ends there.
+    int64_t left = int64_t(payloadSize) - local;
+    for (int64_t hops = (left + usable - 5) / (usable - 4); left > 0; --hops) {
+        if (hops <= 0 || next == 0 || next > pages.pageCount())
+            return std::nullopt;
+        const QByteArray overflow = pages.page(next);
+        if (overflow.isEmpty())
+            return std::nullopt;
+        if (visitOverflow)
+            visitOverflow(next);
+        const int64_t take = std::min<int64_t>(left, usable - 4);
+        payload.append(overflow.constData() + 4, take);
+        left -= take;
+        next = read32(bytesOf(overflow));
+    }
+    std::optional<QList<RecordValue>> values = decodeRecord(payload.constData(), payload.size());
     if (!values)
         return std::nullopt;
     cell.values = std::move(*values);

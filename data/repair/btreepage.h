@@ -91,7 +91,17 @@ struct RecordValue
     enum class Type { Null, Integer, Real, Text, Blob } type = Type::Null;
     int64_t integer = 0;
     double real = 0;
-    QByteArray bytes;   // text (in the file's encoding) or blob
+    // Text (in the file's encoding) or blob. As readCell gives it, it lies
+    // in the page or payload it was read from (see CellPayload): owned()
+    // makes a value that outlives them.
+    QByteArray bytes;
+
+    RecordValue owned() const
+    {
+        RecordValue copy = *this;
+        copy.bytes = QByteArray(bytes.constData(), bytes.size());
+        return copy;
+    }
 };
 
 // The payload of a cell: a row of a table leaf with its row id, or an index
@@ -99,7 +109,8 @@ struct RecordValue
 struct CellPayload
 {
     int64_t rowid = 0;          // table leaf cells only
-    QList<RecordValue> values;
+    QList<RecordValue> values;  // valid while this and the page it was read from live
+    QByteArray payload;         // a payload that spans overflow pages, put together
 };
 
 // Reads the cell at `offset` of a leaf page (table or index) or of an index

@@ -280,7 +280,7 @@ void Recovery::reckonLost(TableState& state)
             PartialRow& row = partial[rowid];
             row.rowid = rowid;
             for (int i = 0; i < columns.size(); ++i)
-                row.values.insert(columns.at(i), entry->values.at(i));
+                row.values.insert(columns.at(i), entry->values.at(i).owned());
         }
     }
 

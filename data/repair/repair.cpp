@@ -167,9 +167,9 @@ public:
                 break;
             }
         }
+        // Every parameter is bound anew for each row: no need to clear them.
         const int rc = sqlite3_step(insert);
         sqlite3_reset(insert);
-        sqlite3_clear_bindings(insert);
         if (rc == SQLITE_DONE)
             return true;
         // A row the new file refuses (a key that two damaged rows share, say)
@@ -182,6 +182,17 @@ public:
 
 private:
     sqlite3_stmt* statementFor(const repair::TableTree& table, int count)
+    {
+        // Rows come table by table, nearly all of one length.
+        if (mLastTable == &table && mLastCount == count)
+            return mLast;
+        mLastTable = &table;
+        mLastCount = count;
+        mLast = preparedFor(table, count);
+        return mLast;
+    }
+
+    sqlite3_stmt* preparedFor(const repair::TableTree& table, int count)
     {
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>& kept =
             mStatements.try_emplace({table.name, count}, nullptr, &sqlite3_finalize).first->second;
@@ -212,6 +223,9 @@ private:
 
     sqlite3* mTarget;
     int mEncoding;
+    const repair::TableTree* mLastTable = nullptr;
+    int mLastCount = -1;
+    sqlite3_stmt* mLast = nullptr;
     std::map<std::pair<QString, int>, std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>>
         mStatements;
 };
@@ -296,6 +310,9 @@ RepairReport repairDatabaseInto(const QString& source, const QString& target,
         writeOptions.exclusive = true;
         writeOptions.sharedFolder = true;   // no side file outlives the closed copy
         dao::Database to = dao::Database::create(partial, writeOptions);
+        // Room to build the indexes of a large file without spilling each
+        // sort to disk.
+        to.execute(u"PRAGMA cache_size = -65536"_s);
         to.beginTrans();
         // Tables and rows first; indexes and the checks of the database layer
         // (triggers) afterwards, built from the rows that were saved.
