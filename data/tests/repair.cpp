@@ -21,6 +21,7 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -373,6 +374,49 @@ TEST_F(Repair, InPlaceKeepsTheModeAndTheDamagedFile)
     }
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
         << "nothing of the repair's own is left";
+}
+
+// Damage of any kind, anywhere: random bytes over random stretches of the
+// file (the page headers, cell pointers, varints, overflow links and record
+// headers among them). The repair reads what it can and never crashes,
+// loops or reads out of bounds; it either makes a sound copy or refuses.
+TEST_F(Repair, RandomDamageNeverCrashesTheRepair)
+{
+    makeAddressBook(at("sound.mdb"), 400);
+    {
+        dao::Database db(at("sound.mdb"));
+        db.execute(u"UPDATE Roof SET Notes = ? WHERE RoofNumber % 7 = 0"_s, {QString(9000, u'x')});
+        db.execute(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    }
+    const QByteArray sound = contents(at("sound.mdb"));
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 150; ++round) {
+        QByteArray damaged = sound;
+        const int stretches = 1 + int(random() % 6);
+        for (int s = 0; s < stretches; ++s) {
+            // Past the file's header, which says what the file is at all.
+            const qsizetype at = 100 + qsizetype(random() % quint32(damaged.size() - 200));
+            const qsizetype length = 1 + qsizetype(random() % 300);
+            for (qsizetype i = at; i < std::min(at + length, damaged.size()); ++i)
+                damaged[i] = char(random());
+        }
+        const QString path = mDir.filePath(u"round.mdb"_s);
+        const QString repaired = mDir.filePath(u"repaired.mdb"_s);
+        QFile::remove(path);
+        QFile::remove(repaired);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        try {
+            repairDatabaseInto(path, repaired, remakeMissingHouseholds);
+            dao::Database db(repaired, {.readOnly = true});
+            EXPECT_TRUE(db.integrityCheck()) << "round " << round;
+        } catch (const AppError&) {
+            EXPECT_FALSE(QFile::exists(repaired)) << "round " << round;
+        }
+    }
 }
 
 } // namespace
