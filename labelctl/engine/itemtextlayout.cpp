@@ -319,9 +319,35 @@ QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const
         }
         return true;
     };
+    // Most texts need no wrapping: each of their lines fits as it stands,
+    // and the layout makes those very lines, one per carriage return. Only
+    // the others are laid out word by word.
+    auto linesFitAsTheyStand = [&](const QString& text) {
+        QStringList own = QString(text).remove(u'\n').split(u'\r');
+        if (own.last().isEmpty())
+            own.removeLast();
+        if (own.size() > LineTable::Capacity)
+            return false;
+        bool fitting = true;
+        for (const QString& line : own) {
+            try {
+                fitting = printer.textWidth(trimTrailingSpaces(line)) <= width;
+            } catch (const pendrel::AppError& error) {
+                if (error.number() != 482)
+                    throw;
+            }
+            if (!fitting)
+                return false;
+        }
+        lines.clear();
+        for (const QString& line : own)
+            lines.store(trimTrailingSpaces(line));
+        return true;
+    };
     QList<int> cut;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        ParseText(printer, width, texts[i], lines);
+        if (!linesFitAsTheyStand(texts[i]))
+            ParseText(printer, width, texts[i], lines);
         if (lines.brokenInsideWords() || !allDrawn())
             cut.append(int(i));
     }
