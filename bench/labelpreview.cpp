@@ -78,9 +78,12 @@ struct PreviewSetUp
     QTemporaryDir dir;
 };
 
-void loadEnvix10000(benchmark::State& state)
+// Fills the preview again and again, with the label picture chosen or none.
+void fillPreview(benchmark::State& state, bool pictured)
 {
     PreviewSetUp setUp;
+    if (pictured)
+        setUp.choosePicture();
     frmEnvix* preview = frmEnvix::instance();
     for (auto _ : state) {
         preview->LoadEnvix();
@@ -88,19 +91,17 @@ void loadEnvix10000(benchmark::State& state)
     }
     state.counters["sheets"] = preview->vuLabel1 ? preview->vuLabel1->NumberOfSheets() : 0;
 }
+
+void loadEnvix10000(benchmark::State& state)
+{
+    fillPreview(state, false);
+}
 BENCHMARK(loadEnvix10000)->Unit(benchmark::kMillisecond);
 
 // The picture's room checked against every address of the run.
 void loadEnvix10000Pictured(benchmark::State& state)
 {
-    PreviewSetUp setUp;
-    setUp.choosePicture();
-    frmEnvix* preview = frmEnvix::instance();
-    for (auto _ : state) {
-        preview->LoadEnvix();
-        QApplication::processEvents();
-    }
-    state.counters["sheets"] = preview->vuLabel1 ? preview->vuLabel1->NumberOfSheets() : 0;
+    fillPreview(state, true);
 }
 BENCHMARK(loadEnvix10000Pictured)->Unit(benchmark::kMillisecond);
 

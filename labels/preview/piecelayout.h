@@ -27,7 +27,10 @@ namespace pendrel {
 // where the layout calls for it (an image box at the address's corner, to
 // the layout editor's hundredths, was never placed by the user, nor was one
 // made for the address's earlier place that the address, moved or sized
-// since, now stands on), and shown exactly when a label image is chosen.
+// since, now stands on), and shown exactly when a label image is chosen. A
+// picture beside an address that makes room for it is placed again from
+// the address's place before where this run's label texts would not show
+// whole beside it, or where an earlier run made it smaller.
 // Failures go to ErrorProc.
 void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName);
 

@@ -365,26 +365,40 @@ protected:
 
         inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
         EXPECT_EQ(GetNOption(800, -1), image);
-        const QString pictured = printAll(preview, u"pictured.pdf"_s);
-        EXPECT_EQ(pdfImages(pictured).size(), c.stock.count);
+        expectBesideTheWords(printAll(preview, u"pictured.pdf"_s), *preview->vuLabel1,
+                             c.stock.count);
+        removeAndClose(preview, plain);
+        CachedOfficeEdition = false;
+    }
+
+    // The picture printed once on each piece of the run, inside its piece
+    // and clear of every word by the gap.
+    static void expectBesideTheWords(const QString& pictured, vulbl::vuLabelControl& label,
+                                     int count)
+    {
+        EXPECT_EQ(pdfImages(pictured).size(), count);
         const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
         EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0)
             << "picture pixels on or beside the letters";
-        const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1);
+        const QList<QRectF> pieces = pieceBoxes(label);
         const PictureInk inPieces = pictureInk(pictured, pieces);
         EXPECT_EQ(inPieces.outside, 0);
-        for (qsizetype i = 0; i < std::min<qsizetype>(pieces.size(), c.stock.count); ++i)
+        for (qsizetype i = 0; i < std::min<qsizetype>(pieces.size(), count); ++i)
             EXPECT_GT(inPieces.inside[i], 50) << "piece " << i + 1;
+    }
 
-        inPreferences(preview, [](frmPrefLabelEnv& dialog) { removeImage(dialog); });
+    // Remove Image in the preferences: the sheet prints as `before`; then
+    // the preview is closed.
+    void removeAndClose(frmEnvix* preview, const QImage& before)
+    {
+        inPreferences(preview, removeImage);
         EXPECT_EQ(GetNOption(800, -1), 0);
-        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), plain);
+        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), before);
         for (const auto& asked : scriptedPrompts().asked)
             EXPECT_EQ(asked.title, u"Confirm Image Removal"_s);
         scriptedPrompts().asked.clear();
         Forms::unload(preview);
         DoEvents();
-        CachedOfficeEdition = false;
     }
 
     std::shared_ptr<PdfPrinter> pdf;
@@ -986,28 +1000,9 @@ TEST_F(PreviewPicture, APictureAddedAfterASecondRoundOfMovesPrintsBesideTheAddre
                     preview = reopen(preview, c.stock.count, mode);
 
                 const QString pictured = printAll(preview, u"pictured.pdf"_s);
-                EXPECT_EQ(pdfImages(pictured).size(), c.stock.count);
-                const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
-                EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0)
-                    << "picture pixels on or beside the letters";
+                expectBesideTheWords(pictured, *preview->vuLabel1, c.stock.count);
                 EXPECT_EQ(pdfPageTexts(pictured), neverTexts);
-                if (mode == u"Labels") {
-                    const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1);
-                    const PictureInk inPieces = pictureInk(pictured, pieces);
-                    EXPECT_EQ(inPieces.outside, 0);
-                    for (int i = 0; i < c.stock.count; ++i)
-                        EXPECT_GT(inPieces.inside[i], 50) << "label " << i + 1;
-                } else {
-                    EXPECT_GT(nearWords.outside, 50);
-                }
-
-                inPreferences(preview, removeImage);
-                EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), never);
-                for (const auto& asked : scriptedPrompts().asked)
-                    EXPECT_EQ(asked.title, u"Confirm Image Removal"_s);
-                scriptedPrompts().asked.clear();
-                Forms::unload(preview);
-                DoEvents();
+                removeAndClose(preview, never);
             }
     }
     CachedOfficeEdition = false;
@@ -1070,11 +1065,7 @@ TEST_F(PreviewPicture, TheLongestAddressesPrintWholeBesideThePictureOnTheSmalles
         EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0);
         EXPECT_EQ(pictureInk(pictured, pieceBoxes(*preview->vuLabel1)).outside, 0);
 
-        inPreferences(preview, [](frmPrefLabelEnv& dialog) { removeImage(dialog); });
-        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), pdfPage(plain));
-        scriptedPrompts().asked.clear();
-        Forms::unload(preview);
-        DoEvents();
+        removeAndClose(preview, pdfPage(plain));
     }
     CachedOfficeEdition = false;
 }
