@@ -1,21 +1,27 @@
 // The label preview over the real label library, offscreen: filling it with
-// 10,000 label texts up to the first sheet shown, and changing the sheet.
+// 10,000 label texts up to the first sheet shown, with and without a label
+// picture beside the addresses, and changing the sheet.
 
 #include "bench/freshdatabases.h"
+#include "data/datastate.h"
+#include "data/schema/startingfiles.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
 #include "foundation/programstate.h"
+#include "labels/images/imagestore.h"
 #include "labels/labelcontrol/labellibrary.h"
 #include "labels/labeltexts/labelrun.h"
 #include "labels/preview/frmenvix.h"
 #include "platform/forms/forms.h"
+#include "platform/image/picture.h"
 #include "platform/printer/pdfprinter.h"
 #include "platform/printer/printer.h"
 #include "platform/shellfolders/shellfolders.h"
 #include "foundation/options/options.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -43,6 +49,22 @@ struct PreviewSetUp
             run.LabelTextArray << QStringLiteral("Household %1\r%1 Oak Street\rDayton, OH 45402\r")
                                       .arg(i);
     }
+    // A picture in the image library, chosen as the label image.
+    void choosePicture()
+    {
+        MainDatabasePath = dir.filePath(QStringLiteral("qlnpnd.mdb"));
+        schema::writeStartingImagesDatabase(dir.filePath(QStringLiteral("Images.mdb")));
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(QColor(30, 90, 160));
+        const QString file = dir.filePath(QStringLiteral("logo.png"));
+        image.save(file);
+        dao::Database images = openImagesDatabase();
+        Picture component;
+        const QString jpeg = dir.filePath(QStringLiteral("prepared.jpg"));
+        prepareLibraryPicture(component, file, jpeg);
+        QString skipped;
+        SetNOption(800, SaveImageToBlob(images, QStringLiteral("logo.png"), jpeg, 0, skipped));
+    }
     ~PreviewSetUp()
     {
         for (Form* form : Forms::loaded())
@@ -50,14 +72,18 @@ struct PreviewSetUp
         DoEvents();
         MainDatabase.close();
         OptionsDatabase.close();
+        MainDatabasePath.clear();
         installPrinters({});
     }
     QTemporaryDir dir;
 };
 
-void loadEnvix10000(benchmark::State& state)
+// Fills the preview again and again, with the label picture chosen or none.
+void fillPreview(benchmark::State& state, bool pictured)
 {
     PreviewSetUp setUp;
+    if (pictured)
+        setUp.choosePicture();
     frmEnvix* preview = frmEnvix::instance();
     for (auto _ : state) {
         preview->LoadEnvix();
@@ -65,7 +91,19 @@ void loadEnvix10000(benchmark::State& state)
     }
     state.counters["sheets"] = preview->vuLabel1 ? preview->vuLabel1->NumberOfSheets() : 0;
 }
+
+void loadEnvix10000(benchmark::State& state)
+{
+    fillPreview(state, false);
+}
 BENCHMARK(loadEnvix10000)->Unit(benchmark::kMillisecond);
+
+// The picture's room checked against every address of the run.
+void loadEnvix10000Pictured(benchmark::State& state)
+{
+    fillPreview(state, true);
+}
+BENCHMARK(loadEnvix10000Pictured)->Unit(benchmark::kMillisecond);
 
 void changeSheet(benchmark::State& state)
 {

@@ -87,6 +87,7 @@ public:
     QString SubstituteText() const override { return mSubstituteText; }
     void setSubstituteText(const QString& list) override;
     Q_INVOKABLE void AddPiece() override;
+    QList<int> ItemTextsNotWhole(int n, const QStringList& substitutions) override;
 
     float PrinterTop() const override { return mPrinterTop; }
     void setPrinterTop(float inches) override;

@@ -3,10 +3,12 @@
 
 #include "labelctl/control/sheetarithmetic.h"
 #include "labelctl/control/vulabel.h"
+#include "labelctl/engine/itemtextlayout.h"
 #include "labelctl/support/papersize.h"
 #include "labelctl/support/strlib.h"
 #include "labelctl/support/vuabout.h"
 #include "platform/errors/apperror.h"
+#include "platform/runtime/numbers.h"
 
 #include <QComboBox>
 
@@ -24,6 +26,25 @@ void vuLabel::AddPiece()
     mDataFile.AddPiece(mSubstituteText, mLive.barCode->Value());
     mCurrentPiece = mDataFile.PieceCount();
     RedrawViews();
+}
+
+QList<int> vuLabel::ItemTextsNotWhole(int n, const QStringList& substitutions)
+{
+    const ItemRef item = ItemProperties(n);
+    // The text box as the item prints it: its size in whole twips, inside
+    // a border.
+    const int inset = item->BorderStyle() == FixedSingle ? 12 : 0;
+    const int32_t width = int32_t(pendrel::roundHalfEven(item->Width() * 1440.0f)) - inset;
+    const int32_t height = int32_t(pendrel::roundHalfEven(item->Height() * 1440.0f)) - inset;
+    const QFont font = item->Font() ? itemQFont(*item->Font()) : QFont(QStringLiteral("Arial"), 10);
+    QStringList texts;
+    texts.reserve(substitutions.size());
+    for (const QString& list : substitutions)
+        texts.append(SubstituteFields(item->TextControl(), trimSpaces(list), QStringLiteral("^"),
+                                      QStringLiteral("|")));
+    PrinterMeasurer printer;
+    ScreenMeasurer screen;
+    return textsNotShownWhole(printer, screen, font, width, height, item->AlignVertical(), texts);
 }
 
 void vuLabel::setBarCodeProperties(BarCodeRef barCode)

@@ -204,6 +204,7 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
             } else {
                 // One or two words too wide: the line is broken by
                 // characters, and its last piece goes on taking words.
+                lines.markBroken();
                 const int stored = BreakWord(measurer, width, current, lines);
                 rest.remove(0, wordLength);
                 rest = trimLeadingSpaces(rest);
@@ -283,6 +284,74 @@ int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QStrin
             store(fragment);
     });
     return stored;
+}
+
+QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                              int32_t width, int32_t height, int alignVertical,
+                              const QStringList& texts)
+{
+    const LayoutJob job;
+    LineTable lines;
+    // The printer takes the font once, as the item's own layout sets it.
+    CalcTextLines(printer, font, width, QString(), lines);
+    double lh = 0;
+    try {
+        lh = printer.textHeight(QStringLiteral("AWT"));
+    } catch (const pendrel::AppError& error) {
+        if (error.number() != 482)
+            throw;
+    }
+    if (lh == 0) {
+        screen.setFont(font);
+        lh = screen.textHeight(QStringLiteral("AWT"));
+    }
+    // Whether every line is drawn: the screen rounds each line's top to a
+    // whole twip, the printer does not, and the line must clear the bottom
+    // on both.
+    auto allDrawn = [&] {
+        const double first = firstLineTop(alignVertical, 0, height, lh, lines.count());
+        double onScreen = first;
+        for (int n = 0; n < lines.count(); ++n) {
+            if (!lineClearsBottom(height, lh, onScreen)
+                || !lineClearsBottom(height, lh, first + n * lh))
+                return false;
+            onScreen = pendrel::roundHalfEven(onScreen + lh);
+        }
+        return true;
+    };
+    // Most texts need no wrapping: each of their lines fits as it stands,
+    // and the layout makes those very lines, one per carriage return. Only
+    // the others are laid out word by word.
+    auto linesFitAsTheyStand = [&](const QString& text) {
+        QStringList own = QString(text).remove(u'\n').split(u'\r');
+        if (own.last().isEmpty())
+            own.removeLast();
+        if (own.size() > LineTable::Capacity)
+            return false;
+        bool fitting = true;
+        for (const QString& line : own) {
+            try {
+                fitting = printer.textWidth(trimTrailingSpaces(line)) <= width;
+            } catch (const pendrel::AppError& error) {
+                if (error.number() != 482)
+                    throw;
+            }
+            if (!fitting)
+                return false;
+        }
+        lines.clear();
+        for (const QString& line : own)
+            lines.store(trimTrailingSpaces(line));
+        return true;
+    };
+    QList<int> cut;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (!linesFitAsTheyStand(texts[i]))
+            ParseText(printer, width, texts[i], lines);
+        if (lines.brokenInsideWords() || !allDrawn())
+            cut.append(int(i));
+    }
+    return cut;
 }
 
 int32_t firstLineTop(int alignVertical, int32_t top, int32_t height, double lineHeight, int count)

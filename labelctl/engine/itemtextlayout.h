@@ -26,10 +26,19 @@ public:
 
     void store(const QString& line);
     QString takeLast() { return mLines.takeLast(); }
-    void clear() { mLines.clear(); }
+    void clear()
+    {
+        mLines.clear();
+        mBroken = false;
+    }
+
+    // Whether the layout broke a line by characters, inside a word.
+    bool brokenInsideWords() const { return mBroken; }
+    void markBroken() { mBroken = true; }
 
 private:
     QStringList mLines;
+    bool mBroken = false;
 };
 
 // One drawing or printing job: a redisplay of the views, one view's draw, a
@@ -99,6 +108,15 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
 // stands alone. Returns how many it stored. Trapped as "BreakWord".
 int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
               LineTable& lines);
+
+// The texts (by their index) that, laid out as an item lays them out for
+// print in a text box of that size (twips), vertical alignment and font, do
+// not show whole: a word broken by characters, or a line left out at the
+// box's bottom edge. Measured on the printer where it can; as printing does,
+// the screen gives the line height where the printer cannot.
+QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                              int32_t width, int32_t height, int alignVertical,
+                              const QStringList& texts);
 
 // The top of the first of `count` lines in a box by the vertical alignment
 // (0 top, 1 middle, 2 bottom, any other as top), never above the box.

@@ -5,6 +5,7 @@
 #include "labelctl/include/vurecords.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -72,6 +73,10 @@ public:
     virtual QString SubstituteText() const = 0;
     virtual void setSubstituteText(const QString& list) = 0;
     virtual void AddPiece() = 0;
+    // The substitution lists (by their index) with which item n would not
+    // show its text whole, laid out as it prints in the item's box: a word
+    // broken by characters, or a line left out at the box's bottom.
+    virtual QList<int> ItemTextsNotWhole(int n, const QStringList& substitutions) = 0;
 
     // Print offsets, inches.
     virtual float PrinterTop() const = 0;

@@ -99,6 +99,42 @@ TEST(ItemLayout, SubstitutesAndBreaksLinesAsTheyPrint)
     }
 }
 
+// The texts that would not show whole in a box: a word broken by
+// characters, or a line that drawing leaves out at the box's bottom (its top
+// not more than 0.8 line heights above it). At 100 twips a character and
+// 200 a line.
+TEST(ItemLayout, TellsTheTextsThatWouldNotShowWhole)
+{
+    const struct Case
+    {
+        const char* what;
+        const char* text;
+        int32_t width, height;
+        int alignVertical;
+        bool whole;
+    } cases[] = {
+        {"two words exactly as wide as the box", "Ann Abbott", 1000, 400, 0, true},
+        {"the second of two words broken", "Ann Abbott", 900, 400, 0, false},
+        {"one word wider than the box", "Georgetown", 900, 400, 0, false},
+        {"a third word wrapped whole", "Ann Abbott Jr", 1000, 400, 0, true},
+        {"the second line's top 0.8 lines and a twip above the bottom", "Ann\rElm St", 1000,
+         361, 0, true},
+        {"the second line's top 0.8 lines above the bottom", "Ann\rElm St", 1000, 360, 0, false},
+        {"a third line left out", "Ann\rElm St\rDayton, OH", 1000, 400, 0, false},
+        {"wrapping that adds the line left out", "Ann\rElm St Dayton, OH", 1000, 400, 0, false},
+        {"lines taller than a bottom-aligned box", "Ann\rElm St\rDayton", 1000, 400, 2, false},
+        {"no text", "", 1000, 400, 0, true},
+    };
+    FixedMeasurer printer, screen;
+    for (const Case& c : cases) {
+        const QList<int> cut =
+            textsNotShownWhole(printer, screen, QFont(), c.width, c.height, c.alignVertical,
+                               {QStringLiteral("Ann"), QString::fromUtf8(c.text)});
+        EXPECT_EQ(cut, c.whole ? QList<int>() : QList<int>{1}) << c.what;
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
 TEST(ItemLayout, LineSpacingAndWrapTakeNoPart)
 {
     auto item = itemOfWidth(1000);

@@ -704,6 +704,11 @@ void frmEnvix::CommandRetAddr_Click()
 void frmEnvix::CommandLayout_Click()
 {
     runProcedure(u"CommandLayout_Click", kModule, [&](Steps& step) {
+        vulbl::ItemRef addressBefore, imageBefore;
+        step(5, [&] {
+            addressBefore = control(vuLabel1).ItemProperties(1)->Copy();
+            imageBefore = vuLabel1->ItemProperties(3)->Copy();
+        });
         bool accepted = false;
         step(10, [&] { control(vuLabel1).PieceLayoutDialogShow(accepted); });
         // Cancel leaves the items as they were, and so every setting taken
@@ -723,6 +728,10 @@ void frmEnvix::CommandLayout_Click()
         step(40, [&] {
             if (!vuLabel1->ItemProperties(3)->Visible())
                 SetNOption(800, 0);
+        });
+        step(45, [&] {
+            if (addressBefore && imageBefore)
+                keepImageBoxWithAddress(*vuLabel1, *addressBefore, *imageBefore);
         });
         step(50, [&] {
             const QString stock = vuLabel1->PieceName();

@@ -4,6 +4,7 @@
 #include "foundation/options/databases.h"
 #include "foundation/options/options.h"
 #include "labelctl/include/vulabel.h"
+#include "labels/labeltexts/labelrun.h"
 #include "labels/preview/previewlogic.h"
 #include "labels/stock/stockcategory.h"
 #include "platform/dao/daoerrors.h"
@@ -277,6 +278,82 @@ bool imageCrowdsAddress(vulbl::vuLabelControl& label, const QString& pieceName)
            && madeForAddressAt(image, stockAddressPlace(label));
 }
 
+// The substitution lists the run's pieces get, one per label text.
+QStringList runSubstitutions()
+{
+    const QStringList& texts = labelRun().LabelTextArray;
+    QStringList lists;
+    lists.reserve(texts.size());
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        lists.append(substitutionText(texts[i]));
+    return lists;
+}
+
+// The narrowest picture beside the address before it gives way altogether,
+// and the steps by which it narrows.
+constexpr float kSmallestImage = 0.1f;
+constexpr float kImageStep = 0.05f;
+
+// The widest picture, up to a quarter of the address's width, beside which
+// the address, making room from that place, shows every label of the run
+// whole: no word broken, no line left out. 0 where not even the smallest
+// picture leaves it that room: the picture gives way, never the address.
+// Leaves the address's place to the caller.
+float imageWidthBeside(vulbl::vuLabelControl& label, float freeLeft, float freeWidth)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    auto notWhole = [&](float image, const QStringList& lists) {
+        address->setWidth(freeWidth - image - kImageGap);
+        address->setLeft1(image + freeLeft + kImageGap);
+        return label.ItemTextsNotWhole(1, lists);
+    };
+    const QStringList lists = runSubstitutions();
+    const float quarter = freeWidth / 4;
+    const QList<int> cut = notWhole(quarter, lists);
+    if (cut.isEmpty())
+        return quarter;
+    // Beside a narrower picture the texts that showed whole still do: only
+    // those cut are laid out again.
+    QStringList hard;
+    for (const int i : cut)
+        hard.append(lists[i]);
+    for (int step = 1; quarter - step * kImageStep >= kSmallestImage; ++step) {
+        const float image = quarter - step * kImageStep;
+        if (notWhole(image, hard).isEmpty())
+            return image;
+    }
+    return 0;
+}
+
+// Whether the image's box stands where making that room put it: at the
+// address's place before, the gap before the address's left edge, on its
+// top and as high, as far as the layout editor keeps places.
+bool standsAsTheRoomPutIt(const vulbl::_vuItemCls& image, const vulbl::_vuItemCls& address,
+                          const ImageRoom& room)
+{
+    auto near = [](float a, float b) { return std::fabs(a - b) < kEditorRounding; };
+    return near(image.Left1(), room.freeLeft)
+           && near(image.Left1() + image.Width() + kImageGap, address.Left1())
+           && near(image.Top(), address.Top()) && near(image.Height(), address.Height());
+}
+
+// Whether the picture beside the address that makes room for it should be
+// placed again from the address's place before: the address no longer
+// shows every label of this run whole beside it, or it was made smaller for
+// an earlier run than a quarter of the address. A picture the user moved or
+// sized stays.
+bool imageRoomToRemake(vulbl::vuLabelControl& label)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    const vulbl::ItemRef image = label.ItemProperties(3);
+    const std::optional<ImageRoom> room = imageRoom(label);
+    if (!room || !standsWhereTheRoomLeftIt(*address, *room)
+        || !standsAsTheRoomPutIt(*image, *address, *room))
+        return false;
+    return image->Width() < room->freeWidth / 4 - kEditorRounding
+           || !label.ItemTextsNotWhole(1, runSubstitutions()).isEmpty();
+}
+
 void applyDefaults(vulbl::_vuItemCls& item)
 {
     item.setAlignHorizontal(vulbl::vbLeftJustify);
@@ -325,10 +402,33 @@ void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen)
     if (imageChosen) {
         const float freeLeft = address->Left1();
         const float freeWidth = address->Width();
-        address->setWidth(address->Width() - image->Width() - kImageGap);
-        address->setLeft1(image->Width() + address->Left1() + kImageGap);
+        image->setWidth(imageWidthBeside(label, freeLeft, freeWidth));
+        if (image->Width() <= 0) {
+            address->setLeft1(freeLeft);
+            address->setWidth(freeWidth);
+            setImageRoom(label, std::nullopt);
+            return;
+        }
+        address->setWidth(freeWidth - image->Width() - kImageGap);
+        address->setLeft1(image->Width() + freeLeft + kImageGap);
         setImageRoom(label, ImageRoom{address->Left1(), address->Width(), freeLeft, freeWidth});
     }
+}
+
+void keepImageBoxWithAddress(vulbl::vuLabelControl& label, const vulbl::_vuItemCls& addressBefore,
+                             const vulbl::_vuItemCls& imageBefore)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    const vulbl::ItemRef image = label.ItemProperties(3);
+    auto same = [](const Place& a, const Place& b) {
+        return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+    };
+    if (image->Visible() || !same(placeOf(*image), placeOf(imageBefore))
+        || same(placeOf(*address), placeOf(addressBefore)))
+        return;
+    if (standsAtCorner(imageBefore, addressBefore)
+        || madeForAddressAt(placeOf(imageBefore), stockAddressPlace(label)))
+        AdjustForImage(label, false);
 }
 
 void TakeBackImageRoom(vulbl::vuLabelControl& label)
@@ -417,16 +517,27 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
         // was chosen keeps it: the user never placed it, so it is placed as
         // on a stock never laid out. An envelope's layout may also have it
         // at the return address's corner. So is an image box the user never
-        // placed that the address, moved or sized since, now stands on.
+        // placed that the address, moved or sized since, now stands on, and
+        // one an earlier run left no room at all.
         step(50, [&] {
             const vulbl::ItemRef image = label.ItemProperties(3);
             const bool envelope = GetStockCategory(PieceName) == u"Envelopes";
             if (image->Visible()
-                && (standsAtCorner(*image, *label.ItemProperties(1))
+                && (image->Width() <= 0 || standsAtCorner(*image, *label.ItemProperties(1))
                     || (envelope && standsAtCorner(*image, *label.ItemProperties(2)))
                     || imageCrowdsAddress(label, PieceName)))
                 AdjustForImage(label, imageChosen);
         });
+        // The room made for the picture of an earlier run may leave this
+        // run's addresses cut, or the picture smaller than they need: it is
+        // made again from the address's place before.
+        if (imageChosen)
+            step(55, [&] {
+                if (imageRoomToRemake(label)) {
+                    TakeBackImageRoom(label);
+                    AdjustForImage(label, true);
+                }
+            });
         step(60, [&] { label.ItemProperties(3)->setVisible(imageChosen); });
         step(70, [&] {
             const dao::Recordset row = layoutRow(PieceName, 5);

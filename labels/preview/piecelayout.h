@@ -6,6 +6,7 @@
 
 namespace vulbl {
 class vuLabelControl;
+class _vuItemCls;
 }
 
 namespace pendrel {
@@ -26,7 +27,10 @@ namespace pendrel {
 // where the layout calls for it (an image box at the address's corner, to
 // the layout editor's hundredths, was never placed by the user, nor was one
 // made for the address's earlier place that the address, moved or sized
-// since, now stands on), and shown exactly when a label image is chosen.
+// since, now stands on), and shown exactly when a label image is chosen. A
+// picture beside an address that makes room for it is placed again from
+// the address's place before where this run's label texts would not show
+// whole beside it, or where an earlier run made it smaller.
 // Failures go to ErrorProc.
 void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName);
 
@@ -39,11 +43,23 @@ void SavePieceLayout(vulbl::vuLabelControl& label, const QString& PieceName,
 // Deletes every stored item of that stock.
 void deletePieceLayout(const QString& PieceName);
 
-// Puts the image item (3) on the left quarter of the delivery address (1) and,
-// when an image is chosen, narrows the delivery address to the right of it
-// with a gap of 1/8 inch; the control then remembers where the address stood
-// before, and the address's stored row keeps it too.
+// Puts the image item (3) at the delivery address (1), as high as it and a
+// quarter as wide, and, when an image is chosen, narrows the delivery
+// address to the right of it with a gap of 1/8 inch; the control then
+// remembers where the address stood before, and the address's stored row
+// keeps it too. Beside a picture a quarter wide, or one narrowed step by
+// step, the address shows every label text of the run whole (no word broken
+// by characters, no line left out); where none leaves it room the picture is
+// made 0 wide at the address's corner and the address keeps its place.
 void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
+
+// After Layout > OK: while no picture shows, an image box at the delivery
+// address's corner (or the one the program made at the stock's own place of
+// the address) that the user left where it was goes to the address's corner
+// again when the user moved or sized the address, so that a picture added
+// later is placed from where the address stands then.
+void keepImageBoxWithAddress(vulbl::vuLabelControl& label, const vulbl::_vuItemCls& addressBefore,
+                             const vulbl::_vuItemCls& imageBefore);
 
 // Undoes what AdjustForImage did to the delivery address, wherever the image
 // item has been moved or sized since: the address takes back its former left

@@ -191,8 +191,8 @@ void placeImageBesideAddress(vulbl::vuLabelControl& label)
     // image stays where the layout has it. The gap keeps the picture's ink
     // out of the address's first letters.
     const float left = address->Left1() - image->Width() - kImageGap;
-    if (i.top >= d.top && i.left >= d.left && i.right <= d.right && i.bottom <= d.bottom
-        && left >= 0) {
+    if (image->Width() > 0 && i.top >= d.top && i.left >= d.left && i.right <= d.right
+        && i.bottom <= d.bottom && left >= 0) {
         image->setLeft1(left);
         image->setTop(address->Top());
     }

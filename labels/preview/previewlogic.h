@@ -63,7 +63,7 @@ constexpr float kImageGap = 0.125f;
 // Moves the image item beside the delivery address (its right edge the gap
 // before the address's left, its top on the address's top) when, in whole
 // inches, it lies inside the delivery address and that place is on the
-// piece; otherwise leaves it.
+// piece; otherwise, and for an image item without width, leaves it.
 void placeImageBesideAddress(vulbl::vuLabelControl& label);
 
 // The page display: "Page n of m", and whether the buttons back ("|<", "<")

@@ -5,6 +5,7 @@
 #include "previewfixture.h"
 
 #include "labels/preview/piecelayout.h"
+#include "labels/preview/previewlogic.h"
 #include "platform/dao/schemaeditor.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/outcomes.h"
@@ -91,6 +92,84 @@ TEST_F(PieceLayoutStore, AStockNeverStoredGetsNeutralAlignmentAndTheImageBesideT
         EXPECT_EQ(label.item(3).visible, image);
         // Untouched geometry of the others.
         EXPECT_FLOAT_EQ(label.item(5).top, 1.25f);
+    }
+}
+
+// Labels whose addresses need more width than a quarter picture leaves: the
+// picture narrows to the widest that leaves every address whole, or gives
+// way altogether, the address keeping its place; a later run of shorter
+// addresses gets the quarter picture back, and without a picture the
+// address takes back its place. The control tells which texts a box of the
+// address's width would cut: here those needing more width than it has.
+TEST_F(PieceLayoutStore, ThePictureGivesWayToAddressesThatNeedTheRoom)
+{
+    const QString stock = u"5160 - Address"_s;
+    const float freeLeft = 0.25f, freeWidth = 3.75f;
+    const struct
+    {
+        const char* what;
+        float need;  // the widest address's width
+        bool pictured;
+    } cases[] = {
+        {"room beside a quarter picture", 2.6f, true},
+        {"room beside a narrower one", 3.0f, true},
+        {"no room beside any", 3.6f, false},
+    };
+    chooseImage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        FakeLabel label;
+        placeAddress(label, stock, {freeLeft, 0.5, freeWidth, 1.25});
+        float need = c.need;
+        label.notWhole = [&](int n, const QStringList& lists) {
+            EXPECT_EQ(n, 1);
+            QList<int> cut;
+            for (int i = 0; i < lists.size(); ++i)
+                if (lists[i].contains(u"long"_s) && label.item(1).width < need)
+                    cut.append(i);
+            return cut;
+        };
+        labelRun().LabelTextArray = {QString(), u"short"_s, u"long"_s, u"short"_s};
+        LoadPieceLayout(label, stock);
+        const FakeItem& address = label.item(1);
+        const FakeItem& image = label.item(3);
+        EXPECT_FLOAT_EQ(image.left, freeLeft);
+        EXPECT_FLOAT_EQ(image.top, 0.5f);
+        EXPECT_TRUE(label.notWhole(1, {u"long"_s}).isEmpty()) << "the address whole";
+        if (c.pictured) {
+            EXPECT_GT(image.width, 0.09f);
+            EXPECT_LE(image.width, freeWidth / 4);
+            EXPECT_FLOAT_EQ(address.left, freeLeft + image.width + kImageGap);
+            EXPECT_FLOAT_EQ(address.left + address.width, freeLeft + freeWidth);
+            // A picture a step wider would cut the address.
+            if (image.width < freeWidth / 4)
+                EXPECT_LT(freeWidth - image.width - 0.05f - kImageGap, c.need);
+        } else {
+            EXPECT_FLOAT_EQ(image.width, 0);
+            EXPECT_FLOAT_EQ(address.left, freeLeft);
+            EXPECT_FLOAT_EQ(address.width, freeWidth);
+        }
+        for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
+            SavePieceLayout(label, stock, item, u"Labels"_s);
+
+        // A later run of short addresses only.
+        need = 0;
+        LoadPieceLayout(label, stock);
+        EXPECT_FLOAT_EQ(image.width, freeWidth / 4);
+        EXPECT_FLOAT_EQ(address.left, freeLeft + freeWidth / 4 + kImageGap);
+        for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
+            SavePieceLayout(label, stock, item, u"Labels"_s);
+
+        // The long ones again, then none chosen.
+        need = c.need;
+        LoadPieceLayout(label, stock);
+        EXPECT_TRUE(label.notWhole(1, {u"long"_s}).isEmpty()) << "the address whole again";
+        SetNOption(800, 0);
+        LoadPieceLayout(label, stock);
+        EXPECT_FLOAT_EQ(address.left, freeLeft);
+        EXPECT_FLOAT_EQ(address.width, freeWidth);
+        chooseImage();
     }
 }
 

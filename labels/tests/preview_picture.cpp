@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -364,26 +365,40 @@ protected:
 
         inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
         EXPECT_EQ(GetNOption(800, -1), image);
-        const QString pictured = printAll(preview, u"pictured.pdf"_s);
-        EXPECT_EQ(pdfImages(pictured).size(), c.stock.count);
+        expectBesideTheWords(printAll(preview, u"pictured.pdf"_s), *preview->vuLabel1,
+                             c.stock.count);
+        removeAndClose(preview, plain);
+        CachedOfficeEdition = false;
+    }
+
+    // The picture printed once on each piece of the run, inside its piece
+    // and clear of every word by the gap.
+    static void expectBesideTheWords(const QString& pictured, vulbl::vuLabelControl& label,
+                                     int count)
+    {
+        EXPECT_EQ(pdfImages(pictured).size(), count);
         const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
         EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0)
             << "picture pixels on or beside the letters";
-        const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1);
+        const QList<QRectF> pieces = pieceBoxes(label);
         const PictureInk inPieces = pictureInk(pictured, pieces);
         EXPECT_EQ(inPieces.outside, 0);
-        for (qsizetype i = 0; i < std::min<qsizetype>(pieces.size(), c.stock.count); ++i)
+        for (qsizetype i = 0; i < std::min<qsizetype>(pieces.size(), count); ++i)
             EXPECT_GT(inPieces.inside[i], 50) << "piece " << i + 1;
+    }
 
-        inPreferences(preview, [](frmPrefLabelEnv& dialog) { removeImage(dialog); });
+    // Remove Image in the preferences: the sheet prints as `before`; then
+    // the preview is closed.
+    void removeAndClose(frmEnvix* preview, const QImage& before)
+    {
+        inPreferences(preview, removeImage);
         EXPECT_EQ(GetNOption(800, -1), 0);
-        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), plain);
+        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), before);
         for (const auto& asked : scriptedPrompts().asked)
             EXPECT_EQ(asked.title, u"Confirm Image Removal"_s);
         scriptedPrompts().asked.clear();
         Forms::unload(preview);
         DoEvents();
-        CachedOfficeEdition = false;
     }
 
     std::shared_ptr<PdfPrinter> pdf;
@@ -920,6 +935,139 @@ TEST_F(PreviewPicture, ThePictureBoxTheLastVersionPulledUnderTheAddressPrintsBes
                                   "where ItemNumber = 3"_s,
                                   {dao::Value(true)});
          }});
+}
+
+// The address moved, the picture added, Layout > OK with nothing changed or
+// not, the picture removed, the program restarted or not, the address moved
+// again and the picture added again, on label stocks of several shapes and
+// an envelope, in both editions: the picture prints beside the address as
+// it stands then, inside its piece and clear of every word, and removed it
+// leaves the sheet of the same moves that never had a picture.
+TEST_F(PreviewPicture, APictureAddedAfterASecondRoundOfMovesPrintsBesideTheAddress)
+{
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    const auto adding = [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); };
+    const struct
+    {
+        const char* what;
+        Stock stock;
+        bool office;
+        std::function<void(QDialog&)> first, second;
+    } cases[] = {
+        {"5161, height and top typed, then top", {"5161 - Address", "Labels", 6}, false,
+         typed({{HeightBox, "0.5"}, {TopBox, "0.4"}}), typed({{TopBox, "0.2"}})},
+        {"5160, width and left typed, then left", {"5160 - Address", "Labels", 6}, true,
+         typed({{WidthBox, "2"}, {LeftBox, "0.5"}}), typed({{LeftBox, "0.2"}})},
+        {"5162, dragged down, then its height typed", {"5162 - Address", "Labels", 6}, true,
+         dragged(QPoint(0, 6)), typed({{HeightBox, "0.7"}})},
+        {"Size 10, top typed, then left", {"Size 10 - Envelope", "Envelopes", 2}, false,
+         typed({{TopBox, "1.8"}}), typed({{LeftBox, "3.6"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CachedOfficeEdition = c.office;
+        const QString mode = QString::fromUtf8(c.stock.mode);
+        // The same moves with never a picture.
+        frmEnvix* preview = openNeverLaidOut(c.stock, 0);
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        for (const auto& move : {c.first, c.second}) {
+            acceptLayoutEditor(move);
+            preview->CommandLayout->click();
+        }
+        const QString neverPath = printAll(preview, u"never.pdf"_s);
+        const QImage never = pdfPage(neverPath);
+        const QStringList neverTexts = pdfPageTexts(neverPath);
+        Forms::unload(preview);
+        DoEvents();
+
+        for (const bool untouchedOk : {true, false})
+            for (const bool restart : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (untouchedOk ? "an untouched OK" : "no OK")
+                                                << (restart ? ", restarted" : ""));
+                preview = openNeverLaidOut(c.stock, 0);
+                acceptLayoutEditor(c.first);
+                preview->CommandLayout->click();
+                inPreferences(preview, adding);
+                if (untouchedOk)
+                    untouchedLayoutOk(preview);
+                inPreferences(preview, removeImage);
+                if (restart)
+                    preview = reopen(preview, c.stock.count, mode);
+                acceptLayoutEditor(c.second);
+                preview->CommandLayout->click();
+                inPreferences(preview, adding);
+                if (restart)
+                    preview = reopen(preview, c.stock.count, mode);
+
+                const QString pictured = printAll(preview, u"pictured.pdf"_s);
+                expectBesideTheWords(pictured, *preview->vuLabel1, c.stock.count);
+                EXPECT_EQ(pdfPageTexts(pictured), neverTexts);
+                removeAndClose(preview, never);
+            }
+    }
+    CachedOfficeEdition = false;
+}
+
+// The longest addresses of a household list on the smallest stocks, the
+// picture added in the preferences: every word of each address prints, as
+// without the picture, none broken inside or left out with a line at the
+// label's foot (a line may wrap where the label has the height); where the
+// label has no room for the address beside the picture, the picture is
+// smaller or none, and it never prints on a word. Removed, it leaves the
+// sheet as before.
+TEST_F(PreviewPicture, TheLongestAddressesPrintWholeBesideThePictureOnTheSmallestStocks)
+{
+    const QStringList addresses{
+        u"Ann Abbott\r14 Linden Ct\rGeorgetown, TX 78626\r"_s,
+        u"Patricia Thompson\r88 Robinson Rd\rSpringfield, IL 62704\r"_s,
+        u"The Walker Family\r9 Anderson Ave\rPortland, OR 97205\r"_s,
+        u"Michael Williams\r2200 Madison Blvd\rSalem, MA 01970\r"_s,
+    };
+    QStringList words;
+    for (const QString& address : addresses)
+        words += address.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    words.sort();
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    const struct
+    {
+        const char* stock;
+        bool office;
+    } cases[] = {{"5167 - Return Address", false},
+                 {"5195 - Return Address", true},
+                 {"5395 - Name Badge", false},
+                 {"5260 - Address", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stock);
+        CachedOfficeEdition = c.office;
+        SetNOption(800, 0);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(1, QString::fromUtf8(c.stock));
+        labelRun().LabelMode = u"Labels"_s;
+        labelRun().LabelTextArray = QStringList{QString()} + addresses;
+        frmEnvix* preview = frmEnvix::instance();
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        preview->LoadEnvix();
+        ASSERT_EQ(preview->vuLabel1->PieceName(), QString::fromUtf8(c.stock));
+        auto printedWords = [](const QString& path) {
+            QStringList found;
+            for (const PdfWord& word : pdfWords(path))
+                found.append(word.text);
+            found.sort();
+            return found;
+        };
+        const QString plain = printAll(preview, u"plain.pdf"_s);
+        ASSERT_EQ(printedWords(plain), words) << "the addresses as they print without a picture";
+
+        inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        EXPECT_EQ(printedWords(pictured), words);
+        const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
+        EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0);
+        EXPECT_EQ(pictureInk(pictured, pieceBoxes(*preview->vuLabel1)).outside, 0);
+
+        removeAndClose(preview, pdfPage(plain));
+    }
+    CachedOfficeEdition = false;
 }
 
 } // namespace

@@ -263,6 +263,12 @@ public:
         pieces << mSubstitute;
         mCurrent = count();
     }
+    // Every text shows whole unless `notWhole` says otherwise.
+    QList<int> ItemTextsNotWhole(int n, const QStringList& substitutions) override
+    {
+        return notWhole ? notWhole(n, substitutions) : QList<int>();
+    }
+    std::function<QList<int>(int n, const QStringList& substitutions)> notWhole;
 
     float PrinterTop() const override { return mPrinterTop; }
     void setPrinterTop(float inches) override { mPrinterTop = inches; }
