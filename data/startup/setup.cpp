@@ -59,8 +59,10 @@ const QString kBadgeStock = QStringLiteral("5843 - Badge Mtg");
 // database.
 const QString kFirstRunMark = QStringLiteral("Smith");
 
-// The runtime error the set-up acts on itself: path not found.
+// The runtime errors the set-up acts on itself: path not found, and
+// permission denied.
 constexpr int kPathNotFound = 76;
+constexpr int kPermissionDenied = 70;
 
 // The window that asks for the shell folders.
 QWidget* mainWindow()
@@ -207,12 +209,18 @@ bool isUntouchedFirstRunDatabase()
 // Replaces the open main database by a copy of the older database and opens
 // it. The older database's program may still have it open, or may have ended
 // without putting its last saves from the log into the file: the copy reads
-// them through the engine.
+// them through the engine. A copy that cannot be made raises, with the
+// database as it was open again.
 void replaceMainDatabase(const QString& older)
 {
     CloseMainDB();
     DoEvents();
-    copyDatabaseFile(older, MainDatabasePath);
+    try {
+        copyDatabaseFile(older, MainDatabasePath);
+    } catch (const AppError&) {
+        OpenMainDB();
+        throw;
+    }
     OpenMainDB();
 }
 
@@ -322,6 +330,22 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
     }
     reportDatabaseInUse(path);
     return {};
+}
+
+// Tells the user why the options database could not be copied from
+// `source` to `target`, where the start needs it.
+void reportOptionsDatabaseNotCopied(const QString& source, const QString& target,
+                                    const AppError& error)
+{
+    if (error.number() == kPermissionDenied) {
+        reportNoPermission(FileState::FolderNotWritable, target, QStringLiteral("options database"));
+        return;
+    }
+    MsgBox(QStringLiteral("The options database could not be copied from:") + kCrLf + kCrLf + source
+               + kCrLf + kCrLf + QStringLiteral("to:") + kCrLf + kCrLf + target + kCrLf + kCrLf
+               + error.description() + QStringLiteral(" (error %1).").arg(error.number()) + kCrLf
+               + kCrLf + QStringLiteral("Korvex Pendrel cannot start without it."),
+           vbOKOnly | vbCritical, QStringLiteral("Options Database Not Copied"));
 }
 
 // Tells the user that the database folder can no longer be reached and ends
@@ -448,7 +472,22 @@ void Setup()
                 });
                 step.leave();
             }
-            setupStep(step, 100, [&] { CopyFile(source, DataFolder + kOptionsDatabaseName); });
+            // A copy that found no room ends the start as such (setupStep);
+            // one that failed otherwise is told as itself, never as a
+            // missing shell.
+            bool copied = false;
+            setupStep(step, 100, [&] {
+                try {
+                    copyFileChecked(source, DataFolder + kOptionsDatabaseName);
+                    copied = true;
+                } catch (const AppError& error) {
+                    if (isFullDiskError(error.number()))
+                        throw;
+                    reportOptionsDatabaseNotCopied(source, DataFolder + kOptionsDatabaseName, error);
+                }
+            });
+            if (!copied)
+                endWithoutDatabase();
         }
 
         setupStep(step, 110, [&] {
@@ -628,7 +667,16 @@ void Setup()
                             vbYesNo, QStringLiteral("Confirm Database Copy"));
                     });
                     if (answer == vbYes) {
-                        setupStep(step, 310, [&] { replaceMainDatabase(candidate); });
+                        // A copy told in words (an unfinished save in a
+                        // folder that may only be read) leaves the start
+                        // on the database it had, as if the answer were No.
+                        setupStep(step, 310, [&] {
+                            try {
+                                replaceMainDatabase(candidate);
+                            } catch (const ExplainedError& error) {
+                                MsgBox(error.description(), vbExclamation | vbOKOnly, error.title());
+                            }
+                        });
                         if (!MainDatabase.isOpen())
                             endWithoutMainDatabase();
                     }
