@@ -59,10 +59,8 @@ const QString kBadgeStock = QStringLiteral("5843 - Badge Mtg");
 // database.
 const QString kFirstRunMark = QStringLiteral("Smith");
 
-// The runtime errors the set-up acts on itself: path not found, and
-// permission denied.
+// The runtime error the set-up acts on itself: path not found.
 constexpr int kPathNotFound = 76;
-constexpr int kPermissionDenied = 70;
 
 // The window that asks for the shell folders.
 QWidget* mainWindow()
@@ -332,20 +330,42 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
     return {};
 }
 
-// Tells the user why the options database could not be copied from
-// `source` to `target`, where the start needs it.
-void reportOptionsDatabaseNotCopied(const QString& source, const QString& target,
-                                    const AppError& error)
+// Tells the user why a database the start needs (`what`: "options
+// database", "database") could not be copied from `source` to `target`: in
+// the words of a failure explained as such, else naming both files and the
+// error, in a box titled `title`.
+void reportStartingCopyFailed(const QString& what, const QString& title, const QString& source,
+                              const QString& target, const AppError& error)
 {
-    if (error.number() == kPermissionDenied) {
-        reportNoPermission(FileState::FolderNotWritable, target, QStringLiteral("options database"));
+    if (const auto* explained = dynamic_cast<const ExplainedError*>(&error)) {
+        MsgBox(explained->description(), vbExclamation | vbOKOnly, explained->title());
         return;
     }
-    MsgBox(QStringLiteral("The options database could not be copied from:") + kCrLf + kCrLf + source
+    MsgBox(QStringLiteral("The %1 could not be copied from:").arg(what) + kCrLf + kCrLf + source
                + kCrLf + kCrLf + QStringLiteral("to:") + kCrLf + kCrLf + target + kCrLf + kCrLf
                + error.description() + QStringLiteral(" (error %1).").arg(error.number()) + kCrLf
                + kCrLf + QStringLiteral("Korvex Pendrel cannot start without it."),
-           vbOKOnly | vbCritical, QStringLiteral("Options Database Not Copied"));
+           vbOKOnly | vbCritical, title);
+}
+
+// Puts a database the start needs in place by `copy` (from `source` to
+// `target`); false when it was not. A failure the set-up tells as it tells
+// any statement's (a folder no longer reached, a full disk, another user's
+// lock, which is waited for) is raised to it; any other is told here, as
+// reportStartingCopyFailed does.
+bool putStartingCopyInPlace(const std::function<void()>& copy, const QString& what,
+                            const QString& title, const QString& source, const QString& target)
+{
+    try {
+        copy();
+        return true;
+    } catch (const AppError& error) {
+        if (error.number() == kPathNotFound || isFullDiskError(error.number())
+            || dao::isLockError(error.number()))
+            throw;
+        reportStartingCopyFailed(what, title, source, target, error);
+        return false;
+    }
 }
 
 // Tells the user that the database folder can no longer be reached and ends
@@ -474,17 +494,14 @@ void Setup()
             }
             // A copy that found no room ends the start as such (setupStep);
             // one that failed otherwise is told as itself, never as a
-            // missing shell.
+            // missing shell, and ends it.
             bool copied = false;
             setupStep(step, 100, [&] {
-                try {
-                    copyFileChecked(source, DataFolder + kOptionsDatabaseName);
-                    copied = true;
-                } catch (const AppError& error) {
-                    if (isFullDiskError(error.number()))
-                        throw;
-                    reportOptionsDatabaseNotCopied(source, DataFolder + kOptionsDatabaseName, error);
-                }
+                const QString target = DataFolder + kOptionsDatabaseName;
+                copied = putStartingCopyInPlace([&] { copyFileChecked(source, target); },
+                                                QStringLiteral("options database"),
+                                                QStringLiteral("Options Database Not Copied"),
+                                                source, target);
             });
             if (!copied)
                 endWithoutDatabase();
@@ -615,19 +632,20 @@ void Setup()
                     step.leave();
                 }
                 // Another installation's database may be open in its program:
-                // a copy that fails is noted, and the opening tells what is
-                // missing. One that found no room ends the start as such.
+                // its lock is waited for, and a copy that found no room ends
+                // the start as such (setupStep). One that failed otherwise
+                // is told as itself and ends the start: no other source
+                // takes the place of the user's records unasked, and the
+                // opening would call the missing file invalid.
+                bool copied = false;
                 setupStep(step, 190, [&] {
-                    try {
-                        copyDatabaseFile(source, MainDatabasePath);
-                    } catch (const AppError& error) {
-                        if (isFullDiskError(error.number()))
-                            throw;
-                        message(QStringLiteral("Copy of %1 to %2 not made: error %3 %4")
-                                    .arg(source, MainDatabasePath, QString::number(error.number()),
-                                         error.description()));
-                    }
+                    copied = putStartingCopyInPlace(
+                        [&] { copyDatabaseFile(source, MainDatabasePath); },
+                        QStringLiteral("database"), QStringLiteral("Database Not Copied"), source,
+                        MainDatabasePath);
                 });
+                if (!copied)
+                    endWithoutMainDatabase();
             }
 
             // The older database that may replace an untouched first-run one.
