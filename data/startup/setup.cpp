@@ -132,10 +132,11 @@ FileState rightsRefusal(const QString& databasePath)
 
 // Whether no file stands at the path, so that one is put there. A link
 // that leads nowhere stands there: a file put in its place would replace
-// the link, and hide what it should lead to.
+// the link, and hide what it should lead to. A folder stands there too: no
+// copy can take its place, and the opening tells what it is.
 bool isMissing(const QString& path)
 {
-    return !FileExists(path) && !isBrokenLink(resolvePathCase(path));
+    return !PathExists(path) && !isBrokenLink(resolvePathCase(path));
 }
 
 // The first of the paths that names an existing file, or "".
