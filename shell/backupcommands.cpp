@@ -75,7 +75,7 @@ void frmMDI::mnuBackUp_Click()
         if (path.isEmpty())
             step.leave();
         // Told before the question to replace it: the answer could not be Yes.
-        if (step.test(25, [&] { return refuseBackupOntoDatabaseFile(path); }))
+        if (step.test(25, [&] { return refuseBackupOntoOwnFile(path); }))
             step.leave();
         if (step.test(30, [&] { return FileExists(path); })) {
             int answer = vbNo;

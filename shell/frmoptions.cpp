@@ -9,6 +9,7 @@
 #include "exchange/backup/backuprestore.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/edition/edition.h"
+#include "foundation/errors/fulldisk.h"
 #include "foundation/errors/steps.h"
 #include "foundation/files/files.h"
 #include "foundation/files/folders.h"
@@ -50,6 +51,26 @@ QString withTrailingSlash(const QString& folder)
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
     return folder + u'/';
+}
+
+// Copies the images database beside the open main database into `folder`
+// unless one is there already. Raises as copyDatabaseFile does.
+void copyImagesDatabaseInto(const QString& folder)
+{
+    const QString target = folder + kImagesDatabaseName;
+    if (!FileExists(target))
+        copyDatabaseFile(GetImagesDatabase(), target);
+}
+
+// Tells why the images database could not be copied into the folder chosen
+// for the database, which then stays where it was.
+void reportImagesNotCopied(const QString& folder, const AppError& error)
+{
+    MsgBox(QStringLiteral("The images database could not be copied to the folder:\r\n\r\n") + folder
+               + QStringLiteral("\r\n\r\n%1 (error %2).\r\n\r\nYour database stays where it was.")
+                     .arg(error.description())
+                     .arg(error.number()),
+           vbExclamation | vbOKOnly, QStringLiteral("Images Database Not Copied"));
 }
 
 // Whether the account may not make files in the folder, where the program
@@ -287,14 +308,25 @@ void frmOptions::btnBrowse_Click()
             // stays where it is.
             if (explained || step.errorNumber() != 0)
                 return;
-            QString images;
-            step(80, [&] { images = GetImagesDatabase(); });
-            step(90, [&] { MainDatabasePath = folder + kMainDatabaseName; });
-            step(100, [&] {
-                const QString target = ParseDir(MainDatabasePath, QStringLiteral("dir")) + kImagesDatabaseName;
-                if (!FileExists(target))
-                    copyDatabaseFileOrNote(images, target);
+            // The pictures go with the database, or the move is given up: a
+            // full disk is told naming the folder, anything else in words.
+            bool imagesCopied = false;
+            step(80, [&] {
+                try {
+                    copyImagesDatabaseInto(folder);
+                    imagesCopied = true;
+                } catch (const ExplainedError& error) {
+                    MsgBox(error.description(), vbExclamation | vbOKOnly, error.title());
+                } catch (const AppError& error) {
+                    if (isFullDiskError(error.number()))
+                        throw AppError(error.number(), error.description(),
+                                       folder + kImagesDatabaseName);
+                    reportImagesNotCopied(folder, error);
+                }
             });
+            if (!imagesCopied)
+                return;
+            step(90, [&] { MainDatabasePath = folder + kMainDatabaseName; });
             step(110, [&] { DataFolder = folder; });
             step(120, [&] { OpenMainDB(); });
         }

@@ -4,6 +4,7 @@
 #include "exchange/backup/autobackup.h"
 #include "exchange/backup/backuprestore.h"
 #include "exchange/exchangewindows.h"
+#include "data/folders/ownfiles.h"
 #include "foundation/errors/steps.h"
 #include "foundation/windows/foundationwindows.h"
 #include "labels/images/frmimagelibrary.h"
@@ -14,6 +15,7 @@
 #include "labels/preview/frmenvix.h"
 #include "labels/preview/previewwindows.h"
 #include "platform/errors/fulldiskrule.h"
+#include "platform/printer/printfile.h"
 #include "reports/datereports/datereportwindows.h"
 #include "reports/datereports/frmbdayrpt.h"
 #include "reports/designs/addressdesigns.h"
@@ -52,6 +54,8 @@ void wireProgram()
     registerDateReports();
     // The label control's own runner tells a full disk as the program does.
     setFullDiskRule(settledAsFullDiskOutside);
+    // No print to PDF writes over a file the program keeps.
+    setOwnFileRule(ownFileReachedBy);
     frmMDI::setCommand(QStringLiteral("RefreshReport"), [] { frmBDayRpt::instance()->RefreshReport(); });
 }
 

@@ -1,6 +1,5 @@
 #include "data/copies/committedcopy.h"
 
-#include "foundation/debuglog/debuglog.h"
 #include "foundation/files/files.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/database.h"
@@ -130,16 +129,6 @@ void copyDatabaseFile(const QString& source, const QString& target)
         if (!unreadableDatabase(error.number()))
             throw;
         copyFileChecked(source, target);
-    }
-}
-
-void copyDatabaseFileOrNote(const QString& source, const QString& target)
-{
-    try {
-        copyDatabaseFile(source, target);
-    } catch (const AppError& error) {
-        message(u"Copy of %1 to %2 not made: error %3 %4"_s.arg(
-            source, target, QString::number(error.number()), error.description()));
     }
 }
 

@@ -41,8 +41,4 @@ bool unreadableDatabase(int error);
 // convert or to tell about.
 void copyDatabaseFile(const QString& source, const QString& target);
 
-// The same, for a copy whose failure the caller passes over: one that
-// cannot be made leaves `target` as it was and is noted in the debug log.
-void copyDatabaseFileOrNote(const QString& source, const QString& target);
-
 } // namespace pendrel

@@ -75,7 +75,7 @@ QString GetImagesDatabase()
             return QString();
         }
     }
-    CopyFile(source, path);
+    copyFileChecked(source, path);
     shareLikeItsFolder(resolvePathCase(path));
     return resolvePathCase(path);
 }

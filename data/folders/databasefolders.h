@@ -48,7 +48,8 @@ QString GetOfficeEditionDatabaseLocation();
 // The full path of the image database beside the main database. A missing
 // one is put back from the automatic backup's copy, else from the program's
 // data folder; with neither, the user is told to reinstall and the program
-// ends. Failures reach the caller's error trap.
+// ends. Failures, a copy that could not be made among them (as
+// copyFileChecked raises them), reach the caller's error trap.
 QString GetImagesDatabase();
 
 // One generation of the automatic backup's copies of the main database, 1

@@ -132,10 +132,11 @@ FileState rightsRefusal(const QString& databasePath)
 
 // Whether no file stands at the path, so that one is put there. A link
 // that leads nowhere stands there: a file put in its place would replace
-// the link, and hide what it should lead to.
+// the link, and hide what it should lead to. A folder stands there too: no
+// copy can take its place, and the opening tells what it is.
 bool isMissing(const QString& path)
 {
-    return !FileExists(path) && !isBrokenLink(resolvePathCase(path));
+    return !PathExists(path) && !isBrokenLink(resolvePathCase(path));
 }
 
 // The first of the paths that names an existing file, or "".
@@ -207,12 +208,18 @@ bool isUntouchedFirstRunDatabase()
 // Replaces the open main database by a copy of the older database and opens
 // it. The older database's program may still have it open, or may have ended
 // without putting its last saves from the log into the file: the copy reads
-// them through the engine.
+// them through the engine. A copy that cannot be made raises, with the
+// database as it was open again.
 void replaceMainDatabase(const QString& older)
 {
     CloseMainDB();
     DoEvents();
-    copyDatabaseFile(older, MainDatabasePath);
+    try {
+        copyDatabaseFile(older, MainDatabasePath);
+    } catch (const AppError&) {
+        OpenMainDB();
+        throw;
+    }
     OpenMainDB();
 }
 
@@ -322,6 +329,44 @@ dao::Database openOptionsDatabase(const QString& path, const std::function<void(
     }
     reportDatabaseInUse(path);
     return {};
+}
+
+// Tells the user why a database the start needs (`what`: "options
+// database", "database") could not be copied from `source` to `target`: in
+// the words of a failure explained as such, else naming both files and the
+// error, in a box titled `title`.
+void reportStartingCopyFailed(const QString& what, const QString& title, const QString& source,
+                              const QString& target, const AppError& error)
+{
+    if (const auto* explained = dynamic_cast<const ExplainedError*>(&error)) {
+        MsgBox(explained->description(), vbExclamation | vbOKOnly, explained->title());
+        return;
+    }
+    MsgBox(QStringLiteral("The %1 could not be copied from:").arg(what) + kCrLf + kCrLf + source
+               + kCrLf + kCrLf + QStringLiteral("to:") + kCrLf + kCrLf + target + kCrLf + kCrLf
+               + error.description() + QStringLiteral(" (error %1).").arg(error.number()) + kCrLf
+               + kCrLf + QStringLiteral("Korvex Pendrel cannot start without it."),
+           vbOKOnly | vbCritical, title);
+}
+
+// Puts a database the start needs in place by `copy` (from `source` to
+// `target`); false when it was not. A failure the set-up tells as it tells
+// any statement's (a folder no longer reached, a full disk, another user's
+// lock, which is waited for) is raised to it; any other is told here, as
+// reportStartingCopyFailed does.
+bool putStartingCopyInPlace(const std::function<void()>& copy, const QString& what,
+                            const QString& title, const QString& source, const QString& target)
+{
+    try {
+        copy();
+        return true;
+    } catch (const AppError& error) {
+        if (error.number() == kPathNotFound || isFullDiskError(error.number())
+            || dao::isLockError(error.number()))
+            throw;
+        reportStartingCopyFailed(what, title, source, target, error);
+        return false;
+    }
 }
 
 // Tells the user that the database folder can no longer be reached and ends
@@ -448,7 +493,19 @@ void Setup()
                 });
                 step.leave();
             }
-            setupStep(step, 100, [&] { CopyFile(source, DataFolder + kOptionsDatabaseName); });
+            // A copy that found no room ends the start as such (setupStep);
+            // one that failed otherwise is told as itself, never as a
+            // missing shell, and ends it.
+            bool copied = false;
+            setupStep(step, 100, [&] {
+                const QString target = DataFolder + kOptionsDatabaseName;
+                copied = putStartingCopyInPlace([&] { copyFileChecked(source, target); },
+                                                QStringLiteral("options database"),
+                                                QStringLiteral("Options Database Not Copied"),
+                                                source, target);
+            });
+            if (!copied)
+                endWithoutDatabase();
         }
 
         setupStep(step, 110, [&] {
@@ -576,19 +633,20 @@ void Setup()
                     step.leave();
                 }
                 // Another installation's database may be open in its program:
-                // a copy that fails is noted, and the opening tells what is
-                // missing. One that found no room ends the start as such.
+                // its lock is waited for, and a copy that found no room ends
+                // the start as such (setupStep). One that failed otherwise
+                // is told as itself and ends the start: no other source
+                // takes the place of the user's records unasked, and the
+                // opening would call the missing file invalid.
+                bool copied = false;
                 setupStep(step, 190, [&] {
-                    try {
-                        copyDatabaseFile(source, MainDatabasePath);
-                    } catch (const AppError& error) {
-                        if (isFullDiskError(error.number()))
-                            throw;
-                        message(QStringLiteral("Copy of %1 to %2 not made: error %3 %4")
-                                    .arg(source, MainDatabasePath, QString::number(error.number()),
-                                         error.description()));
-                    }
+                    copied = putStartingCopyInPlace(
+                        [&] { copyDatabaseFile(source, MainDatabasePath); },
+                        QStringLiteral("database"), QStringLiteral("Database Not Copied"), source,
+                        MainDatabasePath);
                 });
+                if (!copied)
+                    endWithoutMainDatabase();
             }
 
             // The older database that may replace an untouched first-run one.
@@ -628,7 +686,16 @@ void Setup()
                             vbYesNo, QStringLiteral("Confirm Database Copy"));
                     });
                     if (answer == vbYes) {
-                        setupStep(step, 310, [&] { replaceMainDatabase(candidate); });
+                        // A copy told in words (an unfinished save in a
+                        // folder that may only be read) leaves the start
+                        // on the database it had, as if the answer were No.
+                        setupStep(step, 310, [&] {
+                            try {
+                                replaceMainDatabase(candidate);
+                            } catch (const ExplainedError& error) {
+                                MsgBox(error.description(), vbExclamation | vbOKOnly, error.title());
+                            }
+                        });
                         if (!MainDatabase.isOpen())
                             endWithoutMainDatabase();
                     }

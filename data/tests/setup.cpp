@@ -17,6 +17,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
 #include "platform/shellfolders/shellfolders.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/printers.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/scriptedprompts.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +73,56 @@ TEST_P(FirstRun, CreatesTheFoldersAndTakesTheShippedDatabases)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
     // The shipped copies are only read.
     EXPECT_TRUE(QFileInfo::exists(at(u"program/data/pnd10db.shell"_s)));
+}
+
+// A starting copy that cannot be read where it was shipped is told as a copy
+// that failed, naming both files, and the start ends: never as a missing
+// shell or an invalid database.
+TEST_P(FirstRun, AStartingCopyThatCannotBeReadIsToldAsSuch)
+{
+    useEdition(GetParam());
+    const struct
+    {
+        const char* shell;
+        const char* what;
+        const char* title;
+        const char* target;
+    } cases[] = {
+        {"options.shell", "options database", "Options Database Not Copied", "options.mdb"},
+        {"pnd10db.shell", "database", "Database Not Copied", "qlnpnd.mdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shell);
+        QDir(at(u"documents"_s)).removeRecursively();
+        shipStartingFiles();
+        const QString shell = at(u"program/data/"_s + QString::fromLatin1(c.shell));
+        test::openToEveryone(mRootPath);
+        QFile::setPermissions(shell, {});
+        const int result = test::runAsOrdinaryUser(mRootPath, [&] {
+            scriptedPrompts().asked.clear();
+            scriptedPrompts().answer(vbOK);
+            mShutDowns = 0;
+            pendrel::Setup();
+            const auto& asked = scriptedPrompts().asked;
+            const QString expected =
+                u"The %1 could not be copied from:\r\n\r\n%2\r\n\r\nto:\r\n\r\n%3%4\r\n\r\n"
+                "Permission denied (error 70).\r\n\r\nKorvex Pendrel cannot start without it."_s.arg(
+                    QString::fromLatin1(c.what), shell, dataFolder(), QString::fromLatin1(c.target));
+            const bool told = asked.size() == 1 && asked[0].title == QString::fromLatin1(c.title)
+                              && asked[0].text == expected;
+            if (!told)
+                std::fprintf(stderr, "asked: %s\n", qPrintable(titlesAsked().join(u" | "_s) + u": "_s
+                                                                 + asked.value(0).text));
+            const bool ended = mShutDowns == 1 && !MainDatabase.isOpen();
+            MainDatabase.close();
+            OptionsDatabase.close();
+            return told && ended ? 0 : 1;
+        });
+        test::openToEveryone(mRootPath);
+        ASSERT_NE(result, -1) << "no ordinary user's process could be started";
+        EXPECT_EQ(result, 0) << "not told as a copy that failed, or the start went on";
+        EXPECT_FALSE(QFileInfo::exists(dataFolder() + QString::fromLatin1(c.target)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, FirstRun, ::testing::Values(false, true),

@@ -83,7 +83,16 @@ void AutoBackup()
         QDateTime now;
         guarded(30, [&] { now = GetSystemNow(); });
         QString images;
-        guarded(40, [&] { images = GetImagesDatabase(); });
+        // An images database that cannot be put back now is put back, and
+        // told, when the program next needs it; the end of the run goes on.
+        guarded(40, [&] {
+            try {
+                images = GetImagesDatabase();
+            } catch (const AppError& error) {
+                message(u"Images database not put back: error %1 %2"_s.arg(
+                    QString::number(error.number()), error.description()));
+            }
+        });
         QString folder;
         QString generation[6];
         guarded(50, [&] {

@@ -4,6 +4,7 @@
 #include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
+#include "data/folders/ownfiles.h"
 #include "data/legacy/jetconversion.h"
 #include "data/legacy/jetreadingcopy.h"
 #include "data/opening/openingmessages.h"
@@ -191,16 +192,6 @@ bool isValidBackup(const QString& path)
     }
 }
 
-// True when both paths name one existing file, or are the same text.
-bool sameFile(const QString& first, const QString& second)
-{
-    if (first == second)
-        return true;
-    const QFileInfo a(resolvePathCase(first));
-    const QFileInfo b(resolvePathCase(second));
-    return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
-}
-
 // The end of a backup or restore once the main database was closed: both
 // databases opened again and the address book's menus set, the address-book
 // window loaded when asked for.
@@ -214,32 +205,27 @@ void reopenDatabases(Steps& step, int line, bool showAddressBook)
 }
 
 // Whether both paths reach one existing file, by whatever name (a link, a
-// name in another letter case).
-bool sameExistingFile(const QString& first, const QString& second)
+// name in another letter case), or are the same text.
+bool sameFile(const QString& first, const QString& second)
 {
     struct stat a = {};
     struct stat b = {};
-    return !first.isEmpty() && !second.isEmpty()
-           && ::stat(QFile::encodeName(resolvePathCase(first)).constData(), &a) == 0
-           && ::stat(QFile::encodeName(resolvePathCase(second)).constData(), &b) == 0
-           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return first == second
+           || (!first.isEmpty() && !second.isEmpty()
+               && ::stat(QFile::encodeName(resolvePathCase(first)).constData(), &a) == 0
+               && ::stat(QFile::encodeName(resolvePathCase(second)).constData(), &b) == 0
+               && a.st_dev == b.st_dev && a.st_ino == b.st_ino);
 }
 
 } // namespace
 
-bool refuseBackupOntoDatabaseFile(const QString& path)
+bool refuseBackupOntoOwnFile(const QString& path)
 {
     // Only looked at: nothing is made or told while the files are found.
-    const QString database = MainDatabase.isOpen() ? MainDatabase.path() : MainDatabasePath;
-    const QString images = ParseDir(database, u"dir"_s) + kImagesDatabaseName;
-    QString which;
-    if (sameExistingFile(path, database))
-        which = u"database file"_s;
-    else if (sameExistingFile(path, images))
-        which = u"images database file"_s;
+    const QString which = ownFileReachedBy(path);
     if (which.isEmpty())
         return false;
-    runProcedure(u"refuseBackupOntoDatabaseFile", kModule, [&](Steps& step) {
+    runProcedure(u"refuseBackupOntoOwnFile", kModule, [&](Steps& step) {
         step(10, [&] {
             MsgBox(u"The file you are trying to back up to is the same as your %1.  Please "
                    "choose another file for the backup."_s.arg(which),
@@ -296,9 +282,9 @@ void BackupDatabase(QString& path, const QString& /*title*/)
     bool verified = false;
     bool cdFailed = false;
     int32_t counter = 0;
-    // The database's own files are never replaced by a copy of themselves
+    // The program's own files are never replaced by a copy of the database
     // under the users who have them open.
-    if (refuseBackupOntoDatabaseFile(path))
+    if (refuseBackupOntoOwnFile(path))
         return;
     runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
         step(10, [&] { mainwindow::setBusyPointer(true); });

@@ -13,19 +13,18 @@ namespace pendrel {
 // Closes and compacts the main database, writes a copy of it to `path` (its
 // folder created when missing; a file standing there is replaced only by a
 // complete copy), checks the copy row by row and reports the
-// count, offering to show the copy in the data viewer. The database's own
-// file and its images database are refused (refuseBackupOntoDatabaseFile)
-// before anything is closed. On every way out once
-// the main database was closed, the databases are opened again and the
-// address book comes back. `path` ends as the path of the file checked (the
+// count, offering to show the copy in the data viewer. The program's own
+// files are refused (refuseBackupOntoOwnFile) before anything is closed. On
+// every way out once the main database was closed, the databases are opened
+// again and the address book comes back. `path` ends as the path of the file checked (the
 // file on the disc for a CD target). `title` is the dialog's file title,
 // not used.
 void BackupDatabase(QString& path, const QString& title = QString());
 
-// Whether `path` is the main database's own file or its images database,
-// reached by whatever name: a backup onto either would replace the file under
-// everyone who has it open. Tells the user so in one box when it is.
-bool refuseBackupOntoDatabaseFile(const QString& path);
+// Whether `path` reaches one of the program's own files (ownfiles.h) by
+// whatever name: a backup onto one would replace the file under everyone who
+// has it open. Tells the user so in one box when it does.
+bool refuseBackupOntoOwnFile(const QString& path);
 
 // Writes a copy of the closed main database file to `target`, whose folder
 // must exist, as committed at one moment (see writeCommittedCopy), with what

@@ -1,6 +1,7 @@
 #include "exchange/export/frmexport.h"
 
 #include "addressbook/types/ticklist.h"
+#include "data/folders/ownfiles.h"
 #include "data/startup/messagestyles.h"
 #include "exchange/export/csvexport.h"
 #include "exchange/export/databaseexport.h"
@@ -258,6 +259,17 @@ void frmExport::cmdOK_Click()
             }
         });
         step(30, [&] { name = ParseDir(name, u"filename"_s); });
+        // Told before anything else is looked at or asked: no answer could
+        // make such a file a target.
+        if (!name.isEmpty()) {
+            if (const QString own = ownFileReachedBy(folder + name); !own.isEmpty()) {
+                MsgBox(u"The file you are trying to export to is the same as your %1.  Please "
+                       "choose another file for the export."_s.arg(own),
+                       StyleWarning, u"Export Listings"_s);
+                txtFileName->setFocus();
+                return;
+            }
+        }
 
         const bool access = optAccess->isChecked();
         ExportCheck check;

@@ -306,7 +306,11 @@ void CopyFile(const QString& source, const QString& destination)
 
 void copyFileChecked(const QString& source, const QString& destination)
 {
-    if (const int number = copyFile(source, destination))
+    const int number = copyFile(source, destination);
+    // A full disk is told naming the folder the copy was going to.
+    if (number == kDiskFull)
+        throw AppError(number, runtimeErrorText(number), destination);
+    if (number)
         raiseError(number);
 }
 

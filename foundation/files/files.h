@@ -54,8 +54,9 @@ void CopyFile(const QString& source, const QString& destination);
 // The same copy, raising the runtime's error when it cannot be made: 53 when
 // the source is missing, 76 when the source's or the destination's folder is,
 // 70 when the destination (a read-only file, or its folder) may not be
-// written, 61 when the disk is full, 75 for any other failure (a folder in
-// the way, a read error). The destination is left as it was on failure.
+// written, 61 when the disk is full (with the destination as the error's
+// source), 75 for any other failure (a folder in the way, a read error). The
+// destination is left as it was on failure.
 // Copying a file onto itself leaves it as it is.
 void copyFileChecked(const QString& source, const QString& destination);
 

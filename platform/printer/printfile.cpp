@@ -17,7 +17,18 @@ QString caption()
     return QStringLiteral("Print to PDF");
 }
 
+OwnFileRule& ownFileRule()
+{
+    static OwnFileRule rule;
+    return rule;
+}
+
 } // namespace
+
+void setOwnFileRule(OwnFileRule rule)
+{
+    ownFileRule() = std::move(rule);
+}
 
 QString newPrintFileName(const QString& folder, const QString& stem)
 {
@@ -35,6 +46,14 @@ QString newPrintFileName(const QString& folder, const QString& stem)
 
 bool mayReplacePrintFile(const QString& path)
 {
+    // Told before the question to replace it: the answer could not be Yes.
+    if (const QString own = ownFileRule() ? ownFileRule()(path) : QString(); !own.isEmpty()) {
+        MsgBox(QStringLiteral("The file you are trying to print to is the same as your %1.  Please "
+                              "choose another file.")
+                   .arg(own),
+               vbOKOnly | vbExclamation, caption());
+        return false;
+    }
     if (!QFileInfo::exists(path))
         return true;
     return MsgBox(QDir::toNativeSeparators(path)

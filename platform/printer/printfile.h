@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace pendrel {
@@ -14,13 +15,21 @@ namespace pendrel {
 // "<stem> (3).pdf" and on.
 QString newPrintFileName(const QString& folder, const QString& stem);
 
-// Whether a print may write that file: true when there is none, else the
-// user's answer to the question whether to replace it.
+// What the program calls one of its own files that `path` reaches (its
+// "options database file", say), or "" for any other file: installed by the
+// program, so that no print writes over one. Without a rule none is refused.
+using OwnFileRule = std::function<QString(const QString& path)>;
+void setOwnFileRule(OwnFileRule rule);
+
+// Whether a print may write that file: false, after telling the user why,
+// when it is one of the program's own files (see setOwnFileRule); true when
+// there is none, else the user's answer to the question whether to replace
+// it.
 bool mayReplacePrintFile(const QString& path);
 
 // The save dialog for a print to a file, proposing `proposed` (a whole path):
 // the chosen path, or "" when cancelled. A file that exists is replaced only
-// after Yes; No shows the dialog again.
+// after Yes; No, or a file of the program's own, shows the dialog again.
 QString askPrintFile(const QString& proposed);
 
 class PdfPrinter;

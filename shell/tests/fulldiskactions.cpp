@@ -722,5 +722,94 @@ INSTANTIATE_TEST_SUITE_P(
                + kActions[std::get<1>(info.param)].name;
     });
 
+// Browse for new Database Location onto a disk with room for the main
+// database but not for the pictures: one box naming the folder, the program
+// on the database it had with its pictures where they were, nothing left in
+// the folder. With room, the move takes both.
+TEST_F(FullDiskAfterTheStart, AMoveWithRoomForTheDatabaseAloneLeavesAllAsItWas)
+{
+    office = true;
+    wireProgram();
+    useEdition(true);
+    const QString picture = u"Added since the last exit"_s;
+    const auto pictures = [&](const QString& images) {
+        dao::Database db(images);
+        return db.openRecordset(u"select count(*) as n from Image where imagename = ?"_s,
+                                dao::RecordsetType::Snapshot, {picture})
+            .field(u"n"_s)
+            .toLongLong();
+    };
+    const int result = runOnSmallFileSystem(documents(), 8192, [&] {
+        start();
+        deliver();
+        if (!book())
+            return 11;
+        const QString images = GetImagesDatabase();
+        {
+            // A picture of a few hundred kilobytes, as a photograph is.
+            dao::Database db(images);
+            db.execute(u"insert into Image (imagename, blob, FileSize) values (?, randomblob(300000), "
+                       "300000)"_s,
+                       {picture});
+        }
+        if (!QDir().mkpath(moved()))
+            return 12;
+        setFolderChooser([this](QWidget*) { return moved(); });
+        for (dao::Database* database : {&MainDatabase, &OptionsDatabase})
+            database->execute(u"pragma wal_checkpoint(truncate)"_s);
+        const QString database = MainDatabase.path();
+        const QString location = GetSOption(kDatabaseLocationOption);
+        const QStringList mainRows = everyRow(MainDatabase);
+        const QByteArray imageBytes = [&] {
+            QFile file(images);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        // Room for the copied database and its journal, not for the pictures.
+        const qint64 room = QFileInfo(database).size() + 64 * 1024;
+        if (fillLeaving(filler(), room) < room)
+            return 12;
+
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+        browseAndCancel(*this);
+
+        const auto& asked = scriptedPrompts().asked;
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.value(0).title, u"Not Enough Room"_s);
+        EXPECT_FALSE(asked.value(0).isMsgBox2) << "no Abort, Retry or Ignore";
+        EXPECT_EQ(asked.value(0).text, noRoomText(moved()));
+        EXPECT_EQ(seen, (QStringList{u"ok=1"_s, u"cancel=1"_s,
+                                     u"location=%1"_s.arg(GetOfficeEditionDatabaseLocation())}));
+        EXPECT_EQ(QDir(moved()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_TRUE(MainDatabase.isOpen());
+        EXPECT_EQ(MainDatabase.path(), database);
+        EXPECT_EQ(GetSOption(kDatabaseLocationOption), location);
+        EXPECT_EQ(everyRow(MainDatabase), mainRows);
+        QFile file(images);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == imageBytes)
+            << "the pictures are not where they were";
+        file.close();
+
+        // With room, the move takes the database and its pictures.
+        QFile::remove(filler());
+        scriptedPrompts().asked.clear();
+        whileShows<frmOptions>(
+            u"frmOptions"_s,
+            [&](frmOptions& options) {
+                options.btnBrowse->click();
+                EXPECT_EQ(pictures(moved() + u'/' + kImagesDatabaseName), 1);
+                options.cmdCancel->click();
+            },
+            [] { choose(u"mnu_Options"_s); });
+        for (const auto& box : scriptedPrompts().asked)
+            ADD_FAILURE() << "told: " << box.title.toStdString();
+        shutDown();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "see the child's report above (11: no address book; 12: not prepared)";
+}
+
 } // namespace
 } // namespace pendrel::test

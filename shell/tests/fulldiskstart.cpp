@@ -439,8 +439,10 @@ TEST_P(FullDiskStart, AFirstStartWithoutRoomForItsDatabasesSaysSo)
             bool ended;
         };
         QList<NoRoom> toldNoRoom;
-        // In whole pages of the small disk.
-        for (const qint64 kilobytes : {100, 148, 200, 248, 300}) {
+        // Every page of the small disk from none up to room for both
+        // starting databases: each copy the first start makes meets a full
+        // disk at some amount.
+        for (qint64 kilobytes = 0; kilobytes <= 400; kilobytes += 4) {
             SCOPED_TRACE(std::to_string(kilobytes) + " KiB free");
             emptyTheDisk();
             bool ended = false;

@@ -12,6 +12,8 @@
 #include "platform/dao/schemaeditor.h"
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/killedwriter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -306,6 +308,86 @@ TEST_P(HomeDatabaseInOffice, OfficePagesShowWhatTheHomeEditionHeldOnceAndForAll)
     showIndividual(office, 5, u"Luis"_s);
     EXPECT_EQ(office->textOf(u"txtIndCustom1"_s), u"Typed at the office"_s);
     EXPECT_EQ(office->textOf(u"txtIndWork"_s), u"555-0202"_s);
+}
+
+class HomeSaveUnfinished : public ShellTest
+{
+protected:
+    void TearDown() override
+    {
+        registerAddressBook(true, {});
+        registerAddressBook(false, {});
+        ShellTest::TearDown();
+    }
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The Office edition's first start, answered Yes to copying the Home
+// database, where another program left a save to that database unfinished
+// and the Home folder may only be read: the copy cannot roll the save back
+// there, so one box says why, and the start goes on with the Office
+// edition's own database to its address book. The Home files stay as they
+// were.
+TEST_F(HomeSaveUnfinished, IsToldInOneBoxAndTheStartGoesOn)
+{
+    registerAddressBookRoom();
+    useEdition(true);
+    const QString folder = at(u"documents/"_s + ProductName + u"/Data"_s);
+    const QString home = folder + u"/qlnpnd.mdb"_s;
+    QDir().mkpath(folder);
+    schema::writeStartingMainDatabase(home);
+    ASSERT_TRUE(killWriterMidSave(
+        home, "insert into Roof (RoofNumber, RoofName, SortName) values (500, 'Saved', 'Saved')",
+        "with recursive n(i) as (select 1000 union all select i + 1 from n where i < 4000) "
+        "insert into Roof (RoofNumber, RoofName, SortName) select i, printf('%.40c', 'u'), "
+        "'Unsaved' from n"));
+    openToEveryone(at(QString()));
+    for (const QString& file : {home, home + u"-journal"_s})
+        ::chmod(QFile::encodeName(file).constData(), 0644);
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray database = bytesOf(home);
+    const QByteArray journal = bytesOf(home + u"-journal"_s);
+
+    const int result = runAsOrdinaryUser(at(u"documents"_s), [&] {
+        QStringList titles;
+        scriptedPrompts().onAsk = [&] {
+            const auto& asked = scriptedPrompts().asked.last();
+            titles.append(asked.title);
+            // An error box is left with Abort, so that a loop of them ends.
+            if (asked.isMsgBox2)
+                scriptedPrompts().answer(u"Abort"_s);
+            else
+                scriptedPrompts().answer(asked.title == u"Confirm Database Copy"_s ? vbYes : vbOK);
+        };
+        try {
+            start();
+            QCoreApplication::processEvents();
+        } catch (const ProgramEnd&) {
+            return 3;
+        }
+        scriptedPrompts().onAsk = {};
+        if (titles != QStringList{u"Confirm Database Copy"_s, u"Unfinished Save"_s}) {
+            ADD_FAILURE() << "told: " << titles.join(u", "_s).toStdString();
+            return 1;
+        }
+        if (!MainDatabase.isOpen() || !Forms::find(u"AddressBookOE"_s))
+            return 2;
+        shutDown();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ASSERT_NE(result, -1) << "no ordinary user's process could be started";
+    EXPECT_EQ(result, 0) << "1: other boxes than the two; 2: no database or address book after "
+                            "them; 3: the start ended";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_EQ(bytesOf(home), database);
+    EXPECT_EQ(bytesOf(home + u"-journal"_s), journal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, HomeDatabaseInOffice,
