@@ -51,28 +51,54 @@ QList<WaitingInput>& inputWaiting()
     return input;
 }
 
+// When the user gave an input. The window system stamps each input with the
+// moment the user gave it; on a busy machine the program gets to a burst of
+// input late and all at once, and only the stamps keep the user's rhythm.
+// Input that carries no stamp (the program's own) is timed by the program's
+// clock as it arrives; two moments are compared by their stamps when both
+// have one.
+struct UserMoment
+{
+    quint64 stamp = 0;
+    qint64 clock = 0;
+};
+
+UserMoment momentOf(const QEvent* event)
+{
+    static QElapsedTimer programClock;
+    if (!programClock.isValid())
+        programClock.start();
+    UserMoment moment{0, programClock.elapsed()};
+    if (event != nullptr && event->isInputEvent())
+        moment.stamp = static_cast<const QInputEvent*>(event)->timestamp();
+    return moment;
+}
+
+// The milliseconds from one moment to a later one.
+qint64 between(const UserMoment& earlier, const UserMoment& later)
+{
+    if (earlier.stamp != 0 && later.stamp != 0)
+        return qint64(later.stamp) - qint64(earlier.stamp);
+    return later.clock - earlier.clock;
+}
+
 // True once input during the present loads could not be kept for where the
 // user aimed it (a click refused): every key after it is dropped until the
 // last load is over and the user has paused, since it was meant for what
 // that input would have done.
 bool gDroppingKeys = false;
-// Since the last input dropped or refused.
-QElapsedTimer gLastDropped;
+// The last input dropped or refused.
+UserMoment gLastDropped;
 // The pause after which the user is taken to type anew.
 constexpr int kPauseMs = 500;
 
-// Once the user has paused after the last key dropped, keys are kept again.
-void keepKeysAfterAPause()
+// True when the user paused after the last input dropped before giving
+// `input`: keys are kept again from then on.
+bool pausedSinceTheLastDropped(const QEvent* input)
 {
-    if (gDroppingKeys && gLastDropped.isValid() && gLastDropped.elapsed() >= kPauseMs)
+    if (between(gLastDropped, momentOf(input)) >= kPauseMs)
         gDroppingKeys = false;
-}
-
-// Whether keys are still dropped once the loads are over.
-bool droppingAfterTheLoads()
-{
-    keepKeysAfterAPause();
-    return gDroppingKeys;
+    return !gDroppingKeys;
 }
 // True once the user has heard that input was dropped during these loads.
 bool gBeeped = false;
@@ -85,18 +111,26 @@ void beepOnce()
     QApplication::beep();
 }
 
+// Notes the moment of an input dropped. One without a stamp (a shortcut's
+// override may come without) leaves the stamp of the last that had one.
+void noteDropped(const QEvent* input)
+{
+    const UserMoment moment = momentOf(input);
+    gLastDropped = {moment.stamp != 0 ? moment.stamp : gLastDropped.stamp, moment.clock};
+}
+
 // A click refused: it, and the keys typed on after it, are dropped.
-void refuseAndDropWhatFollows()
+void refuseAndDropWhatFollows(const QEvent* click)
 {
     gDroppingKeys = true;
-    gLastDropped.start();
+    noteDropped(click);
     beepOnce();
 }
 
 // A key typed on after a refused click, dropped.
-void dropKey()
+void dropKey(const QEvent* key)
 {
-    gLastDropped.start();
+    noteDropped(key);
     beepOnce();
 }
 
@@ -344,7 +378,7 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
 void keepKey(const QKeyEvent& key, QWidget* typedIn)
 {
     if (gDroppingKeys)
-        dropKey();
+        dropKey(&key);
     else
         inputWaiting().append(keyToHandOver(key, typedIn));
 }
@@ -417,16 +451,17 @@ protected:
     {
         if (gInnermost == nullptr && handingOver() && gCarryingOut == 0)
             return holdBehindTheHandOver(receiver, event);
-        if (gInnermost == nullptr && gCarryingOut == 0 && droppingAfterTheLoads()) {
+        if (gInnermost == nullptr && gCarryingOut == 0 && gDroppingKeys) {
             // The keys typed on after a refused click, until the user pauses
             // or clicks anew.
             if (startsInput(event) && event->spontaneous()) {
                 gDroppingKeys = false;
-            } else if (event->type() == QEvent::ShortcutOverride
-                       || ((event->type() == QEvent::KeyPress
-                            || event->type() == QEvent::KeyRelease)
-                           && event->spontaneous())) {
-                dropKey();
+            } else if ((event->type() == QEvent::ShortcutOverride
+                        || ((event->type() == QEvent::KeyPress
+                             || event->type() == QEvent::KeyRelease)
+                            && event->spontaneous()))
+                       && !pausedSinceTheLastDropped(event)) {
+                dropKey(event);
                 event->accept();
                 return true;
             }
@@ -519,7 +554,7 @@ private:
     static bool refuse(QEvent* event)
     {
         if (startsInput(event))
-            refuseAndDropWhatFollows();
+            refuseAndDropWhatFollows(event);
         event->ignore();
         return true;
     }
@@ -617,11 +652,10 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
     if (gInnermost == nullptr) {
         ++gLoads;
         // A load the program begins of itself starts afresh; one that the
-        // keys handed over set off goes on with what they were given with.
+        // keys handed over set off goes on with what they were given with,
+        // until a key of the user's own shows a pause.
         if (gCarryingOut == 0 && !handingOver())
             gDroppingKeys = false;
-        else
-            keepKeysAfterAPause();
         if (inputWaiting().isEmpty())
             gBeeped = false;
         // Keys still waiting from before for a window that has gone since
