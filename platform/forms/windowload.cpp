@@ -43,6 +43,10 @@ struct WaitingInput
     int loads = 0;
     // Carries it out; a key goes to the control given.
     std::function<void(QWidget*)> act;
+    // True for a key typed after the window it was handed to had gone from
+    // the screen (the window manager had not yet moved the focus): it is
+    // for the window that has the focus next, as on a ready program.
+    bool forTheNextFocus = false;
 };
 
 QList<WaitingInput>& inputWaiting()
@@ -237,8 +241,10 @@ bool nextKeyReady()
 {
     if (inputWaiting().isEmpty() || !inputWaiting().first().key)
         return true;
-    const QPointer<QWidget>& typedIn = inputWaiting().first().typedIn;
-    return typedIn != nullptr && typedIn->isVisible() && windowsSettled() && keyTarget() != nullptr;
+    const WaitingInput& first = inputWaiting().first();
+    const bool windowThere = first.forTheNextFocus
+                             || (first.typedIn != nullptr && first.typedIn->isVisible());
+    return windowThere && windowsSettled() && keyTarget() != nullptr;
 }
 
 void handOverWaitingInput();
@@ -319,7 +325,8 @@ void handOverWaitingInput()
                 awaitFocus();
                 return;
             }
-            if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
+            if (!first.forTheNextFocus
+                && (first.typedIn == nullptr || !first.typedIn->isVisible())) {
                 gFocusWaitOver = false;
                 dropWaitingKeys(first.loads);
                 continue;
@@ -377,10 +384,13 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
 // `typedIn`; after a refused click it is dropped.
 void keepKey(const QKeyEvent& key, QWidget* typedIn)
 {
-    if (gDroppingKeys)
+    if (gDroppingKeys) {
         dropKey(&key);
-    else
-        inputWaiting().append(keyToHandOver(key, typedIn));
+        return;
+    }
+    WaitingInput waiting = keyToHandOver(key, typedIn);
+    waiting.forTheNextFocus = typedIn != nullptr && !typedIn->isVisible();
+    inputWaiting().append(std::move(waiting));
 }
 
 // What the user does, as against what the program does to itself: keys,
@@ -472,6 +482,12 @@ protected:
             if (gKeyHandedOver && inputWaiting().isEmpty() && event->spontaneous()
                 && (event->type() == QEvent::KeyPress || startsInput(event)))
                 gKeyHandedOver = false;
+            if (gCarryingOut == 0 && keyForAWindowGone(receiver, event)) {
+                keepKey(*static_cast<QKeyEvent*>(event), targetOf(receiver).top);
+                QTimer::singleShot(0, qApp, handOverWaitingInput);
+                event->accept();
+                return true;
+            }
             return false;
         }
         const bool closing = event->type() == QEvent::Close && event->spontaneous();
@@ -520,6 +536,18 @@ protected:
     }
 
 private:
+    // True for a key from the window system handed to a control whose window
+    // has gone from the screen: the window manager has not yet given the
+    // focus to the window beneath, which the user typed for.
+    static bool keyForAWindowGone(QObject* receiver, const QEvent* event)
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            || !event->spontaneous() || !receiver->isWidgetType())
+            return false;
+        const QWidget* top = targetOf(receiver).top;
+        return top != nullptr && !top->isVisible();
+    }
+
     // Input from the window system while keys given during the loads still
     // wait for their window (a window they opened to take the focus) comes
     // after them: keys wait in turn, and a click, which cannot wait, is
@@ -662,7 +690,8 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
         // (the program began again) go nowhere.
         const qsizetype before = inputWaiting().size();
         inputWaiting().removeIf([](const WaitingInput& input) {
-            return input.key && (input.typedIn == nullptr || !input.typedIn->isVisible());
+            return input.key && !input.forTheNextFocus
+                   && (input.typedIn == nullptr || !input.typedIn->isVisible());
         });
         if (inputWaiting().size() != before)
             beepOnce();

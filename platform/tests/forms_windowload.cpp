@@ -269,6 +269,13 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
              loading->hide();
          },
          [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|"_s},
+        {"letters handed to a window gone from the screen before they were typed",
+         [&] {
+             loading->hide();
+             QTest::keyClicks(loading->box, u"ab"_s);
+             focusOn(main);
+         },
+         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|ab"_s},
         {"a shortcut that opens a window, then letters",
          [&] {
              focusOn(main);
@@ -369,6 +376,22 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
         if (file->isVisible())
             file->close();
     }
+}
+
+// On a ready program too, keys the window system hands to a window that has
+// gone from the screen (the window manager moves the focus a moment later)
+// go to the window that has the focus then, not into the window gone.
+TEST_F(WindowLoadTest, KeysHandedToAWindowGoneGoToTheWindowWithTheFocus)
+{
+    QApplication::setActiveWindow(loading);
+    loading->box->setFocus();
+    loading->hide();
+    QTest::keyClicks(loading->box, u"ab"_s);
+    QApplication::setActiveWindow(main);
+    main->box->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->box->text() == u"ab"_s; }, 3000))
+        << main->box->text().toStdString();
+    EXPECT_EQ(loading->box->text(), QString());
 }
 
 // Keys as the window system hands them over: spontaneous, each stamped
