@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <exception>
@@ -380,6 +381,35 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
             }};
 }
 
+// The keys pressed after their window had gone from the screen: their
+// releases follow them to the window that has the focus next. The release
+// of a key pressed while its window was there stays with that window.
+QSet<int>& pressedForTheNextFocus()
+{
+    static QSet<int> keys;
+    return keys;
+}
+
+// True for a window that was on the screen and has gone from it (one never
+// shown is not gone).
+bool goneFromTheScreen(const QWidget* window)
+{
+    return window != nullptr && !window->isVisible()
+           && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+bool isForTheNextFocus(const QKeyEvent& key, const QWidget* typedIn)
+{
+    if (key.type() == QEvent::KeyRelease)
+        return pressedForTheNextFocus().remove(key.key());
+    const bool gone = goneFromTheScreen(typedIn);
+    if (gone)
+        pressedForTheNextFocus().insert(key.key());
+    else
+        pressedForTheNextFocus().remove(key.key());
+    return gone;
+}
+
 // A key given during the loads or their hand-over waits its turn, typed in
 // `typedIn`; after a refused click it is dropped.
 void keepKey(const QKeyEvent& key, QWidget* typedIn)
@@ -389,7 +419,7 @@ void keepKey(const QKeyEvent& key, QWidget* typedIn)
         return;
     }
     WaitingInput waiting = keyToHandOver(key, typedIn);
-    waiting.forTheNextFocus = typedIn != nullptr && !typedIn->isVisible();
+    waiting.forTheNextFocus = isForTheNextFocus(key, typedIn);
     inputWaiting().append(std::move(waiting));
 }
 
@@ -544,8 +574,10 @@ private:
         if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             || !event->spontaneous() || !receiver->isWidgetType())
             return false;
-        const QWidget* top = targetOf(receiver).top;
-        return top != nullptr && !top->isVisible();
+        if (!goneFromTheScreen(targetOf(receiver).top))
+            return false;
+        return event->type() == QEvent::KeyPress
+               || pressedForTheNextFocus().contains(static_cast<const QKeyEvent*>(event)->key());
     }
 
     // Input from the window system while keys given during the loads still
