@@ -16,8 +16,7 @@ namespace pendrel {
 
 namespace {
 
-// A button's mnemonic (Alt and its underlined letter) presses it at once,
-// and one that nothing takes types nothing.
+// A button's mnemonic (Alt and its underlined letter) presses it at once.
 // The toolkit's own press is drawn out over a tenth of a second, and the
 // keys typed meanwhile went to the control the button's command moves the
 // focus from: Alt+A and a name lost the name's first letters to the

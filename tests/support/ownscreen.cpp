@@ -94,12 +94,20 @@ void runOnOwnScreen(const QString& filter, bool framed, int attempts)
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
-        ASSERT_TRUE(child.waitForFinished(240000));
+        // The attempts share the time one attempt had; one that hangs is a
+        // failed attempt.
+        const bool finished = child.waitForFinished(240000 / attempts);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
         const QString output = QString::fromLocal8Bit(child.readAll());
-        if (child.exitCode() == 0 && output.contains(u"[  PASSED  ] 1 test"_s))
+        if (finished && child.exitCode() == 0 && output.contains(u"[  PASSED  ] 1 test"_s))
             return;
-        failures += u"---- attempt %1 of %2\n"_s.arg(attempt).arg(attempts) + output
-                    + screen.said();
+        failures += u"---- attempt %1 of %2%3\n"_s.arg(attempt)
+                        .arg(attempts)
+                        .arg(finished ? QString() : u" (did not finish)"_s)
+                    + output + screen.said();
     }
     ADD_FAILURE() << failures.toStdString();
 }
