@@ -3,8 +3,11 @@
 // window taking the next key (pending events handled), beside the listing's
 // own fill on the same file, as a save made it before.
 //
+// The Office edition's Add too: OK on a new household, whose names are
+// first looked up for a duplicate.
+//
 // Goal: the next key after OK acts within 0.2 s at 600,000 households, in
-// both editions.
+// both editions, after a change and after an Add.
 
 #include "bench/freshdatabases.h"
 #include "addressbook/home/addressbook.h"
@@ -73,6 +76,29 @@ void BM_SaveToReady(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_SaveToReady, AddressBookOE)
     ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_TEMPLATE(BM_SaveToReady, AddressBook)
+    ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OfficeAddToReady(benchmark::State& state)
+{
+    bench::useHouseholds(true, int(state.range(0)));
+    auto* book = Forms::create<AddressBookOE>();
+    settle();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        book->cmdAdd_Click(0);
+        // A name no household has, so that no warning waits for an answer.
+        book->setTextOf(u"txtName"_s, u"Added%1"_s.arg(++n));
+        book->setTextOf(u"txtLast"_s, u"Smith"_s);
+        settle();
+        state.ResumeTiming();
+        book->cmdOK_Click(0);
+        settle();
+    }
+    Forms::unload(book);
+    settle();
+}
+BENCHMARK(BM_OfficeAddToReady)
     ->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 template <class Book>

@@ -202,6 +202,11 @@ void installFieldBehaviour(std::unique_ptr<FieldWindow> window, const FieldTable
     new FieldBehaviour(std::move(window), table);
 }
 
+void removeFieldBehaviour(QWidget& window)
+{
+    delete window.findChild<QObject*>(kBehaviourName, Qt::FindDirectChildrenOnly);
+}
+
 void installHomeFieldBehaviour(AddressBook& book)
 {
     installFieldBehaviour(std::make_unique<HomeFieldWindow>(book), homeFields());

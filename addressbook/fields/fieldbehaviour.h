@@ -16,6 +16,11 @@ class AddressBookOE;
 // its field behaviour once; later calls change nothing.
 void installFieldBehaviour(std::unique_ptr<FieldWindow> window, const FieldTable& table);
 
+// Takes a window's field behaviour away. A window's destructor calls it
+// first: the focus leaving a box as the boxes are destroyed would otherwise
+// run the box's rules on a window half gone.
+void removeFieldBehaviour(QWidget& window);
+
 // The field behaviour of the Home address book (both frames).
 void installHomeFieldBehaviour(AddressBook& book);
 

@@ -121,7 +121,10 @@ AddressBook::AddressBook(QWidget* parent) : Form(u"AddressBook"_s, parent)
     installHomeFieldBehaviour(*this);
 }
 
-AddressBook::~AddressBook() = default;
+AddressBook::~AddressBook()
+{
+    removeFieldBehaviour(*this);
+}
 
 void AddressBook::setListByWarning(std::function<bool()> dialog)
 {

@@ -2,6 +2,7 @@
 
 #include "addressbook/common/listingview.h"
 #include "addressbook/common/windowframe.h"
+#include "addressbook/fields/fieldbehaviour.h"
 #include "addressbook/names/formatname.h"
 #include "addressbook/office/officedisplay.h"
 #include "addressbook/office/officelisting.h"
@@ -119,7 +120,10 @@ AddressBookOE::AddressBookOE(QWidget* parent) : Form(u"AddressBookOE"_s, parent)
     connect(help, &QShortcut::activated, this, [this] { cmdHelp_Click(0); });
 }
 
-AddressBookOE::~AddressBookOE() = default;
+AddressBookOE::~AddressBookOE()
+{
+    removeFieldBehaviour(*this);
+}
 
 QString AddressBookOE::tagOf(const QWidget* control)
 {

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::schema {
@@ -315,21 +317,34 @@ void createHelperIndexes(dao::Database& db)
     // Keys and links that lookups and the key routines' maximum go through,
     // the listing in sort-name order, whose index holds every column the
     // listing shows so that it is read in order without a visit to each row,
-    // and the household name that a new household and every imported record
-    // are looked up by for a duplicate.
+    // the household name that a new household and every imported record
+    // are looked up by for a duplicate, and the names and company that a
+    // new Office household is looked up by for one.
     // Person.PersonNumber needs none: its index PersonNumber stands in every
     // layout.
     const Helper helpers[] = {
         {u"Roof"_s, {u"RoofNumber"_s}},
         {u"Roof"_s, {u"sortName"_s, u"RoofName"_s, u"RoofNumber"_s}},
         {u"Roof"_s, {u"RoofName"_s}},
+        {u"Roof"_s, {u"LastName"_s, u"FirstName"_s}},
+        {u"Roof"_s, {u"Company"_s}},
         {u"Person"_s, {u"RoofNumber"_s}},
         {u"RoofType"_s, {u"RoofTypeNumber"_s}},
         {u"RoofTypeAssignment"_s, {u"RoofType"_s}},
     };
     dao::SchemaEditor editor(db);
+    // A layout without the fields (a Home file before the Office fields were
+    // added to it) gets the index once it has them.
+    const auto hasFields = [&editor](const Helper& helper) {
+        QStringList names;
+        for (const FieldDef& field : editor.fields(helper.table))
+            names.append(field.name);
+        return std::all_of(helper.fields.begin(), helper.fields.end(), [&](const QString& name) {
+            return names.contains(name, Qt::CaseInsensitive);
+        });
+    };
     for (const Helper& helper : helpers)
-        if (editor.tableExists(helper.table))
+        if (editor.tableExists(helper.table) && hasFields(helper))
             editor.createHelperIndex(helper.table, helper.fields);
 }
 

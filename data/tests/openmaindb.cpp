@@ -294,7 +294,9 @@ TEST_F(OpenMainDBTest, ChecksAndIndexesOfAnEarlierFormAreBroughtUpToDateOnOpenin
     // the current form the first time it is opened.
     makeMainDatabase(MainDatabasePath, 5.0);
     const QStringList speedIndexes{u"pendrel_help_Roof_sortName_RoofName_RoofNumber"_s,
-                                   u"pendrel_help_Roof_RoofName"_s};
+                                   u"pendrel_help_Roof_RoofName"_s,
+                                   u"pendrel_help_Roof_LastName_FirstName"_s,
+                                   u"pendrel_help_Roof_Company"_s};
     {
         dao::Database db(MainDatabasePath);
         for (const QString& index : speedIndexes)
@@ -338,6 +340,94 @@ TEST_F(OpenMainDBTest, ChecksAndIndexesOfAnEarlierFormAreBroughtUpToDateOnOpenin
             dao::RecordsetType::Snapshot, {name});
         EXPECT_FALSE(index.eof()) << name.toStdString();
     }
+}
+
+// An earlier program holds the file open, its statement on the household
+// names prepared, while this one opens it and adds the indexes for speed:
+// the earlier program reads and writes on as before, and the indexes hold
+// its rows.
+TEST_F(OpenMainDBTest, IndexesAddedWhileAnEarlierProgramHoldsTheFileLeaveItWorking)
+{
+    makeMainDatabase(MainDatabasePath, 5.0);
+    {
+        dao::Database db(MainDatabasePath);
+        for (const char* index : {"pendrel_help_Roof_LastName_FirstName", "pendrel_help_Roof_Company"})
+            db.execute(u"DROP INDEX "_s + QString::fromLatin1(index));
+        db.execute(u"UPDATE Roof SET FirstName = 'Ann', LastName = 'Lee' WHERE RoofNumber = 1"_s);
+    }
+    int ready[2];
+    int added[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(added), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(added[1]);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(MainDatabasePath).constData(), &db,
+                            SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            ::_exit(1);
+        dao::registerTextFunctions(db);
+        sqlite3_stmt* named = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM Roof WHERE LastName = 'Lee' "
+                               "AND FirstName = 'Ann'",
+                               -1, &named, nullptr)
+            != SQLITE_OK)
+            ::_exit(2);
+        const auto count = [named] {
+            sqlite3_reset(named);
+            return sqlite3_step(named) == SQLITE_ROW ? sqlite3_column_int(named, 0) : -1;
+        };
+        if (count() != 1)
+            ::_exit(3);
+        sqlite3_reset(named);
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1 || ::read(added[0], &byte, 1) != 1)
+            ::_exit(4);
+        if (sqlite3_exec(db,
+                         "INSERT INTO Roof (RoofNumber, RoofName, sortName, FirstName, LastName) "
+                         "VALUES (100, 'Ann Lee', 'Lee', 'Ann', 'Lee')",
+                         nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            ::_exit(5);
+        if (count() != 2)
+            ::_exit(6);
+        sqlite3_finalize(named);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(added[0]);
+    char byte = 0;
+    const bool holding = ::read(ready[0], &byte, 1) == 1;
+
+    OpenMainDB();
+
+    const bool told = ::write(added[1], &byte, 1) == 1;
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(added[1]);
+    ASSERT_TRUE(holding && told);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(MainDatabase.isOpen());
+    for (const char* index : {"pendrel_help_Roof_LastName_FirstName", "pendrel_help_Roof_Company"}) {
+        dao::Recordset rs = MainDatabase.openRecordset(
+            u"select name from sqlite_schema where type = 'index' and name = ?"_s,
+            dao::RecordsetType::Snapshot, {QString::fromLatin1(index)});
+        EXPECT_FALSE(rs.eof()) << index;
+    }
+    dao::Recordset check = MainDatabase.openRecordset(
+        u"select integrity_check as result from pragma_integrity_check()"_s,
+        dao::RecordsetType::Snapshot);
+    EXPECT_EQ(check.field(u"result"_s).toString(), u"ok"_s);
+    dao::Recordset named = MainDatabase.openRecordset(
+        u"select count(*) as n from Roof where LastName = 'Lee' and FirstName = 'Ann'"_s,
+        dao::RecordsetType::Snapshot);
+    EXPECT_EQ(named.field(u"n"_s).toLongLong(), 2);
 }
 
 TEST_F(OpenMainDBTest, StoredVersionIsRead)

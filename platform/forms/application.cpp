@@ -6,7 +6,11 @@
 
 #include <QAbstractButton>
 #include <QDebug>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcutEvent>
+#include <QTextEdit>
 
 namespace pendrel {
 
@@ -26,6 +30,8 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress)
+            return unmatchedMnemonic(receiver, static_cast<const QKeyEvent*>(event));
         if (event->type() != QEvent::Shortcut)
             return false;
         auto* button = qobject_cast<QAbstractButton*>(receiver);
@@ -35,6 +41,20 @@ protected:
             return false;
         button->click();
         return true;
+    }
+
+private:
+    // Alt and a letter that no button or menu took as its mnemonic: it types
+    // nothing into a box (the letter alone would).
+    static bool unmatchedMnemonic(QObject* receiver, const QKeyEvent* key)
+    {
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier)
+            || key->text().isEmpty() || !key->text().at(0).isPrint())
+            return false;
+        return qobject_cast<QLineEdit*>(receiver) != nullptr
+               || qobject_cast<QPlainTextEdit*>(receiver) != nullptr
+               || qobject_cast<QTextEdit*>(receiver) != nullptr;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/windowload.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <utility>
@@ -67,6 +68,11 @@ bool Forms::unload(Form* form, UnloadMode mode)
     form->stopTimers();
     registry().removeAll(QPointer<Form>(form));
     form->hide();
+    // A window gone from the screen keeps no focus: the keys typed next go
+    // to the window that has it then, and the box that had it hears that it
+    // lost it while its window is whole, not as the window is destroyed.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && form->isAncestorOf(focus))
+        focus->clearFocus();
     deleteWhenIdle(form);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <exception>
@@ -43,6 +44,10 @@ struct WaitingInput
     int loads = 0;
     // Carries it out; a key goes to the control given.
     std::function<void(QWidget*)> act;
+    // True for a key typed after the window it was handed to had gone from
+    // the screen (the window manager had not yet moved the focus): it is
+    // for the window that has the focus next, as on a ready program.
+    bool forTheNextFocus = false;
 };
 
 QList<WaitingInput>& inputWaiting()
@@ -51,28 +56,54 @@ QList<WaitingInput>& inputWaiting()
     return input;
 }
 
+// When the user gave an input. The window system stamps each input with the
+// moment the user gave it; on a busy machine the program gets to a burst of
+// input late and all at once, and only the stamps keep the user's rhythm.
+// Input that carries no stamp (the program's own) is timed by the program's
+// clock as it arrives; two moments are compared by their stamps when both
+// have one.
+struct UserMoment
+{
+    quint64 stamp = 0;
+    qint64 clock = 0;
+};
+
+UserMoment momentOf(const QEvent* event)
+{
+    static QElapsedTimer programClock;
+    if (!programClock.isValid())
+        programClock.start();
+    UserMoment moment{0, programClock.elapsed()};
+    if (event != nullptr && event->isInputEvent())
+        moment.stamp = static_cast<const QInputEvent*>(event)->timestamp();
+    return moment;
+}
+
+// The milliseconds from one moment to a later one.
+qint64 between(const UserMoment& earlier, const UserMoment& later)
+{
+    if (earlier.stamp != 0 && later.stamp != 0)
+        return qint64(later.stamp) - qint64(earlier.stamp);
+    return later.clock - earlier.clock;
+}
+
 // True once input during the present loads could not be kept for where the
 // user aimed it (a click refused): every key after it is dropped until the
 // last load is over and the user has paused, since it was meant for what
 // that input would have done.
 bool gDroppingKeys = false;
-// Since the last input dropped or refused.
-QElapsedTimer gLastDropped;
+// The last input dropped or refused.
+UserMoment gLastDropped;
 // The pause after which the user is taken to type anew.
 constexpr int kPauseMs = 500;
 
-// Once the user has paused after the last key dropped, keys are kept again.
-void keepKeysAfterAPause()
+// True when the user paused after the last input dropped before giving
+// `input`: keys are kept again from then on.
+bool pausedSinceTheLastDropped(const QEvent* input)
 {
-    if (gDroppingKeys && gLastDropped.isValid() && gLastDropped.elapsed() >= kPauseMs)
+    if (between(gLastDropped, momentOf(input)) >= kPauseMs)
         gDroppingKeys = false;
-}
-
-// Whether keys are still dropped once the loads are over.
-bool droppingAfterTheLoads()
-{
-    keepKeysAfterAPause();
-    return gDroppingKeys;
+    return !gDroppingKeys;
 }
 // True once the user has heard that input was dropped during these loads.
 bool gBeeped = false;
@@ -85,18 +116,26 @@ void beepOnce()
     QApplication::beep();
 }
 
+// Notes the moment of an input dropped. One without a stamp (a shortcut's
+// override may come without) leaves the stamp of the last that had one.
+void noteDropped(const QEvent* input)
+{
+    const UserMoment moment = momentOf(input);
+    gLastDropped = {moment.stamp != 0 ? moment.stamp : gLastDropped.stamp, moment.clock};
+}
+
 // A click refused: it, and the keys typed on after it, are dropped.
-void refuseAndDropWhatFollows()
+void refuseAndDropWhatFollows(const QEvent* click)
 {
     gDroppingKeys = true;
-    gLastDropped.start();
+    noteDropped(click);
     beepOnce();
 }
 
 // A key typed on after a refused click, dropped.
-void dropKey()
+void dropKey(const QEvent* key)
 {
-    gLastDropped.start();
+    noteDropped(key);
     beepOnce();
 }
 
@@ -203,8 +242,10 @@ bool nextKeyReady()
 {
     if (inputWaiting().isEmpty() || !inputWaiting().first().key)
         return true;
-    const QPointer<QWidget>& typedIn = inputWaiting().first().typedIn;
-    return typedIn != nullptr && typedIn->isVisible() && windowsSettled() && keyTarget() != nullptr;
+    const WaitingInput& first = inputWaiting().first();
+    const bool windowThere = first.forTheNextFocus
+                             || (first.typedIn != nullptr && first.typedIn->isVisible());
+    return windowThere && windowsSettled() && keyTarget() != nullptr;
 }
 
 void handOverWaitingInput();
@@ -285,7 +326,8 @@ void handOverWaitingInput()
                 awaitFocus();
                 return;
             }
-            if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
+            if (!first.forTheNextFocus
+                && (first.typedIn == nullptr || !first.typedIn->isVisible())) {
                 gFocusWaitOver = false;
                 dropWaitingKeys(first.loads);
                 continue;
@@ -339,14 +381,46 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
             }};
 }
 
+// The keys pressed after their window had gone from the screen: their
+// releases follow them to the window that has the focus next. The release
+// of a key pressed while its window was there stays with that window.
+QSet<int>& pressedForTheNextFocus()
+{
+    static QSet<int> keys;
+    return keys;
+}
+
+// True for a window that was on the screen and has gone from it (one never
+// shown is not gone).
+bool goneFromTheScreen(const QWidget* window)
+{
+    return window != nullptr && !window->isVisible()
+           && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+bool isForTheNextFocus(const QKeyEvent& key, const QWidget* typedIn)
+{
+    if (key.type() == QEvent::KeyRelease)
+        return pressedForTheNextFocus().remove(key.key());
+    const bool gone = goneFromTheScreen(typedIn);
+    if (gone)
+        pressedForTheNextFocus().insert(key.key());
+    else
+        pressedForTheNextFocus().remove(key.key());
+    return gone;
+}
+
 // A key given during the loads or their hand-over waits its turn, typed in
 // `typedIn`; after a refused click it is dropped.
 void keepKey(const QKeyEvent& key, QWidget* typedIn)
 {
-    if (gDroppingKeys)
-        dropKey();
-    else
-        inputWaiting().append(keyToHandOver(key, typedIn));
+    if (gDroppingKeys) {
+        dropKey(&key);
+        return;
+    }
+    WaitingInput waiting = keyToHandOver(key, typedIn);
+    waiting.forTheNextFocus = isForTheNextFocus(key, typedIn);
+    inputWaiting().append(std::move(waiting));
 }
 
 // What the user does, as against what the program does to itself: keys,
@@ -417,16 +491,17 @@ protected:
     {
         if (gInnermost == nullptr && handingOver() && gCarryingOut == 0)
             return holdBehindTheHandOver(receiver, event);
-        if (gInnermost == nullptr && gCarryingOut == 0 && droppingAfterTheLoads()) {
+        if (gInnermost == nullptr && gCarryingOut == 0 && gDroppingKeys) {
             // The keys typed on after a refused click, until the user pauses
             // or clicks anew.
             if (startsInput(event) && event->spontaneous()) {
                 gDroppingKeys = false;
-            } else if (event->type() == QEvent::ShortcutOverride
-                       || ((event->type() == QEvent::KeyPress
-                            || event->type() == QEvent::KeyRelease)
-                           && event->spontaneous())) {
-                dropKey();
+            } else if ((event->type() == QEvent::ShortcutOverride
+                        || ((event->type() == QEvent::KeyPress
+                             || event->type() == QEvent::KeyRelease)
+                            && event->spontaneous()))
+                       && !pausedSinceTheLastDropped(event)) {
+                dropKey(event);
                 event->accept();
                 return true;
             }
@@ -437,6 +512,12 @@ protected:
             if (gKeyHandedOver && inputWaiting().isEmpty() && event->spontaneous()
                 && (event->type() == QEvent::KeyPress || startsInput(event)))
                 gKeyHandedOver = false;
+            if (gCarryingOut == 0 && keyForAWindowGone(receiver, event)) {
+                keepKey(*static_cast<QKeyEvent*>(event), targetOf(receiver).top);
+                QTimer::singleShot(0, qApp, handOverWaitingInput);
+                event->accept();
+                return true;
+            }
             return false;
         }
         const bool closing = event->type() == QEvent::Close && event->spontaneous();
@@ -485,6 +566,20 @@ protected:
     }
 
 private:
+    // True for a key from the window system handed to a control whose window
+    // has gone from the screen: the window manager has not yet given the
+    // focus to the window beneath, which the user typed for.
+    static bool keyForAWindowGone(QObject* receiver, const QEvent* event)
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            || !event->spontaneous() || !receiver->isWidgetType())
+            return false;
+        if (!goneFromTheScreen(targetOf(receiver).top))
+            return false;
+        return event->type() == QEvent::KeyPress
+               || pressedForTheNextFocus().contains(static_cast<const QKeyEvent*>(event)->key());
+    }
+
     // Input from the window system while keys given during the loads still
     // wait for their window (a window they opened to take the focus) comes
     // after them: keys wait in turn, and a click, which cannot wait, is
@@ -519,7 +614,7 @@ private:
     static bool refuse(QEvent* event)
     {
         if (startsInput(event))
-            refuseAndDropWhatFollows();
+            refuseAndDropWhatFollows(event);
         event->ignore();
         return true;
     }
@@ -617,18 +712,18 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
     if (gInnermost == nullptr) {
         ++gLoads;
         // A load the program begins of itself starts afresh; one that the
-        // keys handed over set off goes on with what they were given with.
+        // keys handed over set off goes on with what they were given with,
+        // until a key of the user's own shows a pause.
         if (gCarryingOut == 0 && !handingOver())
             gDroppingKeys = false;
-        else
-            keepKeysAfterAPause();
         if (inputWaiting().isEmpty())
             gBeeped = false;
         // Keys still waiting from before for a window that has gone since
         // (the program began again) go nowhere.
         const qsizetype before = inputWaiting().size();
         inputWaiting().removeIf([](const WaitingInput& input) {
-            return input.key && (input.typedIn == nullptr || !input.typedIn->isVisible());
+            return input.key && !input.forTheNextFocus
+                   && (input.typedIn == nullptr || !input.typedIn->isVisible());
         });
         if (inputWaiting().size() != before)
             beepOnce();

@@ -24,12 +24,17 @@ namespace pendrel {
 // the focus. What the user gives while they are still being handed over
 // comes after them, as if the load were still on. Keys never go where the
 // user could not have meant them: those typed after a refused click (until
-// the loads are over and the user pauses for a moment), those no shown
-// window takes, and those typed before a question that comes up as they
-// are carried out are dropped, with a beep. Windows that come up during
+// the loads are over and the user pauses for a moment, as the window
+// system's stamps on the input tell, however late the program gets to it),
+// those no shown window takes, and those typed before a question that comes
+// up as they are carried out are dropped, with a beep. Windows that come up during
 // the load (a question, a progress window and its Cancel button) take
 // input as always, and so does a window that a question asked during the
 // load keeps above itself (the help it brings forward). Loads nest.
+//
+// Loads or not, a key the window system hands to a window already gone
+// from the screen (the window manager moves the focus a moment later) goes
+// to the window that has the focus then.
 class WindowLoad
 {
 public:

@@ -68,4 +68,18 @@ TEST(ButtonMnemonics, AnAmbiguousOneMovesTheFocusOnly)
     EXPECT_TRUE(page.add->hasFocus() || other->hasFocus());
 }
 
+// Alt and a letter that no button takes (its button hidden, as Change is
+// while a change is under way) types nothing into the box with the focus.
+TEST(ButtonMnemonics, OneThatNothingTakesTypesNothing)
+{
+    Page page;
+    page.add->hide();
+    page.name->setFocus();
+    QTest::keyClick(page.name, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(page.name, Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClicks(page.name, u"x"_s);
+    EXPECT_EQ(page.name->text(), u"x"_s);
+    EXPECT_EQ(page.adds, 0);
+}
+
 } // namespace

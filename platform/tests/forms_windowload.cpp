@@ -10,12 +10,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -267,6 +269,13 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
              loading->hide();
          },
          [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|"_s},
+        {"letters handed to a window gone from the screen before they were typed",
+         [&] {
+             loading->hide();
+             QTest::keyClicks(loading->box, u"ab"_s);
+             focusOn(main);
+         },
+         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|ab"_s},
         {"a shortcut that opens a window, then letters",
          [&] {
              focusOn(main);
@@ -367,6 +376,65 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
         if (file->isVisible())
             file->close();
     }
+}
+
+// On a ready program too, keys the window system hands to a window that has
+// gone from the screen (the window manager moves the focus a moment later)
+// go to the window that has the focus then, not into the window gone.
+TEST_F(WindowLoadTest, KeysHandedToAWindowGoneGoToTheWindowWithTheFocus)
+{
+    QApplication::setActiveWindow(loading);
+    loading->box->setFocus();
+    loading->hide();
+    QTest::keyClicks(loading->box, u"ab"_s);
+    QApplication::setActiveWindow(main);
+    main->box->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->box->text() == u"ab"_s; }, 3000))
+        << main->box->text().toStdString();
+    EXPECT_EQ(loading->box->text(), QString());
+}
+
+// Keys as the window system hands them over: spontaneous, each stamped
+// with the moment (ms) the user typed it, `step` ms apart from `first` on.
+void typeStamped(QWidget* to, const QString& text, quint64 first, quint64 step = 100)
+{
+    quint64 stamp = first;
+    for (const QChar c : text) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_A + (c.toLatin1() - 'a'), Qt::NoModifier, QString(c));
+            key.setTimestamp(stamp);
+            QSpontaneKeyEvent::setSpontaneous(&key);
+            qApp->notify(to, &key);
+        }
+        stamp += step;
+    }
+}
+
+// On a busy machine the program gets to the user's input late and all at
+// once: whether the user paused after a refused click is told by the
+// moments the window system stamped on the keys, not by when the program
+// got to them. Letters typed on without a pause are dropped however late
+// they arrive; letters typed after a pause are kept though they arrive at
+// once.
+TEST_F(WindowLoadTest, ThePauseAfterARefusedClickIsToldByTheKeysOwnMoments)
+{
+    QApplication::setActiveWindow(loading);
+    loading->box->setFocus();
+    {
+        const WindowLoad load(loading);
+        QTest::lastMouseTimestamp = 9999;   // the click at 10,000 ms
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {},
+                          main->button->mapTo(main, main->button->rect().center()));
+        typeStamped(loading->box, u"ab"_s, 10100);
+    }
+    // The program busy for longer than a pause.
+    QTest::qWait(700);
+    typeStamped(loading->box, u"cd"_s, 10300);
+    // Half a second after the last key dropped.
+    typeStamped(loading->box, u"ef"_s, 10900);
+    QTest::qWait(100);
+    EXPECT_EQ(loading->box->text(), u"ef"_s);
+    EXPECT_EQ(main->clicks, 0);
 }
 
 // A window that another handler unloads while the window's own procedure

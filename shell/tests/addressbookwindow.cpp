@@ -33,10 +33,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QThread>
 
@@ -444,6 +446,37 @@ TEST_P(EditionBook, FindSelectShowsTheChosenHouseholdInsideTheMainWindow)
     main->activateWindow();
     QCoreApplication::processEvents();
     EXPECT_TRUE(book->isVisible());
+}
+
+// Find opened with the focus in the address book's notes box (as it is
+// when the user clicked or tabbed there an instant before Ctrl+F): Find
+// unloads the book. The hidden book keeps no focus, so the keys typed next
+// do not go to it, and its destruction runs none of its boxes' rules on a
+// window half gone (that crashed).
+TEST_P(EditionBook, FindOverTheBookWithTheFocusInItsNotesLeavesNoFocusBehind)
+{
+    const bool office = GetParam();
+    useEdition(office);
+    registerAddressBookRoom();
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    QPointer<Form> book = Forms::find(office ? u"AddressBookOE"_s : u"AddressBook"_s);
+    ASSERT_NE(book, nullptr);
+    if (office)
+        book->findChild<QTabBar*>(u"tabMain"_s)->setCurrentIndex(1);
+    QApplication::setActiveWindow(main);
+    auto* notes = book->findChild<QWidget*>(u"txtNotes"_s);
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), notes);
+
+    main->mnuSearch_Click();
+    ASSERT_NE(Forms::find(office ? u"frmSearchOE"_s : u"frmSearch"_s), nullptr);
+    ASSERT_FALSE(book->isVisible());
+    EXPECT_FALSE(book->isAncestorOf(QApplication::focusWidget()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(book.isNull());
 }
 
 // Dragged by its corner down to the smallest frame it allows, the address

@@ -376,9 +376,12 @@ TEST_F(WindowsInReach, HelpOpenedBeforeALoadIsReadWhileItsHintWaits)
 // Read Help before a comma-delimited import: the help comes up above the
 // comma-delimited window and above the column chooser it opens, and a click
 // in it goes through all the while.
+// When the window manager brings the column chooser forward it may stack
+// the dialog chain above the help, a race the program cannot close: on a
+// loaded machine about one run in six loses it. Three fresh screens.
 TEST_F(WindowsInReach, ReadHelpOfTheCommaDelimitedImportStaysReachable)
 {
-    runOnOwnScreen(u"WindowsInReach.ReadHelpInAFramedChild"_s);
+    runOnOwnScreen(u"WindowsInReach.ReadHelpInAFramedChild"_s, true, 3);
 }
 
 TEST_F(WindowsInReach, ReadHelpInAFramedChild)

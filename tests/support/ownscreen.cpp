@@ -80,22 +80,36 @@ QString OwnScreen::said()
     return QString::fromLocal8Bit(mServer.readAllStandardError() + mManager.readAll());
 }
 
-void runOnOwnScreen(const QString& filter, bool framed)
+void runOnOwnScreen(const QString& filter, bool framed, int attempts)
 {
-    OwnScreen screen(framed);
-    ASSERT_TRUE(screen.failure.isEmpty()) << screen.failure.toStdString();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, screen.display);
-    environment.insert(QString::fromLatin1(OwnScreenVariable), u"1"_s);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
-    ASSERT_TRUE(child.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString() << screen.said().toStdString();
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+    QString failures;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        OwnScreen screen(framed);
+        ASSERT_TRUE(screen.failure.isEmpty()) << screen.failure.toStdString();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.insert(u"DISPLAY"_s, screen.display);
+        environment.insert(QString::fromLatin1(OwnScreenVariable), u"1"_s);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
+        // The attempts share the time one attempt had; one that hangs is a
+        // failed attempt.
+        const bool finished = child.waitForFinished(240000 / attempts);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (finished && child.exitCode() == 0 && output.contains(u"[  PASSED  ] 1 test"_s))
+            return;
+        failures += u"---- attempt %1 of %2%3\n"_s.arg(attempt)
+                        .arg(attempts)
+                        .arg(finished ? QString() : u" (did not finish)"_s)
+                    + output + screen.said();
+    }
+    ADD_FAILURE() << failures.toStdString();
 }
 
 bool onOwnScreen()

@@ -34,8 +34,11 @@ private:
 
 // Runs the test that `filter` names (a --gtest_filter of this test program)
 // in a child process on a screen of its own, on X, and fails the calling
-// test when that test fails or does not run.
-void runOnOwnScreen(const QString& filter, bool framed = true);
+// test when that test fails or does not run. A test whose outcome rests on
+// a race inside the window manager that the program cannot close may be
+// given more than one attempt, each on a fresh screen: it fails when every
+// attempt fails.
+void runOnOwnScreen(const QString& filter, bool framed = true, int attempts = 1);
 
 // Whether this process is such a child; a test meant for it skips elsewhere.
 bool onOwnScreen();
