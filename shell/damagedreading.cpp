@@ -5,16 +5,16 @@
 #include "data/opening/openmaindb.h"
 #include "data/repair/repairinplace.h"
 #include "data/startup/setup.h"
+#include "foundation/errors/fulldisk.h"
 #include "foundation/errors/steps.h"
-#include "foundation/windows/mainwindowservices.h"
-#include "platform/forms/forms.h"
 #include "foundation/files/files.h"
 #include "foundation/programstate.h"
+#include "foundation/windows/mainwindowservices.h"
+#include "platform/errors/apperror.h"
+#include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 #include "shell/formunloading.h"
-
-#include <QDir>
 
 #include <QFileInfo>
 #include <QTimer>
@@ -90,8 +90,19 @@ void reportImagesRepair(const InPlaceRepair& repaired)
     if (others > 0)
         text += u"Category entries that could not be read: %1\r\n"_s.arg(others);
     text += u"\r\nThe damaged image library is kept as:\r\n\r\n"_s
-            + QDir::toNativeSeparators(repaired.keptAs);
+            + repaired.keptAs;
     MsgBox(text, vbExclamation | vbOKOnly, u"Repair Complete"_s);
+}
+
+// Tells that the image library could not be repaired now; it is left as it
+// was, and its damage is told again when it is next read.
+void reportImagesNotRepaired(const QString& path, const AppError& error)
+{
+    MsgBox(u"Korvex Pendrel could not repair your image library:\r\n\r\n"_s + path
+               + u"\r\n\r\n%1 (error %2).\r\n\r\nThe image library has not been changed.  "
+                 "Close the other windows that show pictures, then open the image library "
+                 "again."_s.arg(error.description(), QString::number(error.number())),
+           vbExclamation | vbOKOnly, u"Repair Not Made"_s);
 }
 
 // Closes the windows of the image library, which hold it open, and repairs
@@ -107,19 +118,20 @@ void repairImagesDatabase(const QString& path)
         InPlaceRepair repaired;
         bool done = false;
         step(20, [&] {
-            repaired = repairInPlace(path, {u"Image"_s}, u"damaged"_s);
-            done = true;
+            try {
+                repaired = repairInPlace(path, {u"Image"_s}, u"damaged"_s);
+                done = true;
+            } catch (const AppError& error) {
+                // A full disk is told as the runner tells it, naming the folder.
+                if (isFullDiskError(error.number()))
+                    throw;
+                reportImagesNotRepaired(path, error);
+            }
         });
         if (done)
             step(30, [&] { reportImagesRepair(repaired); });
     });
     gImagesRepairDue = false;
-}
-
-bool sameFile(const QString& one, const QString& other)
-{
-    const QString canonical = QFileInfo(one).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
 }
 
 } // namespace
@@ -128,20 +140,20 @@ void installDamagedReading()
 {
     setDamageHook([](const QString& file) {
         if (MainDatabase.isOpen() && !MainDatabasePath.isEmpty()
-            && sameFile(file, resolvePathCase(ParseDir(MainDatabasePath, u"dir"_s)
+            && isSameFile(file, resolvePathCase(ParseDir(MainDatabasePath, u"dir"_s)
                                               + kImagesDatabaseName))) {
             if (gImagesRepairDue)
                 return true;
             gImagesRepairDue = true;
             MsgBox(u"Korvex Pendrel found damage in your image library:\r\n\r\n"_s
-                       + QDir::toNativeSeparators(file)
+                       + file
                        + u"\r\n\r\nThe image library will now be repaired."_s,
                    vbExclamation | vbOKOnly, u"Damaged Image Library"_s);
             // Once the command that met it has ended and let the file go.
             QTimer::singleShot(0, [file] { repairImagesDatabase(file); });
             return true;
         }
-        if (!MainDatabase.isOpen() || !sameFile(file, MainDatabase.path()))
+        if (!MainDatabase.isOpen() || !isSameFile(file, MainDatabase.path()))
             return false;
         if (gRepairDue)
             return true;

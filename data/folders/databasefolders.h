@@ -52,6 +52,9 @@ QString GetOfficeEditionDatabaseLocation();
 // copyFileChecked raises them), reach the caller's error trap.
 QString GetImagesDatabase();
 
+// How many generations of the automatic backup are kept.
+inline constexpr int kBackupGenerations = 5;
+
 // One generation of the automatic backup's copies of the main database, 1
 // the newest to 5 the oldest: "Backup<n>." and the edition's code ("pnd",
 // "pno") in the per-user Backups folder.

@@ -53,7 +53,7 @@ QList<OwnFile> ownFiles()
     }
     if (OptionsDatabase.isOpen())
         addDatabase(files, resolvePathCase(OptionsDatabase.path()), u"options database"_s);
-    for (int generation = 1; generation <= 5; ++generation)
+    for (int generation = 1; generation <= kBackupGenerations; ++generation)
         files.append({resolvePathCase(automaticBackupPath(generation)), u"automatic backup"_s});
     // The images database's copy lies beside them.
     files.append({resolvePathCase(ParseDir(automaticBackupPath(1), u"dir"_s) + u"images.mdb"_s),

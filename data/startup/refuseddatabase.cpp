@@ -40,7 +40,6 @@ const QString kNewDatabase = u"New Database"_s;
 const QStringList kSideFileSuffixes = {u"-journal"_s, u"-wal"_s, u"-shm"_s};
 
 // How many generations the automatic backup keeps.
-constexpr int kBackupGenerations = 5;
 
 bool folderTakesFiles(const QString& path)
 {

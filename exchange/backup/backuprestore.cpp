@@ -204,19 +204,6 @@ void reopenDatabases(Steps& step, int line, bool showAddressBook)
     step(line + 30, [&] { mainwindow::SetMenuOptions(u"Select"_s); });
 }
 
-// Whether both paths reach one existing file, by whatever name (a link, a
-// name in another letter case), or are the same text.
-bool sameFile(const QString& first, const QString& second)
-{
-    struct stat a = {};
-    struct stat b = {};
-    return first == second
-           || (!first.isEmpty() && !second.isEmpty()
-               && ::stat(QFile::encodeName(resolvePathCase(first)).constData(), &a) == 0
-               && ::stat(QFile::encodeName(resolvePathCase(second)).constData(), &b) == 0
-               && a.st_dev == b.st_dev && a.st_ino == b.st_ino);
-}
-
 } // namespace
 
 bool refuseBackupOntoOwnFile(const QString& path)
@@ -380,7 +367,7 @@ void RestoreDatabase(const QString& path, const QString& /*title*/)
     QString databasePath;
     runProcedure(u"RestoreDatabase", kModule, [&](Steps& step) {
         step(10, [&] { databasePath = MainDatabase.isOpen() ? MainDatabase.path() : MainDatabasePath; });
-        if (step.test(20, [&] { return sameFile(databasePath, path); })) {
+        if (step.test(20, [&] { return isSameFile(databasePath, path); })) {
             step(30, [&] {
                 MsgBox(u"The file you are trying to restore is the same as your database file."_s, vbOKOnly);
             });

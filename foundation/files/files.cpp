@@ -333,6 +333,17 @@ OwnTemporaryFile copyBesideChecked(const QString& source, const QString& target)
     return copy;
 }
 
+bool isSameFile(const QString& first, const QString& second)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return first == second
+           || (!first.isEmpty() && !second.isEmpty()
+               && ::stat(QFile::encodeName(resolvePathCase(first)).constData(), &a) == 0
+               && ::stat(QFile::encodeName(resolvePathCase(second)).constData(), &b) == 0
+               && a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+}
+
 void giveModeAndGroupOf(const QString& original, const QString& path)
 {
     struct stat before = {};

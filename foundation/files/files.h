@@ -73,6 +73,10 @@ OwnTemporaryFile copyBesideChecked(const QString& source, const QString& target)
 // lie on different file systems).
 void renameFileOver(const QString& source, const QString& destination);
 
+// Whether both paths reach one existing file, by whatever name (a hard or
+// symbolic link, a name in another letter case), or are the same text.
+bool isSameFile(const QString& first, const QString& second);
+
 // Gives the file at `path` the mode and group of the file at `original`,
 // which it takes the place of, and then what a folder shared by several
 // accounts gives every file in it: a file put in place of another serves

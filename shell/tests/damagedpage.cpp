@@ -277,6 +277,56 @@ TEST_P(DamagedPage, TheImageLibraryIsRepairedKeepingEveryReadablePicture)
               QString());
 }
 
+// An image library that cannot be repaired now (another window of the
+// program still holds it) is left as it was, and the user is told so in
+// words, not with an error number's box.
+TEST_P(DamagedPage, AnImageLibraryThatCannotBeRepairedNowIsLeftAsItWas)
+{
+    ASSERT_TRUE(start()->isFormLoaded());
+    const QString images = GetImagesDatabase();
+    {
+        dao::Database db(images);
+        db.execute(u"insert into Image (imagename, blob, FileSize) values ('One', ?, 3)"_s,
+                   {QByteArray("abc")});
+    }
+    test::damageStartOfPage(images, test::pageWhere(images, u"Image"_s, u"path = '/'"_s));
+    QFile file(images);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+    dao::Database holder(images);   // as a preview that shows a picture would
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbOK);   // the damage
+    scriptedPrompts().answer(vbOK);   // the repair not made
+
+    runProcedure(u"lstImages_Click", u"frmImageLibrary", [&](Steps& step) {
+        step(10, [&] {
+            dao::Statement all(holder.connection()->handle(), u"select * from Image"_s,
+                               dao::SqlContext::Read);
+            while (all.step()) {
+            }
+        });
+    });
+    const auto& asked = scriptedPrompts().asked;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 2; }, 30000));
+
+    EXPECT_EQ(asked.at(0).title, u"Damaged Image Library"_s);
+    EXPECT_EQ(asked.at(1).title, u"Repair Not Made"_s);
+    EXPECT_TRUE(asked.at(1).text.startsWith(
+        u"Korvex Pendrel could not repair your image library:\r\n\r\n"_s + images))
+        << qPrintable(asked.at(1).text);
+    EXPECT_TRUE(asked.at(1).text.endsWith(u"The image library has not been changed.  Close the "
+                                          "other windows that show pictures, then open the image "
+                                          "library again."_s));
+    holder.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+    EXPECT_TRUE(QDir(QFileInfo(images).absolutePath())
+                    .entryList({u"Images damaged *"_s, u".pendwin-tmp-*"_s},
+                               QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
 // A file of the repair copy's name that the user keeps beside the database
 // is the user's: starts and exits leave it as it is.
 TEST_P(DamagedPage, AUsersRepairBackupOutlivesStartsAndExits)
