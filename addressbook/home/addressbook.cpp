@@ -6,6 +6,7 @@
 #include "addressbook/common/listingview.h"
 #include "addressbook/common/windowframe.h"
 #include "addressbook/home/homelayout.h"
+#include "addressbook/home/homelistingsource.h"
 #include "addressbook/home/hometypepicker.h"
 #include "data/names/convertnames.h"
 #include "foundation/dates/daterecognition.h"
@@ -658,9 +659,9 @@ void AddressBook::refreshPage(const std::optional<QList<int32_t>>& changed)
             step(50, [&] {
                 message(u"SelectType: "_s + QString::number(shown));
                 message(u"SQL:"_s + homeListingQuery(shown));
-                QList<ListingEntry> entries = readHomeListing(shown);
+                QList<ListingEntry> entries = homeListingSource().entries(shown);
                 mSettingListing = true;
-                listing->setEntries(std::move(entries));
+                listing->setEntries(std::move(entries), true);
                 mSettingListing = false;
             });
             step(60, [&] { unsetCursor(); });
@@ -747,7 +748,7 @@ void AddressBook::LoadListings()
         // reports, or a blank one) would otherwise start it, and its report,
         // on every refresh.
         step(30, [&] {
-            if (!mNamingPassDone && homeListingNeedsNaming(shown)) {
+            if (!mNamingPassDone && homeListingSource().needsNaming(shown)) {
                 mNamingPassDone = true;
                 ConvertNamestoOE(NamePasses::HouseholdOnly);
             }

@@ -494,7 +494,10 @@ void AddressBookOE::Form_Load()
             const QSignalBlocker block(cmbSortBy);
             cmbSortBy->clear();
             cmbSortBy->addItems(listingSortFields());
-            cmbSortBy->setCurrentIndex(-1);
+            // The first fill reads the listing in the order it is shown in:
+            // one by name first would sort every line a second time.
+            cmbSortBy->setCurrentIndex(sortIndex >= 0 && sortIndex < cmbSortBy->count() ? sortIndex
+                                                                                       : -1);
         });
         step(50, [&] { setMainWindowBusy(this, false); });
         step(60, [&] { LoadTypes(); });

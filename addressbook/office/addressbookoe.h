@@ -169,7 +169,8 @@ private:
     ResizeTimer* mResizeTimer = nullptr;
     KeyPreview* mKeyPreview = nullptr;
     bool mNamingPassDone = false;
-    ListingSource mSource;
+    // Shared with the windows loaded after this one.
+    ListingSource& mSource = officeListingSource();
     std::optional<QStringList> mTitles;   // the titles in use, during one page refresh
     bool mSettingListing = false;
     bool mLoading = false;

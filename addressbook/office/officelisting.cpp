@@ -52,14 +52,6 @@ bool onlySpaces(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
-// True while the database's open connection is the one remembered (a
-// database closed and opened again has a new one).
-bool sameConnection(const std::weak_ptr<const void>& remembered, const dao::Database& db)
-{
-    const std::shared_ptr<const void> held = remembered.lock();
-    return held && held == std::shared_ptr<const void>(db.connection());
-}
-
 // The number of households, room for a listing of them all: growing a list
 // of that size by copies is slow.
 qsizetype householdCount(dao::Database& db)
@@ -224,21 +216,16 @@ QList<ListingEntry> readListing(dao::Database& db, int32_t filter, const QString
     return source.entries(db, filter, sortField);
 }
 
-std::pair<qint64, qint64> ListingSource::changeMarks(dao::Database& db)
+ListingSource& officeListingSource()
 {
-    dao::Statement version(*db.connection(), u"PRAGMA data_version"_s, dao::SqlContext::Read);
-    const qint64 dataVersion = version.step() ? version.value(0).toLongLong() : -1;
-    dao::Statement changes(*db.connection(), u"select total_changes()"_s, dao::SqlContext::Read);
-    const qint64 total = changes.step() ? changes.value(0).toLongLong() : -1;
-    return {dataVersion, total};
+    static ListingSource source;
+    return source;
 }
 
 void ListingSource::remember(dao::Database& db, int32_t filter)
 {
     mFilter = filter;
-    mConnection = db.connection();
-    mMarks = changeMarks(db);
-    mValid = true;
+    mRead.take(db);
 }
 
 QList<ListingEntry> ListingSource::readNameLines(dao::Database& db, int32_t filter)
@@ -332,8 +319,7 @@ QList<ListingEntry> ListingSource::fieldLines(qsizetype field) const
 
 bool ListingSource::isCurrent(dao::Database& db, int32_t filter)
 {
-    return mValid && mFilter == filter && sameConnection(mConnection, db)
-           && mMarks == changeMarks(db);
+    return mFilter == filter && mRead.isCurrent(db);
 }
 
 bool ListingSource::needsNaming(dao::Database& db, int32_t filter, const QString& sortField)
@@ -385,26 +371,22 @@ QList<ListingEntry> ListingSource::entries(dao::Database& db, int32_t filter,
 
 QStringList ListingSource::titles(dao::Database& db)
 {
-    const std::pair<qint64, qint64> marks = changeMarks(db);
-    if (!sameConnection(mTitleConnection, db) || mTitleMarks != marks) {
+    if (!mTitlesRead.isCurrent(db)) {
         mTitles = titlesInUse(db);
-        mTitleMarks = marks;
-        mTitleConnection = db.connection();
+        mTitlesRead.take(db);
     }
     return mTitles;
 }
 
 bool ListingSource::titlesCurrent(dao::Database& db)
 {
-    return sameConnection(mTitleConnection, db) && mTitleMarks == changeMarks(db);
+    return mTitlesRead.isCurrent(db);
 }
 
 void ListingSource::titlesWritten(dao::Database& db, bool wereCurrent, const QStringList& replaced,
                                   const QStringList& written)
 {
-    // The data version moves only with other connections' commits.
-    const std::pair<qint64, qint64> marks = changeMarks(db);
-    if (!wereCurrent || !sameConnection(mTitleConnection, db) || marks.first != mTitleMarks.first)
+    if (!wereCurrent || !mTitlesRead.othersQuietSince(db))
         return;
     const auto placeOf = [&](const QString& title) {
         return std::lower_bound(mTitles.begin(), mTitles.end(), title,
@@ -434,7 +416,7 @@ void ListingSource::titlesWritten(dao::Database& db, bool wereCurrent, const QSt
         if (inUse.step() && inUse.value(0).toLongLong() == 0)
             mTitles.erase(placeOf(title));
     }
-    mTitleMarks = marks;
+    mTitlesRead.take(db);
 }
 
 QStringList storedTitles(dao::Database& db, const QList<int32_t>& roofNumbers,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addressbook/common/databasestate.h"
 #include "addressbook/common/listingmodel.h"
 
 #include <QList>
@@ -86,14 +87,18 @@ public:
     bool needsNaming(dao::Database& db, int32_t filter, const QString& sortField);
     // True when the rows at hand are those the database would give now.
     bool isCurrent(dao::Database& db, int32_t filter);
-    // The database's change marks: its data version and this connection's
-    // count of changes. The same marks on the same connection mean that
-    // nothing was written since.
-    static std::pair<qint64, qint64> changeMarks(dao::Database& db);
+    // The database's data version and this connection's count of changes:
+    // the same marks on the same connection mean that no row was written
+    // since.
+    static std::pair<qint64, qint64> changeMarks(dao::Database& db)
+    {
+        const DatabaseState::Marks marks = DatabaseState::marks(db);
+        return {marks[0], marks[1]};
+    }
     // Forgets the rows, so the next call reads the database.
     void invalidate()
     {
-        mValid = false;
+        mRead.forget();
         mRowsKept = false;
         mNeedsNaming = false;
         mRows.clear();
@@ -137,16 +142,18 @@ private:
     std::array<FieldColumn, 6> mFields;   // Address1, City, Country, JobTitle, State, Zip
     QString mLastSort;                // the sort field of the lines made last
     QList<ListingEntry> mLastLines;   // and those lines
-    bool mValid = false;
-    bool mRowsKept = false;
-    bool mNeedsNaming = false;   // a household read wants naming   // mRows holds the households (else only the lines were made)
+    bool mRowsKept = false;      // mRows holds the households (else only the lines were made)
+    bool mNeedsNaming = false;   // a household read wants naming
     int32_t mFilter = 0;
-    std::pair<qint64, qint64> mMarks{-1, -1};
-    std::weak_ptr<const void> mConnection;   // the connection the rows came from
+    DatabaseState mRead;   // what the rows at hand reflect
     QStringList mTitles;
-    std::pair<qint64, qint64> mTitleMarks{-1, -1};
-    std::weak_ptr<const void> mTitleConnection;
+    DatabaseState mTitlesRead;
 };
+
+// The Office listing's source that the address-book window reads through:
+// one for the program, so that a window loaded again (after Find, after
+// Home) finds the listing it showed while the database has not changed.
+ListingSource& officeListingSource();
 
 // The titles in use by households and individuals, each once, none empty,
 // in the order of the shared text comparison.

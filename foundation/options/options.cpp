@@ -3,6 +3,7 @@
 #include "foundation/edition/edition.h"
 #include "foundation/errors/steps.h"
 #include "foundation/options/databases.h"
+#include "foundation/options/settingswrites.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
 
@@ -124,7 +125,10 @@ void SetNOption(int32_t OptionNumber, const QVariant& Value)
             step(80, [&] { rs.edit(); });
         }
         step(90, [&] { rs.setField(QStringLiteral("Option"), dao::Value(*number)); });
-        step(100, [&] { rs.update(); });
+        step(100, [&] {
+            const SettingsWrite counted(*db);
+            rs.update();
+        });
     });
 }
 
@@ -163,7 +167,10 @@ void SetSOption(int16_t OptionNumber, const QString& Value)
             step(80, [&] { rs.edit(); });
         }
         step(90, [&] { rs.setField(QStringLiteral("Option"), dao::Value(Value)); });
-        step(100, [&] { rs.update(); });
+        step(100, [&] {
+            const SettingsWrite counted(*db);
+            rs.update();
+        });
     });
 }
 
