@@ -48,6 +48,8 @@ struct WaitingInput
     // the screen (the window manager had not yet moved the focus): it is
     // for the window that has the focus next, as on a ready program.
     bool forTheNextFocus = false;
+    // True for a key's release.
+    bool release = false;
 };
 
 QList<WaitingInput>& inputWaiting()
@@ -329,7 +331,13 @@ void handOverWaitingInput()
             if (!first.forTheNextFocus
                 && (first.typedIn == nullptr || !first.typedIn->isVisible())) {
                 gFocusWaitOver = false;
-                dropWaitingKeys(first.loads);
+                // The release of a key its window took (Escape closing
+                // Find) leaves nothing to carry out there: the keys after
+                // it are for the window that has the focus now.
+                if (first.release)
+                    inputWaiting().removeFirst();
+                else
+                    dropWaitingKeys(first.loads);
                 continue;
             }
             gFocusWaitOver = false;
@@ -420,6 +428,7 @@ void keepKey(const QKeyEvent& key, QWidget* typedIn)
     }
     WaitingInput waiting = keyToHandOver(key, typedIn);
     waiting.forTheNextFocus = isForTheNextFocus(key, typedIn);
+    waiting.release = key.type() == QEvent::KeyRelease;
     inputWaiting().append(std::move(waiting));
 }
 
