@@ -269,6 +269,15 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
              loading->hide();
          },
          [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|"_s},
+        {"a key's release in a window that its press closed, then letters in another",
+         [&] {
+             focusOn(loading);
+             QTest::keyRelease(loading->box, Qt::Key_Escape);
+             loading->hide();
+             focusOn(main);
+             type(u"ab"_s);
+         },
+         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|ab"_s},
         {"letters handed to a window gone from the screen before they were typed",
          [&] {
              loading->hide();
