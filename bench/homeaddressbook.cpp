@@ -57,6 +57,9 @@ void BM_HomeOpenWindow(benchmark::State& state)
         state.PauseTiming();
         Forms::unload(book);
         QApplication::processEvents();
+        // A write, so that the next window reads its listing as the first
+        // one of a run does, rather than finding the one shown unchanged.
+        MainDatabase.execute(u"update Roof set Notes = Notes where RoofNumber = 1"_s);
         state.ResumeTiming();
     }
 }

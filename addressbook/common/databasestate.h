@@ -14,9 +14,9 @@ class Database;
 // The state of a database that something read from it reflects, to tell
 // later whether the same reading would still give the same: the connection
 // it came from, the database's data version (which other connections'
-// commits move), this connection's count of changed rows (settings
-// aside) and the schema's version. A reading taken inside a transaction is never taken as current:
-// the transaction may still be rolled back.
+// commits move), this connection's count of changed rows (settings aside)
+// and the schema's version. A reading taken inside a transaction is never
+// taken as current: the transaction may still be rolled back.
 class DatabaseState
 {
 public:

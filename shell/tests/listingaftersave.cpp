@@ -5,6 +5,8 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "shell/tests/listinglines.h"
+
 #include "addressbook/home/addressbook.h"
 #include "addressbook/home/homerecords.h"
 #include "addressbook/office/addressbookoe.h"
@@ -41,10 +43,7 @@ protected:
         useEdition(office());
         main = start();
         ASSERT_TRUE(main->isFormLoaded());
-        MainDatabase.beginTrans();
-        for (const char* table : {"Person", "RoofTypeAssignment", "Roof"})
-            MainDatabase.execute(u"delete from "_s + QString::fromLatin1(table));
-        MainDatabase.commitTrans();
+        removeEveryHousehold();
         addHouseholds(1, kHouseholds);
         // The Home save does not ask for a List By.
         SetNOption(51, 1);
@@ -97,27 +96,11 @@ protected:
     // The lines the listing would show if it were filled afresh.
     static QStringList freshLines()
     {
-        QList<ListingEntry> fresh;
-        if (office()) {
-            fresh = readListing(MainDatabase, AllAddressTypes,
-                                officeBook()->cmbSortBy->currentText());
-        } else {
-            fresh = readHomeListing(HomeAllTypes);
-            sortListing(fresh);
-        }
-        QStringList lines;
-        for (const ListingEntry& entry : fresh)
-            lines.append(entry.text + u'#' + QString::number(entry.roofNumber));
-        return lines;
+        return freshListingLines(office(), office() ? officeBook()->cmbSortBy->currentText()
+                                                    : QString());
     }
 
-    QStringList shownLines() const
-    {
-        QStringList lines;
-        for (int row = 0; row < listing().count(); ++row)
-            lines.append(listing().entry(row).text + u'#' + QString::number(roofAt(row)));
-        return lines;
-    }
+    QStringList shownLines() const { return listingLines(listing()); }
 
     // Clicks a line, brought into view first as the user scrolls to it.
     void clickLine(int row)

@@ -7,6 +7,8 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "shell/tests/listinglines.h"
+
 #include "addressbook/home/addressbook.h"
 #include "addressbook/home/homerecords.h"
 #include "addressbook/office/addressbookoe.h"
@@ -74,10 +76,7 @@ protected:
         useEdition(office());
         main = start();
         ASSERT_TRUE(main->isFormLoaded());
-        MainDatabase.beginTrans();
-        for (const char* table : {"Person", "RoofTypeAssignment", "Roof"})
-            MainDatabase.execute(u"delete from "_s + QString::fromLatin1(table));
-        MainDatabase.commitTrans();
+        removeEveryHousehold();
         addHouseholds(1, kHouseholds);
         // Started again on the households, as a user finds them.
         shutDown();
@@ -107,30 +106,13 @@ protected:
     }
     static QListView* view() { return qobject_cast<QListView*>(lstAddressBook(book())); }
 
-    static QStringList shownLines()
-    {
-        QStringList lines;
-        for (int row = 0; row < listing().count(); ++row)
-            lines.append(listing().entry(row).text + u'#'
-                         + QString::number(listing().entry(row).roofNumber));
-        return lines;
-    }
+    static QStringList shownLines() { return listingLines(listing()); }
 
     // What a fresh fill of the book would show now.
     static QStringList freshLines()
     {
-        QList<ListingEntry> fresh;
-        if (office()) {
-            fresh = readListing(MainDatabase, AllAddressTypes,
-                                listingSortFields().value(int(GetNOption(525, DefaultSortIndex))));
-        } else {
-            fresh = readHomeListing(HomeAllTypes);
-            sortListing(fresh);
-        }
-        QStringList lines;
-        for (const ListingEntry& entry : fresh)
-            lines.append(entry.text + u'#' + QString::number(entry.roofNumber));
-        return lines;
+        return freshListingLines(office(),
+                                 listingSortFields().value(int(GetNOption(525, DefaultSortIndex))));
     }
 
     Form* openFind()
@@ -281,16 +263,9 @@ TEST_P(ListingReturn, AnotherOrderComesBackInThatOrder)
     SetNOption(office() ? 525 : 517, office() ? 1 : 905);   // City; "Club"
     press(find, "cmdClose");
     ASSERT_NE(book(), nullptr);
-    QStringList expected;
-    if (office()) {
-        expected = freshLines();
-    } else {
-        QList<ListingEntry> club = readHomeListing(905);
-        sortListing(club);
-        for (const ListingEntry& entry : club)
-            expected.append(entry.text + u'#' + QString::number(entry.roofNumber));
+    const QStringList expected = freshListingLines(office(), listingSortFields().value(1), 905);
+    if (!office())
         EXPECT_EQ(expected.size(), kHouseholds / 3);
-    }
     EXPECT_NE(expected, before);
     EXPECT_EQ(shownLines(), expected);
 }
