@@ -3,7 +3,8 @@
 // toolbar's Home, in the program as main wires it, on an X server of its own
 // under a window manager, with 100,000 households. The keys are sent through
 // the X server a moment after the way back, while the program may still be
-// busy bringing the book back, and must act as on a ready program: letters
+// busy bringing the book back or once it is done (which, depends on the
+// machine's load), and must act as on a ready program either way: letters
 // move the listing to their line, Delete asks about that line, Return
 // answers the question, Alt+F X ends the program.
 
@@ -183,11 +184,10 @@ protected:
         ASSERT_TRUE(windowManagerCaughtUp());
         if (way() == Way::FindEscape) {
             main->mnuSearch_Click();
-            QWidget* find = QApplication::activeWindow();
             ASSERT_TRUE(QTest::qWaitFor(
-                [&find] {
-                    find = QApplication::activeWindow();
-                    return find && find->objectName().startsWith(u"frmSearch"_s);
+                [] {
+                    const QWidget* active = QApplication::activeWindow();
+                    return active && active->objectName().startsWith(u"frmSearch"_s);
                 },
                 10000));
             ASSERT_TRUE(windowManagerCaughtUp());
