@@ -10,7 +10,6 @@
 #include "shell/tests/listinglines.h"
 
 #include "addressbook/home/addressbook.h"
-#include "addressbook/home/homerecords.h"
 #include "addressbook/office/addressbookoe.h"
 #include "addressbook/office/officelisting.h"
 #include "data/opening/mainopenoptions.h"
@@ -22,7 +21,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
