@@ -1,15 +1,24 @@
 #pragma once
 
 // The folders of one user for the program started as main starts it, a
-// book of households for it, and the answers a run of it gets to its
-// questions.
+// book of households for it, the answers a run of it gets to its questions,
+// and what a run leaves behind forgotten.
 
+#include "data/datastate.h"
 #include "data/schema/startingfiles.h"
+#include "foundation/edition/edition.h"
 #include "foundation/files/appfolders.h"
+#include "foundation/options/databases.h"
+#include "foundation/programstate.h"
+#include "foundation/shellstate.h"
 #include "platform/dao/textcompare.h"
+#include "platform/errors/programend.h"
+#include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/shellfolders.h"
+#include "shell/shellglobals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,5 +186,23 @@ private:
     bool mOffice;
     QTemporaryDir mRoot;
 };
+
+// Forgets the state one run of the program leaves behind, its windows and
+// databases included, so that the next start begins afresh.
+inline void forgetRun()
+{
+    Forms::clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainDatabase.close();
+    OptionsDatabase.close();
+    setProgramEnding(false);
+    ShuttingDown = false;
+    StartupInProgress = false;
+    CachedOfficeEdition = false;
+    MainDatabasePath.clear();
+    DataFolder.clear();
+    AppSubFolder.clear();
+    CurrentActivity = QStringLiteral(" ");
+}
 
 } // namespace pendrel::bench

@@ -103,18 +103,7 @@ void endProgram()
         ShutDown();
     } catch (const ProgramEnd&) {
     }
-    Forms::clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainDatabase.close();
-    OptionsDatabase.close();
-    setProgramEnding(false);
-    ShuttingDown = false;
-    StartupInProgress = false;
-    CachedOfficeEdition = false;
-    MainDatabasePath.clear();
-    DataFolder.clear();
-    AppSubFolder.clear();
-    CurrentActivity = u" "_s;
+    bench::forgetRun();
 }
 
 // The seconds the address book's listing takes to fill anew, as a save or a

@@ -69,23 +69,6 @@ bench::UserFolders& foldersFor(int households)
     return *folders;
 }
 
-// Forgets the state one run of the program leaves behind.
-void forgetRun()
-{
-    Forms::clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainDatabase.close();
-    OptionsDatabase.close();
-    setProgramEnding(false);
-    ShuttingDown = false;
-    StartupInProgress = false;
-    CachedOfficeEdition = false;
-    MainDatabasePath.clear();
-    DataFolder.clear();
-    AppSubFolder.clear();
-    CurrentActivity = u" "_s;
-}
-
 // The process's highest resident size since the mark was last reset.
 double peakMiB()
 {
@@ -201,7 +184,7 @@ void BM_StartUp(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        forgetRun();
+        bench::forgetRun();
         QCoreApplication::processEvents();
         resetPeak();
         state.ResumeTiming();
@@ -212,7 +195,7 @@ void BM_StartUp(benchmark::State& state)
         endRun();
         state.ResumeTiming();
     }
-    forgetRun();
+    bench::forgetRun();
     state.counters["peak_MiB"] = peak;
     state.counters["prompts"] = firstButton->asked;
 }
@@ -234,13 +217,13 @@ void BM_StartUpAfterKill(benchmark::State& state)
     double killedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        forgetRun();
+        bench::forgetRun();
         QCoreApplication::processEvents();
         const auto cleanStart = Clock::now();
         const bool cleanStarted = startOnce();
         cleanMs += std::chrono::duration<double, std::milli>(Clock::now() - cleanStart).count();
         endRun();
-        forgetRun();
+        bench::forgetRun();
         QCoreApplication::processEvents();
         if (!cleanStarted || !killWriterMidSave(folders.mainDatabase(), households)) {
             state.SkipWithError(cleanStarted ? "the writer was not killed in the middle of a save"
@@ -258,7 +241,7 @@ void BM_StartUpAfterKill(benchmark::State& state)
         endRun();
         state.ResumeTiming();
     }
-    forgetRun();
+    bench::forgetRun();
     const double runs = double(state.iterations());
     if (runs > 0 && cleanMs > 0) {
         state.counters["clean_ms"] = cleanMs / runs;
