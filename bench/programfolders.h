@@ -136,9 +136,9 @@ inline void addHouseholds(const QString& path, int count, bool variety = false)
     sqlite3_close(db);
 }
 
-// A program folder with the starting databases and the shell folders of one
-// user of an edition, whose main database `makeMain` makes at the path it is
-// given.
+// A program folder with the starting databases (the image library's among
+// them, as an installation has it) and the shell folders of one user of an
+// edition, whose main database `makeMain` makes at the path it is given.
 class UserFolders
 {
 public:
@@ -151,6 +151,7 @@ public:
         QDir().mkpath(mRoot.filePath(u"program/data"_s));
         schema::writeStartingMainDatabase(mRoot.filePath(u"program/data/pnd10db.shell"_s));
         schema::writeStartingOptionsDatabase(mRoot.filePath(u"program/data/options.shell"_s));
+        schema::writeStartingImagesDatabase(mRoot.filePath(u"program/data/images.mdb"_s));
         QDir().mkpath(QFileInfo(mainDatabase()).path());
         makeMain(mainDatabase());
     }
