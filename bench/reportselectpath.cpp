@@ -13,13 +13,8 @@
 #include "bench/programfolders.h"
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
-#include "data/datastate.h"
 #include "data/schema/startingfiles.h"
-#include "foundation/edition/edition.h"
-#include "foundation/files/appfolders.h"
 #include "foundation/options/databases.h"
-#include "foundation/programstate.h"
-#include "foundation/shellstate.h"
 #include "platform/dao/database.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/application.h"
@@ -42,7 +37,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +47,7 @@ using namespace pendrel;
 
 namespace {
 
+// Where the books are kept between runs.
 QString cacheFolder()
 {
     const QString folder = QString::fromUtf8(qgetenv("PENDREL_BENCH_CACHE"));
@@ -97,6 +92,7 @@ bool startProgram()
     return frmMDI::instance() != nullptr;
 }
 
+// Ends the run that startProgram began.
 void endProgram()
 {
     try {
