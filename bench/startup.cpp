@@ -8,6 +8,7 @@
 // log left beside the file) within 1.5 times the clean start, at 100,000 and
 // at 1,000,000 households.
 
+#include "bench/programfolders.h"
 #include "data/datastate.h"
 #include "data/schema/startingfiles.h"
 #include "foundation/files/appfolders.h"
@@ -20,12 +21,10 @@
 #include "platform/forms/application.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
-#include "platform/shellfolders/shellfolders.h"
 #include "shell/addressbookroom.h"
 #include "shell/frmmdi.h"
 #include "shell/shellglobals.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -53,161 +52,21 @@ using namespace pendrel;
 
 namespace {
 
-// Answers every question with its first button and counts them: a start that
-// asks anything is not the start being measured.
-class FirstButton : public Prompts
+// Counts the questions: a start that asks anything is not the start being
+// measured.
+bench::FirstButton* firstButton = nullptr;
+
+// The folders of one Home user with a main database of that many households.
+bench::UserFolders& foldersFor(int households)
 {
-public:
-    QString msgBox2(const QString&, const QString& buttons, const QString&, int,
-                    bool&) override
-    {
-        ++asked;
-        return buttons.section(u',', 0, 0);
-    }
-    int msgBox(const QString&, int, const QString&) override
-    {
-        ++asked;
-        return vbOK;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override
-    {
-        ++asked;
-        return {};
-    }
-    QStringList openFiles(const QString&, const QString&, const QStringList&, int) override
-    {
-        ++asked;
-        return {};
-    }
-    int asked = 0;
-};
-
-FirstButton* firstButton = nullptr;
-
-// Adds households numbered 1 to count, each with one or two individuals and
-// an address type, in one transaction, straight through SQLite.
-void addHouseholds(const QString& path, int count)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    dao::registerTextFunctions(db);
-    sqlite3_exec(db, "DELETE FROM Person; DELETE FROM RoofTypeAssignment; DELETE FROM Roof;"
-                     "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* roof = nullptr;
-    sqlite3_stmt* person = nullptr;
-    sqlite3_stmt* type = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Roof (RoofNumber, RoofName, sortName, FirstName, LastName, "
-                       "Address1, City, State, Zip) VALUES (?, ?, ?, ?, ?, ?, 'Springfield', "
-                       "'IL', '62704')",
-                       -1, &roof, nullptr);
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Person (RoofNumber, PersonNumber, FirstName, LastName) "
-                       "VALUES (?, ?, ?, ?)",
-                       -1, &person, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO RoofTypeAssignment (RoofNumber, RoofType) VALUES (?, 0)",
-                       -1, &type, nullptr);
-    static const char* const lastNames[] = {"Smith", "Jones", "Müller", "O'Brien", "Nguyen",
-                                            "Abbott", "Zimmer", "Larsen", "Young", "Évora"};
-    static const char* const firstNames[] = {"John", "Ann", "Maria", "Chris", "Émile", "Li"};
-    auto text = [](sqlite3_stmt* statement, int index, const std::string& value) {
-        sqlite3_bind_text(statement, index, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
-    };
-    int personNumber = 0;
-    for (int i = 1; i <= count; ++i) {
-        const std::string last = std::string(lastNames[i % 10]) + std::to_string(i % 997);
-        const std::string first = firstNames[i % 6];
-        sqlite3_bind_int(roof, 1, i);
-        text(roof, 2, first + ' ' + last);
-        text(roof, 3, last + ", " + first);
-        text(roof, 4, first);
-        text(roof, 5, last);
-        text(roof, 6, std::to_string(i) + " Oak Street");
-        sqlite3_step(roof);
-        sqlite3_reset(roof);
-        for (int p = 0; p < 1 + i % 2; ++p) {
-            sqlite3_bind_int(person, 1, i);
-            sqlite3_bind_int(person, 2, ++personNumber);
-            text(person, 3, first);
-            text(person, 4, last);
-            sqlite3_step(person);
-            sqlite3_reset(person);
-        }
-        sqlite3_bind_int(type, 1, i);
-        sqlite3_step(type);
-        sqlite3_reset(type);
-    }
-    sqlite3_finalize(roof);
-    sqlite3_finalize(person);
-    sqlite3_finalize(type);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
-// The folders of one user with a main database of that many households.
-class UserFolders
-{
-public:
-    explicit UserFolders(int households)
-    {
-        for (const auto& shell : kShellFolders)
-            QDir().mkpath(mRoot.filePath(QString::fromLatin1(shell.second)));
-        QDir().mkpath(mRoot.filePath(u"program/data"_s));
-        schema::writeStartingMainDatabase(mRoot.filePath(u"program/data/pnd10db.shell"_s));
-        schema::writeStartingOptionsDatabase(mRoot.filePath(u"program/data/options.shell"_s));
-        const QString data = mRoot.filePath(u"documents/Korvex Pendrel/Data"_s);
-        QDir().mkpath(data);
-        schema::writeStartingMainDatabase(data + u"/qlnpnd.mdb"_s);
-        addHouseholds(data + u"/qlnpnd.mdb"_s, households);
-    }
-
-    // The user's main database.
-    QString mainDatabase() const
-    {
-        return mRoot.filePath(u"documents/Korvex Pendrel/Data/qlnpnd.mdb"_s);
-    }
-
-    // Points the program's folders here.
-    void use() const
-    {
-        for (const auto& shell : kShellFolders)
-            setShellFolderPath(shell.first, mRoot.filePath(QString::fromLatin1(shell.second)));
-        setProgramFolder(mRoot.filePath(u"program"_s));
-    }
-
-private:
-    static constexpr std::pair<int, const char*> kShellFolders[] = {
-        {CSIDL_PERSONAL, "documents"},       {CSIDL_APPDATA, "appdata"},
-        {CSIDL_COMMON_APPDATA, "allusers"},  {CSIDL_PROGRAM_FILES, "programfiles"},
-        {CSIDL_PROFILE, "home"},             {CSIDL_COMMON_DOCUMENTS, "commondocs"},
-    };
-    QTemporaryDir mRoot;
-};
-
-UserFolders& foldersFor(int households)
-{
-    static std::map<int, std::unique_ptr<UserFolders>> made;
+    static std::map<int, std::unique_ptr<bench::UserFolders>> made;
     auto& folders = made[households];
     if (!folders)
-        folders = std::make_unique<UserFolders>(households);
+        folders = std::make_unique<bench::UserFolders>(false, [&](const QString& path) {
+            schema::writeStartingMainDatabase(path);
+            bench::addHouseholds(path, households);
+        });
     return *folders;
-}
-
-// Forgets the state one run of the program leaves behind.
-void forgetRun()
-{
-    Forms::clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainDatabase.close();
-    OptionsDatabase.close();
-    setProgramEnding(false);
-    ShuttingDown = false;
-    StartupInProgress = false;
-    CachedOfficeEdition = false;
-    MainDatabasePath.clear();
-    DataFolder.clear();
-    AppSubFolder.clear();
-    CurrentActivity = u" "_s;
 }
 
 // The process's highest resident size since the mark was last reset.
@@ -325,7 +184,7 @@ void BM_StartUp(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        forgetRun();
+        bench::forgetRun();
         QCoreApplication::processEvents();
         resetPeak();
         state.ResumeTiming();
@@ -336,7 +195,7 @@ void BM_StartUp(benchmark::State& state)
         endRun();
         state.ResumeTiming();
     }
-    forgetRun();
+    bench::forgetRun();
     state.counters["peak_MiB"] = peak;
     state.counters["prompts"] = firstButton->asked;
 }
@@ -352,19 +211,19 @@ void BM_StartUpAfterKill(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const int households = int(state.range(0));
-    UserFolders& folders = foldersFor(households);
+    bench::UserFolders& folders = foldersFor(households);
     folders.use();
     double cleanMs = 0;
     double killedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        forgetRun();
+        bench::forgetRun();
         QCoreApplication::processEvents();
         const auto cleanStart = Clock::now();
         const bool cleanStarted = startOnce();
         cleanMs += std::chrono::duration<double, std::milli>(Clock::now() - cleanStart).count();
         endRun();
-        forgetRun();
+        bench::forgetRun();
         QCoreApplication::processEvents();
         if (!cleanStarted || !killWriterMidSave(folders.mainDatabase(), households)) {
             state.SkipWithError(cleanStarted ? "the writer was not killed in the middle of a save"
@@ -382,7 +241,7 @@ void BM_StartUpAfterKill(benchmark::State& state)
         endRun();
         state.ResumeTiming();
     }
-    forgetRun();
+    bench::forgetRun();
     const double runs = double(state.iterations());
     if (runs > 0 && cleanMs > 0) {
         state.counters["clean_ms"] = cleanMs / runs;
@@ -407,7 +266,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(u"share"_s)));
     Application app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    auto prompts = std::make_unique<FirstButton>();
+    auto prompts = std::make_unique<bench::FirstButton>();
     firstButton = prompts.get();
     installPrompts(std::move(prompts));
     registerAddressBookRoom();

@@ -127,8 +127,32 @@ static PrefixKey prefixKey(const QString& text)
     return key;
 }
 
+// Puts lines that come in order, or nearly (a listing read along its sort
+// index), in place with the text comparison itself: one comparison a line
+// and no key made for each. False, the lines all still there, once more
+// than a few lie far from their place: keys made once then cost less.
+static bool insertNearlyInOrder(QList<ListingEntry>& entries)
+{
+    qsizetype budget = entries.size() / 8 + 64;   // element moves allowed
+    for (qsizetype i = 1; i < entries.size(); ++i) {
+        if (!listingBefore(entries.at(i), entries.at(i - 1)))
+            continue;
+        ListingEntry moving = std::move(entries[i]);
+        qsizetype j = i;
+        for (; j > 0 && listingBefore(moving, entries.at(j - 1)); --j)
+            entries[j] = std::move(entries[j - 1]);
+        entries[j] = std::move(moving);
+        budget -= i - j;
+        if (budget < 0)
+            return false;
+    }
+    return true;
+}
+
 void sortListing(QList<ListingEntry>& entries)
 {
+    if (insertNearlyInOrder(entries))
+        return;
     // Equal texts go by RoofNumber, whatever order the database gave them
     // in, so that a line put in place later lands where a fresh fill puts it.
     const auto tieBefore = [&](qsizetype a, qsizetype b) {

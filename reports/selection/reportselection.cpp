@@ -93,6 +93,35 @@ QString individualColumns(bool office)
                     "Roof.RoofName, Roof.sortName"_s;
 }
 
+// The test of a household carrying one of the stored types numbered (none
+// for an empty list) or, with noType, no link to a stored type.
+QString typeTests(const QStringList& numbers, bool noType)
+{
+    QStringList tests;
+    if (!numbers.isEmpty())
+        tests.append(u"Roof.RoofNumber in (select chosen.RoofNumber from RoofTypeAssignment as "
+                     "chosen inner join RoofType as stored on stored.RoofTypeNumber = "
+                     "chosen.RoofType where chosen.RoofType in ("_s
+                     + numbers.join(u", "_s) + u"))"_s);
+    if (noType)
+        tests.append(u"Roof.RoofNumber is null or Roof.RoofNumber not in (select typed.RoofNumber "
+                     "from RoofTypeAssignment as typed inner join RoofType as stored on "
+                     "stored.RoofTypeNumber = typed.RoofType where typed.RoofType <> 0 and "
+                     "typed.RoofNumber is not null)"_s);
+    return u"("_s + tests.join(u" or "_s) + u")"_s;
+}
+
+// Whether the types numbered are every type stored now (a type stored since
+// the list was made is not among them).
+bool everyStoredType(const QStringList& numbers)
+{
+    QString sql = u"select count(*) from RoofType where RoofTypeNumber <> 0"_s;
+    if (!numbers.isEmpty())
+        sql += u" and RoofTypeNumber not in ("_s + numbers.join(u", "_s) + u")"_s;
+    dao::Statement others(*MainDatabase.connection(), sql, dao::SqlContext::Read);
+    return others.step() && others.value(0).toLongLong() == 0;
+}
+
 } // namespace
 
 QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individuals)
@@ -111,18 +140,12 @@ QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individua
     for (int32_t type : types)
         if (type != 0)
             numbers.append(QString::number(type));
-    QStringList tests;
-    if (!numbers.isEmpty())
-        tests.append(u"Roof.RoofNumber in (select chosen.RoofNumber from RoofTypeAssignment as "
-                     "chosen inner join RoofType as stored on stored.RoofTypeNumber = "
-                     "chosen.RoofType where chosen.RoofType in ("_s
-                     + numbers.join(u", "_s) + u"))"_s);
-    if (types.contains(0))
-        tests.append(u"Roof.RoofNumber is null or Roof.RoofNumber not in (select typed.RoofNumber "
-                     "from RoofTypeAssignment as typed inner join RoofType as stored on "
-                     "stored.RoofTypeNumber = typed.RoofType where typed.RoofType <> 0 and "
-                     "typed.RoofNumber is not null)"_s);
-    const QString chosen = u"("_s + tests.join(u" or "_s) + u")"_s;
+    // Every stored type ticked and "No Types Assigned" too (as the dialog
+    // opens) chooses every household: the tests would only cost two
+    // look-ups a row.
+    const QString chosen = types.contains(0) && everyStoredType(numbers)
+                               ? QString()
+                               : u" where "_s + typeTests(numbers, types.contains(0));
     {
         // Room for every household (and individual) at once: growing by
         // copies is slow.
@@ -137,12 +160,11 @@ QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individua
     // A Home household's line is made of columns that the listing's index
     // holds, so the database may read them along it, in nearly the order of
     // the lines, which then sort at little cost.
-    readEntries(u"select "_s + householdColumns(office) + u" from Roof where "_s + chosen, office,
-                true, entries);
+    readEntries(u"select "_s + householdColumns(office) + u" from Roof"_s + chosen, office, true,
+                entries);
     if (individuals)
         readEntries(u"select "_s + individualColumns(office)
-                        + u" from Person inner join Roof on Person.RoofNumber = Roof.RoofNumber"
-                          " where "_s
+                        + u" from Person inner join Roof on Person.RoofNumber = Roof.RoofNumber"_s
                         + chosen,
                     office, false, entries);
     // As the address book sorts its listing: equal texts by number, so

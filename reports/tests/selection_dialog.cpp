@@ -221,6 +221,32 @@ TEST_F(OfficeSelection, LinksToDeletedTypesCountAsNoTypes)
     }
 }
 
+// Every type the dialog listed, ticked, chooses every household only while
+// no type was stored since (as another user may): a household of that type
+// alone stays out until its type is ticked too, and so do its individuals.
+TEST_F(OfficeSelection, TypeStoredSinceTheListWasMadeIsNotTicked)
+{
+    addType(3, u"Club"_s);
+    addRoof(4, {{u"LastName"_s, text("Baker")}}, {3});
+    addPerson(4, 41, {{u"FirstName"_s, text("Cy")}, {u"LastName"_s, text("Baker")}});
+    const struct
+    {
+        QList<int32_t> types;
+        QList<int32_t> tags;
+    } cases[] = {
+        {{0, 1, 2}, {3, -31, 2, -11, 1}},
+        {{0, 1, 2, 3}, {3, 4, -41, -31, 2, -11, 1}},
+        {{1, 2, 3}, {3, 4, -41, -31, -11, 1}},
+        {{0, 3}, {4, -41, 2}},
+    };
+    for (const auto& c : cases) {
+        QList<int32_t> tags;
+        for (const ListingEntry& entry : selectionEntries(c.types, true))
+            tags.append(entry.roofNumber);
+        EXPECT_EQ(tags, c.tags) << c.types.size();
+    }
+}
+
 TEST_F(HomeSelection, DateReportsListIndividualsToo)
 {
     frmSelect* dialog = open(u"B"_s);
