@@ -9,6 +9,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
+#include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/locks/rowlocks.h"
 #include "platform/locks/sharedfolder.h"
@@ -67,6 +68,10 @@ QString GetImagesDatabase()
     if (!FileExists(source)) {
         source = programFolder() + QStringLiteral("/data/images.mdb");
         if (!FileExists(source)) {
+            // At the end of the run (the automatic backup) there is nothing
+            // left to end: the caller is told, and the ending goes on once.
+            if (ShuttingDown)
+                raiseError(53);
             MsgBox(QStringLiteral("The Images.mdb file could not be located.  Please re-install "
                                   "Korvex Pendrel."),
                    vbOKOnly | vbCritical, QStringLiteral("Image Database not found"));

@@ -3,6 +3,7 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "data/folders/databasefolders.h"
 #include "exchange/backup/autobackup.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/options/options.h"
@@ -111,6 +112,32 @@ TEST_P(EndOfTheRun, AReportOpenAtTheEndLetsGoOfTheDatabaseFile)
     EXPECT_TRUE(start()->isFormLoaded());
     EXPECT_TRUE(MainDatabase.isOpen());
     EXPECT_TRUE(shutDown());
+}
+
+// A run whose image library is gone, with no copy left to put back, ends
+// once: the automatic backup at the end is told it is missing and goes on,
+// rather than asking the ending, already under way, to begin again.
+TEST_P(EndOfTheRun, AnImageLibraryMissingEverywhereEndsTheRunOnce)
+{
+    frmMDI* main = start();
+    ASSERT_TRUE(main->isFormLoaded());
+    const QString folder = QFileInfo(MainDatabase.path()).absolutePath();
+    for (const QString& name : QDir(folder).entryList({u"images.mdb"_s}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(QDir(folder).filePath(name)));
+    ASSERT_TRUE(QFile::remove(at(u"program/data/images.mdb"_s)));
+    scriptedPrompts().asked.clear();
+    int backups = 0;
+    setAutoBackupHook([&] {
+        ++backups;
+        AutoBackup();
+    });
+
+    EXPECT_TRUE(shutDown());
+    EXPECT_EQ(backups, 1);
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty())
+        << scriptedPrompts().asked.value(0).title.toStdString();
+    EXPECT_FALSE(MainDatabase.isOpen());
+    EXPECT_TRUE(QFile::exists(automaticBackupPath(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, EndOfTheRun, ::testing::Values(false, true),
