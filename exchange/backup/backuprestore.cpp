@@ -23,12 +23,15 @@
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -273,6 +276,9 @@ void BackupDatabase(QString& path, const QString& /*title*/)
     // under the users who have them open.
     if (refuseBackupOntoOwnFile(path))
         return;
+    // The compaction, the copy and the check of a large database keep the
+    // windows painted as they go.
+    std::optional<PaintingWhileOpenedQuerying> painting(std::in_place);
     runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
         step(10, [&] { mainwindow::setBusyPointer(true); });
         DoEvents();
@@ -334,6 +340,7 @@ void BackupDatabase(QString& path, const QString& /*title*/)
         step(110, [&] { counter = 0; });
         step(120, [&] { verified = VerifyDatabase(path, u"Roof"_s, counter); });
     });
+    painting.reset();
 
     runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
         if (!closed)
