@@ -10,9 +10,9 @@
 
 #include "platform/forms/keeppainting.h"
 #include "platform/printer/printer.h"
-#include "platform/printer/recordingprinter.h"
 #include "reports/designs/designinstances.h"
 #include "shell/programwiring.h"
+#include "tests/support/letterprinter.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/realuser.h"
 
@@ -72,18 +72,6 @@ private:
     QPointer<QWidget> mWindow;
     bool mAgainAsked = false;
 };
-
-// One recording printer with letter paper, for the report to lay out on.
-void installLetterPrinter()
-{
-    auto device = std::make_shared<RecordingPrinter>();
-    PrinterPaper letter;
-    letter.number = 1;
-    letter.name = u"Letter"_s;
-    letter.tenthsMm = QSize(2159, 2794);
-    device->paperList = {letter};
-    installPrinters({device});
-}
 
 class LongSteps : public ShellTest
 {
@@ -248,8 +236,11 @@ TEST_F(LongSteps, KeysDuringASearchOnAScreen)
         std::atomic<bool>& painting;
         RealUser& user;
     } firstPaint(painting, user);
+    // Both windows ask to be painted, whichever the window system shows.
     const PaintsInStep paints(find);
+    const PaintsInStep paintsBehind(main);
     find->update();
+    main->update();
     qApp->installEventFilter(&firstPaint);
     find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
     qApp->removeEventFilter(&firstPaint);
