@@ -31,8 +31,6 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <optional>
-
 #include <sys/stat.h>
 
 namespace pendrel {
@@ -75,7 +73,9 @@ bool verifyTable(const QString& given, const QString& table, int32_t& counter)
     dao::OpenOptions options;
     options.untouched = true;
     dao::Database db(path, options);
-    if (!db.integrityCheck())
+    // The check of the whole file is one long call of the engine's, which
+    // cannot call back: it runs beside the event thread.
+    if (!paintingWhile([&db] { return db.integrityCheck(); }))
         return false;
     // Rows are stepped through one at a time, so a table of any size is
     // checked in constant memory.
@@ -276,9 +276,10 @@ void BackupDatabase(QString& path, const QString& /*title*/)
     // under the users who have them open.
     if (refuseBackupOntoOwnFile(path))
         return;
-    // The compaction, the copy and the check of a large database keep the
-    // windows painted as they go.
-    std::optional<PaintingWhileOpenedQuerying> painting(std::in_place);
+    // The compaction, the copy and the check of a large database, and the
+    // database opened again with its listing, keep the windows painted as
+    // they go.
+    const PaintingWhileOpenedQuerying painting;
     runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
         step(10, [&] { mainwindow::setBusyPointer(true); });
         DoEvents();
@@ -340,7 +341,6 @@ void BackupDatabase(QString& path, const QString& /*title*/)
         step(110, [&] { counter = 0; });
         step(120, [&] { verified = VerifyDatabase(path, u"Roof"_s, counter); });
     });
-    painting.reset();
 
     runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
         if (!closed)

@@ -180,6 +180,8 @@ void KeepPainting()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
                                     | QEventLoop::ExcludeSocketNotifiers
                                     | QEventLoop::X11ExcludeTimers);
+    // What those events asked to be painted is painted now, not a pass later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 bool insideKeepPainting()

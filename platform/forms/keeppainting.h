@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 
@@ -26,6 +29,20 @@ bool insideKeepPainting();
 // The least time between two KeepPainting that let paints through, in
 // milliseconds (100 unless set); a test sets 0 to have every call paint.
 void setKeepPaintingInterval(int milliseconds);
+
+// Runs `work` on a thread of its own while the event thread keeps the
+// windows painted, and gives its result (or throws what it threw): for one
+// long call that cannot call back, such as the engine's check of a whole
+// file. `work` touches no window and nothing the event thread may use
+// meanwhile (a connection of its own).
+template <class Work>
+auto paintingWhile(Work&& work) -> decltype(work())
+{
+    auto done = std::async(std::launch::async, std::forward<Work>(work));
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        KeepPainting();
+    return done.get();
+}
 
 // For as long as it lives, a long statement on the database (a search, a
 // sort, a copy) keeps the windows painted: SQLite calls KeepPainting back
