@@ -46,9 +46,9 @@ auto paintingWhile(Work&& work) -> decltype(work())
 
 // For as long as it lives, a long statement on the database (a search, a
 // sort, a copy) keeps the windows painted: SQLite calls KeepPainting back
-// every few thousand steps of its work. Nothing that runs meanwhile reads
-// or writes the database (only paints and the window system's own events
-// do). They nest.
+// every few thousand steps of its work. What runs meanwhile (paints and the
+// window system's own events) neither reads nor writes the database. They
+// nest.
 class PaintingWhileQuerying
 {
 public:
