@@ -34,24 +34,32 @@ protected:
     }
 };
 
-TEST(KeepPainting, PaintsTheWindowWhileTimersAndDoEventsWaitForTheStepsEnd)
+class KeepPaintingTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        window.fired = &fired;
+        window.resize(200, 100);
+        window.show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { setKeepPaintingInterval(100); }
+
     int fired = 0;
     PaintedWindow window;
-    window.fired = &fired;
-    window.resize(200, 100);
-    window.show();
-    QApplication::processEvents();
+};
 
+TEST_F(KeepPaintingTest, PaintsTheWindowWhileTimersAndDoEventsWaitForTheStepsEnd)
+{
     QTimer timer;
     timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
+    QObject::connect(&timer, &QTimer::timeout, [this] { ++fired; });
     timer.start();
     setKeepPaintingInterval(0);
     const int paintsBefore = window.paints;
     window.update();
     KeepPainting();
-    setKeepPaintingInterval(100);
     EXPECT_GT(window.paints, paintsBefore);
     EXPECT_EQ(fired, 0) << "a timer ran inside the step";
     EXPECT_EQ(window.firedDuringPaints, 0);
@@ -62,24 +70,18 @@ TEST(KeepPainting, PaintsTheWindowWhileTimersAndDoEventsWaitForTheStepsEnd)
 
 // A call sooner than the interval after the last that painted paints
 // nothing: a loop may call it at every row.
-TEST(KeepPainting, PaintsAtMostOnceAnInterval)
+TEST_F(KeepPaintingTest, PaintsAtMostOnceAnInterval)
 {
-    int fired = 0;
-    PaintedWindow window;
-    window.fired = &fired;
-    window.resize(200, 100);
-    window.show();
-    QApplication::processEvents();
     setKeepPaintingInterval(0);
+    const int before = window.paints;
     window.update();
     KeepPainting();
     const int afterFirst = window.paints;
-    ASSERT_GT(afterFirst, 0);
+    ASSERT_GT(afterFirst, before);
     setKeepPaintingInterval(60000);
     window.update();
     KeepPainting();
     EXPECT_EQ(window.paints, afterFirst);
-    setKeepPaintingInterval(100);
 }
 
 } // namespace
