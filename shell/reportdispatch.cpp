@@ -4,17 +4,21 @@
 #include "foundation/errors/steps.h"
 #include "foundation/fonts/fonts.h"
 #include "foundation/msgbox/msgbox2.h"
+#include "foundation/options/databases.h"
 #include "foundation/options/options.h"
 #include "foundation/shellstate.h"
 #include "foundation/windows/mainwindowservices.h"
 #include "labels/labeltexts/frmlabels.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/forms/windowload.h"
 #include "reports/addressreports/frmaddressrpt.h"
 #include "reports/reportwindows.h"
 #include "shell/frmmdi.h"
 #include "shell/reminderalert.h"
 #include "shell/shellhooks.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +68,10 @@ bool frmMDI::LoadReport(const QString& code, int fontSlot)
 {
     // The main window changes screens: what the user does meanwhile waits.
     const WindowLoad loading(this);
+    // The selections and the report of a large book keep the windows painted
+    // as they are made.
+    const PaintingWhileQuerying paintingMain(MainDatabase);
+    const PaintingWhileQuerying paintingOptions(OptionsDatabase);
     bool prepared = false;
     runProcedure(u"LoadReport", u"frmMDI", [&](Steps& step) {
         step(10, [&] {
@@ -144,6 +152,8 @@ void frmMDI::mnuBirthDates_Click()
 void frmMDI::mnuLabels_Click()
 {
     const WindowLoad loading(this);
+    // The label selection's fill from a large book keeps the windows painted.
+    std::optional<PaintingWhileQuerying> painting(std::in_place, MainDatabase);
     runProcedure(u"mnuLabels_Click", u"frmMDI", [&](Steps& step) {
         step(10, [&] { ReturnToAddressBook = false; });
         step(20, [&] { CurrentActivity = u"L"_s; });
@@ -155,6 +165,7 @@ void frmMDI::mnuLabels_Click()
             setChildVisible(labels, true);
             labels->raise();
         });
+        painting.reset();
         bool show = false;
         step(60, [&] { show = GetNOption(908, -1) == -1; });
         if (!show)

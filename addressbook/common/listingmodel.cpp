@@ -1,6 +1,7 @@
 #include "addressbook/common/listingmodel.h"
 
 #include "platform/dao/textcompare.h"
+#include "platform/forms/keeppainting.h"
 
 #include <QSet>
 
@@ -72,8 +73,15 @@ bool beginsWith(const QString& line, const QString& typedLetters)
 // place; when many are, a full sort takes over. False when the list was in
 // order already.
 template <class Key, class Less>
-bool sortNearlyInOrder(QList<Key>& keys, Less less)
+bool sortNearlyInOrder(QList<Key>& keys, Less orderedBefore)
 {
+    // A large listing keeps the windows painted while it sorts.
+    quint32 compared = 0;
+    const auto less = [&](const Key& a, const Key& b) {
+        if ((++compared & 0x1fff) == 0)
+            KeepPainting();
+        return orderedBefore(a, b);
+    };
     qsizetype budget = 8 * keys.size() + 64;   // element moves allowed
     bool moved = false;
     for (qsizetype i = 1; i < keys.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "foundation/options/databases.h"
 #include "foundation/windows/centerchild.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 
@@ -246,6 +247,8 @@ void FindWindow::cmdSearch_Click()
         if (!self || !isFormLoaded())
             step.leave();
 
+        // A search of a large book keeps the window painted as it goes.
+        const PaintingWhileQuerying painting(MainDatabase);
         QList<FindRow> rows;
         if (request.households)
             step(110, [&] {

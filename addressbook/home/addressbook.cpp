@@ -16,6 +16,7 @@
 #include "foundation/help/help.h"
 #include "foundation/helpers/listhelpers.h"
 #include "foundation/helpers/rooftypes.h"
+#include "foundation/options/databases.h"
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
@@ -23,6 +24,7 @@
 #include "foundation/windows/mainwindowservices.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/forms/windowload.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
@@ -1062,7 +1064,11 @@ void AddressBook::cmbShowTypes_Click()
         }
         // While the window loads, its own refresh follows the filter's choice.
         if (!mLoading) {
-            step(40, [&] { InitializePage(); });
+            // The refill of a large book keeps the windows painted as it goes.
+            step(40, [&] {
+                const PaintingWhileQuerying painting(MainDatabase);
+                InitializePage();
+            });
             step(50, [&] { DisplayListingsCount(); });
         }
         step(60, [&] {

@@ -14,6 +14,7 @@
 #include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/forms/windowload.h"
 #include "platform/runtime/numbers.h"
 
@@ -143,7 +144,11 @@ void OfficeTypes::cmbShowTypes_Click(AddressBookOE& window)
     const WindowLoad loading(&window);
     runProcedure(u"cmbShowTypes_Click", kModule, [&](Steps& step) {
         QComboBox* filter = window.cmbShowTypes;
-        step(10, [&] { window.LoadListings(); });
+        // The refills of a large book keep the windows painted as they go.
+        step(10, [&] {
+            const PaintingWhileQuerying painting(MainDatabase);
+            window.LoadListings();
+        });
         if (filter->currentIndex() >= 0 && filter->currentData().toInt() == kEditTypes) {
             step(20, [&] { showTypesEditor(); });
             step(30, [&] { window.LoadTypes(); });
@@ -157,6 +162,7 @@ void OfficeTypes::cmbShowTypes_Click(AddressBookOE& window)
         }
         step(60, [&] {
             if (!window.lstAddressBook->isHidden()) {
+                const PaintingWhileQuerying painting(MainDatabase);
                 if (window.listing->count() > 0)
                     window.SelectListing(0);
                 window.InitializePage();

@@ -23,6 +23,7 @@
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 
@@ -72,7 +73,9 @@ bool verifyTable(const QString& given, const QString& table, int32_t& counter)
     dao::OpenOptions options;
     options.untouched = true;
     dao::Database db(path, options);
-    if (!db.integrityCheck())
+    // The check of the whole file is one long call of the engine's, which
+    // cannot call back: it runs beside the event thread.
+    if (!paintingWhile([&db] { return db.integrityCheck(); }))
         return false;
     // Rows are stepped through one at a time, so a table of any size is
     // checked in constant memory.
@@ -273,6 +276,10 @@ void BackupDatabase(QString& path, const QString& /*title*/)
     // under the users who have them open.
     if (refuseBackupOntoOwnFile(path))
         return;
+    // The compaction, the copy and the check of a large database, and the
+    // database opened again with its listing, keep the windows painted as
+    // they go.
+    const PaintingWhileOpenedQuerying painting;
     runProcedure(u"BackupDatabase", kModule, [&](Steps& step) {
         step(10, [&] { mainwindow::setBusyPointer(true); });
         DoEvents();

@@ -3,6 +3,7 @@
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/errors/steps.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/locks/sharedfolder.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/clock.h"
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,10 +84,16 @@ int copyBytesInto(const QFileInfo& from, int fd)
                 return fileErrorNumber(errno);
             done += put;
         }
+        KeepPainting();
     }
-    errno = 0;
-    if (::fdatasync(fd) != 0 && errno != EINVAL)
-        return fileErrorNumber(errno);
+    // A large file's wait for the disk is spent beside the event thread.
+    const auto [synced, error] = paintingWhile([fd] {
+        errno = 0;
+        const int result = ::fdatasync(fd);
+        return std::pair{result, errno};
+    });
+    if (synced != 0 && error != EINVAL)
+        return fileErrorNumber(error);
     // The copy carries the source's last-write time.
     const qint64 ms = from.lastModified().toMSecsSinceEpoch();
     const struct timespec times[2] = {{0, UTIME_OMIT},

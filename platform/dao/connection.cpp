@@ -2,11 +2,13 @@
 
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/openmodelock.h"
+#include "platform/dao/registeredhook.h"
 #include "platform/dao/sidefiles.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace pendrel::dao {
@@ -37,6 +39,8 @@ std::vector<std::pair<sqlite3*, Connection*>>& registry()
     return connections;
 }
 
+std::atomic<void (*)(sqlite3*)> gOnRegistered{nullptr};
+
 } // namespace
 
 Connection::~Connection()
@@ -51,6 +55,13 @@ void Connection::registerHandle()
     const std::lock_guard lock(registryMutex());
     registry().emplace_back(db, this);
     mRegistered = true;
+    if (auto* hook = gOnRegistered.load())
+        hook(db);
+}
+
+void setOnRegistered(void (*hook)(sqlite3*))
+{
+    gOnRegistered = hook;
 }
 
 Connection* Connection::find(sqlite3* db)

@@ -7,6 +7,7 @@
 #include "platform/dao/openmodelock.h"
 #include "platform/dao/statement.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/locks/owntemporary.h"
 #include "platform/locks/sharedfolder.h"
 
@@ -195,7 +196,8 @@ void PageCopy::copyFileBytes(int from)
     off_t at = 0;
     for (;;) {
         loff_t in = at;
-        const ssize_t copied = ::copy_file_range(from, &in, mLockFd, nullptr, size_t(1) << 30, 0);
+        // In pieces, between which the windows are painted.
+        const ssize_t copied = ::copy_file_range(from, &in, mLockFd, nullptr, size_t(1) << 26, 0);
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied == 0)
@@ -207,6 +209,7 @@ void PageCopy::copyFileBytes(int from)
             break;
         }
         at += copied;
+        KeepPainting();
     }
     static constexpr size_t kChunk = 1 << 20;
     std::vector<char> buffer(kChunk);
@@ -228,6 +231,7 @@ void PageCopy::copyFileBytes(int from)
             done += put;
         }
         at += got;
+        KeepPainting();
     }
 }
 

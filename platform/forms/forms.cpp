@@ -1,9 +1,12 @@
 #include "platform/forms/forms.h"
 
+#include "platform/forms/keeppainting.h"
 #include "platform/forms/windowload.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <utility>
 
@@ -15,6 +18,9 @@ namespace {
 int gDoEventsDepth = 0;
 // How many EventsHeld live.
 int gEventsHeld = 0;
+// True while KeepPainting lets paints through; the least time between two.
+bool gPainting = false;
+int gPaintIntervalMs = 100;
 
 QList<QPointer<Form>>& deletionsWaiting()
 {
@@ -121,26 +127,71 @@ bool insideDoEvents()
     return gDoEventsDepth > 0;
 }
 
+namespace {
+
+// Counts a procedure as letting events through while it lives. On the way
+// out, however it is left, the outermost hands the windows unloaded
+// meanwhile to the event loop for deletion.
+struct DoEventsDepth
+{
+    DoEventsDepth() { ++gDoEventsDepth; }
+    ~DoEventsDepth()
+    {
+        if (--gDoEventsDepth > 0)
+            return;
+        const QList<QPointer<Form>> waiting = std::exchange(deletionsWaiting(), {});
+        for (const QPointer<Form>& form : waiting)
+            if (form && !form->isFormLoaded())
+                form->deleteLater();
+    }
+    DoEventsDepth(const DoEventsDepth&) = delete;
+    DoEventsDepth& operator=(const DoEventsDepth&) = delete;
+};
+
+} // namespace
+
 void DoEvents()
 {
-    if (gEventsHeld > 0)
+    if (gEventsHeld > 0 || gPainting)
         return;
-    // On the way out, however it is left, the outermost call hands the
-    // windows unloaded meanwhile to the event loop for deletion.
-    struct Depth
-    {
-        Depth() { ++gDoEventsDepth; }
-        ~Depth()
-        {
-            if (--gDoEventsDepth > 0)
-                return;
-            const QList<QPointer<Form>> waiting = std::exchange(deletionsWaiting(), {});
-            for (const QPointer<Form>& form : waiting)
-                if (form && !form->isFormLoaded())
-                    form->deleteLater();
-        }
-    } depth;
+    const DoEventsDepth depth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void KeepPainting()
+{
+    if (QCoreApplication::instance() == nullptr
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    static QElapsedTimer sinceLast;
+    if (gEventsHeld > 0 || gPainting
+        || (sinceLast.isValid() && sinceLast.elapsed() < gPaintIntervalMs))
+        return;
+    gPainting = true;
+    struct Over
+    {
+        ~Over()
+        {
+            gPainting = false;
+            sinceLast.start();
+        }
+    } over;
+    const DoEventsDepth depth;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                    | QEventLoop::ExcludeSocketNotifiers
+                                    | QEventLoop::X11ExcludeTimers);
+    // What those events asked to be painted is painted now, not a pass later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+bool insideKeepPainting()
+{
+    return gPainting;
+}
+
+void setKeepPaintingInterval(int milliseconds)
+{
+    gPaintIntervalMs = milliseconds;
 }
 
 } // namespace pendrel

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/statement.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/printer/printer.h"
 #include "platform/runtime/numbers.h"
 
@@ -175,6 +176,9 @@ ReportRenderer::ReportRenderer(ReportDesign& design)
         options.readOnly = true;
         const QString first = design.Database().Tables().Item(1).Location();
         mData->database = dao::Database(first, options);
+        // The keys of a large book are read and sorted in one statement: the
+        // windows keep being painted meanwhile.
+        const PaintingWhileQuerying painting(mData->database);
         // A table in another file is read through that file attached under
         // the table's own name: the query names it "RoofSelections.RoofSelections".
         for (int t = 2; t <= design.Database().Tables().Count(); ++t) {

@@ -14,7 +14,6 @@
 #include "labels/tests/previewfake.h"
 #include "platform/forms/formcatalog.h"
 #include "platform/printer/printer.h"
-#include "platform/printer/recordingprinter.h"
 #include "platform/runtime/clock.h"
 #include "reports/addressreports/frmaddressrpt.h"
 #include "reports/datereports/buildrptbirthday.h"
@@ -25,6 +24,7 @@
 #include "reports/reportwindows.h"
 #include "shell/addressbookhost.h"
 #include "shell/reminderalert.h"
+#include "tests/support/letterprinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,18 +41,6 @@ using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
 namespace {
-
-// One recording printer with letter paper, for the reports to lay out on.
-void installLetterPrinter()
-{
-    auto device = std::make_shared<RecordingPrinter>();
-    PrinterPaper letter;
-    letter.number = 1;
-    letter.name = u"Letter"_s;
-    letter.tenthsMm = QSize(2159, 2794);
-    device->paperList = {letter};
-    installPrinters({device});
-}
 
 class ReportDispatch : public ShellTest
 {

@@ -1,0 +1,258 @@
+// Long steps keep their windows painted: the refill after a change of the
+// address types shown, a search of Find, the fill of the label selection,
+// the address report and File > Back Up, each through the program as main
+// wires it, on a book large enough that its statements run a while. Every
+// chance to paint is taken (the interval between paints set to nothing) and
+// the window asks for a paint again after each one, so that the paints
+// inside the step show whatever the machine's speed.
+
+#include "shell/tests/shellfixture.h"
+
+#include "platform/forms/keeppainting.h"
+#include "platform/printer/printer.h"
+#include "reports/designs/designinstances.h"
+#include "shell/programwiring.h"
+#include "tests/support/letterprinter.h"
+#include "tests/support/ownscreen.h"
+#include "tests/support/realuser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace pendrel::test {
+namespace {
+
+// The paints of a window's controls that KeepPainting let through while it
+// lives; after each, the window asks to be painted again.
+class PaintsInStep : public QObject
+{
+public:
+    explicit PaintsInStep(QWidget* window) : mWindow(window) { qApp->installEventFilter(this); }
+    ~PaintsInStep() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !receiver->isWidgetType() || !mWindow)
+            return false;
+        if (static_cast<QWidget*>(receiver)->window() != mWindow)
+            return false;
+        if (insideKeepPainting())
+            ++count;
+        if (!mAgainAsked) {
+            mAgainAsked = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    mAgainAsked = false;
+                    if (mWindow)
+                        mWindow->update();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    QPointer<QWidget> mWindow;
+    bool mAgainAsked = false;
+};
+
+class LongSteps : public ShellTest
+{
+protected:
+    static constexpr int kHouseholds = 3000;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        wireProgram();
+        installLetterPrinter();
+        main = start();
+        ASSERT_TRUE(main->isFormLoaded());
+        addHouseholds(1000, kHouseholds);
+        setKeepPaintingInterval(0);
+        scriptedPrompts().asked.clear();
+    }
+
+    void TearDown() override
+    {
+        setKeepPaintingInterval(100);
+        shutDown();
+        installPrinters({});
+        forgetDesignInstances();
+        ShellTest::TearDown();
+    }
+
+    // The window asks for a paint as the step begins.
+    static void needsPaint(QWidget* window)
+    {
+        window->update();
+        QApplication::processEvents();
+    }
+
+    frmMDI* main = nullptr;
+};
+
+TEST_F(LongSteps, TheRefillForAnotherAddressTypeKeepsTheBookPainted)
+{
+    Form* book = Forms::find(u"AddressBook"_s);
+    ASSERT_NE(book, nullptr);
+    auto* types = book->findChild<QComboBox*>(u"cmbShowTypes"_s);
+    ASSERT_NE(types, nullptr);
+    ASSERT_GT(types->count(), 2) << "every type, the book's own types and the editor";
+    // The households are of the type with number 0, the first after "All".
+    ASSERT_EQ(types->currentIndex(), 0);
+    needsPaint(main);
+    const PaintsInStep paints(main);
+    types->setCurrentIndex(1);
+    EXPECT_GT(paints.count, 0);
+    auto* listing = book->findChild<QListView*>(u"lstAddressBook"_s);
+    ASSERT_NE(listing, nullptr);
+    EXPECT_GT(listing->model()->rowCount(), 0) << "the refill went on to its end";
+}
+
+TEST_F(LongSteps, TheSearchOfFindKeepsItsWindowPainted)
+{
+    main->mnuSearch_Click();
+    Form* find = Forms::find(u"frmSearch"_s);
+    ASSERT_NE(find, nullptr);
+    find->findChild<QLineEdit*>(u"txtSearchText"_s)->setText(u"House"_s);
+    for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s})
+        if (auto* tick = find->findChild<QCheckBox*>(box))
+            tick->setChecked(true);
+    needsPaint(find);
+    const PaintsInStep paints(find);
+    find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+    EXPECT_GT(paints.count, 0);
+    EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), kHouseholds);
+}
+
+TEST_F(LongSteps, TheLabelSelectionKeepsTheMainWindowPaintedAsItFills)
+{
+    scriptedPrompts().answer(u"OK"_s, false);   // the labels hint
+    needsPaint(main);
+    const PaintsInStep paints(main);
+    main->mnuLabels_Click();
+    EXPECT_GT(paints.count, 0);
+    EXPECT_NE(Forms::find(u"frmLabels"_s), nullptr);
+}
+
+TEST_F(LongSteps, TheAddressReportKeepsTheMainWindowPaintedAsItIsMade)
+{
+    needsPaint(main);
+    const PaintsInStep paints(main);
+    ASSERT_TRUE(main->LoadReport(u"A"_s, 3));
+    EXPECT_GT(paints.count, 0);
+    EXPECT_NE(Forms::find(u"frmAddressRpt"_s), nullptr);
+}
+
+TEST_F(LongSteps, TheBackUpKeepsTheMainWindowPaintedAsItCopiesAndChecks)
+{
+    scriptedPrompts().answerFile(DataFolder + u"Backup/Saved.pnd"_s);
+    scriptedPrompts().answer(vbNo);   // the backup's data not shown
+    needsPaint(main);
+    const PaintsInStep paints(main);
+    main->menuItem(u"mnuBackUp"_s)->trigger();
+    EXPECT_GT(paints.count, 0);
+    ASSERT_FALSE(scriptedPrompts().asked.isEmpty());
+    EXPECT_EQ(scriptedPrompts().asked.back().title, u"Back Up Complete"_s);
+}
+
+// Keys typed through a real keyboard while Find searches (its window painted
+// meanwhile) wait in the window system: none reaches the program before the
+// search is over, and then all reach the search box, in the order typed.
+TEST(LongStepsOnAScreen, KeysTypedDuringASearchComeAfterItInOrder)
+{
+    runOnOwnScreen(u"LongSteps.KeysDuringASearchOnAScreen"_s);
+}
+
+TEST_F(LongSteps, KeysDuringASearchOnAScreen)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the real keyboard's test";
+    ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+    main->mnuSearch_Click();
+    Form* find = Forms::find(u"frmSearch"_s);
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(find, 60000));
+    auto* text = find->findChild<QLineEdit*>(u"txtSearchText"_s);
+    text->setText(u"House"_s);
+    text->setFocus();
+    for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s})
+        if (auto* tick = find->findChild<QCheckBox*>(box))
+            tick->setChecked(true);
+    QApplication::processEvents();
+
+    // The user types once the search paints its window, and the search goes
+    // on only once the keys are on their way.
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << qPrintable(user.failure);
+    std::atomic<bool> painting{false};
+    user.waitFor(painting, std::chrono::seconds(60)).type(u"xyz"_s);
+    user.go();
+    struct Keys : QObject
+    {
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && event->spontaneous()
+                && receiver->isWindowType())
+                (searching ? during : after) += static_cast<QKeyEvent*>(event)->text();
+            return false;
+        }
+        bool searching = true;
+        QString during;
+        QString after;
+    } keys;
+    qApp->installEventFilter(&keys);
+    struct FirstPaint : QObject
+    {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && insideKeepPainting() && !painting) {
+                painting = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!user.finished() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return false;
+        }
+        FirstPaint(std::atomic<bool>& p, RealUser& u) : painting(p), user(u) {}
+        std::atomic<bool>& painting;
+        RealUser& user;
+    } firstPaint(painting, user);
+    // Both windows ask to be painted, whichever the window system shows.
+    const PaintsInStep paints(find);
+    const PaintsInStep paintsBehind(main);
+    find->update();
+    main->update();
+    qApp->installEventFilter(&firstPaint);
+    find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+    qApp->removeEventFilter(&firstPaint);
+    keys.searching = false;
+    EXPECT_TRUE(painting) << "the search painted its window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keys.after.size() >= 3; }, 60000));
+    qApp->removeEventFilter(&keys);
+    EXPECT_EQ(keys.during, QString()) << "keys acted inside the search";
+    EXPECT_EQ(keys.after, u"xyz"_s);
+    EXPECT_EQ(text->text(), u"Housexyz"_s);
+    EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), kHouseholds);
+}
+
+} // namespace
+} // namespace pendrel::test
