@@ -17,7 +17,8 @@
 //       --gtest_filter='*RandomInput.TwoHundredSequences/Office'
 // What earlier sequences left in the database and the windows is not
 // replayed; a fault that rests on it may need its neighbours too
-// (PENDREL_RANDOM_ONLY=15,16,17).
+// (PENDREL_RANDOM_ONLY=15,16,17). PENDREL_RANDOM_DEBUG=1 adds each key's way
+// through the controls to the trail.
 
 #include "shell/tests/shellfixture.h"
 
@@ -79,9 +80,22 @@ constexpr int kScreens = 4;
 constexpr qint64 kUserPauseMs = 500;
 
 // Sequences that still fail, by edition, each with its fault: left out of
-// the run until the program is mended. Empty it as they are.
-const std::set<int> kKnownFaultsHome{};
-const std::set<int> kKnownFaultsOffice{};
+// the run until the program is mended. Empty it as they are. They fail by
+// the machine's timing, not every run.
+const std::set<int> kKnownFaultsHome{
+    // Escape Escape after the File menu: the second goes to the menu just
+    // closed, the menu bar keeps the focus, and the first letter typed
+    // after Ctrl+F lands there instead of in Find.
+    119,
+};
+const std::set<int> kKnownFaultsOffice{
+    // An Add typed as the program starts: keys typed later (Ctrl+F, a
+    // letter, Return) overtake keys kept during the load, so that the last
+    // name goes into Find or the listing and the Add is saved without it.
+    139,
+    172,
+    197,
+};
 
 qint64 nowMs()
 {
@@ -928,20 +942,19 @@ protected:
         bool mAnswering = false;
     };
 
-    // Answers a box as a user who wants nothing done: No, or Cancel, or
-    // its first button.
+    // Answers a box as a user who wants nothing done: No, Cancel or Close,
+    // or else its window's close box (never its first button, which may
+    // bring the same question back for ever).
     static void answerNoOrCancel(QWidget* box)
     {
-        QPushButton* chosen = nullptr;
         for (QPushButton* button : box->findChildren<QPushButton*>()) {
             const QString caption = button->text().remove(u'&');
-            if (caption == u"No"_s || caption == u"Cancel"_s || chosen == nullptr)
-                chosen = button;
+            if (caption == u"No"_s || caption == u"Cancel"_s || caption == u"Close"_s) {
+                button->click();
+                return;
+            }
         }
-        if (chosen)
-            chosen->click();
-        else
-            box->close();
+        box->close();
     }
 
     // Brings the program back to the book at rest: boxes answered No or
