@@ -80,18 +80,67 @@ QString OwnScreen::said()
     return QString::fromLocal8Bit(mServer.readAllStandardError() + mManager.readAll());
 }
 
+namespace {
+
+QProcessEnvironment childEnvironment(const OwnScreen& screen)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"DISPLAY"_s, screen.display);
+    environment.insert(QString::fromLatin1(OwnScreenVariable), u"1"_s);
+    return environment;
+}
+
+bool passedOne(const QString& output)
+{
+    return output.contains(u"[  PASSED  ] 1 test"_s);
+}
+
+} // namespace
+
+OwnScreenChild::OwnScreenChild(const QString& filter, const QProcessEnvironment& environment)
+{
+    if (!mScreen.failure.isEmpty()) {
+        output = mScreen.failure;
+        return;
+    }
+    QProcessEnvironment all = childEnvironment(mScreen);
+    all.insert(environment);
+    mChild.setProcessEnvironment(all);
+    mChild.setProcessChannelMode(QProcess::MergedChannels);
+    mChild.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
+}
+
+OwnScreenChild::~OwnScreenChild()
+{
+    if (mChild.state() != QProcess::NotRunning) {
+        mChild.kill();
+        mChild.waitForFinished();
+    }
+}
+
+bool OwnScreenChild::wait(int ms)
+{
+    if (mChild.state() == QProcess::NotRunning && !mScreen.failure.isEmpty())
+        return false;
+    finished = mChild.waitForFinished(ms);
+    if (!finished) {
+        mChild.kill();
+        mChild.waitForFinished();
+    }
+    output += QString::fromLocal8Bit(mChild.readAll()) + mScreen.said();
+    return finished && mChild.exitStatus() == QProcess::NormalExit && mChild.exitCode() == 0
+           && passedOne(output);
+}
+
 void runOnOwnScreen(const QString& filter, bool framed, int attempts)
 {
     QString failures;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         OwnScreen screen(framed);
         ASSERT_TRUE(screen.failure.isEmpty()) << screen.failure.toStdString();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        environment.insert(u"DISPLAY"_s, screen.display);
-        environment.insert(QString::fromLatin1(OwnScreenVariable), u"1"_s);
         QProcess child;
-        child.setProcessEnvironment(environment);
+        child.setProcessEnvironment(childEnvironment(screen));
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
         // The attempts share the time one attempt had; one that hangs is a
@@ -102,7 +151,7 @@ void runOnOwnScreen(const QString& filter, bool framed, int attempts)
             child.waitForFinished();
         }
         const QString output = QString::fromLocal8Bit(child.readAll());
-        if (finished && child.exitCode() == 0 && output.contains(u"[  PASSED  ] 1 test"_s))
+        if (finished && child.exitCode() == 0 && passedOne(output))
             return;
         failures += u"---- attempt %1 of %2%3\n"_s.arg(attempt)
                         .arg(attempts)

@@ -40,6 +40,29 @@ private:
 // attempt fails.
 void runOnOwnScreen(const QString& filter, bool framed = true, int attempts = 1);
 
+// A test of this program run as runOnOwnScreen runs it, on a fresh screen,
+// with `environment` added to the child's, while the caller goes on:
+// several of them run at the same time.
+class OwnScreenChild
+{
+public:
+    OwnScreenChild(const QString& filter, const QProcessEnvironment& environment);
+    ~OwnScreenChild();
+    OwnScreenChild(const OwnScreenChild&) = delete;
+    OwnScreenChild& operator=(const OwnScreenChild&) = delete;
+
+    qint64 pid() const { return mChild.processId(); }
+    // Waits at most `ms` for the child, and kills it then: whether its test
+    // passed. `output` then holds what the child and its screen said.
+    bool wait(int ms);
+    bool finished = false;
+    QString output;
+
+private:
+    OwnScreen mScreen;
+    QProcess mChild;
+};
+
 // Whether this process is such a child; a test meant for it skips elsewhere.
 bool onOwnScreen();
 

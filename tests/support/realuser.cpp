@@ -145,16 +145,24 @@ RealUser& RealUser::pace(std::chrono::milliseconds time)
     return *this;
 }
 
-void RealUser::go()
+void RealUser::go(std::function<void()> onItsThread)
 {
     if (mThread.joinable())
         return;
-    mThread = std::thread([this] { run(); });
+    mThread = std::thread([this, first = std::move(onItsThread)] {
+        if (first)
+            first();
+        run();
+    });
 }
 
 void RealUser::run()
 {
+    mStartedAt.reserve(mSteps.size());
     for (const Step& step : mSteps) {
+        mStartedAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count());
         if (failure.isEmpty())
             step.act();
         std::this_thread::sleep_for(step.after);

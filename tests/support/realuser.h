@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <chrono>
@@ -48,14 +49,23 @@ public:
     RealUser& pause(std::chrono::milliseconds time);
     RealUser& pace(std::chrono::milliseconds time);
 
-    // Starts carrying out the script, once; returns at once.
-    void go();
+    // Starts carrying out the script, once; returns at once. `onItsThread`,
+    // when given, runs first on the user's thread.
+    void go(std::function<void()> onItsThread = {});
     bool finished() const { return mFinished; }
+
+    // The steps so far, and once finished, when each began: the steady
+    // clock's milliseconds (the clock the X server stamps input with) as
+    // its first input went to the server.
+    std::size_t steps() const { return mSteps.size(); }
+    const std::vector<qint64>& startedAt() const { return mStartedAt; }
 
     static constexpr unsigned Return = 0xff0d;
     static constexpr unsigned Tab = 0xff09;
     static constexpr unsigned Delete = 0xffff;
     static constexpr unsigned Escape = 0xff1b;
+    static constexpr unsigned Down = 0xff54;
+    static constexpr unsigned F4 = 0xffc1;
 
 private:
     struct Connection;
@@ -69,6 +79,7 @@ private:
     };
     std::vector<Step> mSteps;
     std::chrono::milliseconds mPace{30};
+    std::vector<qint64> mStartedAt;
     std::thread mThread;
     std::atomic<bool> mFinished{false};
 };
