@@ -1,9 +1,11 @@
 #include "platform/help/helpviewer.h"
 
 #include "platform/help/helpwindow.h"
+#include "platform/windowsystem/stackingwatch.h"
 #include "platform/windowsystem/windowmanager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWindow>
 
@@ -65,7 +67,15 @@ protected:
             return QObject::eventFilter(watched, event);
         auto* window = static_cast<QWindow*>(watched);
         QWindow* help = mHelp->windowHandle();
-        if (window == help || window->modality() == Qt::NonModal)
+        if (window == help)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Show && window->transientParent() == help) {
+            // A window that came while the help had the focus stays above
+            // what the help stays above instead: the help is to stay above
+            // it in turn, and no window may end up above itself.
+            setTransientParent(window, help->transientParent());
+        }
+        if (window->modality() == Qt::NonModal)
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::Show) {
             // It counts as the modal window only once it shows; it does not
@@ -88,6 +98,55 @@ private:
     QPointer<QWindow> mShowing;
 };
 
+// Whether a window the help helps, the one it stays above or any further up
+// that one's line, shows above it.
+bool buriedByWhatItHelps(QWindow* help)
+{
+    const QList<unsigned> stacking = windowManagerStacking();
+    const qsizetype own = stacking.indexOf(unsigned(help->winId()));
+    if (own < 0)
+        return false;
+    for (QWindow* helped = help->transientParent(); helped; helped = helped->transientParent())
+        if (helped->handle() && stacking.indexOf(unsigned(helped->winId())) > own)
+            return true;
+    return false;
+}
+
+// Brings the help back above the windows it helps whenever the window
+// manager stacks them over it. Staying above a window is not enough where a
+// window manager raises a dialog's whole line with its modal windows on top
+// as it brings a dialog of the line forward (openbox may).
+class KeepAbove : public QObject
+{
+public:
+    explicit KeepAbove(HelpWindow* window) : QObject(window), mHelp(window)
+    {
+        new StackingWatch([this] { restacked(); }, this);
+    }
+
+private:
+    void restacked()
+    {
+        if (!mHelp->isVisible() || mHelp->isMinimized()
+            || !buriedByWhatItHelps(mHelp->windowHandle()))
+            return;
+        // A window manager that keeps the help below is asked a few times a
+        // second at most.
+        if (!mSince.isValid() || mSince.elapsed() > 1000) {
+            mSince.start();
+            mRaises = 0;
+        }
+        if (mRaises >= 10)
+            return;
+        ++mRaises;
+        mHelp->raise();
+    }
+
+    HelpWindow* mHelp;
+    QElapsedTimer mSince;
+    int mRaises = 0;
+};
+
 } // namespace
 
 void showHelpTopic(const QString& indexPath, int contextId, QWidget* owner)
@@ -99,6 +158,7 @@ void showHelpTopic(const QString& indexPath, int contextId, QWidget* owner)
         v.window = new HelpWindow;
         v.window->setAttribute(Qt::WA_QuitOnClose, false);
         new ModalWatch(v.window);
+        new KeepAbove(v.window);
         v.owner = nullptr;
     }
     setOwner(v, owner);
@@ -109,6 +169,9 @@ void showHelpTopic(const QString& indexPath, int contextId, QWidget* owner)
     if (window->isMinimized())
         window->showNormal();
     window->show();
+    // A window of its kind shows without the window manager's hint: it gets
+    // it now, so that a click on the window it helps does not bury it.
+    setTransientParent(window->windowHandle(), windowAbove(v));
     window->raise();
     window->activateWindow();
 }

@@ -4,13 +4,16 @@
 #include "platform/help/helpindex.h"
 #include "platform/help/helpviewer.h"
 #include "platform/help/helpwindow.h"
+#include "platform/forms/windowowner.h"
 
 #include "tests/support/printers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QWidget>
 #include <QWindow>
@@ -193,6 +196,37 @@ TEST_F(HelpFixture, OneWindowFollowsItsOwner)
     showHelpTopic(index, 2550, owner.get());
     owner.reset();
     EXPECT_EQ(helpWindow(), nullptr);
+}
+
+// A window that comes while the help has the focus, put above the window
+// with the focus as the program puts its dialogs, goes above the window the
+// help stays above instead, modal or not: the help stays above a modal one in
+// turn, and no window ends up above itself (which froze the program).
+TEST_F(HelpFixture, AWindowThatComesWhileTheHelpHasTheFocusGoesBeneathIt)
+{
+    QWidget owner;
+    owner.show();
+    showHelpTopic(index, 2550, &owner);
+    HelpWindow* help = helpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == help->windowHandle(); }, 10000));
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "not modal");
+        QWidget dialog(nullptr, Qt::Dialog);
+        if (modal)
+            dialog.setWindowModality(Qt::ApplicationModal);
+        keepAboveOwner(&dialog);
+        dialog.show();
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+        EXPECT_EQ(help->windowHandle()->transientParent(),
+                  modal ? dialog.windowHandle() : owner.windowHandle());
+        dialog.hide();
+        EXPECT_EQ(help->windowHandle()->transientParent(), owner.windowHandle());
+        help->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == help->windowHandle(); }, 10000));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/windowsystem/xatoms.h"
 
+#include <QList>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -31,21 +32,6 @@ std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_win
     return named;
 }
 
-// The root window of the display's default screen.
-xcb_window_t defaultRoot(xcb_connection_t* connection)
-{
-    char* host = nullptr;
-    int display = 0;
-    int screenNumber = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &screenNumber))
-        screenNumber = 0;
-    std::free(host);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
-    return screens.data ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 } // namespace
 
 bool windowManagerFrames()
@@ -54,7 +40,7 @@ bool windowManagerFrames()
     if (connection == nullptr)
         return false;
     const xcb_atom_t check = x11Atom("_NET_SUPPORTING_WM_CHECK", false);
-    const xcb_window_t root = defaultRoot(connection);
+    const xcb_window_t root = x11Root();
     if (check == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return false;
     // The root names the manager's own window, which names itself: a name
@@ -86,6 +72,26 @@ void setTransientParent(QWindow* window, QWindow* parent)
         xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
     }
     xcb_flush(connection);
+}
+
+QList<unsigned> windowManagerStacking()
+{
+    QList<unsigned> windows;
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return windows;
+    const auto cookie = xcb_get_property(connection, 0, x11Root(),
+                                         x11Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW,
+                                         0, 4096);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr)
+        return windows;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < count; ++i)
+        windows.append(ids[i]);
+    std::free(reply);
+    return windows;
 }
 
 } // namespace pendrel

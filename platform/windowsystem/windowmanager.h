@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWindow;
 
 namespace pendrel {
@@ -18,8 +20,14 @@ bool windowManagerFrames();
 bool windowSystemMaximizes();
 
 // Makes `window` stay above `parent` (its transient parent; nullptr: none).
-// The window system reads that only as a window shows: one shown already is
-// handed to the window manager's keeping at once.
+// The window system hands that to the window manager as a dialog or a tool
+// window shows, and drops it as a window of any other kind shows: a window
+// shown already is handed to the window manager's keeping at once, so that
+// one of another kind is given it again after each show.
 void setTransientParent(QWindow* window, QWindow* parent);
+
+// The X windows of the top-level windows the window manager shows, bottom
+// first (EWMH _NET_CLIENT_LIST_STACKING); empty off X11 or without one.
+QList<unsigned> windowManagerStacking();
 
 } // namespace pendrel

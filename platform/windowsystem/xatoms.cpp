@@ -29,4 +29,21 @@ uint32_t x11Atom(const char* name, bool make)
     return atom;
 }
 
+uint32_t x11Root()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return XCB_WINDOW_NONE;
+    char* host = nullptr;
+    int display = 0;
+    int screenNumber = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screenNumber))
+        screenNumber = 0;
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
+        xcb_screen_next(&screens);
+    return screens.data ? screens.data->root : uint32_t(XCB_WINDOW_NONE);
+}
+
 } // namespace pendrel

@@ -14,4 +14,7 @@ xcb_connection_t* x11Connection();
 // is not there yet; 0 (none) without it or off X.
 uint32_t x11Atom(const char* name, bool make = true);
 
+// The root window of the display's default screen; 0 (none) off X.
+uint32_t x11Root();
+
 } // namespace pendrel

@@ -18,6 +18,7 @@
 #include "platform/runtime/clock.h"
 #include "shell/programwiring.h"
 #include "tests/support/ownscreen.h"
+#include "tests/support/realuser.h"
 #include "tests/support/userscript.h"
 #include "tests/support/windowmanagerrequests.h"
 
@@ -373,12 +374,52 @@ TEST_F(WindowsInReach, HelpOpenedBeforeALoadIsReadWhileItsHintWaits)
     EXPECT_EQ(afterClick, u"contents"_s);
 }
 
+// Help opened on its own with Ctrl+H over the full-screen main window: the
+// user's click on the main window leaves the help above it, and the main
+// window takes the keys meanwhile, each time.
+TEST_F(WindowsInReach, HelpOpenedAloneStaysAboveTheMainWindow)
+{
+    runOnOwnScreen(u"WindowsInReach.HelpAloneInAFramedChild"_s);
+}
+
+TEST_F(WindowsInReach, HelpAloneInAFramedChild)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run by the window manager test";
+    frmMDI* main = startProgram(false, true);
+    writeHelp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->isMaximized(); }, 60000));
+    ASSERT_TRUE(clickOnWithTheWindowManager(main));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 60000));
+
+    RealUser keys;
+    ASSERT_TRUE(keys.failure.isEmpty()) << keys.failure.toStdString();
+    keys.key('h', RealUser::Control).go();
+    ASSERT_TRUE(QTest::qWaitFor([] { return exposedWindow(u"HelpWindow"_s) != nullptr; }, 60000));
+    QWidget* help = helpWindow();
+    ASSERT_TRUE(windowManagerCaughtUp());
+    ASSERT_TRUE(shownAbove(help, main));
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        RealUser user;
+        user.click(main->frameGeometry().bottomRight() - QPoint(8, 8)).go();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return user.finished(); }, 60000));
+        ASSERT_TRUE(windowManagerCaughtUp());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 60000));
+        EXPECT_TRUE(shownAbove(help, main));
+    }
+    EXPECT_TRUE(help->isVisible());
+}
+
 // Read Help before a comma-delimited import: the help comes up above the
 // comma-delimited window and above the column chooser it opens, and a click
 // in it goes through all the while.
 // When the window manager brings the column chooser forward it may stack
-// the dialog chain above the help, a race the program cannot close: on a
-// loaded machine about one run in six loses it. Three fresh screens.
+// the dialog chain above the help; the help then raises itself again, which
+// the window manager now and then still answers with the chain on top (about
+// one run in fifteen on a loaded machine). Three fresh screens.
 TEST_F(WindowsInReach, ReadHelpOfTheCommaDelimitedImportStaysReachable)
 {
     runOnOwnScreen(u"WindowsInReach.ReadHelpInAFramedChild"_s, true, 3);

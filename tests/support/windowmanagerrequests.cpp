@@ -91,27 +91,6 @@ bool windowManagerCaughtUp()
     return answered;
 }
 
-QList<unsigned> windowManagerStacking()
-{
-    QList<unsigned> windows;
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr)
-        return windows;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const auto cookie = xcb_get_property(connection, 0, screen->root,
-                                         x11Atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW,
-                                         0, 4096);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (reply == nullptr)
-        return windows;
-    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
-    for (int i = 0; i < count; ++i)
-        windows.append(ids[i]);
-    std::free(reply);
-    return windows;
-}
-
 bool shownAbove(QWidget* upper, QWidget* lower)
 {
     if (upper == nullptr || lower == nullptr || !upper->isVisible() || !lower->isVisible())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+// The stacking order the window manager shows, windowManagerStacking().
+#include "platform/windowsystem/windowmanager.h"
 
 class QWidget;
 
@@ -23,10 +24,6 @@ bool askWindowManagerToActivate(QWidget* window);
 // frame of a window of its own (EWMH _NET_REQUEST_FRAME_EXTENTS) only once
 // it has taken those. False off X11 or when it never answers.
 bool windowManagerCaughtUp();
-
-// The X windows of the top-level windows the window manager shows, bottom
-// first (EWMH _NET_CLIENT_LIST_STACKING); empty off X11.
-QList<unsigned> windowManagerStacking();
 
 // True when the window manager shows `upper` above `lower`: both shown,
 // `upper` later in its stacking order.
