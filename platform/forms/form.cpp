@@ -106,7 +106,8 @@ void Form::showModal()
     QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> focusBefore;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != this && top->focusWidget() != nullptr)
-            focusBefore.append(std::pair(QPointer<QWidget>(top), QPointer<QWidget>(top->focusWidget())));
+            focusBefore.append(
+                std::pair(QPointer<QWidget>(top), QPointer<QWidget>(top->focusWidget())));
 
     // Disable the others, remembering who was enabled before.
     QList<QPointer<Form>> disabled;

@@ -716,6 +716,29 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
     EXPECT_TRUE(storedWhole(u'c'));
 }
 
+// Alt+C in an open Change Listing, where Change is not offered: it types
+// nothing into the box with the focus, whenever it comes.
+TEST_P(RealInputWhileLoading, AltCInAnOpenChangeTypesNothing)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
+    auto* name = qobject_cast<QLineEdit*>(control("txtName"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->end(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 10000));
+    const QString before = name->text();
+    PressesSeen seen;
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    user.pace(40ms).key('c', RealUser::Alt).key('c', RealUser::Alt);
+    user.go();
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_EQ(name->text(), before);
+}
+
 // Each case on a screen of its own, under a window manager.
 TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
 {
@@ -727,7 +750,8 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
           "LettersTypedDuringARefillComeOnce", "TextTypedAfterAClickOnCityGoesIntoCity",
           "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole",
           "AnAddTypedDuringTheStartIsStoredWhole",
-          "AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWhole"}) {
+          "AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWhole",
+          "AltCInAnOpenChangeTypesNothing"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
                                                                     edition));
