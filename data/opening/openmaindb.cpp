@@ -26,6 +26,7 @@
 #include "platform/dao/schemaeditor.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
 
@@ -239,6 +240,10 @@ namespace {
 // given.
 void openMainDatabase(MainDatabaseRefusal* refusal)
 {
+    // The windows paint as it goes (its progress, the questions it asks); what
+    // the user gives the windows that were there waits for the database to
+    // be open, as during a window's load.
+    const WindowLoad opening(nullptr);
     runProcedure(u"OpenMainDB", u"MISC", [&](Steps& step) {
         int lastError = 0;
         int attempt = 1;

@@ -5,12 +5,15 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/windowowner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <utility>
 
 namespace pendrel {
 
@@ -95,6 +98,17 @@ void Form::showModal()
     if (!mLoaded)
         Forms::load(this);
 
+    // Disabling a window moves the focus off its controls, and enabling it
+    // again does not bring it back: each window gets back the control that
+    // had its focus, so that what the user types once this one closes goes
+    // where it went before it opened (a window in the main window's area
+    // takes its keys and shortcuts only while the focus is inside it).
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> focusBefore;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != this && top->focusWidget() != nullptr)
+            focusBefore.append(
+                std::pair(QPointer<QWidget>(top), QPointer<QWidget>(top->focusWidget())));
+
     // Disable the others, remembering who was enabled before.
     QList<QPointer<Form>> disabled;
     for (Form* other : Forms::loaded()) {
@@ -132,6 +146,10 @@ void Form::showModal()
     for (const QPointer<Form>& other : disabled)
         if (other)
             other->setEnabled(true);
+    for (const auto& [top, focus] : focusBefore)
+        if (top && focus && focus->window() == top && top->focusWidget() != focus
+            && focus->isEnabled() && focus->isVisible())
+            focus->setFocus(Qt::OtherFocusReason);
 
     // The program ended while this window waited: end the caller too.
     if (programEnding())

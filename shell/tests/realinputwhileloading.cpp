@@ -15,6 +15,7 @@
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/options/options.h"
 #include "platform/forms/windowload.h"
+#include "platform/windowsystem/xatoms.h"
 #include "shell/programwiring.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/realuser.h"
@@ -33,7 +34,10 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -264,7 +268,9 @@ protected:
     // Ends the run (if it still runs) and starts the program again; `user`
     // begins at the first moment the start's load lets events through with
     // the main window on the screen and in front, or once the start is over.
-    frmMDI* restart(RealUser* user = nullptr)
+    // `held`: the load is then kept busy until the user has given it all, so
+    // that every input waits in the window system while the load is on.
+    frmMDI* restart(RealUser* user = nullptr, bool held = false)
     {
         shutDown();
         clearEndedRun();
@@ -274,8 +280,12 @@ protected:
         QObject::connect(&moments, &QTimer::timeout, [&] {
             frmMDI* main = frmMDI::instance();
             if (user && starting && Forms::find(bookName()) && IsLoaded(u"frmInit"_s)
-                && main != nullptr && main->isVisible() && main->isActiveWindow())
+                && main != nullptr && main->isVisible() && main->isActiveWindow()) {
                 user->go();
+                if (held && WindowLoad::active())
+                    holdUntilGiven(*user);
+                held = false;
+            }
         });
         moments.start();
         frmMDI* main = start();
@@ -298,6 +308,19 @@ protected:
         moments.start();
         loading();
         user.go();
+    }
+
+    // Keeps the event thread busy until the user's script is over: what the
+    // user gives meanwhile waits in the window system, and the program gets
+    // to all of it at once, as on a busy machine. What the program asked of
+    // the window system before (a window to hide) is sent to it first.
+    static void holdUntilGiven(const RealUser& user)
+    {
+        if (xcb_connection_t* connection = x11Connection())
+            xcb_flush(connection);
+        QDeadlineTimer deadline(30000);
+        while (!user.finished() && !deadline.hasExpired())
+            std::this_thread::sleep_for(5ms);
     }
 
     // Runs the event loop until the user's script is over and what it set
@@ -342,6 +365,68 @@ protected:
             }
         }
         return control->mapToGlobal(local.value_or(control->rect().center()));
+    }
+
+    // Alt+A and a household: "Q", `letter` and "f" for its first name, "Q",
+    // `letter` and "l" for its last, and Return. The Home edition names a
+    // household in one box, the Office edition its first and last names
+    // apart.
+    void typeAnAdd(RealUser& user, QChar letter) const
+    {
+        user.key('a', RealUser::Alt).type(u"Q"_s + letter + u'f');
+        if (office())
+            user.key(RealUser::Tab).key(RealUser::Tab);
+        else
+            user.type(u" "_s);
+        user.type(u"Q"_s + letter + u'l').key(RealUser::Return);
+    }
+
+    // The households stored with `letter`'s names (typeAnAdd), each as its
+    // name, sort name, first and last names, `letter` shown as "@". The
+    // fixture's names hold no "q": the added household's do.
+    static QStringList stored(QChar letter)
+    {
+        dao::Recordset rows = MainDatabase.openRecordset(
+            u"select coalesce(RoofName, '') as RoofName, coalesce(SortName, '') as SortName, "
+            "coalesce(FirstName, '') as FirstName, coalesce(LastName, '') as LastName from Roof "
+            "where RoofName like ? or FirstName like ? or LastName like ?"_s,
+            dao::RecordsetType::Snapshot,
+            {u"%q"_s + letter + u'%', u"%q"_s + letter + u'%', u"%q"_s + letter + u'%'});
+        QStringList found;
+        for (; !rows.eof(); rows.moveNext()) {
+            QStringList fields;
+            for (const QString& field :
+                 {u"RoofName"_s, u"SortName"_s, u"FirstName"_s, u"LastName"_s})
+                fields << rows.field(field).toString().replace(letter, u'@');
+            found << fields.join(u'|');
+        }
+        return found;
+    }
+
+    // True when `letter`'s household is stored as typeAnAdd typed it: one
+    // household, named whole, its first and last names in their own fields
+    // and nothing of them in another.
+    ::testing::AssertionResult storedWhole(QChar letter) const
+    {
+        const QStringList found = stored(letter);
+        if (found.size() != 1)
+            return ::testing::AssertionFailure()
+                   << found.size() << " households stored: " << found.join(u'\n').toStdString();
+        const QStringList fields = found.first().split(u'|');
+        const bool named = fields.at(0).contains(u"Q@f"_s) && fields.at(0).contains(u"Q@l"_s);
+        const bool apart = !office() || (fields.at(2) == u"Q@f"_s && fields.at(3) == u"Q@l"_s);
+        const qint64 elsewhere =
+            MainDatabase
+                .openRecordset(u"select count(*) as n from Roof where coalesce(Company, '') "
+                               "|| coalesce(City, '') || coalesce(Address1, '') like ?"_s,
+                               dao::RecordsetType::Snapshot, {u"%q"_s + letter + u'%'})
+                .field(u"n"_s)
+                .toLongLong();
+        if (!named || !apart || elsewhere != 0)
+            return ::testing::AssertionFailure()
+                   << "stored as " << found.first().toStdString() << ", in " << elsewhere
+                   << " other fields";
+        return ::testing::AssertionSuccess();
     }
 
     // Begins a change of the household shown, with City set to `city`.
@@ -527,34 +612,6 @@ TEST_P(RealInputWhileLoading, AddTypedRightAfterASaveIsStoredWhole)
 {
     if (!onOwnScreen())
         GTEST_SKIP() << "run on a screen of its own by the Editions test";
-    const auto stored = [](QChar letter) {
-        // The fixture's names hold no "q": the added household's do.
-        dao::Recordset rows = MainDatabase.openRecordset(
-            u"select coalesce(RoofName, '') as RoofName, coalesce(SortName, '') as SortName, "
-            "coalesce(FirstName, '') as FirstName, coalesce(LastName, '') as LastName from Roof "
-            "where RoofName like ? or FirstName like ? or LastName like ?"_s,
-            dao::RecordsetType::Snapshot,
-            {u"%q"_s + letter + u'%', u"%q"_s + letter + u'%', u"%q"_s + letter + u'%'});
-        QStringList found;
-        for (; !rows.eof(); rows.moveNext()) {
-            QStringList fields;
-            for (const QString& field :
-                 {u"RoofName"_s, u"SortName"_s, u"FirstName"_s, u"LastName"_s})
-                fields << rows.field(field).toString().replace(letter, u'@');
-            found << fields.join(u'|');
-        }
-        return found;
-    };
-    // The Home edition names a household in one box, the Office edition
-    // its first and last names apart.
-    const auto typeAnAdd = [this](RealUser& user, QChar letter) {
-        user.key('a', RealUser::Alt).type(u"Q"_s + letter + u'f');
-        if (office())
-            user.key(RealUser::Tab).key(RealUser::Tab);
-        else
-            user.type(u" "_s);
-        user.type(u"Q"_s + letter + u'l').key(RealUser::Return);
-    };
     // The boxes the same keys bring up, answered with their first button.
     BoxWatch boxes(households, [] {}, u"Yes"_s);
     const auto titles = [&boxes](qsizetype from) {
@@ -601,6 +658,87 @@ TEST_P(RealInputWhileLoading, AddTypedRightAfterASaveIsStoredWhole)
     EXPECT_EQ(titles(boxesBefore), boxesWhenReady);
 }
 
+// An Add typed as the program comes up, all of it while the address book
+// still loads its listing: the household is stored whole, each name in its
+// own field, as the same keys store it on a ready program.
+TEST_P(RealInputWhileLoading, AnAddTypedDuringTheStartIsStoredWhole)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    BoxWatch boxes(households, [] {}, u"Yes"_s);
+    PressesSeen seen;
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    typeAnAdd(user.pace(40ms), u'a');
+    frmMDI* main = restart(&user, true);
+    ASSERT_NE(main, nullptr);
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the book loaded";
+    EXPECT_TRUE(storedWhole(u'a'));
+}
+
+// Help > Send Us Your Data, Cancel, and at once Alt+A and a household,
+// all given before the program gets round to the click: Add Listing takes
+// every key and the Return.
+TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWhole)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    frmMDI* main = frmMDI::instance();
+    BoxWatch boxes(households, [] {}, u"Yes"_s);
+    PressesSeen seen;
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    bool started = false;
+    QTimer shown;
+    shown.setInterval(20);
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+        Form* upload = Forms::find(u"frmUploadDatabase"_s);
+        if (started || upload == nullptr || !upload->isVisible() || !upload->isActiveWindow())
+            return;
+        started = true;
+        auto* cancel = upload->findChild<QPushButton*>(u"cmdCancel"_s);
+        ASSERT_NE(cancel, nullptr);
+        // Once the click has closed the window, the keys come while the
+        // program is still busy with it.
+        QObject::connect(cancel, &QPushButton::clicked, cancel,
+                         [&user] { holdUntilGiven(user); });
+        user.pace(40ms).click(aimAt(cancel)).waitForFocus(unsigned(main->winId()));
+        typeAnAdd(user, u'c');
+        user.go();
+    });
+    shown.start();
+    QTimer::singleShot(0, main, [main] { main->mn_SendUsYourData_Click(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 20000));
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_TRUE(storedWhole(u'c'));
+}
+
+// Alt+C in an open Change Listing, where Change is not offered: it types
+// nothing into the box with the focus, whenever it comes.
+TEST_P(RealInputWhileLoading, AltCInAnOpenChangeTypesNothing)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
+    auto* name = qobject_cast<QLineEdit*>(control("txtName"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->end(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 10000));
+    const QString before = name->text();
+    PressesSeen seen;
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    user.pace(40ms).key('c', RealUser::Alt).key('c', RealUser::Alt);
+    user.go();
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_EQ(name->text(), before);
+}
+
 // Each case on a screen of its own, under a window manager.
 TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
 {
@@ -610,7 +748,10 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
     for (const char* name :
          {"ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce", "AltFThenXAtTheStartEndsTheProgram",
           "LettersTypedDuringARefillComeOnce", "TextTypedAfterAClickOnCityGoesIntoCity",
-          "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole"}) {
+          "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole",
+          "AnAddTypedDuringTheStartIsStoredWhole",
+          "AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWhole",
+          "AltCInAnOpenChangeTypesNothing"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
                                                                     edition));

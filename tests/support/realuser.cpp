@@ -133,6 +133,24 @@ RealUser& RealUser::waitFor(const std::atomic<bool>& ready, std::chrono::millise
     return *this;
 }
 
+RealUser& RealUser::waitForFocus(unsigned window, std::chrono::milliseconds timeout)
+{
+    mSteps.push_back({[this, window, timeout] {
+                          const auto until = std::chrono::steady_clock::now() + timeout;
+                          while (std::chrono::steady_clock::now() < until) {
+                              xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(
+                                  mX->c, xcb_get_input_focus(mX->c), nullptr);
+                              const bool there = focus != nullptr && focus->focus == window;
+                              free(focus);
+                              if (there)
+                                  return;
+                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                          }
+                      },
+                      mPace});
+    return *this;
+}
+
 RealUser& RealUser::pause(std::chrono::milliseconds time)
 {
     mSteps.push_back({[] {}, time});

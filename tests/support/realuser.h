@@ -46,6 +46,12 @@ public:
     // an atomic flag the program's thread sets) before the next step.
     RealUser& waitFor(const std::atomic<bool>& ready,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits, at most `timeout`, until the X server gives the keyboard focus
+    // to the X window `window` (a window's winId), as the window manager
+    // does a moment after the window before it went; the program need not
+    // have heard of it yet.
+    RealUser& waitForFocus(unsigned window,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
     RealUser& pause(std::chrono::milliseconds time);
     RealUser& pace(std::chrono::milliseconds time);
 
