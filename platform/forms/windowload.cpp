@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 
@@ -264,6 +265,29 @@ struct CarryingOut
     CarryingOut& operator=(const CarryingOut&) = delete;
 };
 
+// The keys being handed over again, by their window-system stamp and code:
+// their shortcut tests are theirs to pass. A key the window system hands in
+// while one is carried out (a shortcut's window letting events through) is
+// a new one, and waits behind the keys still kept.
+QList<std::pair<quint64, int>>& keysBeingHandedOver()
+{
+    static QList<std::pair<quint64, int>> keys;
+    return keys;
+}
+
+bool isNewKeyDuringTheHandOver(const QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    if (event->spontaneous() && type != QEvent::ShortcutOverride)
+        return true;
+    if (type != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return !keysBeingHandedOver().contains(std::pair{key->timestamp(), key->key()});
+}
+
 // True while input given during the loads is still being handed over once
 // they are over: what the user gives meanwhile waits behind it.
 bool handingOver();
@@ -382,9 +406,12 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
             [type = key.type(), code = key.key(), modifiers = key.modifiers(),
              scanCode = key.nativeScanCode(), virtualKey = key.nativeVirtualKey(),
              nativeModifiers = key.nativeModifiers(), text = key.text(),
-             repeat = key.isAutoRepeat(), count = key.count()](QWidget* to) {
+             repeat = key.isAutoRepeat(), count = key.count(), stamp = key.timestamp()](QWidget* to) {
                 QKeyEvent event(type, code, modifiers, scanCode, virtualKey, nativeModifiers, text,
                                 repeat, count);
+                event.setTimestamp(stamp);
+                keysBeingHandedOver().append({stamp, code});
+                const auto handedOver = qScopeGuard([] { keysBeingHandedOver().removeLast(); });
                 QApplication::sendEvent(to, &event);
             }};
 }
@@ -498,7 +525,8 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (gInnermost == nullptr && handingOver() && gCarryingOut == 0)
+        if (gInnermost == nullptr && handingOver()
+            && (gCarryingOut == 0 || isNewKeyDuringTheHandOver(event)))
             return holdBehindTheHandOver(receiver, event);
         if (gInnermost == nullptr && gCarryingOut == 0 && gDroppingKeys) {
             // The keys typed on after a refused click, until the user pauses
