@@ -5,6 +5,7 @@
 // the key and the close wait for the load and act on the whole window.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/samplehouseholds.h"
 
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
@@ -207,12 +208,7 @@ protected:
         // A first run puts the databases in place; the households go in,
         // and a second run names and lists them once.
         ASSERT_TRUE(start()->isFormLoaded());
-        MainDatabase.execute(
-            u"with recursive n(i) as (select 1000 union all select i + 1 from n where i < ?) "
-            "insert into Roof (RoofNumber, RoofName, sortName, FirstName, LastName, Address1) "
-            "select i, 'Ann Lee' || i, 'Lee' || i || ', Ann', 'Ann', 'Lee' || i, "
-            "i || ' Oak Street' from n"_s,
-            {dao::Value(1000 + kHouseholds - 1)});
+        addAnnLees(1000, kHouseholds);
         restart();
     }
 
@@ -931,18 +927,12 @@ TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
             return static_cast<AddressBookOE*>(book)->control(name);
         return static_cast<AddressBook*>(book)->control(name);
     };
-    const auto households = [] {
-        return MainDatabase
-            .openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
-            .field(u"n"_s)
-            .toLongLong();
-    };
     bool yielded = false;
     for (const int nth : {1, 2}) {
         SCOPED_TRACE(::testing::Message() << "yield " << nth);
         frmMDI* main = restart();
         ASSERT_TRUE(main->isFormLoaded());
-        const qint64 before = households();
+        const qint64 before = householdCount();
         QTest::mouseClick(control(office ? u"cmdChange(0)"_s : u"cmdChange"_s), Qt::LeftButton);
         QCoreApplication::processEvents();
         auto* city = qobject_cast<QLineEdit*>(control(u"txtCity"_s));
@@ -973,7 +963,7 @@ TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
         waitUntilStill();
         for (const auto& asked : scriptedPrompts().asked)
             EXPECT_EQ(asked.title.toStdString(), (u"Delete "_s + clicked).toStdString());
-        EXPECT_EQ(households(), before);
+        EXPECT_EQ(householdCount(), before);
     }
     EXPECT_TRUE(yielded) << "the refresh after the save never let events through";
 }

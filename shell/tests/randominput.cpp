@@ -21,6 +21,7 @@
 // through the controls to the trail.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/samplehouseholds.h"
 
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
@@ -74,7 +75,7 @@ constexpr quint64 kSeed = 0x5eed'0106;
 // The program's share of one processor.
 constexpr int kCpuPercent = 25;
 // Screens at once for each edition.
-constexpr int kScreens = 4;
+constexpr int kScreens = 6;
 // The pause after which keys typed on after a refused click count again
 // (the user has heard the beep and sees where the caret is).
 constexpr qint64 kUserPauseMs = 500;
@@ -88,14 +89,7 @@ const std::set<int> kKnownFaultsHome{
     // after Ctrl+F lands there instead of in Find.
     119,
 };
-const std::set<int> kKnownFaultsOffice{
-    // An Add typed as the program starts: keys typed later (Ctrl+F, a
-    // letter, Return) overtake keys kept during the load, so that the last
-    // name goes into Find or the listing and the Add is saved without it.
-    139,
-    172,
-    197,
-};
+const std::set<int> kKnownFaultsOffice{};
 
 qint64 nowMs()
 {
@@ -794,12 +788,7 @@ protected:
         mTrail = std::make_unique<InputTrail>();
         ASSERT_TRUE(start()->isFormLoaded());
         SetNOption(908, 0);   // no label hint
-        MainDatabase.execute(
-            u"with recursive n(i) as (select ? union all select i + 1 from n where i < ?) "
-            "insert into Roof (RoofNumber, RoofName, SortName, FirstName, LastName, Address1) "
-            "select i, 'Ann Lee' || i, 'Lee' || i || ', Ann', 'Ann', 'Lee' || i, "
-            "i || ' Oak Street' from n"_s,
-            {dao::Value(kFirstKey), dao::Value(kFirstKey + kHouseholds - 1)});
+        addAnnLees(kFirstKey, kHouseholds);
         mDatabase = MainDatabasePath;
         ASSERT_TRUE(restart()->isFormLoaded());
     }

@@ -8,6 +8,7 @@
 // nothing after the click acted.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/samplehouseholds.h"
 
 #include "addressbook/home/addressbook.h"
 #include "addressbook/office/addressbookoe.h"
@@ -205,14 +206,6 @@ private:
     QSet<QWidget*> mShowing;
 };
 
-qint64 households()
-{
-    return MainDatabase
-        .openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
-        .field(u"n"_s)
-        .toLongLong();
-}
-
 class RealInputWhileLoading : public ShellTest, public ::testing::WithParamInterface<bool>
 {
 protected:
@@ -227,12 +220,7 @@ protected:
         wireProgram();
         ASSERT_TRUE(start()->isFormLoaded());
         SetNOption(908, 0);   // no label hint
-        MainDatabase.execute(
-            u"with recursive n(i) as (select 1000 union all select i + 1 from n where i < ?) "
-            "insert into Roof (RoofNumber, RoofName, SortName, FirstName, LastName, Address1) "
-            "select i, 'Ann Lee' || i, 'Lee' || i || ', Ann', 'Ann', 'Lee' || i, "
-            "i || ' Oak Street' from n"_s,
-            {dao::Value(1000 + kHouseholds - 1)});
+        addAnnLees(1000, kHouseholds);
         ASSERT_TRUE(restart()->isFormLoaded());
     }
 
@@ -567,7 +555,7 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
     ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
     const QPoint at =
         aimAt(listing->viewport(), listing->visualRect(listing->model()->index(3, 0)).center());
-    const qint64 before = households();
+    const qint64 before = householdCount();
     // The line under the pointer as the question shows.
     QString clicked;
     BoxWatch boxes(households, [&] {
@@ -596,7 +584,7 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
         << asked.toStdString() << " for " << clicked.toStdString();
     EXPECT_EQ(boxes.shown.first().households, before);
     // The user's Return answered it, with the button it offers first.
-    EXPECT_LE(before - households(), 1);
+    EXPECT_LE(before - householdCount(), 1);
     EXPECT_EQ(MainDatabase
                   .openRecordset(u"select count(*) as n from Roof where City = 'Salem'"_s,
                                  dao::RecordsetType::Snapshot)

@@ -9,6 +9,7 @@
 // answers the question, Alt+F X ends the program.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/samplehouseholds.h"
 
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/options/options.h"
@@ -108,14 +109,6 @@ private:
     QString mTrail;
 };
 
-qint64 households()
-{
-    return MainDatabase
-        .openRecordset(u"select count(*) as n from Roof"_s, dao::RecordsetType::Snapshot)
-        .field(u"n"_s)
-        .toLongLong();
-}
-
 bool householdKept(int32_t roofNumber)
 {
     return MainDatabase
@@ -155,12 +148,7 @@ protected:
         wireProgram();
         ASSERT_TRUE(start()->isFormLoaded());
         SetNOption(908, 0);   // no label hint
-        MainDatabase.execute(
-            u"with recursive n(i) as (select 1000 union all select i + 1 from n where i < ?) "
-            "insert into Roof (RoofNumber, RoofName, SortName, FirstName, LastName, Address1) "
-            "select i, 'Ann Lee' || i, 'Lee' || i || ', Ann', 'Ann', 'Lee' || i, "
-            "i || ' Oak Street' from n"_s,
-            {dao::Value(1000 + kHouseholds - 1)});
+        addAnnLees(1000, kHouseholds);
         shutDown();
         clearEndedRun();
         main = start();
@@ -248,7 +236,7 @@ TEST_P(RealKeysAfterReturn, LettersDeleteAndReturnActOnTheBook)
             return outcome;
         const QString line = found.first().data().toString();
         const auto roof = int32_t(found.first().data(Qt::UserRole).toInt());
-        const qint64 before = households();
+        const qint64 before = householdCount();
         QuestionWatch questions;
         const KeyTrail trail;
         RealUser user;
@@ -271,7 +259,7 @@ TEST_P(RealKeysAfterReturn, LettersDeleteAndReturnActOnTheBook)
                 << title.toStdString() << " for " << line.toStdString();
             outcome.asked.append(title.left(6));
         }
-        outcome.deleted = before - households();
+        outcome.deleted = before - householdCount();
         outcome.lineKept = householdKept(roof);
         if (outcome.deleted == 1) {
             EXPECT_FALSE(outcome.lineKept) << "another line than " << line.toStdString() << " went";
