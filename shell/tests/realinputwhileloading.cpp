@@ -511,7 +511,7 @@ TEST_P(RealInputWhileLoading, TextTypedAfterAClickOnCityGoesIntoCity)
             .field(u"n"_s)
             .toLongLong();
     };
-    BoxWatch boxes(households, [] {});
+    BoxWatch boxes(householdCount, [] {});
     ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
     QWidget* cityBox = control("txtCity");
     const QPoint city = aimAt(cityBox);
@@ -558,7 +558,7 @@ TEST_P(RealInputWhileLoading, ADeleteAfterASaveAsksForTheClickedLine)
     const qint64 before = householdCount();
     // The line under the pointer as the question shows.
     QString clicked;
-    BoxWatch boxes(households, [&] {
+    BoxWatch boxes(householdCount, [&] {
         clicked = listing->indexAt(listing->viewport()->mapFromGlobal(at)).data().toString();
     });
     PressesSeen seen(listing->viewport());
@@ -601,7 +601,7 @@ TEST_P(RealInputWhileLoading, AddTypedRightAfterASaveIsStoredWhole)
     if (!onOwnScreen())
         GTEST_SKIP() << "run on a screen of its own by the Editions test";
     // The boxes the same keys bring up, answered with their first button.
-    BoxWatch boxes(households, [] {}, u"Yes"_s);
+    BoxWatch boxes(householdCount, [] {}, u"Yes"_s);
     const auto titles = [&boxes](qsizetype from) {
         QStringList shown;
         for (qsizetype i = from; i < boxes.shown.size(); ++i)
@@ -653,7 +653,7 @@ TEST_P(RealInputWhileLoading, AnAddTypedDuringTheStartIsStoredWhole)
 {
     if (!onOwnScreen())
         GTEST_SKIP() << "run on a screen of its own by the Editions test";
-    BoxWatch boxes(households, [] {}, u"Yes"_s);
+    BoxWatch boxes(householdCount, [] {}, u"Yes"_s);
     PressesSeen seen;
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
@@ -674,7 +674,7 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
     if (!onOwnScreen())
         GTEST_SKIP() << "run on a screen of its own by the Editions test";
     frmMDI* main = frmMDI::instance();
-    BoxWatch boxes(households, [] {}, u"Yes"_s);
+    BoxWatch boxes(householdCount, [] {}, u"Yes"_s);
     PressesSeen seen;
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
