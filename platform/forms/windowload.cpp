@@ -550,7 +550,7 @@ protected:
                 && (event->type() == QEvent::KeyPress || startsInput(event)))
                 gKeyHandedOver = false;
             if (gCarryingOut == 0 && keyForAWindowGone(receiver, event)) {
-                keepKey(*static_cast<QKeyEvent*>(event), targetOf(receiver).top);
+                keepKey(*static_cast<QKeyEvent*>(event), typedIn(receiver));
                 QTimer::singleShot(0, qApp, handOverWaitingInput);
                 event->accept();
                 return true;
@@ -611,10 +611,21 @@ private:
         if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             || !event->spontaneous() || !receiver->isWidgetType())
             return false;
-        if (!goneFromTheScreen(targetOf(receiver).top))
+        if (!goneFromTheScreen(typedIn(receiver)))
             return false;
         return event->type() == QEvent::KeyPress
                || pressedForTheNextFocus().contains(static_cast<const QKeyEvent*>(event)->key());
+    }
+
+    // The window a key from the window system was typed in. An open menu
+    // holds the keyboard, so the window system hands it every key typed
+    // until the program has closed it, also those the program gets to only
+    // after a key before them (Escape) closed it: such keys are the menu's
+    // own, gone with it, and not its host's.
+    static QWidget* typedIn(QObject* receiver)
+    {
+        QWidget* own = static_cast<QWidget*>(receiver)->window();
+        return own->windowType() == Qt::Popup ? own : targetOf(receiver).top;
     }
 
     // Input from the window system while keys given during the loads still

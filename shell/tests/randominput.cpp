@@ -83,12 +83,7 @@ constexpr qint64 kUserPauseMs = 500;
 // Sequences that still fail, by edition, each with its fault: left out of
 // the run until the program is mended. Empty it as they are. They fail by
 // the machine's timing, not every run.
-const std::set<int> kKnownFaultsHome{
-    // Escape Escape after the File menu: the second goes to the menu just
-    // closed, the menu bar keeps the focus, and the first letter typed
-    // after Ctrl+F lands there instead of in Find.
-    119,
-};
+const std::set<int> kKnownFaultsHome{};
 const std::set<int> kKnownFaultsOffice{};
 
 qint64 nowMs()

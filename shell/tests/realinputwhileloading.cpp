@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
@@ -727,6 +728,50 @@ TEST_P(RealInputWhileLoading, AltCInAnOpenChangeTypesNothing)
     EXPECT_EQ(name->text(), before);
 }
 
+// The File menu opened, then Escape, Escape, Ctrl+F and a name typed while
+// the program is busy: the open menu holds the keyboard, so the window
+// system hands every key to the menu, also those the program gets to once
+// the first Escape has closed it. As on a ready program, the second Escape
+// leaves the menu bar and the name goes into Find whole.
+TEST_P(RealInputWhileLoading, EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    frmMDI* main = frmMDI::instance();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->isActiveWindow(); }, 10000));
+    ASSERT_TRUE(windowManagerCaughtUp());
+    PressesSeen seen;
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    std::atomic<bool> menuOpen{false};
+    user.pace(40ms)
+        .key('f', RealUser::Alt)
+        .key(RealUser::Down)
+        .waitFor(menuOpen)
+        .key(RealUser::Escape)
+        .key(RealUser::Escape)
+        .key('f', RealUser::Control)
+        .type(u"smith"_s);
+    QTimer busyOnceTheMenuShows;
+    busyOnceTheMenuShows.setInterval(0);
+    QObject::connect(&busyOnceTheMenuShows, &QTimer::timeout, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu == nullptr || !menu->isVisible())
+            return;
+        busyOnceTheMenuShows.stop();
+        menuOpen = true;
+        holdUntilGiven(user);
+    });
+    busyOnceTheMenuShows.start();
+    user.go();
+    waitUntilStill(user);
+    SCOPED_TRACE(seen.said());
+    EXPECT_TRUE(menuOpen) << "the File menu never showed";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(main->menuBar()->hasFocus()) << "the menu bar kept the keyboard";
+    EXPECT_EQ(findText(), u"smith"_s);
+}
+
 // Each case on a screen of its own, under a window manager.
 TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
 {
@@ -739,7 +784,7 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
           "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole",
           "AnAddTypedDuringTheStartIsStoredWhole",
           "AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWhole",
-          "AltCInAnOpenChangeTypesNothing"}) {
+          "AltCInAnOpenChangeTypesNothing", "EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
                                                                     edition));
