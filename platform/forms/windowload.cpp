@@ -618,10 +618,10 @@ private:
     }
 
     // The window a key from the window system was typed in. An open menu
-    // holds the keyboard, so the window system hands it every key typed
-    // until the program has closed it, also those the program gets to only
-    // after a key before them (Escape) closed it: such keys are the menu's
-    // own, gone with it, and not its host's.
+    // holds the keyboard: the window system hands it every key typed until
+    // the program closes it, also those typed after the key that closes it
+    // (Escape) when the program gets to them late. Those were typed in the
+    // menu, which has gone, not in the window that holds it.
     static QWidget* typedIn(QObject* receiver)
     {
         QWidget* own = static_cast<QWidget*>(receiver)->window();

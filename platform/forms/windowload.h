@@ -33,8 +33,10 @@ namespace pendrel {
 // load keeps above itself (the help it brings forward). Loads nest.
 //
 // Loads or not, a key the window system hands to a window already gone
-// from the screen (the window manager moves the focus a moment later) goes
-// to the window that has the focus then.
+// from the screen (the window manager moves the focus a moment later), or
+// to a menu already closed (an open menu holds the keyboard until the
+// program gets to the Escape that closes it), goes to the window that has
+// the focus then.
 class WindowLoad
 {
 public:

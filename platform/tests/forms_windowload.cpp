@@ -403,6 +403,34 @@ TEST_F(WindowLoadTest, KeysHandedToAWindowGoneGoToTheWindowWithTheFocus)
     EXPECT_EQ(loading->box->text(), QString());
 }
 
+// An open menu holds the keyboard: on a busy machine the window system has
+// handed it the keys typed after the Escape that closes it before the
+// program gets to that Escape. They go where a ready program would have
+// taken them: the second Escape leaves the menu bar (instead of the closed
+// menu putting the bar back in charge), and letters then go into the box.
+TEST_F(WindowLoadTest, KeysHandedToAMenuClosedGoToTheControlWithTheFocus)
+{
+    QMenu* file = main->menuBar()->addMenu(u"&File"_s);
+    int exits = 0;
+    QObject::connect(file->addAction(u"E&xit"_s), &QAction::triggered, main, [&] { ++exits; });
+    QObject::connect(file->addAction(u"&Back Up"_s), &QAction::triggered, main, [&] { ++exits; });
+    QApplication::setActiveWindow(main);
+    main->box->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(main->box, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 3000));
+    QTest::keyClick(file, Qt::Key_Down);
+    QTest::keyClick(file, Qt::Key_Escape);
+    ASSERT_FALSE(file->isVisible());
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTest::keyClicks(file, u"bax"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->box->text() == u"bax"_s; }, 3000))
+        << main->box->text().toStdString();
+    EXPECT_FALSE(main->menuBar()->hasFocus());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(exits, 0);
+}
+
 // Keys as the window system hands them over: spontaneous, each stamped
 // with the moment (ms) the user typed it, `step` ms apart from `first` on.
 void typeStamped(QWidget* to, const QString& text, quint64 first, quint64 step = 100)
