@@ -411,9 +411,9 @@ TEST_F(WindowLoadTest, KeysHandedToAWindowGoneGoToTheWindowWithTheFocus)
 TEST_F(WindowLoadTest, KeysHandedToAMenuClosedGoToTheControlWithTheFocus)
 {
     QMenu* file = main->menuBar()->addMenu(u"&File"_s);
-    int exits = 0;
-    QObject::connect(file->addAction(u"E&xit"_s), &QAction::triggered, main, [&] { ++exits; });
-    QObject::connect(file->addAction(u"&Back Up"_s), &QAction::triggered, main, [&] { ++exits; });
+    int commands = 0;
+    for (const QString& item : {u"E&xit"_s, u"&Back Up"_s})
+        QObject::connect(file->addAction(item), &QAction::triggered, main, [&] { ++commands; });
     QApplication::setActiveWindow(main);
     main->box->setFocus();
     QCoreApplication::processEvents();
@@ -428,7 +428,7 @@ TEST_F(WindowLoadTest, KeysHandedToAMenuClosedGoToTheControlWithTheFocus)
         << main->box->text().toStdString();
     EXPECT_FALSE(main->menuBar()->hasFocus());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(commands, 0) << "a letter chose an item of the closed menu";
 }
 
 // Keys as the window system hands them over: spontaneous, each stamped
