@@ -28,7 +28,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -140,7 +143,7 @@ public:
     struct Shown
     {
         QString title;
-        qint64 households;
+        qint64 households;   // -1 while the database was closed
     };
 
     // `shows` is called as each box comes up.
@@ -176,7 +179,8 @@ private:
         for (QWidget* window : showing) {
             if (before.contains(window))
                 continue;
-            shown.append({window->windowTitle(), mHouseholds()});
+            // Send Us Your Data's window shows while the database is closed.
+            shown.append({window->windowTitle(), MainDatabase.isOpen() ? mHouseholds() : -1});
             mShows();
             anyShown = true;
             // Gone within half the reading time: answered by input given
@@ -205,6 +209,53 @@ private:
     QTimer mTimer;
     QSet<QWidget*> mShowing;
 };
+
+// The errors that reached the event loop unhandled, which the program
+// reports on standard error ("Unhandled error 3420 ..."), for as long as
+// this lives.
+class UnhandledErrors
+{
+public:
+    UnhandledErrors()
+    {
+        sSeen = &mSeen;
+        sPrevious = qInstallMessageHandler(&UnhandledErrors::handle);
+    }
+    ~UnhandledErrors()
+    {
+        qInstallMessageHandler(sPrevious);
+        sSeen = nullptr;
+    }
+    UnhandledErrors(const UnhandledErrors&) = delete;
+    UnhandledErrors& operator=(const UnhandledErrors&) = delete;
+
+    std::string said() const { return mSeen.join(u'\n').toStdString(); }
+    bool none() const { return mSeen.isEmpty(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (sSeen != nullptr && type == QtCriticalMsg && text.startsWith(u"Unhandled"_s))
+            sSeen->append(text);
+        if (sPrevious != nullptr)
+            sPrevious(type, context, text);
+    }
+
+    QStringList mSeen;
+    static inline QStringList* sSeen = nullptr;
+    static inline QtMessageHandler sPrevious = nullptr;
+};
+
+// The titles of the boxes that reported a failure (the error handler's box
+// is titled "Error <number> in <procedure>").
+QStringList errorBoxes(const QList<BoxWatch::Shown>& shown)
+{
+    QStringList titles;
+    for (const BoxWatch::Shown& box : shown)
+        if (box.title.startsWith(u"Error "_s))
+            titles << box.title;
+    return titles;
+}
 
 class RealInputWhileLoading : public ShellTest, public ::testing::WithParamInterface<bool>
 {
@@ -674,6 +725,7 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
     if (!onOwnScreen())
         GTEST_SKIP() << "run on a screen of its own by the Editions test";
     frmMDI* main = frmMDI::instance();
+    const UnhandledErrors unhandled;
     BoxWatch boxes(householdCount, [] {}, u"Yes"_s);
     PressesSeen seen;
     RealUser user;
@@ -702,6 +754,97 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
     waitUntilStill(user);
     SCOPED_TRACE(seen.said());
     EXPECT_TRUE(storedWhole(u'c'));
+    EXPECT_TRUE(unhandled.none()) << unhandled.said();
+    EXPECT_EQ(errorBoxes(boxes.shown), QStringList());
+}
+
+// Help > Send Us Your Data through the mouse, closed with Escape, then
+// again closed with a click on Cancel and letters typed at once. The
+// database is closed while the window is open and nothing reads it then;
+// the book comes back as it was, on the line it was on, and the letters
+// move its listing as on a ready book.
+TEST_P(RealInputWhileLoading, SendUsYourDataCancelledLeavesTheBookAsItWas)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    frmMDI* main = frmMDI::instance();
+    const QPointer<Form> book = Forms::find(bookName());
+    ASSERT_NE(book, nullptr);
+    auto* listing = qobject_cast<QAbstractItemView*>(control("lstAddressBook"));
+    ASSERT_NE(listing, nullptr);
+    QMenu* help = main->menu(u"mnuHelp"_s);
+    QAction* item = main->menuItem(u"mn_SendUsYourData"_s);
+    ASSERT_TRUE(help != nullptr && item != nullptr);
+    const auto lineText = [listing] { return listing->currentIndex().data().toString(); };
+    const UnhandledErrors unhandled;
+    BoxWatch boxes(householdCount, [] {});
+    struct Way
+    {
+        const char* name;
+        bool click;      // on Cancel, else Escape
+        QString typed;   // at once after
+    };
+    for (const Way& way : {Way{"Escape", false, {}}, Way{"Cancel", true, u"lee7"_s}}) {
+        SCOPED_TRACE(way.name);
+        const QModelIndexList start = listing->model()->match(
+            listing->model()->index(0, 0), Qt::DisplayRole, u"lee3"_s, 1, Qt::MatchStartsWith);
+        ASSERT_EQ(start.size(), 1);
+        listing->setCurrentIndex(start.first());
+        listing->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return main->isActiveWindow() && listing->hasFocus(); }, 10000));
+        const QString before = lineText();
+        PressesSeen seen;
+        // The window waits for its close in an event loop of its own: it is
+        // closed from there.
+        RealUser closing;
+        ASSERT_TRUE(closing.failure.isEmpty()) << closing.failure.toStdString();
+        bool started = false;
+        QTimer shown;
+        shown.setInterval(20);
+        QObject::connect(&shown, &QTimer::timeout, [&] {
+            Form* upload = Forms::find(u"frmUploadDatabase"_s);
+            if (started || upload == nullptr || !upload->isVisible() || !upload->isActiveWindow())
+                return;
+            started = true;
+            closing.pace(40ms);
+            if (way.click)
+                closing.click(aimAt(upload->findChild<QPushButton*>(u"cmdCancel"_s)));
+            else
+                closing.key(RealUser::Escape);
+            closing.waitForFocus(unsigned(main->winId())).type(way.typed);
+            closing.go();
+        });
+        shown.start();
+        // A click on Help in the menu bar, then one on the item.
+        {
+            RealUser user;
+            ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+            user.click(main->menuBar()->mapToGlobal(
+                main->menuBar()->actionGeometry(help->menuAction()).center()));
+            user.go();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return user.finished() && help->isVisible(); },
+                                        20000))
+                << seen.said();
+        }
+        RealUser user;
+        ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+        user.click(help->mapToGlobal(help->actionGeometry(item).center()));
+        user.go();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 20000)) << seen.said();
+        waitUntilStill(closing);
+        SCOPED_TRACE(seen.said());
+        EXPECT_TRUE(MainDatabase.isOpen());
+        ASSERT_EQ(Forms::find(bookName()), book.data());
+        EXPECT_TRUE(book->isVisible());
+        EXPECT_TRUE(listing->hasFocus());
+        if (way.typed.isEmpty())
+            EXPECT_EQ(lineText(), before);
+        else
+            EXPECT_TRUE(lineText().startsWith(u"Lee7"_s)) << lineText().toStdString();
+    }
+    EXPECT_TRUE(unhandled.none()) << unhandled.said();
+    EXPECT_EQ(errorBoxes(boxes.shown), QStringList());
 }
 
 // Alt+C in an open Change Listing, where Change is not offered: it types
@@ -739,6 +882,7 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
           "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole",
           "AnAddTypedDuringTheStartIsStoredWhole",
           "AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWhole",
+          "SendUsYourDataCancelledLeavesTheBookAsItWas",
           "AltCInAnOpenChangeTypesNothing"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
