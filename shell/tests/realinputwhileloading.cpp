@@ -246,6 +246,33 @@ private:
     static inline QtMessageHandler sPrevious = nullptr;
 };
 
+// Calls `act` once with Send Us Your Data's window, as soon as it is on the
+// screen and has the focus. The window waits for its close in an event
+// loop of its own: what closes it runs from there.
+class WhenUploadShows
+{
+public:
+    explicit WhenUploadShows(std::function<void(Form*)> act) : mAct(std::move(act))
+    {
+        mTimer.setInterval(20);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            Form* upload = Forms::find(u"frmUploadDatabase"_s);
+            if (started || upload == nullptr || !upload->isVisible()
+                || !upload->isActiveWindow())
+                return;
+            started = true;
+            mAct(upload);
+        });
+        mTimer.start();
+    }
+
+    bool started = false;
+
+private:
+    std::function<void(Form*)> mAct;
+    QTimer mTimer;
+};
+
 // The titles of the boxes that reported a failure (the error handler's box
 // is titled "Error <number> in <procedure>").
 QStringList errorBoxes(const QList<BoxWatch::Shown>& shown)
@@ -730,14 +757,7 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
     PressesSeen seen;
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
-    bool started = false;
-    QTimer shown;
-    shown.setInterval(20);
-    QObject::connect(&shown, &QTimer::timeout, [&] {
-        Form* upload = Forms::find(u"frmUploadDatabase"_s);
-        if (started || upload == nullptr || !upload->isVisible() || !upload->isActiveWindow())
-            return;
-        started = true;
+    WhenUploadShows shown([&](Form* upload) {
         auto* cancel = upload->findChild<QPushButton*>(u"cmdCancel"_s);
         ASSERT_NE(cancel, nullptr);
         // Once the click has closed the window, the keys come while the
@@ -748,9 +768,8 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
         typeAnAdd(user, u'c');
         user.go();
     });
-    shown.start();
     QTimer::singleShot(0, main, [main] { main->mn_SendUsYourData_Click(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.started; }, 20000));
     waitUntilStill(user);
     SCOPED_TRACE(seen.said());
     EXPECT_TRUE(storedWhole(u'c'));
@@ -795,18 +814,9 @@ TEST_P(RealInputWhileLoading, SendUsYourDataCancelledLeavesTheBookAsItWas)
             [&] { return main->isActiveWindow() && listing->hasFocus(); }, 10000));
         const QString before = lineText();
         PressesSeen seen;
-        // The window waits for its close in an event loop of its own: it is
-        // closed from there.
         RealUser closing;
         ASSERT_TRUE(closing.failure.isEmpty()) << closing.failure.toStdString();
-        bool started = false;
-        QTimer shown;
-        shown.setInterval(20);
-        QObject::connect(&shown, &QTimer::timeout, [&] {
-            Form* upload = Forms::find(u"frmUploadDatabase"_s);
-            if (started || upload == nullptr || !upload->isVisible() || !upload->isActiveWindow())
-                return;
-            started = true;
+        WhenUploadShows shown([&](Form* upload) {
             closing.pace(40ms);
             if (way.click)
                 closing.click(aimAt(upload->findChild<QPushButton*>(u"cmdCancel"_s)));
@@ -815,7 +825,6 @@ TEST_P(RealInputWhileLoading, SendUsYourDataCancelledLeavesTheBookAsItWas)
             closing.waitForFocus(unsigned(main->winId())).type(way.typed);
             closing.go();
         });
-        shown.start();
         // A click on Help in the menu bar, then one on the item.
         {
             RealUser user;
@@ -831,7 +840,7 @@ TEST_P(RealInputWhileLoading, SendUsYourDataCancelledLeavesTheBookAsItWas)
         ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
         user.click(help->mapToGlobal(help->actionGeometry(item).center()));
         user.go();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 20000)) << seen.said();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.started; }, 20000)) << seen.said();
         waitUntilStill(closing);
         SCOPED_TRACE(seen.said());
         EXPECT_TRUE(MainDatabase.isOpen());
