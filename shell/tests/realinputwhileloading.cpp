@@ -28,8 +28,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -141,7 +143,7 @@ public:
     struct Shown
     {
         QString title;
-        qint64 households;
+        qint64 households;   // -1 while the database was closed
     };
 
     // `shows` is called as each box comes up.
@@ -177,7 +179,8 @@ private:
         for (QWidget* window : showing) {
             if (before.contains(window))
                 continue;
-            shown.append({window->windowTitle(), mHouseholds()});
+            // Send Us Your Data's window shows while the database is closed.
+            shown.append({window->windowTitle(), MainDatabase.isOpen() ? mHouseholds() : -1});
             mShows();
             anyShown = true;
             // Gone within half the reading time: answered by input given
@@ -206,6 +209,80 @@ private:
     QTimer mTimer;
     QSet<QWidget*> mShowing;
 };
+
+// The errors that reached the event loop unhandled, which the program
+// reports on standard error ("Unhandled error 3420 ..."), for as long as
+// this lives.
+class UnhandledErrors
+{
+public:
+    UnhandledErrors()
+    {
+        sSeen = &mSeen;
+        sPrevious = qInstallMessageHandler(&UnhandledErrors::handle);
+    }
+    ~UnhandledErrors()
+    {
+        qInstallMessageHandler(sPrevious);
+        sSeen = nullptr;
+    }
+    UnhandledErrors(const UnhandledErrors&) = delete;
+    UnhandledErrors& operator=(const UnhandledErrors&) = delete;
+
+    std::string said() const { return mSeen.join(u'\n').toStdString(); }
+    bool none() const { return mSeen.isEmpty(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (sSeen != nullptr && type == QtCriticalMsg && text.startsWith(u"Unhandled"_s))
+            sSeen->append(text);
+        if (sPrevious != nullptr)
+            sPrevious(type, context, text);
+    }
+
+    QStringList mSeen;
+    static inline QStringList* sSeen = nullptr;
+    static inline QtMessageHandler sPrevious = nullptr;
+};
+
+// Calls `act` once with Send Us Your Data's window, as soon as it is on the
+// screen and has the focus. The window waits for its close in an event
+// loop of its own: what closes it runs from there.
+class WhenUploadShows
+{
+public:
+    explicit WhenUploadShows(std::function<void(Form*)> act) : mAct(std::move(act))
+    {
+        mTimer.setInterval(20);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            Form* upload = Forms::find(u"frmUploadDatabase"_s);
+            if (started || upload == nullptr || !upload->isVisible()
+                || !upload->isActiveWindow())
+                return;
+            started = true;
+            mAct(upload);
+        });
+        mTimer.start();
+    }
+
+    bool started = false;
+
+private:
+    std::function<void(Form*)> mAct;
+    QTimer mTimer;
+};
+
+// The titles of the boxes that reported a failure (the error handler's box
+// is titled "Error <number> in <procedure>").
+QStringList errorBoxes(const QList<BoxWatch::Shown>& shown)
+{
+    QStringList titles;
+    for (const BoxWatch::Shown& box : shown)
+        if (box.title.startsWith(u"Error "_s))
+            titles << box.title;
+    return titles;
+}
 
 class RealInputWhileLoading : public ShellTest, public ::testing::WithParamInterface<bool>
 {
@@ -675,18 +752,12 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
     if (!onOwnScreen())
         GTEST_SKIP() << "run on a screen of its own by the Editions test";
     frmMDI* main = frmMDI::instance();
+    const UnhandledErrors unhandled;
     BoxWatch boxes(householdCount, [] {}, u"Yes"_s);
     PressesSeen seen;
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
-    bool started = false;
-    QTimer shown;
-    shown.setInterval(20);
-    QObject::connect(&shown, &QTimer::timeout, [&] {
-        Form* upload = Forms::find(u"frmUploadDatabase"_s);
-        if (started || upload == nullptr || !upload->isVisible() || !upload->isActiveWindow())
-            return;
-        started = true;
+    WhenUploadShows shown([&](Form* upload) {
         auto* cancel = upload->findChild<QPushButton*>(u"cmdCancel"_s);
         ASSERT_NE(cancel, nullptr);
         // Once the click has closed the window, the keys come while the
@@ -697,12 +768,92 @@ TEST_P(RealInputWhileLoading, AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWh
         typeAnAdd(user, u'c');
         user.go();
     });
-    shown.start();
     QTimer::singleShot(0, main, [main] { main->mn_SendUsYourData_Click(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.started; }, 20000));
     waitUntilStill(user);
     SCOPED_TRACE(seen.said());
     EXPECT_TRUE(storedWhole(u'c'));
+    EXPECT_TRUE(unhandled.none()) << unhandled.said();
+    EXPECT_EQ(errorBoxes(boxes.shown), QStringList());
+}
+
+// Help > Send Us Your Data through the mouse, closed with Escape, then
+// again closed with a click on Cancel and letters typed at once. The
+// database is closed while the window is open and nothing reads it then;
+// the book comes back as it was, on the line it was on, and the letters
+// move its listing as on a ready book.
+TEST_P(RealInputWhileLoading, SendUsYourDataCancelledLeavesTheBookAsItWas)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the Editions test";
+    frmMDI* main = frmMDI::instance();
+    const QPointer<Form> book = Forms::find(bookName());
+    ASSERT_NE(book, nullptr);
+    auto* listing = qobject_cast<QAbstractItemView*>(control("lstAddressBook"));
+    ASSERT_NE(listing, nullptr);
+    QMenu* help = main->menu(u"mnuHelp"_s);
+    QAction* item = main->menuItem(u"mn_SendUsYourData"_s);
+    ASSERT_TRUE(help != nullptr && item != nullptr);
+    const auto lineText = [listing] { return listing->currentIndex().data().toString(); };
+    const UnhandledErrors unhandled;
+    BoxWatch boxes(householdCount, [] {});
+    struct Way
+    {
+        const char* name;
+        bool click;      // on Cancel, else Escape
+        QString typed;   // at once after
+    };
+    for (const Way& way : {Way{"Escape", false, {}}, Way{"Cancel", true, u"lee7"_s}}) {
+        SCOPED_TRACE(way.name);
+        const QModelIndexList start = listing->model()->match(
+            listing->model()->index(0, 0), Qt::DisplayRole, u"lee3"_s, 1, Qt::MatchStartsWith);
+        ASSERT_EQ(start.size(), 1);
+        listing->setCurrentIndex(start.first());
+        listing->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return main->isActiveWindow() && listing->hasFocus(); }, 10000));
+        const QString before = lineText();
+        PressesSeen seen;
+        RealUser closing;
+        ASSERT_TRUE(closing.failure.isEmpty()) << closing.failure.toStdString();
+        WhenUploadShows shown([&](Form* upload) {
+            closing.pace(40ms);
+            if (way.click)
+                closing.click(aimAt(upload->findChild<QPushButton*>(u"cmdCancel"_s)));
+            else
+                closing.key(RealUser::Escape);
+            closing.waitForFocus(unsigned(main->winId())).type(way.typed);
+            closing.go();
+        });
+        // A click on Help in the menu bar, then one on the item.
+        {
+            RealUser user;
+            ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+            user.click(main->menuBar()->mapToGlobal(
+                main->menuBar()->actionGeometry(help->menuAction()).center()));
+            user.go();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return user.finished() && help->isVisible(); },
+                                        20000))
+                << seen.said();
+        }
+        RealUser user;
+        ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+        user.click(help->mapToGlobal(help->actionGeometry(item).center()));
+        user.go();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.started; }, 20000)) << seen.said();
+        waitUntilStill(closing);
+        SCOPED_TRACE(seen.said());
+        EXPECT_TRUE(MainDatabase.isOpen());
+        ASSERT_EQ(Forms::find(bookName()), book.data());
+        EXPECT_TRUE(book->isVisible());
+        EXPECT_TRUE(listing->hasFocus());
+        if (way.typed.isEmpty())
+            EXPECT_EQ(lineText(), before);
+        else
+            EXPECT_TRUE(lineText().startsWith(u"Lee7"_s)) << lineText().toStdString();
+    }
+    EXPECT_TRUE(unhandled.none()) << unhandled.said();
+    EXPECT_EQ(errorBoxes(boxes.shown), QStringList());
 }
 
 // Alt+C in an open Change Listing, where Change is not offered: it types
@@ -784,7 +935,8 @@ TEST_P(RealInputWhileLoading, OnAScreenOfItsOwn)
           "ADeleteAfterASaveAsksForTheClickedLine", "AddTypedRightAfterASaveIsStoredWhole",
           "AnAddTypedDuringTheStartIsStoredWhole",
           "AnAddTypedAfterSendUsYourDataIsCancelledIsStoredWhole",
-          "AltCInAnOpenChangeTypesNothing", "EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind"}) {
+          "SendUsYourDataCancelledLeavesTheBookAsItWas", "AltCInAnOpenChangeTypesNothing",
+          "EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind"}) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealInputWhileLoading.%1/%2"_s.arg(QString::fromLatin1(name),
                                                                     edition));
