@@ -26,6 +26,12 @@ bool windowSystemMaximizes();
 // one of another kind is given it again after each show.
 void setTransientParent(QWindow* window, QWindow* parent);
 
+// Asks the window manager to keep a shown `window` above every window of
+// the usual kind, or no longer (EWMH _NET_WM_STATE_ABOVE), without changing
+// the window's own kind: Qt's hint for it would make a shown window anew.
+// A hidden window is left alone; its next show starts without.
+void setKeptAboveOthers(QWindow* window, bool above);
+
 // The X windows of the top-level windows the window manager shows, bottom
 // first (EWMH _NET_CLIENT_LIST_STACKING); empty off X11 or without one.
 QList<unsigned> windowManagerStacking();
