@@ -106,4 +106,24 @@ bool comesAbove(QWidget* upper, QWidget* lower)
     return QTest::qWaitFor([&] { return shownAbove(upper, lower); }, 20000);
 }
 
+bool keptAboveOthers(QWidget* window)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || window == nullptr)
+        return false;
+    const auto cookie = xcb_get_property(connection, 0, xcb_window_t(window->window()->winId()),
+                                         x11Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr)
+        return false;
+    const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+    const xcb_atom_t above = x11Atom("_NET_WM_STATE_ABOVE");
+    bool kept = false;
+    for (int i = 0; i < count; ++i)
+        kept = kept || states[i] == above;
+    std::free(reply);
+    return kept;
+}
+
 } // namespace pendrel::test

@@ -34,4 +34,9 @@ bool shownAbove(QWidget* upper, QWidget* lower);
 // a moment after the request that asked for it.
 bool comesAbove(QWidget* upper, QWidget* lower);
 
+// True when the window manager keeps a shown window above every window of
+// the usual kind, other programs' included (EWMH _NET_WM_STATE_ABOVE as the
+// window manager wrote it on the window).
+bool keptAboveOthers(QWidget* window);
+
 } // namespace pendrel::test
