@@ -417,8 +417,9 @@ TEST_F(WindowsInReach, HelpAloneInAFramedChild)
 // comma-delimited window and above the column chooser it opens, stays above
 // the chooser whichever window of its line the window manager brings
 // forward (a window manager may stack the modal windows of a line above the
-// rest of it), and a click in it goes through all the while. Once the
-// import has ended it is kept above nothing but what it helps.
+// rest of it), and a click in it goes through all the while. Another
+// program's window the user turns to comes above it. Once the import has
+// ended it is kept above nothing but what it helps.
 TEST_F(WindowsInReach, ReadHelpOfTheCommaDelimitedImportStaysReachable)
 {
     runOnOwnScreen(u"WindowsInReach.ReadHelpInAFramedChild"_s);
@@ -469,6 +470,18 @@ TEST_F(WindowsInReach, ReadHelpInAFramedChild)
                  EXPECT_TRUE(shownAbove(help(), chooser));
              }
              EXPECT_EQ(pageAfterAClickInTheHelpContents(1), u"2085"_s);
+             // The user turns to another program meanwhile: its window comes
+             // above the help, and back in the chooser the help is above it.
+             OtherProgramWindow other;
+             ASSERT_TRUE(other.failure.isEmpty()) << other.failure.toStdString();
+             other.comeForward();
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; },
+                 60000));
+             ASSERT_TRUE(windowManagerCaughtUp());
+             EXPECT_TRUE(other.shownAbove(help()));
+             ASSERT_TRUE(clickOnWithTheWindowManager(chooser));
+             EXPECT_TRUE(comesAbove(help(), chooser));
              UserScript::later([chooser] { chooser->CommandCancel->click(); });
          }},
         {u"the comma-delimited window alone"_s,

@@ -126,4 +126,54 @@ bool keptAboveOthers(QWidget* window)
     return kept;
 }
 
+OtherProgramWindow::OtherProgramWindow()
+{
+    mConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(mConnection)) {
+        failure = QStringLiteral("no X display for another program");
+        return;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
+    mWindow = xcb_generate_id(mConnection);
+    xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, mWindow, screen->root, 0, 0,
+                      screen->width_in_pixels, screen->height_in_pixels, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(mConnection, mWindow);
+    // Mapped before anything is asked of the window manager about it.
+    std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr));
+}
+
+OtherProgramWindow::~OtherProgramWindow()
+{
+    xcb_disconnect(mConnection);
+}
+
+void OtherProgramWindow::comeForward()
+{
+    if (!failure.isEmpty())
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = mWindow;
+    request.type = x11Atom("_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = 2;  // asked by the user
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(mConnection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(mConnection);
+}
+
+bool OtherProgramWindow::shownAbove(QWidget* lower) const
+{
+    if (lower == nullptr || !lower->isVisible())
+        return false;
+    const QList<unsigned> stacking = windowManagerStacking();
+    const qsizetype up = stacking.indexOf(mWindow);
+    const qsizetype down = stacking.indexOf(unsigned(lower->window()->winId()));
+    return up >= 0 && down >= 0 && up > down;
+}
+
 } // namespace pendrel::test
