@@ -142,9 +142,10 @@ bool buriedByWhatItHelps(QWindow* help)
 }
 
 // Brings the help back above the windows it helps whenever the window
-// manager stacks them over it. Staying above a window is not enough where a
-// window manager raises a dialog's whole line with its modal windows on top
-// as it brings a dialog of the line forward (openbox may).
+// manager stacks them over it: under a window manager that keeps no window
+// above the others, staying above a window is not enough where it raises a
+// dialog's whole line with its modal windows on top. Keeps it above the
+// usual windows while a question waits, as the program is in use.
 class KeepAbove : public QObject
 {
 public:

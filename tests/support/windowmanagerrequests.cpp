@@ -13,29 +13,13 @@ namespace pendrel::test {
 
 namespace {
 
-// Sends an EWMH request about a window to the root window, where the window
-// manager takes it.
-bool askWindowManager(QWidget* window, const char* type, uint32_t first, uint32_t second = 0,
-                      uint32_t third = 0, uint32_t fourth = 0)
+// Sends the window manager a request about a window of the program.
+bool askAbout(QWidget* window, const char* type, uint32_t first, uint32_t second = 0,
+              uint32_t third = 0, uint32_t fourth = 0)
 {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr || window == nullptr)
-        return false;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = xcb_window_t(window->winId());
-    request.type = x11Atom(type);
-    request.data.data32[0] = first;
-    request.data.data32[1] = second;
-    request.data.data32[2] = third;
-    request.data.data32[3] = fourth;
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(connection);
-    return true;
+    return window != nullptr
+           && pendrel::askWindowManager(uint32_t(window->winId()), type, first, second, third,
+                                        fourth);
 }
 
 } // namespace
@@ -44,15 +28,15 @@ bool askWindowManagerToMaximize(QWidget* window, bool maximize)
 {
     // The request a pager or a title bar's button makes (EWMH _NET_WM_STATE):
     // add or remove, both directions, asked by the user.
-    return askWindowManager(window, "_NET_WM_STATE", maximize ? 1 : 0,
-                            x11Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                            x11Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
+    return askAbout(window, "_NET_WM_STATE", maximize ? 1 : 0,
+                    x11Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                    x11Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2);
 }
 
 bool askWindowManagerToActivate(QWidget* window)
 {
     // Asked by the user (2), at the current time.
-    return askWindowManager(window, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
+    return askAbout(window, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
 }
 
 bool windowManagerCaughtUp()
@@ -150,20 +134,9 @@ OtherProgramWindow::~OtherProgramWindow()
 
 void OtherProgramWindow::comeForward()
 {
-    if (!failure.isEmpty())
-        return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = mWindow;
-    request.type = x11Atom("_NET_ACTIVE_WINDOW");
-    request.data.data32[0] = 2;  // asked by the user
-    request.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(mConnection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(mConnection);
+    // Asked by the user (2), at the current time.
+    if (failure.isEmpty())
+        pendrel::askWindowManager(mWindow, "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME);
 }
 
 bool OtherProgramWindow::shownAbove(QWidget* lower) const
