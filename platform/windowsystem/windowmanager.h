@@ -37,7 +37,7 @@ bool askWindowManager(uint32_t window, const char* type, uint32_t first, uint32_
 // Asks the window manager to keep a shown `window` above every window of
 // the usual kind, or no longer (EWMH _NET_WM_STATE_ABOVE), without changing
 // the window's own kind: Qt's hint for it would make a shown window anew.
-// A hidden window is left alone; its next show starts without.
+// A hidden window is left alone: ask again once it shows.
 void setKeptAboveOthers(QWindow* window, bool above);
 
 // The X windows of the top-level windows the window manager shows, bottom
