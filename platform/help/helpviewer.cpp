@@ -49,6 +49,35 @@ QWindow* windowAbove(const Viewer& v)
     return above ? above->windowHandle() : nullptr;
 }
 
+// Whether a modal window that shows is `window` or further up its line.
+bool modalInTheLine(const QWindow* window)
+{
+    for (const QWindow* w = window; w; w = w->transientParent())
+        if (w->modality() != Qt::NonModal && w->isVisible())
+            return true;
+    return false;
+}
+
+// Keeps the help above windows of the usual kind while it stays above a
+// modal window and the user works in the program. As one window of a
+// modal window's line comes forward, a window manager may stack every modal
+// window of the line above the windows there that are not modal (openbox
+// does, whatever their places before), and the help is not to be modal: it
+// would take the focus meant for the question. Raising it again after each
+// such restacking loses now and then to the next one.
+void keepAboveTheQuestion(QWindow* help)
+{
+    setKeptAboveOthers(help, modalInTheLine(help->transientParent())
+                                 && QGuiApplication::applicationState() == Qt::ApplicationActive);
+}
+
+// Makes the help stay above `above`.
+void keepHelpAbove(QWindow* help, QWindow* above)
+{
+    setTransientParent(help, above);
+    keepAboveTheQuestion(help);
+}
+
 // Keeps the help window above the modal window that waits, as each comes
 // and goes while the help is open: opened under one question, it is not shut
 // out by the next (a chooser that a dialog opens) nor hidden beneath it.
@@ -85,10 +114,10 @@ protected:
         } else if (event->type() == QEvent::Expose && window == mShowing && window->isExposed()) {
             // Now that the window manager holds it, the help is kept above it.
             mShowing = nullptr;
-            setTransientParent(help, window);
+            keepHelpAbove(help, window);
             mHelp->raise();
         } else if (event->type() == QEvent::Hide) {
-            setTransientParent(help, windowAbove(viewer()));
+            keepHelpAbove(help, windowAbove(viewer()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -113,15 +142,22 @@ bool buriedByWhatItHelps(QWindow* help)
 }
 
 // Brings the help back above the windows it helps whenever the window
-// manager stacks them over it. Staying above a window is not enough where a
-// window manager raises a dialog's whole line with its modal windows on top
-// as it brings a dialog of the line forward (openbox may).
+// manager stacks them over it: under a window manager that keeps no window
+// above the others, staying above a window is not enough where it raises a
+// dialog's whole line with its modal windows on top. Keeps it above the
+// usual windows while a question waits, as the program is in use.
 class KeepAbove : public QObject
 {
 public:
     explicit KeepAbove(HelpWindow* window) : QObject(window), mHelp(window)
     {
         new StackingWatch([this] { restacked(); }, this);
+        // Above windows of the usual kind only while the user works in the
+        // program: not over the other programs' windows.
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
+            if (mHelp->isVisible())
+                keepAboveTheQuestion(mHelp->windowHandle());
+        });
     }
 
 private:
@@ -171,7 +207,7 @@ void showHelpTopic(const QString& indexPath, int contextId, QWidget* owner)
     window->show();
     // A window of its kind shows without the window manager's hint: it gets
     // it now, so that a click on the window it helps does not bury it.
-    setTransientParent(window->windowHandle(), windowAbove(v));
+    keepHelpAbove(window->windowHandle(), windowAbove(v));
     window->raise();
     window->activateWindow();
 }

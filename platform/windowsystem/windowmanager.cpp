@@ -74,6 +74,37 @@ void setTransientParent(QWindow* window, QWindow* parent)
     xcb_flush(connection);
 }
 
+bool askWindowManager(uint32_t window, const char* type, uint32_t first, uint32_t second,
+                      uint32_t third, uint32_t fourth)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr)
+        return false;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = x11Atom(type);
+    request.data.data32[0] = first;
+    request.data.data32[1] = second;
+    request.data.data32[2] = third;
+    request.data.data32[3] = fourth;
+    xcb_send_event(connection, 0, x11Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    return true;
+}
+
+void setKeptAboveOthers(QWindow* window, bool above)
+{
+    if (window == nullptr || !window->isVisible() || x11Connection() == nullptr)
+        return;
+    // Add (1) or remove (0), asked by an application (1).
+    askWindowManager(uint32_t(window->winId()), "_NET_WM_STATE", above ? 1 : 0,
+                     x11Atom("_NET_WM_STATE_ABOVE"), 0, 1);
+}
+
 QList<unsigned> windowManagerStacking()
 {
     QList<unsigned> windows;

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <cstdint>
+
 class QWindow;
 
 namespace pendrel {
@@ -25,6 +27,18 @@ bool windowSystemMaximizes();
 // shown already is handed to the window manager's keeping at once, so that
 // one of another kind is given it again after each show.
 void setTransientParent(QWindow* window, QWindow* parent);
+
+// Sends the window manager a request about a window, as the window itself
+// or a pager sends it (EWMH: a client message of that type to the root
+// window). False off X11.
+bool askWindowManager(uint32_t window, const char* type, uint32_t first, uint32_t second = 0,
+                      uint32_t third = 0, uint32_t fourth = 0);
+
+// Asks the window manager to keep a shown `window` above every window of
+// the usual kind, or no longer (EWMH _NET_WM_STATE_ABOVE), without changing
+// the window's own kind: Qt's hint for it would make a shown window anew.
+// A hidden window is left alone: ask again once it shows.
+void setKeptAboveOthers(QWindow* window, bool above);
 
 // The X windows of the top-level windows the window manager shows, bottom
 // first (EWMH _NET_CLIENT_LIST_STACKING); empty off X11 or without one.

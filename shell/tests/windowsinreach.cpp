@@ -414,15 +414,15 @@ TEST_F(WindowsInReach, HelpAloneInAFramedChild)
 }
 
 // Read Help before a comma-delimited import: the help comes up above the
-// comma-delimited window and above the column chooser it opens, and a click
-// in it goes through all the while.
-// When the window manager brings the column chooser forward it may stack
-// the dialog chain above the help; the help then raises itself again, which
-// the window manager now and then still answers with the chain on top (about
-// one run in fifteen on a loaded machine). Three fresh screens.
+// comma-delimited window and above the column chooser it opens, stays above
+// the chooser whichever window of its line the window manager brings
+// forward (a window manager may stack the modal windows of a line above the
+// rest of it), and a click in it goes through all the while. Another
+// program's window the user turns to comes above it. Once the import has
+// ended it is kept above nothing but what it helps.
 TEST_F(WindowsInReach, ReadHelpOfTheCommaDelimitedImportStaysReachable)
 {
-    runOnOwnScreen(u"WindowsInReach.ReadHelpInAFramedChild"_s, true, 3);
+    runOnOwnScreen(u"WindowsInReach.ReadHelpInAFramedChild"_s);
 }
 
 TEST_F(WindowsInReach, ReadHelpInAFramedChild)
@@ -460,7 +460,28 @@ TEST_F(WindowsInReach, ReadHelpInAFramedChild)
              auto* chooser = static_cast<frmColumnSelect*>(shownWindow(u"frmColumnSelect"_s));
              ASSERT_TRUE(windowManagerCaughtUp());
              EXPECT_TRUE(comesAbove(help(), chooser));
+             // No time for the help to raise itself again: it stays above.
+             for (QWidget* click :
+                  {static_cast<QWidget*>(chooser), shownWindow(u"frmCommaDelimitedImport"_s),
+                   shownWindow(u"frmImport"_s), static_cast<QWidget*>(main)}) {
+                 ASSERT_NE(click, nullptr);
+                 SCOPED_TRACE(click->objectName().toStdString());
+                 ASSERT_TRUE(clickOnWithTheWindowManager(click));
+                 EXPECT_TRUE(shownAbove(help(), chooser));
+             }
              EXPECT_EQ(pageAfterAClickInTheHelpContents(1), u"2085"_s);
+             // The user turns to another program meanwhile: its window comes
+             // above the help, and back in the chooser the help is above it.
+             OtherProgramWindow other;
+             ASSERT_TRUE(other.failure.isEmpty()) << other.failure.toStdString();
+             other.comeForward();
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [] { return QGuiApplication::applicationState() != Qt::ApplicationActive; },
+                 60000));
+             ASSERT_TRUE(windowManagerCaughtUp());
+             EXPECT_TRUE(other.shownAbove(help()));
+             ASSERT_TRUE(clickOnWithTheWindowManager(chooser));
+             EXPECT_TRUE(comesAbove(help(), chooser));
              UserScript::later([chooser] { chooser->CommandCancel->click(); });
          }},
         {u"the comma-delimited window alone"_s,
@@ -477,6 +498,10 @@ TEST_F(WindowsInReach, ReadHelpInAFramedChild)
     UserScript user(steps);
     main->menuItem(u"mnuImport"_s)->trigger();
     EXPECT_TRUE(user.finishes());
+    ASSERT_NE(help(), nullptr);
+    ASSERT_TRUE(windowManagerCaughtUp());
+    EXPECT_FALSE(keptAboveOthers(help()));
+    EXPECT_TRUE(shownAbove(help(), main));
 }
 
 // The Reminder Alert at the start answers Enter: with Report, which has the

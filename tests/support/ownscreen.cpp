@@ -133,32 +133,24 @@ bool OwnScreenChild::wait(int ms)
            && passedOne(output);
 }
 
-void runOnOwnScreen(const QString& filter, bool framed, int attempts)
+void runOnOwnScreen(const QString& filter, bool framed)
 {
-    QString failures;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        OwnScreen screen(framed);
-        ASSERT_TRUE(screen.failure.isEmpty()) << screen.failure.toStdString();
-        QProcess child;
-        child.setProcessEnvironment(childEnvironment(screen));
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
-        // The attempts share the time one attempt had; one that hangs is a
-        // failed attempt.
-        const bool finished = child.waitForFinished(240000 / attempts);
-        if (!finished) {
-            child.kill();
-            child.waitForFinished();
-        }
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        if (finished && child.exitCode() == 0 && passedOne(output))
-            return;
-        failures += u"---- attempt %1 of %2%3\n"_s.arg(attempt)
-                        .arg(attempts)
-                        .arg(finished ? QString() : u" (did not finish)"_s)
-                    + output + screen.said();
+    OwnScreen screen(framed);
+    ASSERT_TRUE(screen.failure.isEmpty()) << screen.failure.toStdString();
+    QProcess child;
+    child.setProcessEnvironment(childEnvironment(screen));
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + filter});
+    // A test that hangs fails, with what it said by then.
+    const bool finished = child.waitForFinished(240000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
     }
-    ADD_FAILURE() << failures.toStdString();
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (!finished || child.exitCode() != 0 || !passedOne(output))
+        ADD_FAILURE() << (finished ? "" : "(did not finish)\n") << output.toStdString()
+                      << screen.said().toStdString();
 }
 
 bool onOwnScreen()

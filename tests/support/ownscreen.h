@@ -34,11 +34,8 @@ private:
 
 // Runs the test that `filter` names (a --gtest_filter of this test program)
 // in a child process on a screen of its own, on X, and fails the calling
-// test when that test fails or does not run. A test whose outcome rests on
-// a race inside the window manager that the program cannot close may be
-// given more than one attempt, each on a fresh screen: it fails when every
-// attempt fails.
-void runOnOwnScreen(const QString& filter, bool framed = true, int attempts = 1);
+// test when that test fails, hangs or does not run.
+void runOnOwnScreen(const QString& filter, bool framed = true);
 
 // A test of this program run as runOnOwnScreen runs it, on a fresh screen,
 // with `environment` added to the child's, while the caller goes on:

@@ -3,7 +3,12 @@
 // The stacking order the window manager shows, windowManagerStacking().
 #include "platform/windowsystem/windowmanager.h"
 
+#include <QString>
+
+#include <cstdint>
+
 class QWidget;
+struct xcb_connection_t;
 
 namespace pendrel::test {
 
@@ -33,5 +38,34 @@ bool shownAbove(QWidget* upper, QWidget* lower);
 // `upper` above `lower`; false when it never did. A window manager restacks
 // a moment after the request that asked for it.
 bool comesAbove(QWidget* upper, QWidget* lower);
+
+// True when the window manager keeps a shown window above every window of
+// the usual kind, other programs' included (EWMH _NET_WM_STATE_ABOVE as the
+// window manager wrote it on the window).
+bool keptAboveOthers(QWidget* window);
+
+// A window of another program, on a connection of its own to the X server,
+// over the whole screen: what the user turns to while the program waits.
+class OtherProgramWindow
+{
+public:
+    OtherProgramWindow();
+    ~OtherProgramWindow();
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+    // Asks the window manager to bring it forward with the focus, as the
+    // user's click on it does.
+    void comeForward();
+    // True when the window manager shows it above a window of the program.
+    bool shownAbove(QWidget* lower) const;
+
+    // Why there is no such window; empty when there is.
+    QString failure;
+
+private:
+    xcb_connection_t* mConnection = nullptr;
+    uint32_t mWindow = 0;
+};
 
 } // namespace pendrel::test
