@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,36 @@ int copyBytesInto(const QFileInfo& from, int fd)
     return 0;
 }
 
+// The file a rename is about to replace, held open until the rename is done
+// and let go beside the event thread: the file system frees a replaced
+// file's blocks once nothing holds it, inside the call that lets it go, which
+// for a large file is a long wait for the disk. A small file, or one that
+// cannot be opened, is not held.
+class ReplacedFileHold
+{
+public:
+    explicit ReplacedFileHold(const QByteArray& path)
+        : mFd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
+    {
+        constexpr off_t kLarge = off_t(16) << 20;
+        struct stat info = {};
+        if (mFd >= 0 && (::fstat(mFd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kLarge)) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    ~ReplacedFileHold()
+    {
+        if (mFd >= 0)
+            paintingWhile([fd = mFd] { ::close(fd); });
+    }
+    ReplacedFileHold(const ReplacedFileHold&) = delete;
+    ReplacedFileHold& operator=(const ReplacedFileHold&) = delete;
+
+private:
+    int mFd = -1;
+};
+
 // Copies the file's bytes through a temporary file that replaces the
 // destination only once it is complete. The error number of a copy that was
 // not made, or 0.
@@ -122,10 +153,10 @@ int copyThroughTemporary(const QFileInfo& from, const QString& to)
     shareLikeItsFolder(temporary.handle(), QFileInfo(to).absolutePath());
     if (const int number = copyBytesInto(from, temporary.handle()))
         return number;
+    const QByteArray target = QFile::encodeName(to);
+    const ReplacedFileHold replaced(target);
     errno = 0;
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(),
-                 QFile::encodeName(to).constData())
-        != 0)
+    if (::rename(QFile::encodeName(temporary.fileName()).constData(), target.constData()) != 0)
         return fileErrorNumber(errno);
     temporary.keep();
     return 0;
@@ -373,9 +404,9 @@ void renameFileOver(const QString& source, const QString& destination)
         raiseError(refusal);
     if (sameFile(from, target))
         return;
-    if (::rename(QFile::encodeName(from.filePath()).constData(),
-                 QFile::encodeName(target.filePath()).constData())
-        != 0)
+    const QByteArray to = QFile::encodeName(target.filePath());
+    const ReplacedFileHold replaced(to);
+    if (::rename(QFile::encodeName(from.filePath()).constData(), to.constData()) != 0)
         raiseError(fileErrorNumber(errno));
 }
 
