@@ -116,15 +116,21 @@ public:
     {
         constexpr off_t kLarge = off_t(16) << 20;
         struct stat info = {};
-        if (mFd >= 0 && (::fstat(mFd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kLarge)) {
+        if (mFd >= 0
+            && (::fstat(mFd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kLarge)) {
             ::close(mFd);
             mFd = -1;
         }
     }
     ~ReplacedFileHold()
     {
-        if (mFd >= 0)
+        if (mFd < 0)
+            return;
+        try {
             paintingWhile([fd = mFd] { ::close(fd); });
+        } catch (...) {
+            ::close(mFd);   // no thread to be had: let go of it here
+        }
     }
     ReplacedFileHold(const ReplacedFileHold&) = delete;
     ReplacedFileHold& operator=(const ReplacedFileHold&) = delete;
