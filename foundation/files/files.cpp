@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,41 +102,19 @@ int copyBytesInto(const QFileInfo& from, int fd)
     return 0;
 }
 
-// The file a rename is about to replace, held open until the rename is done
-// and let go beside the event thread: the file system frees a replaced
-// file's blocks once nothing holds it, inside the call that lets it go, which
-// for a large file is a long wait for the disk. A small file, or one that
-// cannot be opened, is not held.
-class ReplacedFileHold
+// Renames `from` over `to` beside the event thread: the file system frees
+// the blocks of the file replaced inside the rename, which for a large file
+// is a long wait for the disk. The rename's result, with errno set.
+int renameBesideTheEventThread(const QByteArray& from, const QByteArray& to)
 {
-public:
-    explicit ReplacedFileHold(const QByteArray& path)
-        : mFd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
-    {
-        constexpr off_t kLarge = off_t(16) << 20;
-        struct stat info = {};
-        if (mFd >= 0
-            && (::fstat(mFd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kLarge)) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-    ~ReplacedFileHold()
-    {
-        if (mFd < 0)
-            return;
-        try {
-            paintingWhile([fd = mFd] { ::close(fd); });
-        } catch (...) {
-            ::close(mFd);   // no thread to be had: let go of it here
-        }
-    }
-    ReplacedFileHold(const ReplacedFileHold&) = delete;
-    ReplacedFileHold& operator=(const ReplacedFileHold&) = delete;
-
-private:
-    int mFd = -1;
-};
+    const auto [result, error] = paintingWhile([&from, &to] {
+        errno = 0;
+        const int renamed = ::rename(from.constData(), to.constData());
+        return std::pair{renamed, errno};
+    });
+    errno = error;
+    return result;
+}
 
 // Copies the file's bytes through a temporary file that replaces the
 // destination only once it is complete. The error number of a copy that was
@@ -159,10 +136,9 @@ int copyThroughTemporary(const QFileInfo& from, const QString& to)
     shareLikeItsFolder(temporary.handle(), QFileInfo(to).absolutePath());
     if (const int number = copyBytesInto(from, temporary.handle()))
         return number;
-    const QByteArray target = QFile::encodeName(to);
-    const ReplacedFileHold replaced(target);
-    errno = 0;
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(), target.constData()) != 0)
+    if (renameBesideTheEventThread(QFile::encodeName(temporary.fileName()),
+                                   QFile::encodeName(to))
+        != 0)
         return fileErrorNumber(errno);
     temporary.keep();
     return 0;
@@ -410,9 +386,9 @@ void renameFileOver(const QString& source, const QString& destination)
         raiseError(refusal);
     if (sameFile(from, target))
         return;
-    const QByteArray to = QFile::encodeName(target.filePath());
-    const ReplacedFileHold replaced(to);
-    if (::rename(QFile::encodeName(from.filePath()).constData(), to.constData()) != 0)
+    if (renameBesideTheEventThread(QFile::encodeName(from.filePath()),
+                                   QFile::encodeName(target.filePath()))
+        != 0)
         raiseError(fileErrorNumber(errno));
 }
 

@@ -298,11 +298,10 @@ TEST_F(FilesTest, CheckedCopyAndRenameRaiseTheRuntimeErrors)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
-TEST_F(FilesTest, ALargeFileReplacedIsLetGoOfWhole)
+TEST_F(FilesTest, ALargeFileIsReplacedWhole)
 {
-    // A large file that a copy or rename replaces is held across the rename
-    // and let go of afterwards: it is replaced as a small one is, and
-    // nothing of it stays open.
+    // A large file that a copy or rename replaces, renamed beside the event
+    // thread, is replaced as a small one is: nothing stays open or beside it.
     const auto openDescriptors = [] {
         return QDir(u"/proc/self/fd"_qs).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
     };
