@@ -12,6 +12,7 @@
 #include "foundation/files/files.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/jet/jetfilecopy.h"
 #include "platform/locks/owntemporary.h"
 #include "platform/prompts/prompts.h"
@@ -347,7 +348,10 @@ void CompactDatabase()
                 if (kept)
                     guarded(50, [&] { copyFileChecked(names.backup, databasePath); });
             }
-            guarded(60, [&] { hold.close(); });
+            // Its close lets go of the file it replaced, whose blocks are
+            // then freed: a long wait for the disk, spent beside the event
+            // thread.
+            guarded(60, [&] { paintingWhile([&hold] { hold.close(); }); });
             guarded(70, dropPending);
             return;
         }

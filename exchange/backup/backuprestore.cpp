@@ -195,6 +195,20 @@ bool isValidBackup(const QString& path)
     }
 }
 
+// Closes the main database as CloseMainDB does, the closing itself beside
+// the event thread: closing the last connection writes its log into the file
+// and removes it, which after many saves is a long wait for the disk. Nothing
+// else uses the connection meanwhile, as every other window is unloaded.
+void closeMainDatabase()
+{
+    if (!MainDatabase.isOpen()) {
+        CloseMainDB();   // tells that none was open
+        return;
+    }
+    dao::Database closing = std::move(MainDatabase);
+    paintingWhile([&closing] { closing.close(); });
+}
+
 // The end of a backup or restore once the main database was closed: both
 // databases opened again and the address book's menus set, the address-book
 // window loaded when asked for.
@@ -289,7 +303,7 @@ void BackupDatabase(QString& path, const QString& /*title*/)
         step(30, [&] { fileName = ParseDir(path, u"FileName"_s); });
         step(40, [&] {
             closed = true;
-            CloseMainDB();
+            closeMainDatabase();
         });
         step(50, [&] { CompactDatabase(); });
         // A data disk without room for the compacting was told: the backup
@@ -383,7 +397,7 @@ void RestoreDatabase(const QString& path, const QString& /*title*/)
         step(40, [&] {
             closed = true;
             if (MainDatabase.isOpen())
-                CloseMainDB();
+                closeMainDatabase();
         });
         step(50, [&] { mainwindow::setBusyPointer(true); });
         bool valid = false;

@@ -102,6 +102,20 @@ int copyBytesInto(const QFileInfo& from, int fd)
     return 0;
 }
 
+// Renames `from` over `to` beside the event thread: the file system frees
+// the blocks of the file replaced inside the rename, which for a large file
+// is a long wait for the disk. The rename's result, with errno set.
+int renameBesideTheEventThread(const QByteArray& from, const QByteArray& to)
+{
+    const auto [result, error] = paintingWhile([&from, &to] {
+        errno = 0;
+        const int renamed = ::rename(from.constData(), to.constData());
+        return std::pair{renamed, errno};
+    });
+    errno = error;
+    return result;
+}
+
 // Copies the file's bytes through a temporary file that replaces the
 // destination only once it is complete. The error number of a copy that was
 // not made, or 0.
@@ -122,9 +136,8 @@ int copyThroughTemporary(const QFileInfo& from, const QString& to)
     shareLikeItsFolder(temporary.handle(), QFileInfo(to).absolutePath());
     if (const int number = copyBytesInto(from, temporary.handle()))
         return number;
-    errno = 0;
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(),
-                 QFile::encodeName(to).constData())
+    if (renameBesideTheEventThread(QFile::encodeName(temporary.fileName()),
+                                   QFile::encodeName(to))
         != 0)
         return fileErrorNumber(errno);
     temporary.keep();
@@ -373,8 +386,8 @@ void renameFileOver(const QString& source, const QString& destination)
         raiseError(refusal);
     if (sameFile(from, target))
         return;
-    if (::rename(QFile::encodeName(from.filePath()).constData(),
-                 QFile::encodeName(target.filePath()).constData())
+    if (renameBesideTheEventThread(QFile::encodeName(from.filePath()),
+                                   QFile::encodeName(target.filePath()))
         != 0)
         raiseError(fileErrorNumber(errno));
 }

@@ -298,6 +298,40 @@ TEST_F(FilesTest, CheckedCopyAndRenameRaiseTheRuntimeErrors)
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
+TEST_F(FilesTest, ALargeFileIsReplacedWhole)
+{
+    // A large file that a copy or rename replaces, renamed beside the event
+    // thread, is replaced as a small one is: nothing stays open or beside it.
+    const auto openDescriptors = [] {
+        return QDir(u"/proc/self/fd"_qs).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const auto writeLarge = [&](const char* relative) {
+        write(relative, "older");
+        ASSERT_EQ(::truncate(QFile::encodeName(at(relative)).constData(), off_t(20) << 20), 0);
+    };
+    write("source.mdb", "new");
+    using Routine = void (*)(const QString&, const QString&);
+    const struct
+    {
+        const char* name;
+        Routine routine;
+        const char* source;
+    } cases[] = {
+        {"copy", copyFileChecked, "source.mdb"},
+        {"rename", renameFileOver, "moved.mdb"},
+    };
+    for (const auto& c : cases) {
+        writeLarge("target.mdb");
+        write("moved.mdb", "new");
+        const qsizetype before = openDescriptors();
+        EXPECT_EQ(raisedBy([&] { c.routine(at(c.source), at("target.mdb")); }), 0) << c.name;
+        EXPECT_EQ(read("target.mdb"), QByteArray("new")) << c.name;
+        EXPECT_EQ(openDescriptors(), before) << c.name;
+    }
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden),
+              QStringList({u"source.mdb"_qs, u"target.mdb"_qs}));
+}
+
 TEST_F(FilesTest, ReadOnlyDestinationsAreLeftAsTheyWere)
 {
     // A read-only file in a folder anyone may write to, and a folder no one

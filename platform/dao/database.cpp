@@ -8,6 +8,7 @@
 #include "platform/dao/textcompare.h"
 #include "platform/dao/wholesidefiles.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/locks/sharedfolder.h"
 #include "platform/shellfolders/regularfiles.h"
 
@@ -19,6 +20,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -616,9 +621,37 @@ OwnTemporaryFile Database::compactBeside(const QString& target)
         raiseDao(DiskError);
     // In a folder several accounts share, the copy is theirs from the start.
     shareLikeItsFolder(temporary.handle(), info.absolutePath());
-    // VACUUM INTO takes an empty existing file.
-    Statement(mConnection->db, u"VACUUM INTO ?"_s, SqlContext::Read, {temporary.fileName()})
-        .run();
+    // The engine syncs the copy as the database's own setting says, each
+    // sync a wait for the disk inside the statement: it writes the copy
+    // without them, and the copy is made durable once, beside the event
+    // thread, before it is given back.
+    sqlite3* db = mConnection->db;
+    QByteArray synchronous;
+    {
+        Statement setting(db, u"PRAGMA synchronous"_s, SqlContext::Read);
+        if (setting.step())
+            synchronous = QByteArray::number(setting.value(0).toLongLong());
+    }
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    {
+        const auto restore = qScopeGuard([&] {
+            if (!synchronous.isEmpty())
+                sqlite3_exec(db, ("PRAGMA synchronous = " + synchronous).constData(), nullptr,
+                             nullptr, nullptr);
+        });
+        // VACUUM INTO takes an empty existing file.
+        Statement(db, u"VACUUM INTO ?"_s, SqlContext::Read, {temporary.fileName()}).run();
+    }
+    const auto [synced, error] = paintingWhile([fd = temporary.handle()] {
+        errno = 0;
+        const int result = ::fdatasync(fd);
+        return std::pair{result, errno};
+    });
+    if (synced != 0) {
+        if (error == ENOSPC || error == EDQUOT)
+            throw AppError(NotEnoughSpace, daoErrorText(NotEnoughSpace), target);
+        raiseDao(DiskError);
+    }
     return temporary;
 }
 

@@ -163,8 +163,13 @@ void PageCopy::make(Database& source, const QString& target, const QDateTime& la
     }
 
     errno = 0;
-    if (!markRollbackJournal(mLockFd) || ::fdatasync(mLockFd) != 0)
+    if (!markRollbackJournal(mLockFd))
         raiseFileError(errno, mPath);
+    // The wait for the disk is spent beside the event thread.
+    const int syncError =
+        paintingWhile([fd = mLockFd] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+    if (syncError != 0)
+        raiseFileError(syncError, mPath);
     if (lastSave.isValid()) {
         const qint64 ms = lastSave.toMSecsSinceEpoch();
         const struct timespec times[2] = {{0, UTIME_OMIT},

@@ -599,6 +599,31 @@ TEST_F(DaoDatabase, CompactionWritesACopyThatHoldsTheRows)
     EXPECT_EQ(errorOf([&] { db.compactBeside(path(u"nofolder/x.mdb"_s)); }), 3044);
 }
 
+TEST_F(DaoDatabase, CompactingLeavesTheConnectionSyncingAsItWas)
+{
+    // The copy is written without the engine's syncs and made durable
+    // afterwards: the connection's own saves sync as they did before.
+    Database db = openWithRoof();
+    for (int number = 1; number <= 3; ++number)
+        addRoof(db, number);
+    sqlite3* handle = db.connection()->db;
+    const auto synchronous = [&] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(handle, "PRAGMA synchronous", -1, &statement, nullptr);
+        const int level = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return level;
+    };
+    for (const int level : {0, 1, 2, 3}) {
+        sqlite3_exec(handle, ("PRAGMA synchronous = " + QByteArray::number(level)).constData(),
+                     nullptr, nullptr, nullptr);
+        OwnTemporaryFile held = db.compactBeside(path(u"compact.mdb"_s));
+        EXPECT_EQ(synchronous(), level);
+        Database compacted(held.fileName(), {.readOnly = true});
+        EXPECT_EQ(roofCount(compacted), 3) << level;
+    }
+}
+
 TEST_F(DaoDatabase, IntegrityCheckFindsADamagedFile)
 {
     {
