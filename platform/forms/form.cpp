@@ -141,6 +141,9 @@ void Form::showModal()
         setWindowModality(Qt::NonModal);
         if (!wasEnabled)
             setEnabled(false);
+        // Unloaded while it waited: deleted now that the wait is over.
+        if (!mLoaded)
+            Forms::deleteWhenIdle(this);
     }
 
     for (const QPointer<Form>& other : disabled)

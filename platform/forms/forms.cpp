@@ -28,20 +28,25 @@ QList<QPointer<Form>>& deletionsWaiting()
     return forms;
 }
 
+} // namespace
+
 // Deletes an unloaded window once control is back in the event loop. One
 // unloaded while DoEvents lets events through may still have a procedure
 // running further up, the one that called DoEvents: it is deleted once the
 // outermost DoEvents has returned, so that the procedure goes on with a
 // window that is there.
-void deleteWhenIdle(Form* form)
+// One unloaded while it waits as a modal window (the program's end unloads
+// every window) is deleted once its wait has ended, by the wait itself: the
+// procedure that showed it goes on with it.
+void Forms::deleteWhenIdle(Form* form)
 {
+    if (form->mModalDepth > 0)
+        return;
     if (gDoEventsDepth > 0)
         deletionsWaiting().append(form);
     else
         form->deleteLater();
 }
-
-} // namespace
 
 QList<QPointer<Form>>& Forms::registry()
 {

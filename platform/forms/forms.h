@@ -23,7 +23,8 @@ public:
     // window's timers stop, it leaves the registry, is hidden and is deleted
     // once control is back in the event loop (so a window may unload itself
     // from its own handler); one unloaded while DoEvents lets events through
-    // is deleted only after the outermost DoEvents has returned.
+    // is deleted only after the outermost DoEvents has returned, and one
+    // unloaded while it waits as a modal window only after its wait.
     // False when the unload was refused.
     static bool unload(Form* form, UnloadMode mode = UnloadMode::Code);
 
@@ -56,7 +57,9 @@ public:
     static void clear();
 
 private:
+    friend class Form;
     static QList<QPointer<Form>>& registry();
+    static void deleteWhenIdle(Form* form);
 };
 
 // Lets the window system deliver pending events, as the runtime's DoEvents;

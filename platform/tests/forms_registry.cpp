@@ -262,6 +262,36 @@ TEST(FormsRegistry, AModalWindowUnloadsItselfFromItsOwnHandler)
     EXPECT_EQ(Forms::loaded(), QList<Form*>{main});
 }
 
+TEST(FormsRegistry, AModalWindowUnloadedWhileItWaitsOutlivesItsWait)
+{
+    // Something else unloads the waiting window (the program's end unloads
+    // every window) and its loop gets to deletions before it ends: the
+    // procedure that showed it still reads it once the wait is over.
+    auto* main = Forms::create<TestForm>(QStringLiteral("frmMDI"));
+    main->show();
+    auto* box = Forms::create<TestForm>(QStringLiteral("frmMsgBox2"));
+    box->Tag = QStringLiteral("2190");
+    QPointer<TestForm> watch(box);
+    QTimer::singleShot(0, main, [&] {
+        EXPECT_TRUE(Forms::unload(watch));
+        deletePending();
+    });
+    QTimer::singleShot(5000, main, [&] {
+        ADD_FAILURE() << "the modal window did not end";
+        if (watch)
+            watch->hide();
+    });
+    box->showModal();
+
+    ASSERT_FALSE(watch.isNull());
+    EXPECT_EQ(watch->Tag, QStringLiteral("2190"));
+    EXPECT_TRUE(main->isEnabled());
+    DoEvents();
+    deletePending();
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(Forms::loaded(), QList<Form*>{main});
+}
+
 TEST(FormsRegistry, ShowModalDisablesTheOthersAndRestoresThem)
 {
     auto* main = Forms::create<TestForm>(QStringLiteral("frmMDI"));
