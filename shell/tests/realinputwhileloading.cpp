@@ -292,12 +292,7 @@ protected:
         ShellTest::SetUp();
         if (!onOwnScreen())
             return;
-        ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
-        useEdition(office());
-        installWindowPrompts();
-        wireProgram();
-        ASSERT_TRUE(start()->isFormLoaded());
-        SetNOption(908, 0);   // no label hint
+        ASSERT_NO_FATAL_FAILURE(startWiredOnThisScreen(office()));
         addAnnLees(1000, kHouseholds);
         ASSERT_TRUE(restart()->isFormLoaded());
     }

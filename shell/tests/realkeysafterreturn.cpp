@@ -142,12 +142,7 @@ protected:
         ShellTest::SetUp();
         if (!onOwnScreen())
             return;
-        ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
-        useEdition(GetParam().office);
-        installWindowPrompts();
-        wireProgram();
-        ASSERT_TRUE(start()->isFormLoaded());
-        SetNOption(908, 0);   // no label hint
+        ASSERT_NO_FATAL_FAILURE(startWiredOnThisScreen(GetParam().office));
         addAnnLees(1000, kHouseholds);
         shutDown();
         clearEndedRun();

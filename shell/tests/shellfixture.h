@@ -11,14 +11,18 @@
 #include "foundation/files/appfolders.h"
 #include "foundation/help/help.h"
 #include "foundation/help/helphook.h"
+#include "foundation/msgbox/msgbox2.h"
 #include "foundation/options/databases.h"
+#include "foundation/options/options.h"
 #include "foundation/programstate.h"
 #include "foundation/shellstate.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/forms.h"
 #include "platform/shellfolders/shellfolders.h"
 #include "shell/frmmdi.h"
+#include "shell/programwiring.h"
 #include "shell/shellglobals.h"
+#include "tests/support/ownscreen.h"
 #include "tests/support/printers.h"
 #include "tests/support/scriptedprompts.h"
 #include "tests/support/shellfolders.h"
@@ -110,6 +114,19 @@ protected:
         auto* main = Forms::create<frmMDI>();
         QCoreApplication::processEvents();
         return main;
+    }
+
+    // Starts the program as main wires it, with its own question boxes, in
+    // the given edition on this test's own screen once its window manager
+    // is up; the label hint is turned off for the next starts.
+    void startWiredOnThisScreen(bool office)
+    {
+        ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+        ASSERT_NO_FATAL_FAILURE(useEdition(office));
+        installWindowPrompts();
+        wireProgram();
+        ASSERT_TRUE(start()->isFormLoaded());
+        SetNOption(908, 0);
     }
 
     // Clears what a run that ended left set, its windows included, so that
