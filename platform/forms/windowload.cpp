@@ -266,26 +266,26 @@ struct CarryingOut
 };
 
 // The keys being handed over again, by their window-system stamp and code:
-// their shortcut tests are theirs to pass. A key the window system hands in
-// while one is carried out (a shortcut's window letting events through) is
-// a new one, and waits behind the keys still kept.
+// their shortcut tests are theirs to pass.
 QList<std::pair<quint64, int>>& keysBeingHandedOver()
 {
     static QList<std::pair<quint64, int>> keys;
     return keys;
 }
 
-bool isNewKeyDuringTheHandOver(const QEvent* event)
+bool isUserInput(const QEvent* event);
+
+// True for input the window system hands in while a kept key is carried out
+// (its procedure letting events through): the user gave it after the keys
+// still kept, so it waits behind them, or is refused if it is a click.
+bool isNewInputDuringTheHandOver(const QEvent* event)
 {
-    const auto type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-        return false;
-    if (event->spontaneous() && type != QEvent::ShortcutOverride)
-        return true;
-    if (type != QEvent::ShortcutOverride)
-        return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    return !keysBeingHandedOver().contains(std::pair{key->timestamp(), key->key()});
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return !keysBeingHandedOver().contains(std::pair{key->timestamp(), key->key()});
+    }
+    // A shortcut reached is one whose override got through: a kept key's.
+    return event->type() != QEvent::Shortcut && isUserInput(event);
 }
 
 // True while input given during the loads is still being handed over once
@@ -526,7 +526,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         if (gInnermost == nullptr && handingOver()
-            && (gCarryingOut == 0 || isNewKeyDuringTheHandOver(event)))
+            && (gCarryingOut == 0 || isNewInputDuringTheHandOver(event)))
             return holdBehindTheHandOver(receiver, event);
         if (gInnermost == nullptr && gCarryingOut == 0 && gDroppingKeys) {
             // The keys typed on after a refused click, until the user pauses

@@ -348,6 +348,22 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
              QTest::qWait(700);
              type(u"ef"_s);
          }},
+        {"letters, then a click handed in while the first is carried out",
+         [&] {
+             focusOn(loading);
+             type(u"abc"_s);
+             // The first letter's procedure lets events through, and the
+             // window system hands over the click the user gave after the
+             // letters.
+             auto once = std::make_shared<QMetaObject::Connection>();
+             *once = QObject::connect(loading->box, &QLineEdit::textChanged, loading,
+                                      [&, once] {
+                                          QObject::disconnect(*once);
+                                          clickThroughTheWindow(main->button);
+                                      });
+         },
+         [&] { return u"%1 clicks=%2"_s.arg(loading->box->text()).arg(main->clicks); },
+         u"abc clicks=0"_s},
         {"Alt+F, then X",
          [&] {
              focusOn(main);
@@ -371,6 +387,7 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
         }
         askQuestion = false;
         exits = 0;
+        main->clicks = 0;
         QCoreApplication::processEvents();
         {
             const WindowLoad load(loading);
