@@ -2,6 +2,7 @@
 
 #include "platform/windowsystem/xatoms.h"
 
+#include <QGuiApplication>
 #include <QList>
 #include <QWindow>
 
@@ -103,6 +104,19 @@ void setKeptAboveOthers(QWindow* window, bool above)
     // Add (1) or remove (0), asked by an application (1).
     askWindowManager(uint32_t(window->winId()), "_NET_WM_STATE", above ? 1 : 0,
                      x11Atom("_NET_WM_STATE_ABOVE"), 0, 1);
+}
+
+void handTheFocusOver(QWindow* going, QWindow* next)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || going == nullptr || next == nullptr || next == going
+        || QGuiApplication::focusWindow() != going || !next->isVisible())
+        return;
+    // The program has the focus, so moving it between its own windows takes
+    // it from no other program: no user's moment to weigh it against.
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(next->winId()),
+                        XCB_CURRENT_TIME);
+    xcb_flush(connection);
 }
 
 QList<unsigned> windowManagerStacking()

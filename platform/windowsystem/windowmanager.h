@@ -40,6 +40,14 @@ bool askWindowManager(uint32_t window, const char* type, uint32_t first, uint32_
 // A hidden window is left alone: ask again once it shows.
 void setKeptAboveOthers(QWindow* window, bool above);
 
+// Gives the keyboard focus to `next`, a shown window of the program's own,
+// at once as `going` leaves the screen, when `going` has it. The window
+// manager moves the focus to the window beneath only a moment after a
+// window goes, and on a busy machine that moment is long: the keys typed
+// meanwhile would go to what lies under the pointer, or nowhere. Nothing off
+// X11.
+void handTheFocusOver(QWindow* going, QWindow* next);
+
 // The X windows of the top-level windows the window manager shows, bottom
 // first (EWMH _NET_CLIENT_LIST_STACKING); empty off X11 or without one.
 QList<unsigned> windowManagerStacking();

@@ -29,6 +29,8 @@
 #include <QToolBar>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -161,8 +163,8 @@ protected:
     Way way() const { return GetParam().way; }
 
     // Readies the way back (Find open and in front, or the place of Home)
-    // and has `user` take it.
-    void takeTheWayBack(RealUser& user)
+    // and has `user` take it; `justBefore` runs once it is ready.
+    void takeTheWayBack(RealUser& user, const std::function<void()>& justBefore = {})
     {
         ASSERT_TRUE(windowManagerCaughtUp());
         if (way() == Way::FindEscape) {
@@ -174,10 +176,14 @@ protected:
                 },
                 10000));
             ASSERT_TRUE(windowManagerCaughtUp());
+            if (justBefore)
+                justBefore();
             user.key(RealUser::Escape);
         } else {
             QWidget* home = main->PNOToolbar->widgetForAction(main->button(u"Home"_s));
             ASSERT_TRUE(windowManagerCaughtUp());
+            if (justBefore)
+                justBefore();
             user.click(home->mapToGlobal(home->rect().center()));
         }
         user.pause(50ms);
@@ -292,12 +298,53 @@ TEST_P(RealKeysAfterReturn, AltFThenXEndsTheProgram)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// The window manager gives the focus to the window beneath only a moment
+// after Find goes, and on a busy machine that moment is long: the letters
+// typed meanwhile still reach the book's listing.
+TEST_P(RealKeysAfterReturn, LettersReachTheBookBeforeTheWindowManagerMovesTheFocus)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the OnAScreenOfItsOwn test";
+    if (way() != Way::FindEscape)
+        GTEST_SKIP() << "the toolbar's Home closes no window, so no focus moves";
+    // The book that comes back may be another window than the one Find hid.
+    const auto listing = [this] {
+        Form* book = loadedAddressBook();
+        return qobject_cast<QAbstractItemView*>(book ? lstAddressBook(book) : nullptr);
+    };
+    ASSERT_NE(listing(), nullptr);
+    listing()->setCurrentIndex(listing()->model()->index(0, 0));
+    const auto current = [&listing] {
+        QAbstractItemView* view = listing();
+        return view ? view->currentIndex().data().toString() : u"(no listing)"_s;
+    };
+    const KeyTrail trail;
+    RealUser user;
+    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+    user.pace(40ms);
+    std::optional<WindowManagerStopped> stopped;
+    ASSERT_NO_FATAL_FAILURE(takeTheWayBack(user, [&] { stopped.emplace(); }));
+    ASSERT_TRUE(stopped->stopped());
+    user.type(u"lee5"_s);
+    user.go();
+    const bool reached = QTest::qWaitFor(
+        [&] { return user.finished() && current().startsWith(u"lee5"_s, Qt::CaseInsensitive); },
+        20000);
+    const QString line = current();
+    stopped.reset();
+    SCOPED_TRACE(trail.said());
+    EXPECT_TRUE(reached) << "the current line: " << line.toStdString();
+}
+
 // Each case on a screen of its own, under a window manager.
 TEST_P(RealKeysAfterReturn, OnAScreenOfItsOwn)
 {
     if (onOwnScreen())
         GTEST_SKIP();
-    for (const char* name : {"LettersDeleteAndReturnActOnTheBook", "AltFThenXEndsTheProgram"}) {
+    QList<const char*> names{"LettersDeleteAndReturnActOnTheBook", "AltFThenXEndsTheProgram"};
+    if (GetParam().way == Way::FindEscape)
+        names.append("LettersReachTheBookBeforeTheWindowManagerMovesTheFocus");
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Ways/RealKeysAfterReturn.%1/%2"_s.arg(
             QString::fromLatin1(name), QString::fromStdString(caseName({GetParam(), 0}))));

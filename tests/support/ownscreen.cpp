@@ -19,6 +19,8 @@ namespace pendrel::test {
 namespace {
 
 constexpr const char* OwnScreenVariable = "PENDREL_OWN_SCREEN";
+// The window manager's process on a child's screen.
+constexpr const char* WindowManagerVariable = "PENDREL_OWN_SCREEN_MANAGER";
 
 } // namespace
 
@@ -64,6 +66,9 @@ OwnScreen::OwnScreen(bool framed)
 
 OwnScreen::~OwnScreen()
 {
+    // A child that ended while it held the window manager still.
+    if (managerProcess() != 0)
+        ::kill(pid_t(managerProcess()), SIGCONT);
     for (QProcess* process : {&mManager, &mServer}) {
         if (process->state() == QProcess::NotRunning)
             continue;
@@ -88,6 +93,9 @@ QProcessEnvironment childEnvironment(const OwnScreen& screen)
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.insert(u"DISPLAY"_s, screen.display);
     environment.insert(QString::fromLatin1(OwnScreenVariable), u"1"_s);
+    if (screen.managerProcess() != 0)
+        environment.insert(QString::fromLatin1(WindowManagerVariable),
+                           QString::number(screen.managerProcess()));
     return environment;
 }
 
@@ -156,6 +164,19 @@ void runOnOwnScreen(const QString& filter, bool framed)
 bool onOwnScreen()
 {
     return !qEnvironmentVariableIsEmpty(OwnScreenVariable);
+}
+
+WindowManagerStopped::WindowManagerStopped()
+{
+    const qint64 process = qEnvironmentVariableIntValue(WindowManagerVariable);
+    if (process > 0 && ::kill(pid_t(process), SIGSTOP) == 0)
+        mProcess = process;
+}
+
+WindowManagerStopped::~WindowManagerStopped()
+{
+    if (mProcess != 0)
+        ::kill(pid_t(mProcess), SIGCONT);
 }
 
 void waitForTheWindowManager()

@@ -24,6 +24,9 @@ public:
     // unframed.
     QString said();
 
+    // The window manager's process; 0 without one.
+    qint64 managerProcess() const { return mManager.processId(); }
+
     QString display;
     QString failure;
 
@@ -62,6 +65,24 @@ private:
 
 // Whether this process is such a child; a test meant for it skips elsewhere.
 bool onOwnScreen();
+
+// Holds the window manager of this child's screen still while it lives, as
+// a busy machine may for a moment: what the window manager would do (move
+// the focus, frame a window) waits until it goes on.
+class WindowManagerStopped
+{
+public:
+    WindowManagerStopped();
+    ~WindowManagerStopped();
+    WindowManagerStopped(const WindowManagerStopped&) = delete;
+    WindowManagerStopped& operator=(const WindowManagerStopped&) = delete;
+
+    // False off such a screen, or where the window manager is not known.
+    bool stopped() const { return mProcess != 0; }
+
+private:
+    qint64 mProcess = 0;
+};
 
 // Waits until the window manager frames a window: on a busy machine it may
 // come up a while after the server.
