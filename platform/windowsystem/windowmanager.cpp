@@ -112,8 +112,8 @@ void handTheFocusOver(QWindow* going, QWindow* next)
     if (connection == nullptr || going == nullptr || next == nullptr || next == going
         || QGuiApplication::focusWindow() != going || !next->isVisible())
         return;
-    // The program has the focus, so moving it between its own windows takes
-    // it from no other program: no user's moment to weigh it against.
+    // The program has the focus: moving it between its own windows takes it
+    // from no other program, so the server's present moment serves.
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(next->winId()),
                         XCB_CURRENT_TIME);
     xcb_flush(connection);
