@@ -303,7 +303,9 @@ TEST_F(FilesTest, ALargeFileIsReplacedWhole)
     // A large file that a copy or rename replaces, renamed beside the event
     // thread, is replaced as a small one is: nothing stays open or beside it.
     const auto openDescriptors = [] {
-        return QDir(u"/proc/self/fd"_qs).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        return QDir(u"/proc/self/fd"_qs)
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
     };
     const auto writeLarge = [&](const char* relative) {
         write(relative, "older");

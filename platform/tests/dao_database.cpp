@@ -610,7 +610,8 @@ TEST_F(DaoDatabase, CompactingLeavesTheConnectionSyncingAsItWas)
     const auto synchronous = [&] {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(handle, "PRAGMA synchronous", -1, &statement, nullptr);
-        const int level = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        const int level =
+            sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
         sqlite3_finalize(statement);
         return level;
     };
