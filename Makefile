@@ -13,6 +13,11 @@ PACKAGES = cmake ninja-build pkg-config g++ ccache libgtest-dev libgmock-dev \
 	libburn-dev libisofs-dev libcurl4-openssl-dev xorriso python3-pyftpdlib \
 	libharfbuzz-dev libfontconfig-dev libcups2-dev cups libxcb1-dev libxcb-xtest0-dev
 
+# A clone anywhere shares the compiler cache of every other clone: paths
+# below the project are hashed relative to it.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench bench-peer clean
