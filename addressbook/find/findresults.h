@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
+
 namespace pendrel {
 
 class Row;
@@ -44,6 +46,11 @@ QList<FindRow> findRows(dao::Database& db, FindEdition edition, const FindReques
 // Sorts lines as the sorted result list shows them: by text without regard
 // to case, lines of equal text in the order they came.
 void sortFindRows(QList<FindRow>& rows);
+
+// Where each line goes in that order: the place of rows[i] is positions[i].
+// Empty when `stop` is set meanwhile.
+QList<qsizetype> sortedPositions(const QList<FindRow>& rows,
+                                 const std::atomic<bool>* stop = nullptr);
 
 // The Home edition's line of a household: RoofName when sortName equals it,
 // else sortName, "..." and RoofName (a Null part adds nothing and is never
