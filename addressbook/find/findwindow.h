@@ -1,11 +1,14 @@
 #pragma once
 
 #include "addressbook/find/findresults.h"
+#include "addressbook/find/findsearch.h"
 #include "addressbook/find/findterms.h"
 #include "platform/forms/form.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -13,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace pendrel {
 
@@ -41,10 +45,15 @@ public:
     // The result lines as the list shows them, item data included.
     QList<FindRow> resultRows() const;
 
+    // True while a search fills the list.
+    bool searching() const { return mSearch != nullptr; }
+
 protected:
     FindWindow(const QString& name, FindEdition edition);
+    ~FindWindow() override;
 
     void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
 
     // Places the search text, its button and the level frame, where both
     // windows have them.
@@ -82,7 +91,18 @@ protected:
     QPushButton* mCmdHelp = nullptr;
 
 private:
+    // The search runs beside the event loop; its lines join the list as they
+    // come, and the list is sorted once it has ended.
+    void startSearch(const FindRequest& request);
+    void takeFoundLines();
+    void finishSearch();
+    // Stops a search that runs and waits for its thread; the lines listed stay.
+    void stopSearch();
+
     FindEdition mEdition;
+    FindRequest mRequest;                  // of the last search started
+    std::unique_ptr<FindSearch> mSearch;   // while one runs
+    QTimer* mSearchPoll = nullptr;         // takes its lines while it runs
 };
 
 // Shows the hourglass on the whole program while it lives.
