@@ -13,15 +13,28 @@
 // "x_plain_scan" is the search's time over the scan's.
 //
 // Goal: a small factor of the plain scan.
+//
+// The same search through the Find window on the screen's event loop, from
+// Find Now until the list is filled and sorted: "longest_turn_ms" is the
+// longest the event loop went without a turn meanwhile.
 
 #include "addressbook/find/findresults.h"
 #include "addressbook/find/findsearch.h"
+#include "addressbook/find/frmsearch.h"
+#include "addressbook/find/frmsearchoe.h"
 #include "data/schema/schema.h"
 #include "foundation/edition/edition.h"
+#include "foundation/options/databases.h"
 #include "platform/dao/database.h"
 #include "platform/dao/transactionguard.h"
+#include "platform/forms/forms.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -63,6 +76,9 @@ struct FindDatabase
                         u"p"_s + n + u"@example.com"_s, u"Person notes"_s});
         }
         transaction.commit();
+        // Closed here: a database kept open until the program's end would
+        // outlive the engine's registry of connections.
+        db.close();
     }
     QTemporaryDir folder;
     dao::Database db;
@@ -79,7 +95,7 @@ FindDatabase& findDatabase(int households)
 
 void searchEverything(benchmark::State& state, FindEdition edition)
 {
-    dao::Database& db = findDatabase(int(state.range(0))).db;
+    dao::Database db(findDatabase(int(state.range(0))).folder.filePath(u"qlnpnd.mdb"_s));
     CachedOfficeEdition = edition == FindEdition::Office;
     FindRequest request;
     request.households = request.individuals = true;
@@ -107,7 +123,7 @@ struct ElmDatabase
 {
     ElmDatabase(FindEdition edition, int households)
     {
-        db = dao::Database::create(folder.filePath(u"qlnpnd.mdb"_s), options(edition));
+        dao::Database db = dao::Database::create(path(), options(edition));
         schema::createMainDatabase(db);
         const QString n = u"with recursive n(i) as (select 1 union all select i + 1 from n "
                           "where i < %1) "_s.arg(households);
@@ -131,9 +147,9 @@ struct ElmDatabase
                        "'555-9' || i, 'p' || i || '@example.com', case when i % 10 = 0 then "
                        "'Met at Elm Park' else 'Person notes' end from n"_s);
         transaction.commit();
-        // Read by the search's own connection, as the program's file is.
+        // Closed here: a database kept open until the program's end would
+        // outlive the engine's registry of connections.
         db.close();
-        db = dao::Database(folder.filePath(u"qlnpnd.mdb"_s), options(edition));
     }
 
     static dao::OpenOptions options(FindEdition edition)
@@ -143,8 +159,9 @@ struct ElmDatabase
         return options;
     }
 
+    QString path() const { return folder.filePath(u"qlnpnd.mdb"_s); }
+
     QTemporaryDir folder;
-    dao::Database db;
 };
 
 ElmDatabase& elmDatabase(FindEdition edition, int households)
@@ -217,7 +234,7 @@ qsizetype searchOnItsThread(const QString& path, FindEdition edition, const Find
 void searchElm(benchmark::State& state, FindEdition edition)
 {
     ElmDatabase& database = elmDatabase(edition, int(state.range(0)));
-    const QString path = database.db.path();
+    const QString path = database.path();
     CachedOfficeEdition = edition == FindEdition::Office;
     const FindRequest request = everyField(edition, u"Elm"_s);
 
@@ -244,6 +261,62 @@ void searchElm(benchmark::State& state, FindEdition edition)
     state.counters["x_plain_scan"] = searchSeconds / scanSeconds;
 }
 
+// Find Now in the edition's window, every field and both levels ticked,
+// until the list is filled and sorted.
+void findInTheWindow(benchmark::State& state, FindEdition edition)
+{
+    ElmDatabase& database = elmDatabase(edition, int(state.range(0)));
+    CachedOfficeEdition = edition == FindEdition::Office;
+    MainDatabase = dao::Database(database.path(), ElmDatabase::options(edition));
+
+    qint64 longestTurn = 0;
+    int lines = 0;
+    for (auto _ : state) {
+        FindWindow* window = edition == FindEdition::Office
+                                 ? static_cast<FindWindow*>(Forms::create<frmSearchOE>())
+                                 : Forms::create<frmSearch>();
+        window->show();
+        window->findChild<QLineEdit*>(u"txtSearchText"_s)->setText(u"Elm"_s);
+        window->cmdAll_Click();
+        window->findChild<QCheckBox*>(u"chkHouseholds"_s)->setChecked(true);
+        window->findChild<QCheckBox*>(u"chkIndividuals"_s)->setChecked(true);
+        QCoreApplication::processEvents();
+
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longestTurn = std::max(longestTurn, sinceTurn.restart());
+        });
+        sinceTurn.start();
+        turns.start();
+        window->cmdSearch_Click();
+        while (window->searching())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        turns.stop();
+
+        lines = window->findChild<QListWidget*>(u"lstFind"_s)->count();
+        state.PauseTiming();
+        Forms::unload(window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    MainDatabase.close();
+    state.counters["lines"] = lines;
+    state.counters["longest_turn_ms"] = double(longestTurn);
+}
+
+void BM_FindWindowElmHome(benchmark::State& state) { findInTheWindow(state, FindEdition::Home); }
+void BM_FindWindowElmOffice(benchmark::State& state)
+{
+    findInTheWindow(state, FindEdition::Office);
+}
+
+BENCHMARK(BM_FindWindowElmHome)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FindWindowElmOffice)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(2);
+
 void BM_FindElmHome(benchmark::State& state) { searchElm(state, FindEdition::Home); }
 void BM_FindElmOffice(benchmark::State& state) { searchElm(state, FindEdition::Office); }
 
@@ -256,7 +329,9 @@ BENCHMARK(BM_FindElmOffice)->Arg(100000)->Arg(600000)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -22,6 +22,13 @@ struct FindRow
     bool operator==(const FindRow&) const = default;
 };
 
+} // namespace pendrel
+
+// Long lists of lines grow by moving their bytes.
+Q_DECLARE_TYPEINFO(pendrel::FindRow, Q_RELOCATABLE_TYPE);
+
+namespace pendrel {
+
 // The line shown when a search finds nothing.
 inline constexpr char16_t kNothingFound[] = u"Nothing Found";
 

@@ -181,6 +181,9 @@ void FindWindow::buildControls(const QString& householdCaption, const QString& f
     mLstFind = new QListWidget(client);
     named(mLstFind, u"lstFind"_s);
     mLstFind->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every line is one line of text: the list lays out a long one as it
+    // fills without measuring each line at every turn.
+    mLstFind->setUniformItemSizes(true);
     mCmdSelect = new QPushButton(u"&Select"_s, client);
     named(mCmdSelect, u"cmdSelect"_s);
     mCmdClose = new QPushButton(u"&Close"_s, client);
@@ -411,6 +414,8 @@ bool FindWindow::chosenRow(FindRow& row)
         return false;
     }
     row = {selected.first()->text(), selected.first()->data(Qt::UserRole).toInt()};
+    // The window goes with the hit: a search still filling the list ends.
+    stopSearch();
     return true;
 }
 
