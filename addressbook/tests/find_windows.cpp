@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -459,6 +460,25 @@ TEST_P(FindWindows, ClosedWhileItsSearchRuns)
         EXPECT_TRUE(alive.isNull());
         QTest::qWait(20);
     }
+}
+
+// A search that fails is reported, not shown as finding nothing: Retry
+// searches again, Ignore goes on to the list as found.
+TEST_P(FindWindows, FailedSearchIsReported)
+{
+    FindWindow* window = open();
+    ASSERT_TRUE(QFile::remove(MainDatabase.path()));
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(u"Retry"_s);
+    scriptedPrompts().answer(u"Ignore"_s);
+    searchNames(window, u"smith"_s);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    for (const auto& asked : scriptedPrompts().asked) {
+        EXPECT_EQ(asked.title, u"Error 3024 in cmdSearch_Click"_s);
+        EXPECT_TRUE(asked.text.contains(u"Module: "_s + windowName())) << asked.text.toStdString();
+    }
+    EXPECT_EQ(window->resultRows(), (QList<FindRow>{{u"Nothing Found"_s, 0}}));
+    EXPECT_FALSE(selectEnabled(window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, FindWindows,
