@@ -36,35 +36,54 @@ QList<FindRow> findRows(dao::Database& db, FindEdition edition, const FindReques
 
 QList<qsizetype> sortedPositions(const QList<FindRow>& rows, const std::atomic<bool>* stop)
 {
-    // Two plain ASCII lines compare as their lower-case forms do, made once
-    // here rather than at every comparison; any other pair by compareText.
+    // A plain ASCII line compares with another as its lower-case form does,
+    // made once here rather than at every comparison, and most comparisons
+    // are settled by its first eight bytes, held beside its index; any pair
+    // with another line compares by compareText. Equal lines keep the order
+    // they came in.
+    struct Line
+    {
+        quint64 head = 0;         // the first bytes of the lower-case form, big-endian
+        qsizetype index = 0;
+        bool ascii = false;
+    };
     std::vector<QByteArray> lowered(size_t(rows.size()));
-    std::vector<bool> ascii(size_t(rows.size()));
+    std::vector<Line> lines(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QString& text = rows[i].text;
-        ascii[size_t(i)] = std::all_of(text.begin(), text.end(),
-                                       [](QChar c) { return c.unicode() < 0x80; });
-        if (ascii[size_t(i)])
-            lowered[size_t(i)] = text.toLatin1().toLower();
+        Line& line = lines[size_t(i)];
+        line.index = i;
+        line.ascii = std::all_of(text.begin(), text.end(),
+                                 [](QChar c) { return c.unicode() < 0x80; });
+        if (!line.ascii)
+            continue;
+        QByteArray& bytes = lowered[size_t(i)];
+        bytes = text.toLatin1().toLower();
+        for (qsizetype k = 0; k < 8; ++k)
+            line.head = (line.head << 8) | (k < bytes.size() ? quint8(bytes[k]) : 0);
     }
     // Thrown out of the sort when it is stopped.
     struct Stopped {};
-    QList<qsizetype> order(rows.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
     try {
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
             if (stop != nullptr && stop->load(std::memory_order_relaxed))
                 throw Stopped();
-            if (ascii[size_t(a)] && ascii[size_t(b)])
-                return lowered[size_t(a)] < lowered[size_t(b)];
-            return dao::compareText(rows[a].text, rows[b].text) < 0;
+            int order = 0;
+            if (a.ascii && b.ascii) {
+                if (a.head != b.head)
+                    return a.head < b.head;
+                order = lowered[size_t(a.index)].compare(lowered[size_t(b.index)]);
+            } else {
+                order = dao::compareText(rows[a.index].text, rows[b.index].text);
+            }
+            return order != 0 ? order < 0 : a.index < b.index;
         });
     } catch (const Stopped&) {
         return {};
     }
     QList<qsizetype> positions(rows.size());
-    for (qsizetype place = 0; place < order.size(); ++place)
-        positions[order[place]] = place;
+    for (size_t place = 0; place < lines.size(); ++place)
+        positions[lines[place].index] = qsizetype(place);
     return positions;
 }
 

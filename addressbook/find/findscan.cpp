@@ -69,7 +69,8 @@ public:
     std::optional<QVariant> column(QStringView name) const override
     {
         for (qsizetype i = 0; i < mNames.size(); ++i) {
-            if (QStringView(mNames[i]).compare(name, Qt::CaseInsensitive) == 0) {
+            if (mNames[i].size() == name.size()
+                && QStringView(mNames[i]).compare(name, Qt::CaseInsensitive) == 0) {
                 const QByteArrayView text = mQuery.utf8(mFirst + int(i));
                 return text.isNull() ? QVariant() : QVariant(QString::fromUtf8(text));
             }
