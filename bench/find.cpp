@@ -244,7 +244,8 @@ void searchElm(benchmark::State& state, FindEdition edition)
     for (int i = 0; i < 3; ++i) {
         const auto began = Clock::now();
         scanned = plainScan(path, edition, request);
-        scanSeconds = std::min(scanSeconds, std::chrono::duration<double>(Clock::now() - began).count());
+        scanSeconds =
+            std::min(scanSeconds, std::chrono::duration<double>(Clock::now() - began).count());
     }
 
     double searchSeconds = 1e9;
@@ -252,7 +253,8 @@ void searchElm(benchmark::State& state, FindEdition edition)
     for (auto _ : state) {
         const auto began = Clock::now();
         found = searchOnItsThread(path, edition, request);
-        searchSeconds = std::min(searchSeconds, std::chrono::duration<double>(Clock::now() - began).count());
+        searchSeconds =
+            std::min(searchSeconds, std::chrono::duration<double>(Clock::now() - began).count());
     }
     if (found != scanned)
         state.SkipWithError("the search and the plain scan found different rows");

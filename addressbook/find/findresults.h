@@ -46,8 +46,8 @@ struct FindRequest
 QString preparedSearchText(const QString& typed);
 
 // The result lines of a search on the database, households first, each level
-// in the order the database returns its rows (the list sorts them). No line
-// for "Nothing Found". The database is only read.
+// in the order of its rows (the list sorts them), read as scanFindRows reads
+// them. No line for "Nothing Found". The database is only read.
 QList<FindRow> findRows(dao::Database& db, FindEdition edition, const FindRequest& request);
 
 // Sorts lines as the sorted result list shows them: by text without regard

@@ -104,7 +104,8 @@ void forEachChunk(dao::Database& db, const QString& table, int chunkRows, const 
                   Read&& read)
 {
     constexpr qint64 kLast = std::numeric_limits<qint64>::max();
-    const QString nextSql = u"select rowid from "_s + table + u" where rowid > ? order by rowid limit 1"_s;
+    const QString nextSql =
+        u"select rowid from "_s + table + u" where rowid > ? order by rowid limit 1"_s;
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
         QList<FindRow> lines;
@@ -159,7 +160,7 @@ void scanIndividuals(dao::Database& db, FindEdition edition, const FindRequest& 
     const QString sql = u"select RoofNumber, "_s + selectList(columns)
                         + u" from Person where rowid between ? and ? and ("_s + condition.sql
                         + u")"_s;
-    // A key's household is its first row.
+    // A key's household is its first row, as the table holds them.
     const QString roofSql = u"select "_s + selectList(roofColumns)
                             + u" from Roof where RoofNumber = ? order by rowid limit 1"_s;
     forEachChunk(db, u"Person"_s, chunkRows, piece,
@@ -187,8 +188,10 @@ void scanIndividuals(dao::Database& db, FindEdition edition, const FindRequest& 
                          dao::Statement roof(*db.connection(), roofSql, dao::SqlContext::Read,
                                              {dao::Value(*key)});
                          const StatementRow row(roof, 0, roofColumns);
-                         households.insert(*key, roof.step() ? std::optional(householdLine(edition, row))
-                                                             : std::nullopt);
+                         std::optional<QString> household;
+                         if (roof.step())
+                             household = householdLine(edition, row);
+                         households.insert(*key, household);
                      }
                      for (const auto& [key, name] : people) {
                          FindRow line;

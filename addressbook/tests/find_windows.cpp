@@ -152,7 +152,8 @@ protected:
         MainDatabase.execute(
             u"with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
             "insert into Roof (RoofNumber, RoofName, sortName, LastName, FirstName) "
-            "select 1000 + i, 'Many ' || i, 'Many ' || i, 'Many', 'No' || i from n"_s.arg(count / 2));
+            "select 1000 + i, 'Many ' || i, 'Many ' || i, 'Many', 'No' || i from n"_s.arg(
+                count / 2));
         MainDatabase.execute(
             u"with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
             "insert into Person (RoofNumber, PersonNumber, FirstName, LastName) "
