@@ -49,7 +49,12 @@ QList<qsizetype> sortedPositions(const QList<FindRow>& rows, const std::atomic<b
     };
     std::vector<QByteArray> lowered(size_t(rows.size()));
     std::vector<Line> lines(size_t(rows.size()));
+    const auto stopped = [stop] {
+        return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i % 4096 == 0 && stopped())
+            return {};
         const QString& text = rows[i].text;
         Line& line = lines[size_t(i)];
         line.index = i;
@@ -66,7 +71,7 @@ QList<qsizetype> sortedPositions(const QList<FindRow>& rows, const std::atomic<b
     struct Stopped {};
     try {
         std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
-            if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            if (stopped())
                 throw Stopped();
             int order = 0;
             if (a.ascii && b.ascii) {

@@ -160,6 +160,10 @@ TEST(FindOrder, PositionsSortAsTheListDoes)
     for (qsizetype i = 0; i < rows.size(); ++i)
         placed[positions[i]] = rows[i];
     EXPECT_EQ(placed, expected);
+
+    // A search stopped meanwhile leaves the order unmade.
+    const std::atomic<bool> stopped{true};
+    EXPECT_TRUE(sortedPositions(rows, &stopped).isEmpty());
 }
 
 // Many households, each found with its individual.
