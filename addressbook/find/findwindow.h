@@ -23,6 +23,10 @@ namespace pendrel {
 // What the two Find windows share: the search text, the level boxes, the
 // field boxes of the edition, the sorted result list and its buttons. Each
 // edition's window adds its layout, its checks and its hand-over.
+//
+// Find Now searches on a thread of its own while the window stays ready:
+// the list fills as lines are found and is sorted once all are there. A new
+// search, Close (or Escape), a chosen line and unloading the window stop it.
 class FindWindow : public Form
 {
     Q_OBJECT
