@@ -13,6 +13,7 @@
 // Goal: no stretch over 250 ms; the step's time within a few per cent of
 // its time without the paints.
 
+#include "addressbook/find/findwindow.h"
 #include "data/datastate.h"
 #include "foundation/edition/edition.h"
 #include "foundation/errors/heldfiles.h"
@@ -232,7 +233,12 @@ void BM_FindNothing(benchmark::State& state)
             }
             return static_cast<QWidget*>(find);
         },
-        [&] { find->findChild<QPushButton*>(u"cmdSearch"_s)->click(); });
+        [&] {
+            // The search runs beside the event loop: the step lasts until it ends.
+            find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+            while (qobject_cast<FindWindow*>(find)->searching())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
     find->findChild<QPushButton*>(u"cmdClose"_s)->click();
     QApplication::processEvents();
 }

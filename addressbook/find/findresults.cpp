@@ -1,16 +1,13 @@
 #include "addressbook/find/findresults.h"
 
-#include "addressbook/find/findpattern.h"
-#include "addressbook/names/formatname.h"
+#include "addressbook/find/findscan.h"
 #include "addressbook/records/row.h"
 #include "foundation/names/trimspaces.h"
 #include "platform/dao/textcompare.h"
-#include "platform/errors/apperror.h"
-
-#include <QHash>
 
 #include <algorithm>
-#include <optional>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -19,134 +16,6 @@ namespace pendrel {
 namespace {
 
 inline constexpr char16_t kHomePersonMark[] = u".......";
-
-// The current row of a recordset as the name routines read it.
-class RecordsetRow : public Row
-{
-public:
-    explicit RecordsetRow(const dao::Recordset& rs) : mRs(rs) {}
-
-    std::optional<QVariant> column(QStringView name) const override
-    {
-        dao::Value value;
-        try {
-            value = mRs.field(name.toString());
-        } catch (const AppError& error) {
-            if (error.number() == ItemNotFoundInCollection)
-                return std::nullopt;
-            throw;
-        }
-        switch (value.kind()) {
-        case dao::Value::Kind::Null:
-            return QVariant();
-        case dao::Value::Kind::Integer:
-            return QVariant(value.toLongLong());
-        case dao::Value::Kind::Double:
-            return QVariant(value.toDouble());
-        case dao::Value::Kind::DateTime:
-            return QVariant(value.toDateTime());
-        case dao::Value::Kind::Binary:
-            return QVariant(value.toBinary());
-        case dao::Value::Kind::Text:
-            break;
-        }
-        return QVariant(value.toString());
-    }
-
-private:
-    const dao::Recordset& mRs;
-};
-
-// The line of a household in the edition.
-QString householdLabel(FindEdition edition, const Row& roof)
-{
-    return edition == FindEdition::Office ? FormatName(roof, 1, u"roof"_s)
-                                          : homeHouseholdLabel(roof);
-}
-
-QString personLabel(FindEdition edition, const Row& person)
-{
-    return edition == FindEdition::Office ? FormatName(person, 1, u"person"_s)
-                                          : homePersonName(person);
-}
-
-void addHouseholds(dao::Database& db, FindEdition edition, const FindRequest& request,
-                   const QString& text, QList<FindRow>& rows)
-{
-    const SearchStatement statement = searchStatement(
-        FindLevel::Households, searchTerms(edition, FindLevel::Households, request.ticked, text));
-    dao::Recordset rs = db.openRecordset(statement.sql, dao::RecordsetType::Snapshot,
-                                         statement.params);
-    const RecordsetRow row(rs);
-    for (; !rs.eof(); rs.moveNext())
-        rows.append({householdLabel(edition, row), qint32(rs.field(u"RoofNumber"_s).toLongLong())});
-    rs.close();
-}
-
-void addIndividuals(dao::Database& db, FindEdition edition, const FindRequest& request,
-                    const QString& text, QList<FindRow>& rows)
-{
-    const SearchStatement statement = searchStatement(
-        FindLevel::Individuals, searchTerms(edition, FindLevel::Individuals, request.ticked, text));
-
-    // The individuals found: their household's key (Null for none) and name.
-    QList<std::pair<dao::Value, QString>> people;
-    QList<qint64> keys;
-    {
-        dao::Recordset rs = db.openRecordset(statement.sql, dao::RecordsetType::Snapshot,
-                                             statement.params);
-        const RecordsetRow row(rs);
-        for (; !rs.eof(); rs.moveNext()) {
-            const dao::Value roofNumber = rs.field(u"RoofNumber"_s);
-            if (!roofNumber.isNull())
-                keys.append(roofNumber.toLongLong());
-            people.append({roofNumber, personLabel(edition, row)});
-        }
-        rs.close();
-    }
-
-    // Their households, read in batches of keys; the first row of a key is
-    // its household.
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QHash<qint64, QString> households;
-    constexpr qsizetype kBatch = 500;
-    for (qsizetype from = 0; from < keys.size(); from += kBatch) {
-        const QList<qint64> batch = keys.mid(from, kBatch);
-        QList<dao::Value> params;
-        for (qint64 key : batch)
-            params.append(dao::Value(key));
-        QStringList marks(batch.size(), u"?"_s);
-        dao::Recordset rs = db.openRecordset(
-            u"select * from Roof where RoofNumber in ("_s + marks.join(u","_s) + u")"_s,
-            dao::RecordsetType::Snapshot, params);
-        const RecordsetRow row(rs);
-        for (; !rs.eof(); rs.moveNext()) {
-            const qint64 key = rs.field(u"RoofNumber"_s).toLongLong();
-            if (!households.contains(key))
-                households.insert(key, householdLabel(edition, row));
-        }
-        rs.close();
-    }
-
-    for (const auto& [roofNumber, name] : people) {
-        FindRow line;
-        if (!roofNumber.isNull()) {
-            const auto found = households.constFind(roofNumber.toLongLong());
-            if (found != households.constEnd()) {
-                if (edition == FindEdition::Office) {
-                    line.text = *found + u" ... "_s;
-                    line.itemData = qint32(roofNumber.toLongLong());
-                } else {
-                    line.text = *found + QString::fromUtf16(kHomePersonMark);
-                    line.itemData = -qint32(roofNumber.toLongLong());
-                }
-            }
-        }
-        line.text += name;
-        rows.append(line);
-    }
-}
 
 } // namespace
 
@@ -157,14 +26,70 @@ QString preparedSearchText(const QString& typed)
 
 QList<FindRow> findRows(dao::Database& db, FindEdition edition, const FindRequest& request)
 {
-    registerFindFunction(db.connection()->handle());
-    const QString text = preparedSearchText(request.text);
     QList<FindRow> rows;
-    if (request.households)
-        addHouseholds(db, edition, request, text, rows);
-    if (request.individuals)
-        addIndividuals(db, edition, request, text, rows);
+    scanFindRows(db, edition, request, [&](QList<FindRow>&& piece) {
+        rows += piece;
+        return true;
+    });
     return rows;
+}
+
+QList<qsizetype> sortedPositions(const QList<FindRow>& rows, const std::atomic<bool>* stop)
+{
+    // A plain ASCII line compares with another as its lower-case form does,
+    // made once here rather than at every comparison, and most comparisons
+    // are settled by its first eight bytes, held beside its index; any pair
+    // with another line compares by compareText. Equal lines keep the order
+    // they came in.
+    struct Line
+    {
+        quint64 head = 0;         // the first bytes of the lower-case form, big-endian
+        qsizetype index = 0;
+        bool ascii = false;
+    };
+    std::vector<QByteArray> lowered(size_t(rows.size()));
+    std::vector<Line> lines(size_t(rows.size()));
+    const auto stopped = [stop] {
+        return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i % 4096 == 0 && stopped())
+            return {};
+        const QString& text = rows[i].text;
+        Line& line = lines[size_t(i)];
+        line.index = i;
+        line.ascii = std::all_of(text.begin(), text.end(),
+                                 [](QChar c) { return c.unicode() < 0x80; });
+        if (!line.ascii)
+            continue;
+        QByteArray& bytes = lowered[size_t(i)];
+        bytes = text.toLatin1().toLower();
+        for (qsizetype k = 0; k < 8; ++k)
+            line.head = (line.head << 8) | (k < bytes.size() ? quint8(bytes[k]) : 0);
+    }
+    // Thrown out of the sort when it is stopped.
+    struct Stopped {};
+    try {
+        std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+            if (stopped())
+                throw Stopped();
+            int order = 0;
+            if (a.ascii && b.ascii) {
+                if (a.head != b.head)
+                    return a.head < b.head;
+                order = lowered[size_t(a.index)].compare(lowered[size_t(b.index)]);
+            } else {
+                order = dao::compareText(rows[a.index].text, rows[b.index].text);
+            }
+            return order != 0 ? order < 0 : a.index < b.index;
+        });
+    } catch (const Stopped&) {
+        return {};
+    }
+    QList<qsizetype> positions(rows.size());
+    for (size_t place = 0; place < lines.size(); ++place)
+        positions[lines[place].index] = qsizetype(place);
+    return positions;
 }
 
 void sortFindRows(QList<FindRow>& rows)

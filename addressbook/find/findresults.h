@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
+
 namespace pendrel {
 
 class Row;
@@ -19,6 +21,13 @@ struct FindRow
     qint32 itemData = 0;
     bool operator==(const FindRow&) const = default;
 };
+
+} // namespace pendrel
+
+// Long lists of lines grow by moving their bytes.
+Q_DECLARE_TYPEINFO(pendrel::FindRow, Q_RELOCATABLE_TYPE);
+
+namespace pendrel {
 
 // The line shown when a search finds nothing.
 inline constexpr char16_t kNothingFound[] = u"Nothing Found";
@@ -37,13 +46,18 @@ struct FindRequest
 QString preparedSearchText(const QString& typed);
 
 // The result lines of a search on the database, households first, each level
-// in the order the database returns its rows (the list sorts them). No line
-// for "Nothing Found". The database is only read.
+// in the order of its rows (the list sorts them), read as scanFindRows reads
+// them. No line for "Nothing Found". The database is only read.
 QList<FindRow> findRows(dao::Database& db, FindEdition edition, const FindRequest& request);
 
 // Sorts lines as the sorted result list shows them: by text without regard
 // to case, lines of equal text in the order they came.
 void sortFindRows(QList<FindRow>& rows);
+
+// Where each line goes in that order: the place of rows[i] is positions[i].
+// Empty when `stop` is set meanwhile.
+QList<qsizetype> sortedPositions(const QList<FindRow>& rows,
+                                 const std::atomic<bool>* stop = nullptr);
 
 // The Home edition's line of a household: RoofName when sortName equals it,
 // else sortName, "..." and RoofName (a Null part adds nothing and is never

@@ -7,11 +7,11 @@
 #include "foundation/options/databases.h"
 #include "foundation/windows/centerchild.h"
 #include "platform/forms/forms.h"
-#include "platform/forms/keeppainting.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/twips.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFont>
 #include <QGroupBox>
@@ -20,11 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +53,30 @@ protected:
     }
 };
 
+// A line found by a search. The list sorts its lines by their places in the
+// sorted order, which the search gives once it has ended.
+class FoundLine : public QListWidgetItem
+{
+public:
+    explicit FoundLine(const FindRow& row) : QListWidgetItem(row.text)
+    {
+        setData(Qt::UserRole, row.itemData);
+    }
+
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        return place < static_cast<const FoundLine&>(other).place;
+    }
+
+    qsizetype place = 0;
+};
+
+// How long one turn of the event loop spends adding found lines to the list
+// and how many it adds at most, and how soon the next turn looks for more.
+constexpr int kFillMs = 20;
+constexpr qsizetype kFillLines = 4096;
+constexpr int kPollMs = 10;
+
 } // namespace
 
 WaitPointer::WaitPointer()
@@ -77,6 +101,15 @@ FindWindow::FindWindow(const QString& name, FindEdition edition)
     QFont small(u"Arial"_s);
     small.setPointSizeF(8);
     setFont(small);
+
+    mSearchPoll = new QTimer(this);
+    mSearchPoll->setInterval(kPollMs);
+    connect(mSearchPoll, &QTimer::timeout, this, [this] { takeFoundLines(); });
+}
+
+FindWindow::~FindWindow()
+{
+    stopSearch();
 }
 
 void FindWindow::placeSearchControls()
@@ -148,6 +181,9 @@ void FindWindow::buildControls(const QString& householdCaption, const QString& f
     mLstFind = new QListWidget(client);
     named(mLstFind, u"lstFind"_s);
     mLstFind->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every line is one line of text: the list lays out a long one as it
+    // fills without measuring each line at every turn.
+    mLstFind->setUniformItemSizes(true);
     mCmdSelect = new QPushButton(u"&Select"_s, client);
     named(mCmdSelect, u"cmdSelect"_s);
     mCmdClose = new QPushButton(u"&Close"_s, client);
@@ -182,6 +218,12 @@ void FindWindow::Form_Load()
         step(20, [&] { CenterChild(this); });
         step(30, [&] { mCmdSelect->setEnabled(false); });
     });
+}
+
+void FindWindow::Form_Unload(bool& cancel)
+{
+    (void)cancel;
+    stopSearch();
 }
 
 QCheckBox* FindWindow::fieldBox(const QString& name) const
@@ -239,36 +281,77 @@ void FindWindow::cmdSearch_Click()
         if (!checkFields())
             step.leave();
 
-        const WaitPointer wait;
-        step(90, [&] { mLstFind->clear(); });
-        QPointer<FindWindow> self(this);
-        step(100, [&] { DoEvents(); });
-        // A window closed or reopened while it yielded searches no more.
-        if (!self || !isFormLoaded())
-            step.leave();
-
-        // A search of a large book keeps the window painted as it goes.
-        const PaintingWhileQuerying painting(MainDatabase);
-        QList<FindRow> rows;
-        if (request.households)
-            step(110, [&] {
-                FindRequest households = request;
-                households.individuals = false;
-                rows += findRows(MainDatabase, mEdition, households);
-            });
-        if (request.individuals)
-            step(120, [&] {
-                FindRequest individuals = request;
-                individuals.households = false;
-                rows += findRows(MainDatabase, mEdition, individuals);
-            });
-        step(130, [&] {
-            sortFindRows(rows);
-            for (const FindRow& row : rows) {
-                auto* item = new QListWidgetItem(row.text, mLstFind);
-                item->setData(Qt::UserRole, row.itemData);
-            }
+        step(90, [&] {
+            stopSearch();
+            mLstFind->clear();
+            mCmdSelect->setEnabled(false);
         });
+        step(100, [&] { startSearch(request); });
+    });
+}
+
+void FindWindow::startSearch(const FindRequest& request)
+{
+    mRequest = request;
+    mSearch = std::make_unique<FindSearch>(MainDatabase.path(), mEdition, request);
+    mLstFind->setCursor(Qt::BusyCursor);
+    mSearchPoll->start();
+}
+
+void FindWindow::takeFoundLines()
+{
+    if (!mSearch)
+        return;
+    // A bounded share of each turn, so that paints and input go on between.
+    QElapsedTimer spent;
+    spent.start();
+    for (qsizetype added = 0; added < kFillLines && spent.elapsed() < kFillMs;) {
+        const QList<FindRow> lines = mSearch->takeLines(256);
+        if (lines.isEmpty())
+            break;
+        for (const FindRow& line : lines)
+            mLstFind->addItem(new FoundLine(line));
+        added += lines.size();
+    }
+    if (mSearch->done())
+        finishSearch();
+}
+
+void FindWindow::finishSearch()
+{
+    const std::unique_ptr<FindSearch> search = std::move(mSearch);
+    mSearchPoll->stop();
+    mLstFind->unsetCursor();
+    runProcedure(u"cmdSearch_Click", moduleName(), [&](Steps& step) {
+        step(130, [&] {
+            const QList<qsizetype>& places = search->positions();
+            if (places.size() != mLstFind->count())
+                return;
+            for (int i = 0; i < mLstFind->count(); ++i)
+                static_cast<FoundLine*>(mLstFind->item(i))->place = places[i];
+            mLstFind->sortItems();
+        });
+        // A search that failed is searched again on Retry; Ignore shows what
+        // it found.
+        bool asked = false;
+        bool again = false;
+        step(135, [&] {
+            if (!search->failure())
+                return;
+            if (asked) {
+                again = true;
+                return;
+            }
+            asked = true;
+            std::rethrow_exception(search->failure());
+        });
+        if (again) {
+            step(137, [&] {
+                mLstFind->clear();
+                startSearch(mRequest);
+            });
+            step.leave();
+        }
         step(140, [&] {
             if (mLstFind->count() == 0) {
                 auto* item = new QListWidgetItem(QString::fromUtf16(kNothingFound), mLstFind);
@@ -279,6 +362,15 @@ void FindWindow::cmdSearch_Click()
             }
         });
     });
+}
+
+void FindWindow::stopSearch()
+{
+    if (!mSearch)
+        return;
+    mSearchPoll->stop();
+    mSearch.reset();
+    mLstFind->unsetCursor();
 }
 
 void FindWindow::cmdAll_Click()
@@ -322,6 +414,8 @@ bool FindWindow::chosenRow(FindRow& row)
         return false;
     }
     row = {selected.first()->text(), selected.first()->data(Qt::UserRole).toInt()};
+    // The window goes with the hit: a search still filling the list ends.
+    stopSearch();
     return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "addressbook/find/findresults.h"
+#include "addressbook/find/findsearch.h"
 #include "addressbook/find/findterms.h"
 #include "platform/forms/form.h"
 
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -13,12 +16,17 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace pendrel {
 
 // What the two Find windows share: the search text, the level boxes, the
 // field boxes of the edition, the sorted result list and its buttons. Each
 // edition's window adds its layout, its checks and its hand-over.
+//
+// Find Now searches on a thread of its own while the window stays ready:
+// the list fills as lines are found and is sorted once all are there. A new
+// search, Close (or Escape), a chosen line and unloading the window stop it.
 class FindWindow : public Form
 {
     Q_OBJECT
@@ -41,10 +49,15 @@ public:
     // The result lines as the list shows them, item data included.
     QList<FindRow> resultRows() const;
 
+    // True while a search fills the list.
+    bool searching() const { return mSearch != nullptr; }
+
 protected:
     FindWindow(const QString& name, FindEdition edition);
+    ~FindWindow() override;
 
     void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
 
     // Places the search text, its button and the level frame, where both
     // windows have them.
@@ -82,7 +95,18 @@ protected:
     QPushButton* mCmdHelp = nullptr;
 
 private:
+    // The search runs beside the event loop; its lines join the list as they
+    // come, and the list is sorted once it has ended.
+    void startSearch(const FindRequest& request);
+    void takeFoundLines();
+    void finishSearch();
+    // Stops a search that runs and waits for its thread; the lines listed stay.
+    void stopSearch();
+
     FindEdition mEdition;
+    FindRequest mRequest;                  // of the last search started
+    std::unique_ptr<FindSearch> mSearch;   // while one runs
+    QTimer* mSearchPoll = nullptr;         // takes its lines while it runs
 };
 
 // Shows the hourglass on the whole program while it lives.

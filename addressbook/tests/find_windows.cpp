@@ -1,7 +1,8 @@
 // Both Find windows driven offscreen through their controls: the refusals,
 // the result list and Select, Select and double-click handing the hit to the
-// address book, Close, All and Clear, the search text box, and a window
-// closed while its own search yields.
+// address book, Close, All and Clear, the search text box, and a search
+// that fills the list beside the event loop, stopped by a new search or by
+// closing the window.
 
 #include "addressbook/find/findtarget.h"
 #include "addressbook/find/frmsearch.h"
@@ -15,9 +16,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -107,7 +111,8 @@ protected:
         control<QCheckBox>(window, name)->setChecked(on);
     }
 
-    // Types the text, ticks Name and both levels and presses Find Now.
+    // Types the text, ticks Name and both levels, presses Find Now and
+    // waits for the search to end.
     void searchNames(FindWindow* window, const QString& text)
     {
         control<QLineEdit>(window, u"txtSearchText"_s)->setText(text);
@@ -115,6 +120,12 @@ protected:
         tick(window, u"chkHouseholds"_s);
         tick(window, u"chkIndividuals"_s);
         control<QPushButton>(window, u"cmdSearch"_s)->click();
+        waitForSearch(window);
+    }
+
+    static void waitForSearch(FindWindow* window)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->searching(); }, 60000));
     }
 
     QListWidget* list(FindWindow* window) { return control<QListWidget>(window, u"lstFind"_s); }
@@ -132,6 +143,26 @@ protected:
                     {u"Smithers, Ann"_s, 0}};
         return {{u"Ann Smithers"_s, 0}, {u"Smith...The Smith Family"_s, 1},
                 {u"Smith...The Smith Family.......Mary Smith"_s, -1}};
+    }
+
+    // Households "Many n" (with "Many" as their last name in the Office
+    // edition), each with one individual of that name.
+    static void addManyHouseholds(int count)
+    {
+        MainDatabase.execute(
+            u"with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into Roof (RoofNumber, RoofName, sortName, LastName, FirstName) "
+            "select 1000 + i, 'Many ' || i, 'Many ' || i, 'Many', 'No' || i from n"_s.arg(
+                count / 2));
+        MainDatabase.execute(
+            u"with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into Person (RoofNumber, PersonNumber, FirstName, LastName) "
+            "select 1000 + i, 1000 + i, 'Pat', 'Many' from n"_s.arg(count / 2));
+    }
+
+    static FindRequest request(const QString& text)
+    {
+        return {true, true, {u"chkName"_s}, text};
     }
 
     FakeAddressBook mBook;
@@ -201,6 +232,7 @@ TEST_P(FindWindows, RefusalsLeaveListAndSelect)
         if (!c.message.isEmpty())
             scriptedPrompts().answer(vbOK);
         window->cmdSearch_Click();
+        waitForSearch(window);
 
         if (c.message.isEmpty()) {
             // The Office window searches with the placeholder alone.
@@ -323,17 +355,131 @@ TEST_P(FindWindows, TabbingIntoTheTextSelectsIt)
     EXPECT_EQ(text->cursorPosition(), 2);
 }
 
-TEST_P(FindWindows, ClosedWhileItsSearchYields)
+// A search of a few thousand households: the list fills in pieces while the
+// event loop runs, and ends sorted with the lines a search gives.
+TEST_P(FindWindows, ListFillsWhileTheEventLoopRuns)
 {
+    addManyHouseholds(20000);
     FindWindow* window = open();
-    control<QLineEdit>(window, u"txtSearchText"_s)->setText(u"smith"_s);
+    QListWidget* lines = list(window);
+    // What the list held at each turn of the event loop during the search.
+    QList<int> counts;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (window->searching())
+            counts.append(lines->count());
+    });
+    turns.start();
+    searchNames(window, u"many"_s);
+    turns.stop();
+
+    ASSERT_FALSE(counts.isEmpty()) << "no timer fired during the search";
+    EXPECT_TRUE(std::any_of(counts.begin(), counts.end(),
+                            [](int count) { return count > 0 && count < 20000; }))
+        << "the list never showed part of the lines";
+    const QList<FindRow> rows = window->resultRows();
+    ASSERT_EQ(rows.size(), 20000);
+    QList<FindRow> expected = findRows(MainDatabase, GetParam(), request(u"many"_s));
+    sortFindRows(expected);
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(selectEnabled(window));
+}
+
+// While the list fills, its keys are its own: Down moves its current line.
+TEST_P(FindWindows, ListTakesKeysWhileItFills)
+{
+    addManyHouseholds(20000);
+    FindWindow* window = open();
+    QListWidget* lines = list(window);
+    int moved = -1;
+    control<QLineEdit>(window, u"txtSearchText"_s)->setText(u"many"_s);
     tick(window, u"chkName"_s);
     tick(window, u"chkHouseholds"_s);
-    QTimer::singleShot(0, window, [window] { window->cmdClose_Click(); });
-    window->cmdSearch_Click();
-    EXPECT_FALSE(isOpen());
-    EXPECT_TRUE(mBook.found.isEmpty());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tick(window, u"chkIndividuals"_s);
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (moved < 0 && window->searching() && lines->count() > 2) {
+            lines->setCurrentRow(0);
+            QTest::keyClick(lines, Qt::Key_Down);
+            moved = lines->currentRow();
+        }
+    });
+    turns.start();
+    control<QPushButton>(window, u"cmdSearch"_s)->click();
+    waitForSearch(window);
+    turns.stop();
+    EXPECT_EQ(moved, 1);
+}
+
+// A new search stops the one that runs; its lines do not join the new list.
+TEST_P(FindWindows, NewSearchStopsTheOldOne)
+{
+    addManyHouseholds(20000);
+    FindWindow* window = open();
+    control<QLineEdit>(window, u"txtSearchText"_s)->setText(u"many"_s);
+    tick(window, u"chkName"_s);
+    tick(window, u"chkHouseholds"_s);
+    tick(window, u"chkIndividuals"_s);
+    control<QPushButton>(window, u"cmdSearch"_s)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list(window)->count() > 0; }, 60000));
+    ASSERT_TRUE(window->searching());
+    searchNames(window, u" smith "_s);
+    EXPECT_EQ(window->resultRows(), smithRows());
+    // Nothing of the first search comes later.
+    QTest::qWait(50);
+    EXPECT_EQ(window->resultRows(), smithRows());
+}
+
+// Closing the window while its search runs stops the search: the window
+// goes at once, nothing is handed over, and nothing reaches it afterwards.
+TEST_P(FindWindows, ClosedWhileItsSearchRuns)
+{
+    addManyHouseholds(20000);
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Close");
+        FindWindow* window = open();
+        QApplication::setActiveWindow(window);
+        QPointer<FindWindow> alive(window);
+        control<QLineEdit>(window, u"txtSearchText"_s)->setText(u"many"_s);
+        tick(window, u"chkName"_s);
+        tick(window, u"chkHouseholds"_s);
+        bool searchingWhenClosed = false;
+        QTimer::singleShot(0, window, [&, window] {
+            searchingWhenClosed = window->searching();
+            if (byEscape)
+                QTest::keyClick(list(window), Qt::Key_Escape);
+            else
+                control<QPushButton>(window, u"cmdClose"_s)->click();
+        });
+        window->cmdSearch_Click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isOpen(); }, 60000));
+        EXPECT_TRUE(searchingWhenClosed);
+        EXPECT_TRUE(mBook.found.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        QTest::qWait(20);
+    }
+}
+
+// A search that fails is reported, not shown as finding nothing: Retry
+// searches again, Ignore goes on to the list as found.
+TEST_P(FindWindows, FailedSearchIsReported)
+{
+    FindWindow* window = open();
+    ASSERT_TRUE(QFile::remove(MainDatabase.path()));
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(u"Retry"_s);
+    scriptedPrompts().answer(u"Ignore"_s);
+    searchNames(window, u"smith"_s);
+    ASSERT_EQ(scriptedPrompts().asked.size(), 2);
+    for (const auto& asked : scriptedPrompts().asked) {
+        EXPECT_EQ(asked.title, u"Error 3024 in cmdSearch_Click"_s);
+        EXPECT_TRUE(asked.text.contains(u"Module: "_s + windowName())) << asked.text.toStdString();
+    }
+    EXPECT_EQ(window->resultRows(), (QList<FindRow>{{u"Nothing Found"_s, 0}}));
+    EXPECT_FALSE(selectEnabled(window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, FindWindows,

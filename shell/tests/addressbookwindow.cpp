@@ -4,6 +4,7 @@
 // given.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/findwait.h"
 
 #include "addressbook/addressbookwindows.h"
 #include "addressbook/common/windowframe.h"
@@ -423,6 +424,7 @@ TEST_P(EditionBook, FindSelectShowsTheChosenHouseholdInsideTheMainWindow)
         if (auto* tick = find->findChild<QCheckBox*>(box))
             tick->setChecked(true);
     find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+    ASSERT_TRUE(waitForFind(find));
     auto* results = find->findChild<QListWidget*>(u"lstFind"_s);
     ASSERT_NE(results, nullptr);
     int row = -1;

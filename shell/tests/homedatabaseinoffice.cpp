@@ -5,6 +5,7 @@
 // starts change nothing and ask nothing.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/findwait.h"
 
 #include "addressbook/office/addressbookoe.h"
 #include "data/schema/schema.h"
@@ -180,6 +181,8 @@ protected:
         find->findChild<QCheckBox*>(u"chkName"_s)->setChecked(true);
         find->findChild<QCheckBox*>(u"chkHouseholds"_s)->setChecked(true);
         find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+        if (!waitForFind(find))
+            return {u"<search without end>"_s};
         QStringList lines;
         const auto* list = find->findChild<QListWidget*>(u"lstFind"_s);
         for (int row = 0; list && row < list->count(); ++row)

@@ -6,6 +6,7 @@
 // would.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/findwait.h"
 
 #include "shell/tests/listinglines.h"
 
@@ -279,6 +280,7 @@ TEST_P(ListingReturn, AFindHitComesBackSelectedWithoutAReading)
     for (QCheckBox* box : find->findChildren<QCheckBox*>())
         box->setChecked(box->objectName() == u"chkHouseholds"_s || box->objectName() == u"chkName"_s);
     press(find, "cmdSearch");
+    ASSERT_TRUE(waitForFind(find));
     auto* results = find->findChild<QListWidget*>(u"lstFind"_s);
     ASSERT_EQ(results->count(), 1);
     results->setCurrentRow(0);

@@ -1,12 +1,14 @@
 // Long steps keep their windows painted: the refill after a change of the
-// address types shown, a search of Find, the fill of the label selection,
-// the address report and File > Back Up, each through the program as main
-// wires it, on a book large enough that its statements run a while. Every
-// chance to paint is taken (the interval between paints set to nothing) and
-// the window asks for a paint again after each one, so that the paints
-// inside the step show whatever the machine's speed.
+// address types shown, the fill of the label selection, the address report
+// and File > Back Up, each through the program as main wires it, on a book
+// large enough that its statements run a while. Every chance to paint is
+// taken (the interval between paints set to nothing) and the window asks
+// for a paint again after each one, so that the paints inside the step show
+// whatever the machine's speed. A search of Find runs beside the event loop
+// instead: its window paints and takes keys as a ready window does.
 
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/findwait.h"
 
 #include "platform/forms/keeppainting.h"
 #include "platform/printer/printer.h"
@@ -127,18 +129,35 @@ TEST_F(LongSteps, TheRefillForAnotherAddressTypeKeepsTheBookPainted)
     EXPECT_GT(listing->model()->rowCount(), 0) << "the refill went on to its end";
 }
 
-TEST_F(LongSteps, TheSearchOfFindKeepsItsWindowPainted)
+// Find searches beside the event loop: its window paints as a ready window
+// does while the search runs, and the list ends with every hit.
+TEST_F(LongSteps, TheSearchOfFindLeavesItsWindowPainting)
 {
     main->mnuSearch_Click();
-    Form* find = Forms::find(u"frmSearch"_s);
+    auto* find = qobject_cast<FindWindow*>(Forms::find(u"frmSearch"_s));
     ASSERT_NE(find, nullptr);
     find->findChild<QLineEdit*>(u"txtSearchText"_s)->setText(u"House"_s);
     for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s})
         if (auto* tick = find->findChild<QCheckBox*>(box))
             tick->setChecked(true);
-    needsPaint(find);
-    const PaintsInStep paints(find);
+    QApplication::processEvents();
+    struct PaintsWhileSearching : QObject
+    {
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && receiver->isWidgetType()
+                && static_cast<QWidget*>(receiver)->window() == find && find->searching())
+                ++count;
+            return false;
+        }
+        explicit PaintsWhileSearching(FindWindow* window) : find(window) {}
+        FindWindow* find;
+        int count = 0;
+    } paints(find);
+    qApp->installEventFilter(&paints);
     find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+    EXPECT_TRUE(waitForFind(find));
+    qApp->removeEventFilter(&paints);
     EXPECT_GT(paints.count, 0);
     EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), kHouseholds);
 }
@@ -174,10 +193,9 @@ TEST_F(LongSteps, TheBackUpKeepsTheMainWindowPaintedAsItCopiesAndChecks)
     EXPECT_EQ(scriptedPrompts().asked.back().title, u"Back Up Complete"_s);
 }
 
-// Keys typed through a real keyboard while Find searches (its window painted
-// meanwhile) wait in the window system: none reaches the program before the
-// search is over, and then all reach the search box, in the order typed.
-TEST(LongStepsOnAScreen, KeysTypedDuringASearchComeAfterItInOrder)
+// Keys typed through a real keyboard while Find searches reach its search
+// box at once, in the order typed: the search runs beside the event loop.
+TEST(LongStepsOnAScreen, KeysTypedDuringASearchReachItsBoxAtOnce)
 {
     runOnOwnScreen(u"LongSteps.KeysDuringASearchOnAScreen"_s);
 }
@@ -187,8 +205,14 @@ TEST_F(LongSteps, KeysDuringASearchOnAScreen)
     if (!onOwnScreen())
         GTEST_SKIP() << "run by the real keyboard's test";
     ASSERT_NO_FATAL_FAILURE(waitForTheWindowManager());
+    // Enough households that the search lasts well beyond the typing.
+    constexpr int kMore = 200000;
+    MainDatabase.execute(u"with recursive n(i) as (select 1 union all select i + 1 from n "
+                         "where i < %1) insert into Roof (RoofNumber, RoofName, SortName, "
+                         "FirstName, LastName) select 100000 + i, 'House ' || i, 'House ' || i, "
+                         "i, 'House' from n"_s.arg(kMore));
     main->mnuSearch_Click();
-    Form* find = Forms::find(u"frmSearch"_s);
+    auto* find = qobject_cast<FindWindow*>(Forms::find(u"frmSearch"_s));
     ASSERT_NE(find, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(find, 60000));
     auto* text = find->findChild<QLineEdit*>(u"txtSearchText"_s);
@@ -199,59 +223,21 @@ TEST_F(LongSteps, KeysDuringASearchOnAScreen)
             tick->setChecked(true);
     QApplication::processEvents();
 
-    // The user types once the search paints its window, and the search goes
-    // on only once the keys are on their way.
+    // The user types once the search has begun.
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << qPrintable(user.failure);
-    std::atomic<bool> painting{false};
-    user.waitFor(painting, std::chrono::seconds(60)).type(u"xyz"_s);
+    std::atomic<bool> begun{false};
+    user.waitFor(begun, std::chrono::seconds(60)).type(u"xyz"_s);
     user.go();
-    struct Keys : QObject
-    {
-        bool eventFilter(QObject* receiver, QEvent* event) override
-        {
-            if (event->type() == QEvent::KeyPress && event->spontaneous()
-                && receiver->isWindowType())
-                (searching ? during : after) += static_cast<QKeyEvent*>(event)->text();
-            return false;
-        }
-        bool searching = true;
-        QString during;
-        QString after;
-    } keys;
-    qApp->installEventFilter(&keys);
-    struct FirstPaint : QObject
-    {
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint && insideKeepPainting() && !painting) {
-                painting = true;
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (!user.finished() && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return false;
-        }
-        FirstPaint(std::atomic<bool>& p, RealUser& u) : painting(p), user(u) {}
-        std::atomic<bool>& painting;
-        RealUser& user;
-    } firstPaint(painting, user);
-    // Both windows ask to be painted, whichever the window system shows.
-    const PaintsInStep paints(find);
-    const PaintsInStep paintsBehind(main);
-    find->update();
-    main->update();
-    qApp->installEventFilter(&firstPaint);
     find->findChild<QPushButton*>(u"cmdSearch"_s)->click();
-    qApp->removeEventFilter(&firstPaint);
-    keys.searching = false;
-    EXPECT_TRUE(painting) << "the search painted its window";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return keys.after.size() >= 3; }, 60000));
-    qApp->removeEventFilter(&keys);
-    EXPECT_EQ(keys.during, QString()) << "keys acted inside the search";
-    EXPECT_EQ(keys.after, u"xyz"_s);
+    begun = find->searching();
+    ASSERT_TRUE(begun);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return text->text() == u"Housexyz"_s || !find->searching(); }, 60000));
     EXPECT_EQ(text->text(), u"Housexyz"_s);
-    EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), kHouseholds);
+    EXPECT_TRUE(find->searching()) << "the keys reached the box only after the search";
+    ASSERT_TRUE(waitForFind(find));
+    EXPECT_EQ(find->findChild<QListWidget*>(u"lstFind"_s)->count(), kHouseholds + kMore);
 }
 
 } // namespace

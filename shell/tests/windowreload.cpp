@@ -32,6 +32,7 @@
 #include "shell/addressbookhost.h"
 #include "shell/addressbookroom.h"
 #include "shell/tests/shellfixture.h"
+#include "shell/tests/findwait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -111,6 +112,7 @@ QStringList found(Form* window, const QString& text)
     for (const QString& box : {u"chkName"_s, u"chkHouseholds"_s, u"chkIndividuals"_s})
         window->findChild<QCheckBox*>(box)->setChecked(true);
     window->findChild<QPushButton*>(u"cmdSearch"_s)->click();
+    EXPECT_TRUE(test::waitForFind(window));
     return texts(window->findChild<QListWidget*>(u"lstFind"_s));
 }
 

@@ -6,6 +6,7 @@
 
 #include "shell/tests/shellfixture.h"
 
+#include "addressbook/find/findwindow.h"
 #include "exchange/import/frmcolumnselect.h"
 #include "exchange/import/frmcommadelimitedimport.h"
 #include "exchange/import/frmcsvhelp.h"
@@ -130,6 +131,8 @@ protected:
             if (auto* tick = find->findChild<QCheckBox*>(box))
                 tick->setChecked(true);
         buttonCaptioned(find, u"Find Now"_s)->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !qobject_cast<FindWindow*>(find.data())->searching(); }, 60000));
         const int results = find->findChild<QListWidget*>(u"lstFind"_s)->count();
         ASSERT_GT(results, 0);
         ASSERT_TRUE(windowManagerCaughtUp());
