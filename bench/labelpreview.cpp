@@ -24,6 +24,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -104,6 +106,48 @@ void loadEnvix10000Pictured(benchmark::State& state)
     fillPreview(state, true);
 }
 BENCHMARK(loadEnvix10000Pictured)->Unit(benchmark::kMillisecond);
+
+// The fill with a picture against the fill without one, in one run: each
+// iteration fills the preview once without the picture and once with it,
+// and the counters give the times of both and their ratio. Argument 1
+// makes every tenth address too long for its label even without the
+// picture (more lines than the label holds, one word wider than a line).
+void pictureCost(benchmark::State& state)
+{
+    PreviewSetUp setUp;
+    if (state.range(0) == 1) {
+        QStringList& texts = labelRun().LabelTextArray;
+        for (qsizetype i = 10; i < texts.size(); i += 10)
+            texts[i] = QStringLiteral(
+                           "Household %1\rAttn: Accounts Payable Department\rSuite 1200, Building C\r"
+                           "%1 Oak Street\rDayton, OH 45402\rNorthwesternunitedstatesofamerica\r")
+                           .arg(i);
+    }
+    setUp.choosePicture();
+    const int32_t picture = int32_t(GetNOption(800, 0));
+    frmEnvix* preview = frmEnvix::instance();
+    auto fill = [&](int32_t image) {
+        SetNOption(800, image);
+        const auto start = std::chrono::steady_clock::now();
+        preview->LoadEnvix();
+        QApplication::processEvents();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    fill(picture);  // the fonts and the picture's file come in once
+    double plain = 0, pictured = 0;
+    for (auto _ : state) {
+        const double without = fill(0);
+        const double with = fill(picture);
+        plain += without;
+        pictured += with;
+        state.SetIterationTime(without + with);
+    }
+    const double n = double(state.iterations());
+    state.counters["plain_ms"] = plain / n * 1000;
+    state.counters["pictured_ms"] = pictured / n * 1000;
+    state.counters["ratio"] = pictured / plain;
+}
+BENCHMARK(pictureCost)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void changeSheet(benchmark::State& state)
 {

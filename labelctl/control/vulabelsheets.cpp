@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 
+#include <cmath>
+
 namespace vulbl {
 
 void vuLabel::setSubstituteText(const QString& list)
@@ -28,23 +30,66 @@ void vuLabel::AddPiece()
     RedrawViews();
 }
 
-QList<int> vuLabel::ItemTextsNotWhole(int n, const QStringList& substitutions)
+namespace {
+
+// The substitution lists (by their index) with which that item would not
+// show its text whole, laid out as it prints in its box.
+QList<int> textsNotWholeIn(const _vuItemCls& item, const QStringList& substitutions)
 {
-    const ItemRef item = ItemProperties(n);
     // The text box as the item prints it: its size in whole twips, inside
     // a border.
-    const int inset = item->BorderStyle() == FixedSingle ? 12 : 0;
-    const int32_t width = int32_t(pendrel::roundHalfEven(item->Width() * 1440.0f)) - inset;
-    const int32_t height = int32_t(pendrel::roundHalfEven(item->Height() * 1440.0f)) - inset;
-    const QFont font = item->Font() ? itemQFont(*item->Font()) : QFont(QStringLiteral("Arial"), 10);
+    const int inset = item.BorderStyle() == FixedSingle ? 12 : 0;
+    const int32_t width = int32_t(pendrel::roundHalfEven(item.Width() * 1440.0f)) - inset;
+    const int32_t height = int32_t(pendrel::roundHalfEven(item.Height() * 1440.0f)) - inset;
+    const QFont font = item.Font() ? itemQFont(*item.Font()) : QFont(QStringLiteral("Arial"), 10);
     QStringList texts;
     texts.reserve(substitutions.size());
     for (const QString& list : substitutions)
-        texts.append(SubstituteFields(item->TextControl(), trimSpaces(list), QStringLiteral("^"),
+        texts.append(SubstituteFields(item.TextControl(), trimSpaces(list), QStringLiteral("^"),
                                       QStringLiteral("|")));
     PrinterMeasurer printer;
     ScreenMeasurer screen;
-    return textsNotShownWhole(printer, screen, font, width, height, item->AlignVertical(), texts);
+    return textsNotShownWhole(printer, screen, font, width, height, item.AlignVertical(), texts);
+}
+
+// How far the address may stand from where the picture's room put it: the
+// layout editor keeps places to hundredths of an inch.
+constexpr float kEditorRounding = 0.02f;
+
+} // namespace
+
+QList<int> vuLabel::ItemTextsNotWhole(int n, const QStringList& substitutions)
+{
+    return textsNotWholeIn(*ItemProperties(n), substitutions);
+}
+
+void vuLabel::setPictureGivesWay(float besideLeft, float besideWidth, float freeLeft,
+                                 float freeWidth)
+{
+    mPictureRoom = {besideLeft, besideWidth, freeLeft, freeWidth};
+    mWithoutPicture = {};
+    RedrawViews();
+}
+
+// A piece whose address would not show whole beside the picture goes
+// without it, the address in its place before it made room: the picture
+// gives way, never the address.
+const std::array<ItemRef, 7>& vuLabel::pieceItems(const QString& substitution)
+{
+    const ItemRef& address = mLive.items[0];
+    const ItemRef& picture = mLive.items[2];
+    if (mPictureRoom.freeWidth <= 0 || !address->Visible() || !picture->Visible()
+        || std::fabs(address->Left1() - mPictureRoom.besideLeft) >= kEditorRounding
+        || std::fabs(address->Width() - mPictureRoom.besideWidth) >= kEditorRounding
+        || textsNotWholeIn(*address, {substitution}).isEmpty())
+        return mLive.items;
+    mWithoutPicture = mLive.items;
+    mWithoutPicture[0] = address->Copy();
+    mWithoutPicture[0]->setLeft1(mPictureRoom.freeLeft);
+    mWithoutPicture[0]->setWidth(mPictureRoom.freeWidth);
+    mWithoutPicture[2] = picture->Copy();
+    mWithoutPicture[2]->setVisible(false);
+    return mWithoutPicture;
 }
 
 void vuLabel::setBarCodeProperties(BarCodeRef barCode)

@@ -109,6 +109,11 @@ double PrinterMeasurer::textWidth(const QString& text) const
     return pendrel::printer().TextWidth(text);
 }
 
+bool PrinterMeasurer::surelyFits(const QString& line, double width) const
+{
+    return pendrel::printer().TextSurelyFits(line, width);
+}
+
 double PrinterMeasurer::textHeight(const QString& text) const
 {
     const int dpi = printerResolution();
@@ -183,7 +188,10 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
         // the device cannot give counts as fitting.
         auto fits = [&] {
             bool fitting = true;
-            step([&] { fitting = measurer.textWidth(trimTrailingSpaces(current)) <= width; });
+            step([&] {
+                const QString line = trimTrailingSpaces(current);
+                fitting = measurer.surelyFits(line, width) || measurer.textWidth(line) <= width;
+            });
             return fitting;
         };
         auto startLine = [&] {
@@ -264,7 +272,10 @@ int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QStrin
         while (at < word.size()) {
             fragment += word[at];
             bool fitting = true;
-            step([&] { fitting = measurer.textWidth(fragment) <= width; });
+            step([&] {
+                fitting = measurer.surelyFits(fragment, width)
+                          || measurer.textWidth(fragment) <= width;
+            });
             if (fitting) {
                 lastFitting = fragment;
                 ++at;
@@ -331,7 +342,8 @@ QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const
         bool fitting = true;
         for (const QString& line : own) {
             try {
-                fitting = printer.textWidth(trimTrailingSpaces(line)) <= width;
+                const QString trimmed = trimTrailingSpaces(line);
+                fitting = printer.surelyFits(trimmed, width) || printer.textWidth(trimmed) <= width;
             } catch (const pendrel::AppError& error) {
                 if (error.number() != 482)
                     throw;

@@ -269,6 +269,18 @@ public:
         return notWhole ? notWhole(n, substitutions) : QList<int>();
     }
     std::function<QList<int>(int n, const QStringList& substitutions)> notWhole;
+    // Where the address stands beside the picture and without it, as the
+    // control was last told; no free width while the picture gives way to
+    // none.
+    void setPictureGivesWay(float besideLeft, float besideWidth, float freeLeft,
+                            float freeWidth) override
+    {
+        givesWay = {besideLeft, besideWidth, freeLeft, freeWidth};
+    }
+    struct
+    {
+        float besideLeft = 0, besideWidth = 0, freeLeft = 0, freeWidth = 0;
+    } givesWay;
 
     float PrinterTop() const override { return mPrinterTop; }
     void setPrinterTop(float inches) override { mPrinterTop = inches; }
