@@ -109,19 +109,25 @@ BENCHMARK(loadEnvix10000Pictured)->Unit(benchmark::kMillisecond);
 
 // The fill with a picture against the fill without one, in one run: each
 // iteration fills the preview once without the picture and once with it,
-// and the counters give the times of both and their ratio. Argument 1
-// makes every tenth address too long for its label even without the
-// picture (more lines than the label holds, one word wider than a line).
+// and the counters give the times of both and their ratio. Argument 1 makes
+// every tenth address too long for its label even without the picture
+// (more lines than it holds, one word wider than a line); argument 2 one
+// that fits the label only without the picture.
 void pictureCost(benchmark::State& state)
 {
     PreviewSetUp setUp;
-    if (state.range(0) == 1) {
+    const QString longer =
+        state.range(0) == 1
+            ? QStringLiteral("Household %1\rAttn: Accounts Payable Department\rSuite 1200, "
+                             "Building C\rSecond Floor, East Wing\rMail Stop 4400\r%1 Oak Street\r"
+                             "Dayton, OH 45402\rNorthwesternunitedstatesofamericaandcanada\r")
+            : QStringLiteral("Household %1\rAttn: Accounts Payable Department\rSuite 1200, "
+                             "Building C\r%1 Oak Street\rDayton, OH 45402\r"
+                             "Northwesternunitedstatesofamerica\r");
+    if (state.range(0) > 0) {
         QStringList& texts = labelRun().LabelTextArray;
         for (qsizetype i = 10; i < texts.size(); i += 10)
-            texts[i] = QStringLiteral(
-                           "Household %1\rAttn: Accounts Payable Department\rSuite 1200, Building C\r"
-                           "%1 Oak Street\rDayton, OH 45402\rNorthwesternunitedstatesofamerica\r")
-                           .arg(i);
+            texts[i] = longer.arg(i);
     }
     setUp.choosePicture();
     const int32_t picture = int32_t(GetNOption(800, 0));
@@ -147,7 +153,7 @@ void pictureCost(benchmark::State& state)
     state.counters["pictured_ms"] = pictured / n * 1000;
     state.counters["ratio"] = pictured / plain;
 }
-BENCHMARK(pictureCost)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pictureCost)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void changeSheet(benchmark::State& state)
 {

@@ -174,7 +174,7 @@ void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, con
 }
 
 void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
-               LineTable& lines)
+               LineTable& lines, int lineLimit)
 {
     const LayoutJob job;
     runTrapped(u"ParseText", [&](TrappedSteps& step) {
@@ -227,6 +227,8 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
         };
 
         while (!rest.isEmpty()) {
+            if (lineLimit > 0 && (lines.count() >= lineLimit || lines.brokenInsideWords()))
+                break;
             const QChar next = rest.front();
             if (next == u'\n') {
                 rest.remove(0, 1);
@@ -330,36 +332,49 @@ QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const
         }
         return true;
     };
-    // Most texts need no wrapping: each of their lines fits as it stands,
-    // and the layout makes those very lines, one per carriage return. Only
-    // the others are laid out word by word.
-    auto linesFitAsTheyStand = [&](const QString& text) {
+    // The most lines the box draws: a layout that makes one more, or breaks
+    // a word, need not go on.
+    int most = 0;
+    for (lines.clear(); most < LineTable::Capacity; ++most) {
+        lines.store(QString());
+        if (!allDrawn())
+            break;
+    }
+    // Each carriage return ends a line, so a text is laid out line by line.
+    // Most lines fit as they stand, and the layout makes that very line;
+    // only the others are laid out word by word.
+    LineTable part;
+    auto layOut = [&](const QString& text) {
+        lines.clear();
         QStringList own = QString(text).remove(u'\n').split(u'\r');
         if (own.last().isEmpty())
             own.removeLast();
-        if (own.size() > LineTable::Capacity)
-            return false;
-        bool fitting = true;
         for (const QString& line : own) {
+            if (lines.count() > most || lines.brokenInsideWords())
+                return;
+            const QString trimmed = trimTrailingSpaces(line);
+            bool fitting = true;
             try {
-                const QString trimmed = trimTrailingSpaces(line);
                 fitting = printer.surelyFits(trimmed, width) || printer.textWidth(trimmed) <= width;
             } catch (const pendrel::AppError& error) {
                 if (error.number() != 482)
                     throw;
             }
-            if (!fitting)
-                return false;
+            if (fitting) {
+                lines.store(trimmed);
+                continue;
+            }
+            ParseText(printer, width, line, part, most + 1 - lines.count());
+            for (const QString& made : part.lines())
+                if (lines.count() < LineTable::Capacity)
+                    lines.store(made);
+            if (part.brokenInsideWords())
+                lines.markBroken();
         }
-        lines.clear();
-        for (const QString& line : own)
-            lines.store(trimTrailingSpaces(line));
-        return true;
     };
     QList<int> cut;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (!linesFitAsTheyStand(texts[i]))
-            ParseText(printer, width, texts[i], lines);
+        layOut(texts[i]);
         if (lines.brokenInsideWords() || !allDrawn())
             cut.append(int(i));
     }

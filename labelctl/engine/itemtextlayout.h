@@ -101,8 +101,10 @@ void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, con
 // spaces, and by characters where one or two words are too wide for a line.
 // Line feeds are dropped. A width that cannot be measured counts as fitting.
 // Trapped as "ParseText".
+// With a line limit above 0 it stops once it has stored that many lines or
+// broken a word: enough to tell that the text does not show whole.
 void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
-               LineTable& lines);
+               LineTable& lines, int lineLimit = 0);
 
 // Appends the line, its outer spaces stripped, to the table in fragments
 // broken anywhere that each fit the width; a character wider than the width

@@ -123,6 +123,11 @@ TEST(ItemLayout, TellsTheTextsThatWouldNotShowWhole)
         {"a third line left out", "Ann\rElm St\rDayton, OH", 1000, 400, 0, false},
         {"wrapping that adds the line left out", "Ann\rElm St Dayton, OH", 1000, 400, 0, false},
         {"lines taller than a bottom-aligned box", "Ann\rElm St\rDayton", 1000, 400, 2, false},
+        {"a middle line wrapped into the room below it", "Ann\rElm St Dayton\rOH", 1000, 800, 0,
+         true},
+        {"a word broken on a line after those left out", "Ann\rElm\rSt\rAbbottsford", 1000, 400,
+         0, false},
+        {"a word broken between lines that fit", "Ann\rAbbottsford\rElm", 1000, 800, 0, false},
         {"no text", "", 1000, 400, 0, true},
     };
     FixedMeasurer printer, screen;

@@ -351,21 +351,38 @@ PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float 
         else
             hard.append(cut[i]);
     }
-    // Beside a narrower picture the texts that showed whole still do: each
-    // step lays out again only those still cut. The picture is as wide as
-    // the widest step at which no more are cut than at the smallest.
-    QList<float> widths{quarter};
-    QList<qsizetype> stillCut{hard.size()};
-    for (int step = 1; !hard.isEmpty() && quarter - step * kImageStep >= kSmallestImage; ++step) {
-        const float image = quarter - step * kImageStep;
-        hard = only(hard, notWhole(image, hard));
-        widths.append(image);
-        stillCut.append(hard.size());
+    // Beside a narrower picture the texts that showed whole still do. Those
+    // cut beside the smallest picture go without it; the picture is as wide
+    // as the widest step at which every other one shows whole, found by
+    // halving the steps between.
+    int smallest = 0;  // the step of the smallest picture
+    while (quarter - (smallest + 1) * kImageStep >= kSmallestImage)
+        ++smallest;
+    if (smallest < 1 || hard.isEmpty())
+        return {quarter, int(cutAnyway.size() + hard.size()), false};
+    const QList<int> never = notWhole(quarter - smallest * kImageStep, hard);
+    const int without = int(cutAnyway.size() + never.size());
+    QStringList fitting;
+    for (qsizetype i = 0, n = 0; i < hard.size(); ++i) {
+        if (n < never.size() && never[n] == i)
+            ++n;
+        else
+            fitting.append(hard[i]);
     }
-    qsizetype widest = widths.size() - 1;
-    while (widest > 0 && stillCut[widest - 1] == stillCut.last())
-        --widest;
-    return {widths[widest], int(cutAnyway.size() + stillCut.last()), widest > 0};
+    if (fitting.isEmpty())
+        return {quarter, without, false};
+    int cuts = 0, fits = smallest;  // steps at which some are cut, and all fit
+    while (fits - cuts > 1) {
+        const int step = (cuts + fits) / 2;
+        const QList<int> still = notWhole(quarter - step * kImageStep, fitting);
+        if (still.isEmpty()) {
+            fits = step;
+        } else {
+            cuts = step;
+            fitting = only(fitting, still);
+        }
+    }
+    return {quarter - fits * kImageStep, without, true};
 }
 
 // Whether the image's box stands where making that room put it: at the
