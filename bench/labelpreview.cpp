@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -109,7 +110,7 @@ BENCHMARK(loadEnvix10000Pictured)->Unit(benchmark::kMillisecond);
 
 // The fill with a picture against the fill without one, in one run: each
 // iteration fills the preview once without the picture and once with it,
-// and the counters give the times of both and their ratio. Argument 1 makes
+// and the counters give the least time of each and their ratio. Argument 1 makes
 // every tenth address too long for its label even without the picture
 // (more lines than it holds, one word wider than a line); argument 2 one
 // that fits the label only without the picture.
@@ -140,17 +141,18 @@ void pictureCost(benchmark::State& state)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     fill(picture);  // the fonts and the picture's file come in once
-    double plain = 0, pictured = 0;
+    // The least time of each: what the fill costs when nothing else on the
+    // machine gets in its way.
+    double plain = 1e9, pictured = 1e9;
     for (auto _ : state) {
         const double without = fill(0);
         const double with = fill(picture);
-        plain += without;
-        pictured += with;
+        plain = std::min(plain, without);
+        pictured = std::min(pictured, with);
         state.SetIterationTime(without + with);
     }
-    const double n = double(state.iterations());
-    state.counters["plain_ms"] = plain / n * 1000;
-    state.counters["pictured_ms"] = pictured / n * 1000;
+    state.counters["plain_ms"] = plain * 1000;
+    state.counters["pictured_ms"] = pictured * 1000;
     state.counters["ratio"] = pictured / plain;
 }
 BENCHMARK(pictureCost)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -109,7 +109,7 @@ double PrinterMeasurer::textWidth(const QString& text) const
     return pendrel::printer().TextWidth(text);
 }
 
-bool PrinterMeasurer::surelyFits(const QString& line, double width) const
+bool PrinterMeasurer::surelyFits(QStringView line, double width) const
 {
     return pendrel::printer().TextSurelyFits(line, width);
 }
@@ -318,13 +318,13 @@ QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const
         screen.setFont(font);
         lh = screen.textHeight(QStringLiteral("AWT"));
     }
-    // Whether every line is drawn: the screen rounds each line's top to a
-    // whole twip, the printer does not, and the line must clear the bottom
-    // on both.
-    auto allDrawn = [&] {
-        const double first = firstLineTop(alignVertical, 0, height, lh, lines.count());
+    // Whether all of that many lines are drawn: the screen rounds each
+    // line's top to a whole twip, the printer does not, and the line must
+    // clear the bottom on both.
+    auto allDrawn = [&](int count) {
+        const double first = firstLineTop(alignVertical, 0, height, lh, count);
         double onScreen = first;
-        for (int n = 0; n < lines.count(); ++n) {
+        for (int n = 0; n < count; ++n) {
             if (!lineClearsBottom(height, lh, onScreen)
                 || !lineClearsBottom(height, lh, first + n * lh))
                 return false;
@@ -335,49 +335,55 @@ QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const
     // The most lines the box draws: a layout that makes one more, or breaks
     // a word, need not go on.
     int most = 0;
-    for (lines.clear(); most < LineTable::Capacity; ++most) {
-        lines.store(QString());
-        if (!allDrawn())
-            break;
-    }
+    while (most < LineTable::Capacity && allDrawn(most + 1))
+        ++most;
     // Each carriage return ends a line, so a text is laid out line by line.
     // Most lines fit as they stand, and the layout makes that very line;
-    // only the others are laid out word by word.
+    // only the others are laid out word by word. Whether the text shows
+    // whole: the lines it makes, and whether one broke a word.
     LineTable part;
-    auto layOut = [&](const QString& text) {
-        lines.clear();
-        QStringList own = QString(text).remove(u'\n').split(u'\r');
-        if (own.last().isEmpty())
-            own.removeLast();
-        for (const QString& line : own) {
-            if (lines.count() > most || lines.brokenInsideWords())
-                return;
-            const QString trimmed = trimTrailingSpaces(line);
+    auto showsWhole = [&](const QString& text) {
+        QString withoutFeeds;
+        QStringView all = text;
+        if (text.contains(u'\n')) {
+            withoutFeeds = QString(text).remove(u'\n');
+            all = withoutFeeds;
+        }
+        int count = 0;
+        bool broken = false;
+        for (qsizetype from = 0; count <= most && !broken;) {
+            const qsizetype end = all.indexOf(u'\r', from);
+            const QStringView line = end < 0 ? all.sliced(from) : all.sliced(from, end - from);
+            if (end < 0 && line.isEmpty())
+                break;
+            QStringView trimmed = line;
+            while (!trimmed.isEmpty() && trimmed.back() == u' ')
+                trimmed.chop(1);
             bool fitting = true;
             try {
-                fitting = printer.surelyFits(trimmed, width) || printer.textWidth(trimmed) <= width;
+                fitting = printer.surelyFits(trimmed, width)
+                          || printer.textWidth(trimmed.toString()) <= width;
             } catch (const pendrel::AppError& error) {
                 if (error.number() != 482)
                     throw;
             }
             if (fitting) {
-                lines.store(trimmed);
-                continue;
+                ++count;
+            } else {
+                ParseText(printer, width, line.toString(), part, most + 1 - count);
+                count += part.count();
+                broken = part.brokenInsideWords();
             }
-            ParseText(printer, width, line, part, most + 1 - lines.count());
-            for (const QString& made : part.lines())
-                if (lines.count() < LineTable::Capacity)
-                    lines.store(made);
-            if (part.brokenInsideWords())
-                lines.markBroken();
+            if (end < 0)
+                break;
+            from = end + 1;
         }
+        return !broken && allDrawn(count);
     };
     QList<int> cut;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        layOut(texts[i]);
-        if (lines.brokenInsideWords() || !allDrawn())
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (!showsWhole(texts[i]))
             cut.append(int(i));
-    }
     return cut;
 }
 

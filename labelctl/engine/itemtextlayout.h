@@ -73,7 +73,7 @@ public:
     void setFont(const QFont& font) override;
     double textWidth(const QString& text) const override;
     double textHeight(const QString& text) const override;
-    bool surelyFits(const QString& line, double width) const override;
+    bool surelyFits(QStringView line, double width) const override;
 };
 
 // The screen, 15 twips to the pixel, in the font last set: what an item

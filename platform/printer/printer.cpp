@@ -495,7 +495,7 @@ const QFontMetricsF& Printer::metrics(int dpi) const
     return *mMetrics;
 }
 
-bool Printer::TextSurelyFits(const QString& line, double width) const
+bool Printer::TextSurelyFits(QStringView line, double width) const
 {
     const int dpi = usable().resolution();
     const QFontMetricsF& metrics = this->metrics(dpi);

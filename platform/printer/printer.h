@@ -142,7 +142,7 @@ public:
     // current font, without shaping it: its characters' own advances, with
     // an eighth to spare, which no kerning takes up. False where it cannot
     // tell; TextWidth then says.
-    bool TextSurelyFits(const QString& line, double width) const;
+    bool TextSurelyFits(QStringView line, double width) const;
 
     void NewPage();
     // Ends the document: it goes to the printer, or its file. Raises the

@@ -16,7 +16,7 @@ public:
     virtual double textHeight(const QString& text) const = 0;
     // Whether one line surely fits that width without measuring it whole;
     // false where the measurer cannot tell cheaply.
-    virtual bool surelyFits(const QString& /*line*/, double /*width*/) const { return false; }
+    virtual bool surelyFits(QStringView /*line*/, double /*width*/) const { return false; }
 };
 
 // Splits a text at its line breaks: CR LF, CR or LF.
