@@ -88,6 +88,7 @@ public:
     void setSubstituteText(const QString& list) override;
     Q_INVOKABLE void AddPiece() override;
     QList<int> ItemTextsNotWhole(int n, const QStringList& substitutions) override;
+    QList<QStringList> ItemTextsShown(int n, const QStringList& substitutions) override;
     void setPictureGivesWay(float besideLeft, float besideWidth, float freeLeft,
                             float freeWidth) override;
 

@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <functional>
+
 namespace vulbl {
 
 namespace {
@@ -174,7 +176,7 @@ void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, con
 }
 
 void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
-               LineTable& lines, int lineLimit)
+               LineTable& lines, int lineLimit, bool untilBroken)
 {
     const LayoutJob job;
     runTrapped(u"ParseText", [&](TrappedSteps& step) {
@@ -227,7 +229,8 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
         };
 
         while (!rest.isEmpty()) {
-            if (lineLimit > 0 && (lines.count() >= lineLimit || lines.brokenInsideWords()))
+            if (lineLimit > 0
+                && (lines.count() >= lineLimit || (untilBroken && lines.brokenInsideWords())))
                 break;
             const QChar next = rest.front();
             if (next == u'\n') {
@@ -299,92 +302,155 @@ int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QStrin
     return stored;
 }
 
-QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
-                              int32_t width, int32_t height, int alignVertical,
-                              const QStringList& texts)
+namespace {
+
+// How a box of that size (twips) and vertical alignment draws laid-out
+// lines: the line height, and how many lines from the top it draws of a
+// layout of so many. The screen rounds each line's top to a whole twip, the
+// printer does not, and a line must clear the bottom on both.
+struct BoxDrawing
 {
-    const LayoutJob job;
-    LineTable lines;
-    // The printer takes the font once, as the item's own layout sets it.
-    CalcTextLines(printer, font, width, QString(), lines);
     double lh = 0;
-    try {
-        lh = printer.textHeight(QStringLiteral("AWT"));
-    } catch (const pendrel::AppError& error) {
-        if (error.number() != 482)
-            throw;
-    }
-    if (lh == 0) {
-        screen.setFont(font);
-        lh = screen.textHeight(QStringLiteral("AWT"));
-    }
-    // Whether all of that many lines are drawn: the screen rounds each
-    // line's top to a whole twip, the printer does not, and the line must
-    // clear the bottom on both.
-    auto allDrawn = [&](int count) {
+    int32_t height = 0;
+    int alignVertical = 0;
+    int most = 0;  // the most lines it draws all of
+
+    int drawn(int count) const
+    {
         const double first = firstLineTop(alignVertical, 0, height, lh, count);
         double onScreen = first;
         for (int n = 0; n < count; ++n) {
             if (!lineClearsBottom(height, lh, onScreen)
                 || !lineClearsBottom(height, lh, first + n * lh))
-                return false;
+                return n;
             onScreen = pendrel::roundHalfEven(onScreen + lh);
         }
-        return true;
-    };
-    // The most lines the box draws: a layout that makes one more, or breaks
-    // a word, need not go on.
-    int most = 0;
-    while (most < LineTable::Capacity && allDrawn(most + 1))
-        ++most;
-    // Each carriage return ends a line, so a text is laid out line by line.
-    // Most lines fit as they stand, and the layout makes that very line;
-    // only the others are laid out word by word. Whether the text shows
-    // whole: the lines it makes, and whether one broke a word.
-    LineTable part;
-    auto showsWhole = [&](const QString& text) {
-        QString withoutFeeds;
-        QStringView all = text;
-        if (text.contains(u'\n')) {
-            withoutFeeds = QString(text).remove(u'\n');
-            all = withoutFeeds;
+        return count;
+    }
+};
+
+// Sets the printer's font, once, as the item's own layout sets it, and
+// measures the line height there; the screen gives it where the printer
+// cannot, as printing does.
+BoxDrawing boxDrawing(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                      int32_t width, int32_t height, int alignVertical)
+{
+    LineTable lines;
+    CalcTextLines(printer, font, width, QString(), lines);
+    BoxDrawing box;
+    box.height = height;
+    box.alignVertical = alignVertical;
+    try {
+        box.lh = printer.textHeight(QStringLiteral("AWT"));
+    } catch (const pendrel::AppError& error) {
+        if (error.number() != 482)
+            throw;
+    }
+    if (box.lh == 0) {
+        screen.setFont(font);
+        box.lh = screen.textHeight(QStringLiteral("AWT"));
+    }
+    while (box.most < LineTable::Capacity && box.drawn(box.most + 1) == box.most + 1)
+        ++box.most;
+    return box;
+}
+
+// Lays a text out line by line, as each carriage return ends one: most
+// lines fit as they stand, and the layout makes that very line; only the
+// others are laid out word by word. `take` gets each line made and says
+// whether to go on; a line laid out word by word gets at most `limit` of
+// its lines made (0: all), and tells whether it broke a word.
+template <class Take>
+void layOutLines(ItemMeasurer& printer, int32_t width, const QString& text, LineTable& part,
+                 const std::function<int()>& limit, bool untilBroken, Take&& take)
+{
+    QString withoutFeeds;
+    QStringView all = text;
+    if (text.contains(u'\n')) {
+        withoutFeeds = QString(text).remove(u'\n');
+        all = withoutFeeds;
+    }
+    for (qsizetype from = 0;;) {
+        const qsizetype end = all.indexOf(u'\r', from);
+        const QStringView line = end < 0 ? all.sliced(from) : all.sliced(from, end - from);
+        if (end < 0 && line.isEmpty())
+            return;
+        QStringView trimmed = line;
+        while (!trimmed.isEmpty() && trimmed.back() == u' ')
+            trimmed.chop(1);
+        bool fitting = true;
+        try {
+            fitting = printer.surelyFits(trimmed, width)
+                      || printer.textWidth(trimmed.toString()) <= width;
+        } catch (const pendrel::AppError& error) {
+            if (error.number() != 482)
+                throw;
         }
+        if (fitting) {
+            if (!take(trimmed.toString(), false))
+                return;
+        } else {
+            ParseText(printer, width, line.toString(), part, limit(), untilBroken);
+            for (const QString& made : part.lines())
+                if (!take(made, part.brokenInsideWords()))
+                    return;
+        }
+        if (end < 0)
+            return;
+        from = end + 1;
+    }
+}
+
+} // namespace
+
+QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                              int32_t width, int32_t height, int alignVertical,
+                              const QStringList& texts)
+{
+    const LayoutJob job;
+    const BoxDrawing box = boxDrawing(printer, screen, font, width, height, alignVertical);
+    // A layout that makes a line more than the box draws, or breaks a word,
+    // need not go on.
+    LineTable part;
+    QList<int> cut;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
         int count = 0;
         bool broken = false;
-        for (qsizetype from = 0; count <= most && !broken;) {
-            const qsizetype end = all.indexOf(u'\r', from);
-            const QStringView line = end < 0 ? all.sliced(from) : all.sliced(from, end - from);
-            if (end < 0 && line.isEmpty())
-                break;
-            QStringView trimmed = line;
-            while (!trimmed.isEmpty() && trimmed.back() == u' ')
-                trimmed.chop(1);
-            bool fitting = true;
-            try {
-                fitting = printer.surelyFits(trimmed, width)
-                          || printer.textWidth(trimmed.toString()) <= width;
-            } catch (const pendrel::AppError& error) {
-                if (error.number() != 482)
-                    throw;
-            }
-            if (fitting) {
+        layOutLines(
+            printer, width, texts[i], part, [&] { return box.most + 1 - count; }, true,
+            [&](const QString&, bool breaking) {
                 ++count;
-            } else {
-                ParseText(printer, width, line.toString(), part, most + 1 - count);
-                count += part.count();
-                broken = part.brokenInsideWords();
-            }
-            if (end < 0)
-                break;
-            from = end + 1;
-        }
-        return !broken && allDrawn(count);
-    };
-    QList<int> cut;
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        if (!showsWhole(texts[i]))
+                broken = broken || breaking;
+                return count <= box.most && !broken;
+            });
+        if (broken || box.drawn(count) < count)
             cut.append(int(i));
+    }
     return cut;
+}
+
+QList<QStringList> textsShown(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                              int32_t width, int32_t height, int alignVertical,
+                              const QStringList& texts)
+{
+    const LayoutJob job;
+    const BoxDrawing box = boxDrawing(printer, screen, font, width, height, alignVertical);
+    // From the top, the box draws its most lines of any longer layout; in
+    // the middle or at the bottom, which it draws depends on all of them.
+    const bool fromTop = alignVertical != 1 && alignVertical != 2;
+    LineTable part;
+    QList<QStringList> shown;
+    shown.reserve(texts.size());
+    for (const QString& text : texts) {
+        QStringList made;
+        auto room = [&] { return fromTop ? std::max(1, box.most - int(made.size())) : 0; };
+        layOutLines(printer, width, text, part, room, false, [&](const QString& line, bool) {
+            made.append(line);
+            return !fromTop || made.size() < box.most;
+        });
+        shown.append(made.mid(0, box.drawn(int(made.size()))));
+    }
+    return shown;
 }
 
 int32_t firstLineTop(int alignVertical, int32_t top, int32_t height, double lineHeight, int count)

@@ -318,8 +318,9 @@ struct PictureFit
 // the address, making room from that place, shows whole (no word broken, no
 // line left out) every label text of the run that shows whole beside the
 // smallest picture. The other labels go without the picture, their address
-// in its place before; an address cut there too is no reason to narrow it.
-// Leaves the address's place to the caller.
+// in its place before, but for an address cut there too that shows the
+// same lines beside the picture; such an address is no reason to narrow
+// it. Leaves the address's place to the caller.
 PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float freeWidth)
 {
     const vulbl::ItemRef address = label.ItemProperties(1);
@@ -344,13 +345,31 @@ PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float 
     address->setWidth(freeWidth);
     address->setLeft1(freeLeft);
     const QList<int> cutAnyway = label.ItemTextsNotWhole(1, cut);
-    QStringList hard;
-    for (qsizetype i = 0, anyway = 0; i < cut.size(); ++i) {
-        if (anyway < cutAnyway.size() && cutAnyway[anyway] == i)
-            ++anyway;
-        else
+    QStringList hard, anyway;
+    for (qsizetype i = 0, n = 0; i < cut.size(); ++i) {
+        if (n < cutAnyway.size() && cutAnyway[n] == i) {
+            anyway.append(cut[i]);
+            ++n;
+        } else {
             hard.append(cut[i]);
+        }
     }
+    // Of those, the ones that show other lines beside a picture of that
+    // width than without it go without it.
+    QList<QStringList> shownWithout;
+    if (!anyway.isEmpty())
+        shownWithout = label.ItemTextsShown(1, anyway);
+    auto changedBeside = [&](float image) {
+        if (anyway.isEmpty())
+            return 0;
+        address->setWidth(freeWidth - image - kImageGap);
+        address->setLeft1(image + freeLeft + kImageGap);
+        const QList<QStringList> shown = label.ItemTextsShown(1, anyway);
+        int changed = 0;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            changed += shown[i] != shownWithout[i] ? 1 : 0;
+        return changed;
+    };
     // Beside a narrower picture the texts that showed whole still do. Those
     // cut beside the smallest picture go without it; the picture is as wide
     // as the widest step at which every other one shows whole, found by
@@ -359,9 +378,8 @@ PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float 
     while (quarter - (smallest + 1) * kImageStep >= kSmallestImage)
         ++smallest;
     if (smallest < 1 || hard.isEmpty())
-        return {quarter, int(cutAnyway.size() + hard.size()), false};
+        return {quarter, int(hard.size()) + changedBeside(quarter), false};
     const QList<int> never = notWhole(quarter - smallest * kImageStep, hard);
-    const int without = int(cutAnyway.size() + never.size());
     QStringList fitting;
     for (qsizetype i = 0, n = 0; i < hard.size(); ++i) {
         if (n < never.size() && never[n] == i)
@@ -370,7 +388,7 @@ PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float 
             fitting.append(hard[i]);
     }
     if (fitting.isEmpty())
-        return {quarter, without, false};
+        return {quarter, int(never.size()) + changedBeside(quarter), false};
     int cuts = 0, fits = smallest;  // steps at which some are cut, and all fit
     while (fits - cuts > 1) {
         const int step = (cuts + fits) / 2;
@@ -382,7 +400,8 @@ PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float 
             fitting = only(fitting, still);
         }
     }
-    return {quarter - fits * kImageStep, without, true};
+    const float width = quarter - fits * kImageStep;
+    return {width, int(never.size()) + changedBeside(width), true};
 }
 
 // Whether the image's box stands where making that room put it: at the

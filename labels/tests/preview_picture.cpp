@@ -1153,6 +1153,86 @@ TEST_F(PreviewPicture, AnAddressTooLongAnywayTakesThePictureFromItsOwnLabelOnly)
     CachedOfficeEdition = false;
 }
 
+// Small stocks whose address the user sized in the layout editor, then the
+// picture added, in both editions, with one address of the run too long for
+// its label anyway: each label prints either the picture, on none of its
+// words and with its words as without the picture, or exactly as without
+// the picture; the ordinary addresses keep it, and the preview counts those
+// without it.
+TEST_F(PreviewPicture, OnSizedAddressesOfSmallStocksEachLabelKeepsThePictureOrItsOwnPrint)
+{
+    const QStringList addresses{
+        u"Jo Ng\r4 Elm St\rAda, OK\r"_s,
+        u"Al Fu\r9 Oak Ct\rErie, PA\r"_s,
+        u"Household Northwesternunitedstatesofamericaandcanadaregion\r1 Long Rd\rDayton, OH 45402\r"_s,
+        u"Sue Ray\r2 Ash Ct\rLima, OH\r"_s,
+    };
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    const struct
+    {
+        const char* what;
+        Stock stock;
+        bool office;
+        std::function<void(QDialog&)> layout;
+    } cases[] = {
+        {"5167, width 1", {"5167 - Return Address", "Labels", 4}, true, typed({{WidthBox, "1"}})},
+        {"5195, height 0.4", {"5195 - Return Address", "Labels", 4}, false,
+         typed({{HeightBox, "0.4"}})},
+        {"5260, width 1.5", {"5260 - Address", "Labels", 4}, true, typed({{WidthBox, "1.5"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CachedOfficeEdition = c.office;
+        SetNOption(800, 0);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(1, QString::fromUtf8(c.stock.name));
+        labelRun().LabelMode = u"Labels"_s;
+        labelRun().LabelTextArray = QStringList{QString()} + addresses;
+        frmEnvix* preview = frmEnvix::instance();
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        preview->LoadEnvix();
+        acceptLayoutEditor(c.layout);
+        preview->CommandLayout->click();
+        const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1).mid(0, addresses.size());
+        const QString plain = printAll(preview, u"plain.pdf"_s);
+        const QImage plainPage = pdfPage(plain);
+
+        inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        const QImage picturedPage = pdfPage(pictured);
+        const PictureInk inPieces = pictureInk(pictured, pieces);
+        EXPECT_EQ(inPieces.outside, 0);
+        int without = 0;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "piece " << i + 1);
+            const QRect pixels = QRectF(pieces[i].topLeft() * 2, pieces[i].size() * 2).toAlignedRect();
+            QStringList before, after;
+            for (const PdfWord& word : pdfWords(plain))
+                if (pieces[i].contains(word.box.center()))
+                    before.append(word.text);
+            for (const PdfWord& word : pdfWords(pictured))
+                if (pieces[i].contains(word.box.center()))
+                    after.append(word.text);
+            EXPECT_EQ(after, before);
+            if (inPieces.inside[i] == 0) {
+                ++without;
+                EXPECT_EQ(picturedPage.copy(pixels), plainPage.copy(pixels)) << "as without it";
+            }
+        }
+        const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
+        EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0);
+        EXPECT_EQ(inPieces.inside[2], 0) << "the address too long anyway";
+        EXPECT_LT(without, addresses.size() - 1) << "ordinary addresses keep the picture";
+        EXPECT_EQ(pdfImages(pictured).size(), addresses.size() - without);
+        EXPECT_TRUE(preview->LabelPictureNote->text().contains(
+            (without == 1 ? u"1 label prints"_s : u"%1 labels print"_s.arg(without))))
+            << preview->LabelPictureNote->text().toStdString();
+
+        removeAndClose(preview, plainPage);
+    }
+    CachedOfficeEdition = false;
+}
+
 // The picture beside the address widened by the user in the layout editor,
 // on labels in both editions, the preview opened again or not: the address
 // makes room, so that on every label the picture's ink ends at least the
