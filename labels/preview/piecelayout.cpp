@@ -575,8 +575,24 @@ QString pictureNote(vulbl::vuLabelControl& label, const QString& labelMode)
         || !standsWhereTheRoomLeftIt(*address, *room))
         return {};
     if (room->without < 0) {
-        // A picture the user placed himself: only those cut go without it.
-        room->without = int(label.ItemTextsNotWhole(1, runSubstitutions()).size());
+        // A picture the user sized himself: the labels whose address it
+        // cuts go without it, as the control draws them.
+        const QStringList lists = runSubstitutions();
+        QStringList cut;
+        for (const int i : label.ItemTextsNotWhole(1, lists))
+            cut.append(lists[i]);
+        room->without = 0;
+        if (!cut.isEmpty()) {
+            const QList<QStringList> beside = label.ItemTextsShown(1, cut);
+            const float left = address->Left1(), width = address->Width();
+            address->setLeft1(room->freeLeft);
+            address->setWidth(room->freeWidth);
+            const QList<QStringList> without = label.ItemTextsShown(1, cut);
+            address->setLeft1(left);
+            address->setWidth(width);
+            for (qsizetype i = 0; i < cut.size(); ++i)
+                room->without += beside[i] != without[i] ? 1 : 0;
+        }
         room->narrowed = false;
         label.setProperty(kImageRoomProperty,
                           QVariantList{room->left, room->width, room->freeLeft, room->freeWidth,

@@ -1272,6 +1272,7 @@ TEST_F(PreviewPicture, APictureTheUserWidenedKeepsItsGapFromTheWords)
         EXPECT_NEAR(preview->vuLabel1->ItemProperties(3)->Width(), width.toFloat(), 0.005f);
         if (c.reopened)
             preview = reopen(preview, c.stock.count, u"Labels"_s);
+        EXPECT_TRUE(preview->LabelPictureNote->isHidden()) << "every address fits beside it";
         const QString pictured = printAll(preview, u"pictured.pdf"_s);
         QStringList before = pdfPageTexts(plain).join(u' ').split(u' ', Qt::SkipEmptyParts);
         QStringList after = pdfPageTexts(pictured).join(u' ').split(u' ', Qt::SkipEmptyParts);
