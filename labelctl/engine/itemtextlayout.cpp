@@ -387,12 +387,12 @@ void layOutLines(ItemMeasurer& printer, int32_t width, const QString& text, Line
                 throw;
         }
         if (fitting) {
-            if (!take(trimmed.toString(), false))
+            if (!take(trimmed, false))
                 return;
         } else {
             ParseText(printer, width, line.toString(), part, limit(), untilBroken);
             for (const QString& made : part.lines())
-                if (!take(made, part.brokenInsideWords()))
+                if (!take(QStringView(made), part.brokenInsideWords()))
                     return;
         }
         if (end < 0)
@@ -418,7 +418,7 @@ QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const
         bool broken = false;
         layOutLines(
             printer, width, texts[i], part, [&] { return box.most + 1 - count; }, true,
-            [&](const QString&, bool breaking) {
+            [&](QStringView, bool breaking) {
                 ++count;
                 broken = broken || breaking;
                 return count <= box.most && !broken;
@@ -444,8 +444,8 @@ QList<QStringList> textsShown(ItemMeasurer& printer, ItemMeasurer& screen, const
     for (const QString& text : texts) {
         QStringList made;
         auto room = [&] { return fromTop ? std::max(1, box.most - int(made.size())) : 0; };
-        layOutLines(printer, width, text, part, room, false, [&](const QString& line, bool) {
-            made.append(line);
+        layOutLines(printer, width, text, part, room, false, [&](QStringView line, bool) {
+            made.append(line.toString());
             return !fromTop || made.size() < box.most;
         });
         shown.append(made.mid(0, box.drawn(int(made.size()))));
