@@ -50,8 +50,9 @@ void deletePieceLayout(const QString& PieceName);
 // keeps it too. The picture narrows step by step while that lets more of
 // the run's label texts show whole beside it (no word broken by characters,
 // no line left out); a label whose address still would not goes without the
-// picture, its address in its place before, and one cut there as well never
-// narrows it. All pictures of a run are one size.
+// picture, its address in its place before. An address cut there as well
+// never narrows it, and keeps it where it shows the same lines beside it.
+// All pictures of a run are one size.
 void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
 
 // A picture beside the address that makes room for it, widened by the
