@@ -110,13 +110,17 @@ BENCHMARK(loadEnvix10000Pictured)->Unit(benchmark::kMillisecond);
 
 // The fill with a picture against the fill without one, in one run: each
 // iteration fills the preview once without the picture and once with it,
-// and the counters give the least time of each and their ratio. Argument 1 makes
-// every tenth address too long for its label even without the picture
-// (more lines than it holds, one word wider than a line); argument 2 one
-// that fits the label only without the picture.
+// and the counters give the least time of each and their ratio. The first
+// argument 1 makes every tenth address too long for its label even without
+// the picture (more lines than it holds, one word wider than a line), 2 one
+// that fits the label only without the picture; the second is the number
+// of labels.
 void pictureCost(benchmark::State& state)
 {
     PreviewSetUp setUp;
+    QStringList& run = labelRun().LabelTextArray;
+    for (qsizetype i = run.size(); i <= state.range(1); ++i)
+        run << QStringLiteral("Household %1\r%1 Oak Street\rDayton, OH 45402\r").arg(i);
     const QString longer =
         state.range(0) == 1
             ? QStringLiteral("Household %1\rAttn: Accounts Payable Department\rSuite 1200, "
@@ -155,7 +159,14 @@ void pictureCost(benchmark::State& state)
     state.counters["pictured_ms"] = pictured * 1000;
     state.counters["ratio"] = pictured / plain;
 }
-BENCHMARK(pictureCost)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pictureCost)
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({2, 10000})
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void changeSheet(benchmark::State& state)
 {

@@ -289,15 +289,23 @@ bool imageCrowdsAddress(vulbl::vuLabelControl& label, const QString& pieceName)
            && madeForAddressAt(image, stockAddressPlace(label));
 }
 
-// The substitution lists the run's pieces get, one per label text.
-QStringList runSubstitutions()
+// The substitution lists of the run's pieces, one per label text, with
+// which the delivery address as it stands does not show whole. They are
+// made and checked a thousand at a time: memory does not grow with the run.
+QStringList runTextsCut(vulbl::vuLabelControl& label)
 {
+    constexpr qsizetype kAtATime = 1000;
     const QStringList& texts = labelRun().LabelTextArray;
-    QStringList lists;
-    lists.reserve(texts.size());
-    for (qsizetype i = 1; i < texts.size(); ++i)
-        lists.append(substitutionText(texts[i]));
-    return lists;
+    QStringList cut, lists;
+    lists.reserve(kAtATime);
+    for (qsizetype first = 1; first < texts.size(); first += kAtATime) {
+        lists.clear();
+        for (qsizetype i = first; i < std::min(texts.size(), first + kAtATime); ++i)
+            lists.append(substitutionText(texts[i]));
+        for (const int i : label.ItemTextsNotWhole(1, lists))
+            cut.append(lists[i]);
+    }
+    return cut;
 }
 
 // The narrowest picture beside the address, and the steps by which it
@@ -336,9 +344,10 @@ PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float 
             chosen.append(lists[i]);
         return chosen;
     };
-    const QStringList lists = runSubstitutions();
     const float quarter = freeWidth / 4;
-    const QStringList cut = only(lists, notWhole(quarter, lists));
+    address->setWidth(freeWidth - quarter - kImageGap);
+    address->setLeft1(quarter + freeLeft + kImageGap);
+    const QStringList cut = runTextsCut(label);
     if (cut.isEmpty())
         return {quarter, 0, false};
     // Those cut without the picture as well.
@@ -577,10 +586,7 @@ QString pictureNote(vulbl::vuLabelControl& label, const QString& labelMode)
     if (room->without < 0) {
         // A picture the user sized himself: the labels whose address it
         // cuts go without it, as the control draws them.
-        const QStringList lists = runSubstitutions();
-        QStringList cut;
-        for (const int i : label.ItemTextsNotWhole(1, lists))
-            cut.append(lists[i]);
+        const QStringList cut = runTextsCut(label);
         room->without = 0;
         if (!cut.isEmpty()) {
             const QList<QStringList> beside = label.ItemTextsShown(1, cut);
