@@ -24,6 +24,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -104,6 +107,66 @@ void loadEnvix10000Pictured(benchmark::State& state)
     fillPreview(state, true);
 }
 BENCHMARK(loadEnvix10000Pictured)->Unit(benchmark::kMillisecond);
+
+// The fill with a picture against the fill without one, in one run: each
+// iteration fills the preview once without the picture and once with it,
+// and the counters give the least time of each and their ratio. The first
+// argument 1 makes every tenth address too long for its label even without
+// the picture (more lines than it holds, one word wider than a line), 2 one
+// that fits the label only without the picture; the second is the number
+// of labels.
+void pictureCost(benchmark::State& state)
+{
+    PreviewSetUp setUp;
+    QStringList& run = labelRun().LabelTextArray;
+    for (qsizetype i = run.size(); i <= state.range(1); ++i)
+        run << QStringLiteral("Household %1\r%1 Oak Street\rDayton, OH 45402\r").arg(i);
+    const QString longer =
+        state.range(0) == 1
+            ? QStringLiteral("Household %1\rAttn: Accounts Payable Department\rSuite 1200, "
+                             "Building C\rSecond Floor, East Wing\rMail Stop 4400\r%1 Oak Street\r"
+                             "Dayton, OH 45402\rNorthwesternunitedstatesofamericaandcanada\r")
+            : QStringLiteral("Household %1\rAttn: Accounts Payable Department\rSuite 1200, "
+                             "Building C\r%1 Oak Street\rDayton, OH 45402\r"
+                             "Northwesternunitedstatesofamerica\r");
+    if (state.range(0) > 0) {
+        QStringList& texts = labelRun().LabelTextArray;
+        for (qsizetype i = 10; i < texts.size(); i += 10)
+            texts[i] = longer.arg(i);
+    }
+    setUp.choosePicture();
+    const int32_t picture = int32_t(GetNOption(800, 0));
+    frmEnvix* preview = frmEnvix::instance();
+    auto fill = [&](int32_t image) {
+        SetNOption(800, image);
+        const auto start = std::chrono::steady_clock::now();
+        preview->LoadEnvix();
+        QApplication::processEvents();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    fill(picture);  // the fonts and the picture's file come in once
+    // The least time of each: what the fill costs when nothing else on the
+    // machine gets in its way.
+    double plain = 1e9, pictured = 1e9;
+    for (auto _ : state) {
+        const double without = fill(0);
+        const double with = fill(picture);
+        plain = std::min(plain, without);
+        pictured = std::min(pictured, with);
+        state.SetIterationTime(without + with);
+    }
+    state.counters["plain_ms"] = plain * 1000;
+    state.counters["pictured_ms"] = pictured * 1000;
+    state.counters["ratio"] = pictured / plain;
+}
+BENCHMARK(pictureCost)
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({2, 10000})
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void changeSheet(benchmark::State& state)
 {

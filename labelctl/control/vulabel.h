@@ -88,6 +88,9 @@ public:
     void setSubstituteText(const QString& list) override;
     Q_INVOKABLE void AddPiece() override;
     QList<int> ItemTextsNotWhole(int n, const QStringList& substitutions) override;
+    QList<QStringList> ItemTextsShown(int n, const QStringList& substitutions) override;
+    void setPictureGivesWay(float besideLeft, float besideWidth, float freeLeft,
+                            float freeWidth) override;
 
     float PrinterTop() const override { return mPrinterTop; }
     void setPrinterTop(float inches) override;
@@ -215,6 +218,7 @@ private:
     void DrawPieceGrid(int16_t depth, _vuSheetCls& sheet, vuMetaCls* surface);
     void DrawOnePiece(int16_t depth, PortProperties& place, int32_t piece, vuMetaCls* surface);
     void ShadePiece(const PortProperties& place, int32_t piece, bool found);
+    const std::array<ItemRef, 7>& pieceItems(const QString& substitution);
     void PrintMain();
     QString modeText() const;
     vuPort* activeView() const;
@@ -276,6 +280,15 @@ private:
     QStringList mRightCaptions;
     QString mRightMask;
     int mViewDraws = 0;
+    // Where the address stands beside the picture and where it stands
+    // without it; no free width while the picture gives way to none.
+    struct PictureRoom
+    {
+        float besideLeft = 0, besideWidth = 0, freeLeft = 0, freeWidth = 0;
+    };
+    PictureRoom mPictureRoom;
+    // The records of the last piece drawn without the picture.
+    std::array<ItemRef, 7> mWithoutPicture;
     std::unique_ptr<PieceTemplate> mTemplate;
 };
 

@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 
+#include <cmath>
+
 namespace vulbl {
 
 void vuLabel::setSubstituteText(const QString& list)
@@ -28,23 +30,99 @@ void vuLabel::AddPiece()
     RedrawViews();
 }
 
-QList<int> vuLabel::ItemTextsNotWhole(int n, const QStringList& substitutions)
+namespace {
+
+// The item's text box as it prints: its size in whole twips, inside a
+// border, its font and its texts of those substitution lists.
+struct TextBox
 {
-    const ItemRef item = ItemProperties(n);
-    // The text box as the item prints it: its size in whole twips, inside
-    // a border.
-    const int inset = item->BorderStyle() == FixedSingle ? 12 : 0;
-    const int32_t width = int32_t(pendrel::roundHalfEven(item->Width() * 1440.0f)) - inset;
-    const int32_t height = int32_t(pendrel::roundHalfEven(item->Height() * 1440.0f)) - inset;
-    const QFont font = item->Font() ? itemQFont(*item->Font()) : QFont(QStringLiteral("Arial"), 10);
+    int32_t width = 0, height = 0;
+    QFont font;
     QStringList texts;
-    texts.reserve(substitutions.size());
+};
+
+TextBox textBoxOf(const _vuItemCls& item, const QStringList& substitutions)
+{
+    const int inset = item.BorderStyle() == FixedSingle ? 12 : 0;
+    TextBox box;
+    box.width = int32_t(pendrel::roundHalfEven(item.Width() * 1440.0f)) - inset;
+    box.height = int32_t(pendrel::roundHalfEven(item.Height() * 1440.0f)) - inset;
+    box.font = item.Font() ? itemQFont(*item.Font()) : QFont(QStringLiteral("Arial"), 10);
+    box.texts.reserve(substitutions.size());
     for (const QString& list : substitutions)
-        texts.append(SubstituteFields(item->TextControl(), trimSpaces(list), QStringLiteral("^"),
-                                      QStringLiteral("|")));
+        box.texts.append(SubstituteFields(item.TextControl(), trimSpaces(list), QStringLiteral("^"),
+                                          QStringLiteral("|")));
+    return box;
+}
+
+// The substitution lists (by their index) with which that item would not
+// show its text whole, laid out as it prints in its box.
+QList<int> textsNotWholeIn(const _vuItemCls& item, const QStringList& substitutions)
+{
+    const TextBox box = textBoxOf(item, substitutions);
     PrinterMeasurer printer;
     ScreenMeasurer screen;
-    return textsNotShownWhole(printer, screen, font, width, height, item->AlignVertical(), texts);
+    return textsNotShownWhole(printer, screen, box.font, box.width, box.height,
+                              item.AlignVertical(), box.texts);
+}
+
+// The lines that item shows of each substitution list.
+QList<QStringList> textsShownIn(const _vuItemCls& item, const QStringList& substitutions)
+{
+    const TextBox box = textBoxOf(item, substitutions);
+    PrinterMeasurer printer;
+    ScreenMeasurer screen;
+    return textsShown(printer, screen, box.font, box.width, box.height, item.AlignVertical(),
+                      box.texts);
+}
+
+// How far the address may stand from where the picture's room put it: the
+// layout editor keeps places to hundredths of an inch.
+constexpr float kEditorRounding = 0.02f;
+
+} // namespace
+
+QList<int> vuLabel::ItemTextsNotWhole(int n, const QStringList& substitutions)
+{
+    return textsNotWholeIn(*ItemProperties(n), substitutions);
+}
+
+QList<QStringList> vuLabel::ItemTextsShown(int n, const QStringList& substitutions)
+{
+    return textsShownIn(*ItemProperties(n), substitutions);
+}
+
+void vuLabel::setPictureGivesWay(float besideLeft, float besideWidth, float freeLeft,
+                                 float freeWidth)
+{
+    mPictureRoom = {besideLeft, besideWidth, freeLeft, freeWidth};
+    mWithoutPicture = {};
+    RedrawViews();
+}
+
+// A piece whose address the picture would cut goes without it, the address
+// in its place before it made room: the picture gives way, never the
+// address. An address cut there as well keeps the picture where it shows
+// the same lines beside it.
+const std::array<ItemRef, 7>& vuLabel::pieceItems(const QString& substitution)
+{
+    const ItemRef& address = mLive.items[0];
+    const ItemRef& picture = mLive.items[2];
+    if (mPictureRoom.freeWidth <= 0 || !address->Visible() || !picture->Visible()
+        || std::fabs(address->Left1() - mPictureRoom.besideLeft) >= kEditorRounding
+        || std::fabs(address->Width() - mPictureRoom.besideWidth) >= kEditorRounding
+        || textsNotWholeIn(*address, {substitution}).isEmpty())
+        return mLive.items;
+    const ItemRef free = address->Copy();
+    free->setLeft1(mPictureRoom.freeLeft);
+    free->setWidth(mPictureRoom.freeWidth);
+    if (textsShownIn(*address, {substitution}) == textsShownIn(*free, {substitution}))
+        return mLive.items;
+    mWithoutPicture = mLive.items;
+    mWithoutPicture[0] = free;
+    mWithoutPicture[2] = picture->Copy();
+    mWithoutPicture[2]->setVisible(false);
+    return mWithoutPicture;
 }
 
 void vuLabel::setBarCodeProperties(BarCodeRef barCode)

@@ -123,15 +123,16 @@ void vuLabel::DrawOnePiece(int16_t depth, PortProperties& place, int32_t piece, 
     if (mPrinting) {
         if (!found)
             return;
-        mTemplate->ApplyItemRecords(mLive.items, *mLive.barCode, substitution, barCode,
-                                    mPrintWhiteBacks);
+        mTemplate->ApplyItemRecords(pieceItems(substitution), *mLive.barCode, substitution,
+                                    barCode, mPrintWhiteBacks);
         int32_t x = std::max(0, int32_t(pendrel::roundHalfEven(mPrinterLeft * 1440.0 + place.Left1)));
         int32_t y = std::max(0, int32_t(pendrel::roundHalfEven(mPrinterTop * 1440.0 + place.Top)));
         mTemplate->PrintSelf(x, y);
         return;
     }
     if (depth >= 2 && found)
-        mTemplate->ApplyItemRecords(mLive.items, *mLive.barCode, substitution, barCode, false);
+        mTemplate->ApplyItemRecords(pieceItems(substitution), *mLive.barCode, substitution,
+                                    barCode, false);
     if (surface)
         mTemplate->MFRender(*surface, place.Left1, place.Top);
 }

@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <functional>
+
 namespace vulbl {
 
 namespace {
@@ -109,6 +111,11 @@ double PrinterMeasurer::textWidth(const QString& text) const
     return pendrel::printer().TextWidth(text);
 }
 
+bool PrinterMeasurer::surelyFits(QStringView line, double width) const
+{
+    return pendrel::printer().TextSurelyFits(line, width);
+}
+
 double PrinterMeasurer::textHeight(const QString& text) const
 {
     const int dpi = printerResolution();
@@ -169,7 +176,7 @@ void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, con
 }
 
 void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
-               LineTable& lines)
+               LineTable& lines, int lineLimit, bool untilBroken)
 {
     const LayoutJob job;
     runTrapped(u"ParseText", [&](TrappedSteps& step) {
@@ -183,7 +190,10 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
         // the device cannot give counts as fitting.
         auto fits = [&] {
             bool fitting = true;
-            step([&] { fitting = measurer.textWidth(trimTrailingSpaces(current)) <= width; });
+            step([&] {
+                const QString line = trimTrailingSpaces(current);
+                fitting = measurer.surelyFits(line, width) || measurer.textWidth(line) <= width;
+            });
             return fitting;
         };
         auto startLine = [&] {
@@ -219,6 +229,9 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
         };
 
         while (!rest.isEmpty()) {
+            if (lineLimit > 0
+                && (lines.count() >= lineLimit || (untilBroken && lines.brokenInsideWords())))
+                break;
             const QChar next = rest.front();
             if (next == u'\n') {
                 rest.remove(0, 1);
@@ -264,7 +277,10 @@ int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QStrin
         while (at < word.size()) {
             fragment += word[at];
             bool fitting = true;
-            step([&] { fitting = measurer.textWidth(fragment) <= width; });
+            step([&] {
+                fitting = measurer.surelyFits(fragment, width)
+                          || measurer.textWidth(fragment) <= width;
+            });
             if (fitting) {
                 lastFitting = fragment;
                 ++at;
@@ -286,72 +302,155 @@ int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QStrin
     return stored;
 }
 
+namespace {
+
+// How a box of that size (twips) and vertical alignment draws laid-out
+// lines: the line height, and how many lines from the top it draws of a
+// layout of so many. The screen rounds each line's top to a whole twip, the
+// printer does not, and a line must clear the bottom on both.
+struct BoxDrawing
+{
+    double lh = 0;
+    int32_t height = 0;
+    int alignVertical = 0;
+    int most = 0;  // the most lines it draws all of
+
+    int drawn(int count) const
+    {
+        const double first = firstLineTop(alignVertical, 0, height, lh, count);
+        double onScreen = first;
+        for (int n = 0; n < count; ++n) {
+            if (!lineClearsBottom(height, lh, onScreen)
+                || !lineClearsBottom(height, lh, first + n * lh))
+                return n;
+            onScreen = pendrel::roundHalfEven(onScreen + lh);
+        }
+        return count;
+    }
+};
+
+// Sets the printer's font, once, as the item's own layout sets it, and
+// measures the line height there; the screen gives it where the printer
+// cannot, as printing does.
+BoxDrawing boxDrawing(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                      int32_t width, int32_t height, int alignVertical)
+{
+    LineTable lines;
+    CalcTextLines(printer, font, width, QString(), lines);
+    BoxDrawing box;
+    box.height = height;
+    box.alignVertical = alignVertical;
+    try {
+        box.lh = printer.textHeight(QStringLiteral("AWT"));
+    } catch (const pendrel::AppError& error) {
+        if (error.number() != 482)
+            throw;
+    }
+    if (box.lh == 0) {
+        screen.setFont(font);
+        box.lh = screen.textHeight(QStringLiteral("AWT"));
+    }
+    while (box.most < LineTable::Capacity && box.drawn(box.most + 1) == box.most + 1)
+        ++box.most;
+    return box;
+}
+
+// Lays a text out line by line, as each carriage return ends one: most
+// lines fit as they stand, and the layout makes that very line; only the
+// others are laid out word by word. `take` gets each line made and says
+// whether to go on; a line laid out word by word gets at most `limit` of
+// its lines made (0: all), and tells whether it broke a word.
+template <class Take>
+void layOutLines(ItemMeasurer& printer, int32_t width, const QString& text, LineTable& part,
+                 const std::function<int()>& limit, bool untilBroken, Take&& take)
+{
+    QString withoutFeeds;
+    QStringView all = text;
+    if (text.contains(u'\n')) {
+        withoutFeeds = QString(text).remove(u'\n');
+        all = withoutFeeds;
+    }
+    for (qsizetype from = 0;;) {
+        const qsizetype end = all.indexOf(u'\r', from);
+        const QStringView line = end < 0 ? all.sliced(from) : all.sliced(from, end - from);
+        if (end < 0 && line.isEmpty())
+            return;
+        QStringView trimmed = line;
+        while (!trimmed.isEmpty() && trimmed.back() == u' ')
+            trimmed.chop(1);
+        bool fitting = true;
+        try {
+            fitting = printer.surelyFits(trimmed, width)
+                      || printer.textWidth(trimmed.toString()) <= width;
+        } catch (const pendrel::AppError& error) {
+            if (error.number() != 482)
+                throw;
+        }
+        if (fitting) {
+            if (!take(trimmed, false))
+                return;
+        } else {
+            ParseText(printer, width, line.toString(), part, limit(), untilBroken);
+            for (const QString& made : part.lines())
+                if (!take(QStringView(made), part.brokenInsideWords()))
+                    return;
+        }
+        if (end < 0)
+            return;
+        from = end + 1;
+    }
+}
+
+} // namespace
+
 QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
                               int32_t width, int32_t height, int alignVertical,
                               const QStringList& texts)
 {
     const LayoutJob job;
-    LineTable lines;
-    // The printer takes the font once, as the item's own layout sets it.
-    CalcTextLines(printer, font, width, QString(), lines);
-    double lh = 0;
-    try {
-        lh = printer.textHeight(QStringLiteral("AWT"));
-    } catch (const pendrel::AppError& error) {
-        if (error.number() != 482)
-            throw;
-    }
-    if (lh == 0) {
-        screen.setFont(font);
-        lh = screen.textHeight(QStringLiteral("AWT"));
-    }
-    // Whether every line is drawn: the screen rounds each line's top to a
-    // whole twip, the printer does not, and the line must clear the bottom
-    // on both.
-    auto allDrawn = [&] {
-        const double first = firstLineTop(alignVertical, 0, height, lh, lines.count());
-        double onScreen = first;
-        for (int n = 0; n < lines.count(); ++n) {
-            if (!lineClearsBottom(height, lh, onScreen)
-                || !lineClearsBottom(height, lh, first + n * lh))
-                return false;
-            onScreen = pendrel::roundHalfEven(onScreen + lh);
-        }
-        return true;
-    };
-    // Most texts need no wrapping: each of their lines fits as it stands,
-    // and the layout makes those very lines, one per carriage return. Only
-    // the others are laid out word by word.
-    auto linesFitAsTheyStand = [&](const QString& text) {
-        QStringList own = QString(text).remove(u'\n').split(u'\r');
-        if (own.last().isEmpty())
-            own.removeLast();
-        if (own.size() > LineTable::Capacity)
-            return false;
-        bool fitting = true;
-        for (const QString& line : own) {
-            try {
-                fitting = printer.textWidth(trimTrailingSpaces(line)) <= width;
-            } catch (const pendrel::AppError& error) {
-                if (error.number() != 482)
-                    throw;
-            }
-            if (!fitting)
-                return false;
-        }
-        lines.clear();
-        for (const QString& line : own)
-            lines.store(trimTrailingSpaces(line));
-        return true;
-    };
+    const BoxDrawing box = boxDrawing(printer, screen, font, width, height, alignVertical);
+    // A layout that makes a line more than the box draws, or breaks a word,
+    // need not go on.
+    LineTable part;
     QList<int> cut;
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (!linesFitAsTheyStand(texts[i]))
-            ParseText(printer, width, texts[i], lines);
-        if (lines.brokenInsideWords() || !allDrawn())
+        int count = 0;
+        bool broken = false;
+        layOutLines(
+            printer, width, texts[i], part, [&] { return box.most + 1 - count; }, true,
+            [&](QStringView, bool breaking) {
+                ++count;
+                broken = broken || breaking;
+                return count <= box.most && !broken;
+            });
+        if (broken || box.drawn(count) < count)
             cut.append(int(i));
     }
     return cut;
+}
+
+QList<QStringList> textsShown(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                              int32_t width, int32_t height, int alignVertical,
+                              const QStringList& texts)
+{
+    const LayoutJob job;
+    const BoxDrawing box = boxDrawing(printer, screen, font, width, height, alignVertical);
+    // From the top, the box draws its most lines of any longer layout; in
+    // the middle or at the bottom, which it draws depends on all of them.
+    const bool fromTop = alignVertical != 1 && alignVertical != 2;
+    LineTable part;
+    QList<QStringList> shown;
+    shown.reserve(texts.size());
+    for (const QString& text : texts) {
+        QStringList made;
+        auto room = [&] { return fromTop ? std::max(1, box.most - int(made.size())) : 0; };
+        layOutLines(printer, width, text, part, room, false, [&](QStringView line, bool) {
+            made.append(line.toString());
+            return !fromTop || made.size() < box.most;
+        });
+        shown.append(made.mid(0, box.drawn(int(made.size()))));
+    }
+    return shown;
 }
 
 int32_t firstLineTop(int alignVertical, int32_t top, int32_t height, double lineHeight, int count)

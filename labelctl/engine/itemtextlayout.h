@@ -73,6 +73,7 @@ public:
     void setFont(const QFont& font) override;
     double textWidth(const QString& text) const override;
     double textHeight(const QString& text) const override;
+    bool surelyFits(QStringView line, double width) const override;
 };
 
 // The screen, 15 twips to the pixel, in the font last set: what an item
@@ -100,8 +101,10 @@ void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, con
 // spaces, and by characters where one or two words are too wide for a line.
 // Line feeds are dropped. A width that cannot be measured counts as fitting.
 // Trapped as "ParseText".
+// With a line limit above 0 it stops once it has stored that many lines,
+// or, until broken, has broken a word: enough to tell what a box shows.
 void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
-               LineTable& lines);
+               LineTable& lines, int lineLimit = 0, bool untilBroken = true);
 
 // Appends the line, its outer spaces stripped, to the table in fragments
 // broken anywhere that each fit the width; a character wider than the width
@@ -115,6 +118,12 @@ int BreakWord(const pendrel::TextMeasurer& measurer, int32_t width, const QStrin
 // box's bottom edge. Measured on the printer where it can; as printing does,
 // the screen gives the line height where the printer cannot.
 QList<int> textsNotShownWhole(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
+                              int32_t width, int32_t height, int alignVertical,
+                              const QStringList& texts);
+
+// The lines of each text that such a box shows, laid out as the item lays
+// them out for print: those its bottom edge leaves out are not among them.
+QList<QStringList> textsShown(ItemMeasurer& printer, ItemMeasurer& screen, const QFont& font,
                               int32_t width, int32_t height, int alignVertical,
                               const QStringList& texts);
 

@@ -77,6 +77,17 @@ public:
     // show its text whole, laid out as it prints in the item's box: a word
     // broken by characters, or a line left out at the box's bottom.
     virtual QList<int> ItemTextsNotWhole(int n, const QStringList& substitutions) = 0;
+    // The lines item n shows of each substitution list (by its index), laid
+    // out as it prints in the item's box: those the box's bottom edge
+    // leaves out are not among them.
+    virtual QList<QStringList> ItemTextsShown(int n, const QStringList& substitutions) = 0;
+    // The picture of item 3 gives way to the address of item 1: while item 1
+    // stands at besideLeft with besideWidth, a piece whose address would not
+    // show whole there, nor show the lines it shows at freeLeft with
+    // freeWidth (inches), draws and prints without item 3, item 1 there. A
+    // freeWidth of 0 or less ends this.
+    virtual void setPictureGivesWay(float besideLeft, float besideWidth, float freeLeft,
+                                    float freeWidth) = 0;
 
     // Print offsets, inches.
     virtual float PrinterTop() const = 0;

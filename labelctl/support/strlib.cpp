@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 
 namespace vulbl {
@@ -74,15 +75,23 @@ QString trimSpaces(const QString& text)
 QString SubstituteFields(QString text, const QString& list, const QString& nameSeparator,
                          const QString& entrySeparator)
 {
-    QString rest = list;
-    while (!trimSpaces(rest).isEmpty()) {
-        const QString entry = StrBefore(rest, entrySeparator);
-        rest = StrAfter(rest, entrySeparator);
-        if (!entry.contains(nameSeparator))
+    // The list is read through views: it is filled in for every label that
+    // is drawn or checked.
+    auto blank = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c == u' '; });
+    };
+    QStringView rest = list;
+    while (!blank(rest)) {
+        const qsizetype end = rest.indexOf(entrySeparator);
+        const QStringView entry = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QStringView() : rest.sliced(end + entrySeparator.size());
+        const qsizetype named = entry.indexOf(nameSeparator);
+        if (named < 0)
             continue;
-        const QString placeholder =
-            QStringLiteral("<<") + StrBefore(entry, nameSeparator) + QStringLiteral(">>");
-        const QString value = StrAfter(entry, nameSeparator);
+        QString placeholder;
+        placeholder.reserve(named + 4);
+        placeholder.append(u"<<").append(entry.first(named)).append(u">>");
+        const QStringView value = entry.sliced(named + nameSeparator.size());
         // A value holding its own placeholder is searched past, not into.
         const bool selfReferring = value.contains(placeholder);
         qsizetype from = 0;
@@ -90,7 +99,7 @@ QString SubstituteFields(QString text, const QString& list, const QString& nameS
             const qsizetype at = text.indexOf(placeholder, from);
             if (at < 0)
                 break;
-            text.replace(at, placeholder.size(), value);
+            text.replace(at, placeholder.size(), value.data(), value.size());
             if (selfReferring)
                 from = at + value.size();
         }

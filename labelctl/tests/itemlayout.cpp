@@ -15,6 +15,7 @@
 
 using namespace vulbl;
 using vulbl::test::FixedMeasurer;
+using namespace Qt::StringLiterals;
 using pendrel::test::scriptedPrompts;
 
 namespace {
@@ -123,6 +124,11 @@ TEST(ItemLayout, TellsTheTextsThatWouldNotShowWhole)
         {"a third line left out", "Ann\rElm St\rDayton, OH", 1000, 400, 0, false},
         {"wrapping that adds the line left out", "Ann\rElm St Dayton, OH", 1000, 400, 0, false},
         {"lines taller than a bottom-aligned box", "Ann\rElm St\rDayton", 1000, 400, 2, false},
+        {"a middle line wrapped into the room below it", "Ann\rElm St Dayton\rOH", 1000, 800, 0,
+         true},
+        {"a word broken on a line after those left out", "Ann\rElm\rSt\rAbbottsford", 1000, 400,
+         0, false},
+        {"a word broken between lines that fit", "Ann\rAbbottsford\rElm", 1000, 800, 0, false},
         {"no text", "", 1000, 400, 0, true},
     };
     FixedMeasurer printer, screen;
@@ -131,6 +137,39 @@ TEST(ItemLayout, TellsTheTextsThatWouldNotShowWhole)
             textsNotShownWhole(printer, screen, QFont(), c.width, c.height, c.alignVertical,
                                {QStringLiteral("Ann"), QString::fromUtf8(c.text)});
         EXPECT_EQ(cut, c.whole ? QList<int>() : QList<int>{1}) << c.what;
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
+}
+
+// The lines a box shows of a text: those the layout makes, without those
+// drawing leaves out at the box's bottom. At 100 twips a character and 200
+// a line, in a box 1000 wide.
+TEST(ItemLayout, TellsTheLinesABoxShows)
+{
+    const struct Case
+    {
+        const char* what;
+        const char* text;
+        int32_t height;
+        int alignVertical;
+        QStringList shown;
+    } cases[] = {
+        {"lines that fit", "Ann\rElm St", 400, 0, {u"Ann"_s, u"Elm St"_s}},
+        {"a third line left out", "Ann\rElm St\rDayton", 400, 0, {u"Ann"_s, u"Elm St"_s}},
+        {"a line wrapped whole", "Ann Abbott Jr\rElm", 800, 0, {u"Ann Abbott"_s, u"Jr"_s, u"Elm"_s}},
+        {"the second of two words broken into pieces", "Georgetown Abbotsford\rElm", 800, 0,
+         {u"Georgetown"_s, u" Abbotsfor"_s, u"d"_s, u"Elm"_s}},
+        {"pieces of a word too wide", "Aberystwyth", 800, 0, {u"Aberystwyt"_s, u"h"_s}},
+        {"lines below a bottom-aligned box's top left out", "Ann\rElm St\rDayton", 400, 2,
+         {u"Ann"_s, u"Elm St"_s}},
+        {"no text", "", 400, 0, {}},
+    };
+    FixedMeasurer printer, screen;
+    for (const Case& c : cases) {
+        const QList<QStringList> shown = textsShown(printer, screen, QFont(), 1000, c.height,
+                                                    c.alignVertical, {QString::fromUtf8(c.text)});
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        EXPECT_EQ(shown[0], c.shown) << c.what;
     }
     EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }

@@ -183,6 +183,11 @@ frmEnvix::frmEnvix() : Form(u"frmEnvix"_s)
     LabelPagenofn->setWordWrap(true);
     LabelPagenofn->setFont(buttonFont);
     setGeometryTwips(LabelPagenofn, 1050, 60, 795, 375);
+    LabelPictureNote = new QLabel(central);
+    LabelPictureNote->setObjectName(u"LabelPictureNote"_s);
+    LabelPictureNote->setWordWrap(true);
+    LabelPictureNote->setFont(buttonFont);
+    LabelPictureNote->hide();
     CommandNextPage = button(u"CommandNextPage"_s, u">"_s, u"Next Page"_s, 1920, 30, 495);
     CommandLastPage = button(u"CommandLastPage"_s, u">|"_s, u"Last Page"_s, 2430, 30, 495);
     CommandZoomIn = button(u"CommandZoomIn"_s, u"Zoom In +"_s, u"Zoom In"_s, 3090, 30, 735);
@@ -446,6 +451,7 @@ void frmEnvix::LoadEnvix()
         } else {
             step(118, [&] { clearLabelImage(control(vuLabel1)); });
         }
+        step(119, [&] { showPictureNote(); });
         step(120, [&] {
             control(vuLabel1).setRefreshOn(true);
             control(vuLabel1).show();
@@ -508,10 +514,22 @@ void frmEnvix::Form_Resize()
         const bool redraw = vuLabel1->refreshOn();
         if (redraw)
             vuLabel1->setRefreshOn(false);
+        // The note on the picture, when there is one, stands between the
+        // buttons and the control, on as many lines as the width needs.
+        const int designedTop = 2 * buttonTop + buttonHeight;
+        int top = designedTop;
+        if (!LabelPictureNote->isHidden()) {
+            const int margin = vuLabel1->x();
+            const int width = std::max(1, client->width() - 2 * margin);
+            const int height = LabelPictureNote->heightForWidth(width);
+            LabelPictureNote->setGeometry(margin, top, width, height);
+            top += height + buttonTop;
+        }
         // The control reaches below the client area: its own bottom edge is
         // not meant to show.
-        vuLabel1->setGeometry(vuLabel1->x(), 2 * buttonTop + buttonHeight, client->width(),
-                              client->height() - buttonHeight + twipsToPixels(340));
+        vuLabel1->setGeometry(vuLabel1->x(), top, client->width(),
+                              client->height() - buttonHeight + twipsToPixels(340)
+                                  - (top - designedTop));
         if (redraw)
             vuLabel1->setRefreshOn(true);
     });
@@ -584,6 +602,7 @@ void frmEnvix::dropDeletedLabelImage()
         step(30, [&] { vuLabel1->setRefreshOn(false); });
         step(40, [&] { LoadPieceLayout(vuLabel1->PieceName()); });
         step(50, [&] { clearLabelImage(*vuLabel1); });
+        step(60, [&] { showPictureNote(); });
     });
 }
 
@@ -608,6 +627,7 @@ void frmEnvix::ResetLayout()
         step(25, [&] { writing.emplace(MainDatabase); });
         step(30, [&] { deletePieceLayout(stock); });
         step(40, [&] { LoadPieceLayout(stock); });
+        step(45, [&] { showPictureNote(); });
         step(50, [&] { RefreshVULabel(); });
         step(60, [&] {
             for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
@@ -733,12 +753,23 @@ void frmEnvix::CommandLayout_Click()
             if (addressBefore && imageBefore)
                 keepImageBoxWithAddress(*vuLabel1, *addressBefore, *imageBefore);
         });
+        step(47, [&] { keepGapFromPicture(*vuLabel1); });
         step(50, [&] {
             const QString stock = vuLabel1->PieceName();
             for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
                 SavePieceLayout(stock, item);
         });
+        step(60, [&] { showPictureNote(); });
     });
+}
+
+void frmEnvix::showPictureNote()
+{
+    const QString note =
+        vuLabel1 ? pictureNote(*vuLabel1, labelRun().LabelMode) : QString();
+    LabelPictureNote->setText(note);
+    LabelPictureNote->setVisible(!note.isEmpty());
+    Form_Resize();
 }
 
 void frmEnvix::CommandPiece_Click()
@@ -749,6 +780,7 @@ void frmEnvix::CommandPiece_Click()
             control(vuLabel1).PieceSelectDialogShow(changed);
         });
         step(20, [&] { LoadPieceLayout(vuLabel1->PieceName()); });
+        step(25, [&] { showPictureNote(); });
         step(30, [&] { UpdatePageDisplay(); });
         step(40, [&] { RefreshVULabel(); });
     });

@@ -82,6 +82,9 @@ public:
     QPushButton* CommandFirstPage = nullptr;
     QPushButton* CommandPreviousPage = nullptr;
     QLabel* LabelPagenofn = nullptr;
+    // What the preview tells of the picture beside the addresses, under
+    // the buttons; hidden while there is nothing to tell.
+    QLabel* LabelPictureNote = nullptr;
     QPushButton* CommandNextPage = nullptr;
     QPushButton* CommandLastPage = nullptr;
     QPushButton* CommandZoomIn = nullptr;
@@ -106,6 +109,7 @@ private:
     void fitToolbar();
     void showPreview();
     void setBusy(bool busy);
+    void showPictureNote();
 };
 
 // Installs the preview as the label windows' link to it.

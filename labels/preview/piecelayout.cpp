@@ -56,11 +56,15 @@ void ensureLaterColumns()
 // The room the delivery address made for the image: its left edge and width
 // as making room left them, and as they were before. The control carries it
 // while the preview is open; the address's stored row carries the place
-// before.
+// before. Where making room was worked out for this run, it also tells how
+// many labels go without the picture and whether the picture is narrower
+// than a quarter of the address.
 struct ImageRoom
 {
     float left = 0, width = 0;
     float freeLeft = 0, freeWidth = 0;
+    int without = -1;  // not worked out
+    bool narrowed = false;
 };
 
 constexpr char kImageRoomProperty[] = "pendrelImageRoom";
@@ -68,17 +72,24 @@ constexpr char kImageRoomProperty[] = "pendrelImageRoom";
 std::optional<ImageRoom> imageRoom(const vulbl::vuLabelControl& label)
 {
     const QVariantList values = label.property(kImageRoomProperty).toList();
-    if (values.size() != 4)
+    if (values.size() != 6)
         return std::nullopt;
     return ImageRoom{values[0].toFloat(), values[1].toFloat(), values[2].toFloat(),
-                     values[3].toFloat()};
+                     values[3].toFloat(), values[4].toInt(),   values[5].toBool()};
 }
 
+// The control is told the room too: a label whose address would not show
+// whole beside the picture goes without it, the address in its place before.
 void setImageRoom(vulbl::vuLabelControl& label, const std::optional<ImageRoom>& room)
 {
     label.setProperty(kImageRoomProperty,
-                      room ? QVariantList{room->left, room->width, room->freeLeft, room->freeWidth}
+                      room ? QVariantList{room->left, room->width, room->freeLeft, room->freeWidth,
+                                          room->without, room->narrowed}
                            : QVariant());
+    if (room)
+        label.setPictureGivesWay(room->left, room->width, room->freeLeft, room->freeWidth);
+    else
+        label.setPictureGivesWay(0, 0, 0, 0);
 }
 
 // How far a place or size may have moved through OK in the layout editor,
@@ -278,28 +289,47 @@ bool imageCrowdsAddress(vulbl::vuLabelControl& label, const QString& pieceName)
            && madeForAddressAt(image, stockAddressPlace(label));
 }
 
-// The substitution lists the run's pieces get, one per label text.
-QStringList runSubstitutions()
+// The substitution lists of the run's pieces, one per label text, with
+// which the delivery address as it stands does not show whole. They are
+// made and checked a thousand at a time: memory does not grow with the run.
+QStringList runTextsCut(vulbl::vuLabelControl& label)
 {
+    constexpr qsizetype kAtATime = 1000;
     const QStringList& texts = labelRun().LabelTextArray;
-    QStringList lists;
-    lists.reserve(texts.size());
-    for (qsizetype i = 1; i < texts.size(); ++i)
-        lists.append(substitutionText(texts[i]));
-    return lists;
+    QStringList cut, lists;
+    lists.reserve(kAtATime);
+    for (qsizetype first = 1; first < texts.size(); first += kAtATime) {
+        lists.clear();
+        for (qsizetype i = first; i < std::min(texts.size(), first + kAtATime); ++i)
+            lists.append(substitutionText(texts[i]));
+        for (const int i : label.ItemTextsNotWhole(1, lists))
+            cut.append(lists[i]);
+    }
+    return cut;
 }
 
-// The narrowest picture beside the address before it gives way altogether,
-// and the steps by which it narrows.
+// The narrowest picture beside the address, and the steps by which it
+// narrows.
 constexpr float kSmallestImage = 0.1f;
 constexpr float kImageStep = 0.05f;
 
+// The picture beside the address for the run: its width, how many labels go
+// without it, and whether it is narrower than a quarter of the address.
+struct PictureFit
+{
+    float width = 0;
+    int without = 0;
+    bool narrowed = false;
+};
+
 // The widest picture, up to a quarter of the address's width, beside which
-// the address, making room from that place, shows every label of the run
-// whole: no word broken, no line left out. 0 where not even the smallest
-// picture leaves it that room: the picture gives way, never the address.
-// Leaves the address's place to the caller.
-float imageWidthBeside(vulbl::vuLabelControl& label, float freeLeft, float freeWidth)
+// the address, making room from that place, shows whole (no word broken, no
+// line left out) every label text of the run that shows whole beside the
+// smallest picture. The other labels go without the picture, their address
+// in its place before, but for an address cut there too that shows the
+// same lines beside the picture; such an address is no reason to narrow
+// it. Leaves the address's place to the caller.
+PictureFit pictureFitBeside(vulbl::vuLabelControl& label, float freeLeft, float freeWidth)
 {
     const vulbl::ItemRef address = label.ItemProperties(1);
     auto notWhole = [&](float image, const QStringList& lists) {
@@ -307,22 +337,80 @@ float imageWidthBeside(vulbl::vuLabelControl& label, float freeLeft, float freeW
         address->setLeft1(image + freeLeft + kImageGap);
         return label.ItemTextsNotWhole(1, lists);
     };
-    const QStringList lists = runSubstitutions();
+    auto only = [](const QStringList& lists, const QList<int>& indexes) {
+        QStringList chosen;
+        chosen.reserve(indexes.size());
+        for (const int i : indexes)
+            chosen.append(lists[i]);
+        return chosen;
+    };
     const float quarter = freeWidth / 4;
-    const QList<int> cut = notWhole(quarter, lists);
+    address->setWidth(freeWidth - quarter - kImageGap);
+    address->setLeft1(quarter + freeLeft + kImageGap);
+    const QStringList cut = runTextsCut(label);
     if (cut.isEmpty())
-        return quarter;
-    // Beside a narrower picture the texts that showed whole still do: only
-    // those cut are laid out again.
-    QStringList hard;
-    for (const int i : cut)
-        hard.append(lists[i]);
-    for (int step = 1; quarter - step * kImageStep >= kSmallestImage; ++step) {
-        const float image = quarter - step * kImageStep;
-        if (notWhole(image, hard).isEmpty())
-            return image;
+        return {quarter, 0, false};
+    // Those cut without the picture as well.
+    address->setWidth(freeWidth);
+    address->setLeft1(freeLeft);
+    const QList<int> cutAnyway = label.ItemTextsNotWhole(1, cut);
+    QStringList hard, anyway;
+    for (qsizetype i = 0, n = 0; i < cut.size(); ++i) {
+        if (n < cutAnyway.size() && cutAnyway[n] == i) {
+            anyway.append(cut[i]);
+            ++n;
+        } else {
+            hard.append(cut[i]);
+        }
     }
-    return 0;
+    // Of those, the ones that show other lines beside a picture of that
+    // width than without it go without it.
+    QList<QStringList> shownWithout;
+    if (!anyway.isEmpty())
+        shownWithout = label.ItemTextsShown(1, anyway);
+    auto changedBeside = [&](float image) {
+        if (anyway.isEmpty())
+            return 0;
+        address->setWidth(freeWidth - image - kImageGap);
+        address->setLeft1(image + freeLeft + kImageGap);
+        const QList<QStringList> shown = label.ItemTextsShown(1, anyway);
+        int changed = 0;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            changed += shown[i] != shownWithout[i] ? 1 : 0;
+        return changed;
+    };
+    // Beside a narrower picture the texts that showed whole still do. Those
+    // cut beside the smallest picture go without it; the picture is as wide
+    // as the widest step at which every other one shows whole, found by
+    // halving the steps between.
+    int smallest = 0;  // the step of the smallest picture
+    while (quarter - (smallest + 1) * kImageStep >= kSmallestImage)
+        ++smallest;
+    if (smallest < 1 || hard.isEmpty())
+        return {quarter, int(hard.size()) + changedBeside(quarter), false};
+    const QList<int> never = notWhole(quarter - smallest * kImageStep, hard);
+    QStringList fitting;
+    for (qsizetype i = 0, n = 0; i < hard.size(); ++i) {
+        if (n < never.size() && never[n] == i)
+            ++n;
+        else
+            fitting.append(hard[i]);
+    }
+    if (fitting.isEmpty())
+        return {quarter, int(never.size()) + changedBeside(quarter), false};
+    int cuts = 0, fits = smallest;  // steps at which some are cut, and all fit
+    while (fits - cuts > 1) {
+        const int step = (cuts + fits) / 2;
+        const QList<int> still = notWhole(quarter - step * kImageStep, fitting);
+        if (still.isEmpty()) {
+            fits = step;
+        } else {
+            cuts = step;
+            fitting = only(fitting, still);
+        }
+    }
+    const float width = quarter - fits * kImageStep;
+    return {width, int(never.size()) + changedBeside(width), true};
 }
 
 // Whether the image's box stands where making that room put it: at the
@@ -337,21 +425,28 @@ bool standsAsTheRoomPutIt(const vulbl::_vuItemCls& image, const vulbl::_vuItemCl
            && near(image.Top(), address.Top()) && near(image.Height(), address.Height());
 }
 
+// Whether a picture of that width is one making room gives: a quarter of
+// the address's width before, or narrower by whole steps, as far as the
+// layout editor keeps sizes. A width the user typed or dragged is another.
+bool madeWidth(float width, const ImageRoom& room)
+{
+    const float quarter = room.freeWidth / 4;
+    const float steps = (quarter - width) / kImageStep;
+    return width > kSmallestImage - kEditorRounding && steps > -0.5f
+           && std::fabs(steps - std::round(steps)) * kImageStep < kEditorRounding;
+}
+
 // Whether the picture beside the address that makes room for it should be
-// placed again from the address's place before: the address no longer
-// shows every label of this run whole beside it, or it was made smaller for
-// an earlier run than a quarter of the address. A picture the user moved or
-// sized stays.
+// placed again from the address's place before, so that it fits this run's
+// addresses: it stands where making room put it, and as wide. A picture the
+// user moved or sized stays.
 bool imageRoomToRemake(vulbl::vuLabelControl& label)
 {
     const vulbl::ItemRef address = label.ItemProperties(1);
     const vulbl::ItemRef image = label.ItemProperties(3);
     const std::optional<ImageRoom> room = imageRoom(label);
-    if (!room || !standsWhereTheRoomLeftIt(*address, *room)
-        || !standsAsTheRoomPutIt(*image, *address, *room))
-        return false;
-    return image->Width() < room->freeWidth / 4 - kEditorRounding
-           || !label.ItemTextsNotWhole(1, runSubstitutions()).isEmpty();
+    return room && standsWhereTheRoomLeftIt(*address, *room)
+           && standsAsTheRoomPutIt(*image, *address, *room) && madeWidth(image->Width(), *room);
 }
 
 void applyDefaults(vulbl::_vuItemCls& item)
@@ -402,7 +497,8 @@ void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen)
     if (imageChosen) {
         const float freeLeft = address->Left1();
         const float freeWidth = address->Width();
-        image->setWidth(imageWidthBeside(label, freeLeft, freeWidth));
+        const PictureFit fit = pictureFitBeside(label, freeLeft, freeWidth);
+        image->setWidth(fit.width);
         if (image->Width() <= 0) {
             address->setLeft1(freeLeft);
             address->setWidth(freeWidth);
@@ -411,7 +507,8 @@ void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen)
         }
         address->setWidth(freeWidth - image->Width() - kImageGap);
         address->setLeft1(image->Width() + freeLeft + kImageGap);
-        setImageRoom(label, ImageRoom{address->Left1(), address->Width(), freeLeft, freeWidth});
+        setImageRoom(label, ImageRoom{address->Left1(), address->Width(), freeLeft, freeWidth,
+                                      fit.without, fit.narrowed});
     }
 }
 
@@ -457,6 +554,75 @@ void TakeBackImageRoom(vulbl::vuLabelControl& label)
         address->setWidth(width);
         address->setLeft1(image->Left1());
     }
+}
+
+void keepGapFromPicture(vulbl::vuLabelControl& label)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    const vulbl::ItemRef image = label.ItemProperties(3);
+    const std::optional<ImageRoom> room = imageRoom(label);
+    if (!room || !image->Visible() || !standsWhereTheRoomLeftIt(*address, *room))
+        return;
+    auto near = [](float a, float b) { return std::fabs(a - b) < kEditorRounding; };
+    const float left = image->Left1() + image->Width() + kImageGap;
+    const float right = room->freeLeft + room->freeWidth;
+    if (!near(image->Left1(), room->freeLeft) || !near(image->Top(), address->Top())
+        || !near(image->Height(), address->Height()) || left <= address->Left1() + kEditorRounding
+        || left >= right)
+        return;
+    address->setLeft1(left);
+    address->setWidth(right - left);
+    setImageRoom(label, ImageRoom{address->Left1(), address->Width(), room->freeLeft,
+                                  room->freeWidth});
+}
+
+QString pictureNote(vulbl::vuLabelControl& label, const QString& labelMode)
+{
+    const vulbl::ItemRef address = label.ItemProperties(1);
+    std::optional<ImageRoom> room = imageRoom(label);
+    if (!room || !label.ItemProperties(3)->Visible() || !address->Visible()
+        || !standsWhereTheRoomLeftIt(*address, *room))
+        return {};
+    if (room->without < 0) {
+        // A picture the user sized himself: the labels whose address it
+        // cuts go without it, as the control draws them.
+        const QStringList cut = runTextsCut(label);
+        room->without = 0;
+        if (!cut.isEmpty()) {
+            const QList<QStringList> beside = label.ItemTextsShown(1, cut);
+            const float left = address->Left1(), width = address->Width();
+            address->setLeft1(room->freeLeft);
+            address->setWidth(room->freeWidth);
+            const QList<QStringList> without = label.ItemTextsShown(1, cut);
+            address->setLeft1(left);
+            address->setWidth(width);
+            for (qsizetype i = 0; i < cut.size(); ++i)
+                room->without += beside[i] != without[i] ? 1 : 0;
+        }
+        room->narrowed = false;
+        label.setProperty(kImageRoomProperty,
+                          QVariantList{room->left, room->width, room->freeLeft, room->freeWidth,
+                                       room->without, room->narrowed});
+    }
+    const bool envelopes = labelMode == u"Envelopes";
+    QString without;
+    if (room->without == 1)
+        without = envelopes ? u"1 envelope prints without the picture"_s
+                            : u"1 label prints without the picture"_s;
+    else if (room->without > 1)
+        without = (envelopes ? u"%1 envelopes print without the picture"_s
+                             : u"%1 labels print without the picture"_s)
+                      .arg(room->without);
+    if (!without.isEmpty())
+        without += room->without == 1 ? u": its address would not fit beside it."_s
+                                      : u": their addresses would not fit beside it."_s;
+    if (!without.isEmpty() && room->narrowed)
+        return u"The picture prints smaller. "_s + without;
+    if (!without.isEmpty())
+        return without;
+    if (room->narrowed)
+        return u"The picture prints smaller so that every address fits beside it."_s;
+    return {};
 }
 
 void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
@@ -510,8 +676,13 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
         // address takes its room back.
         if (!imageChosen)
             step(35, [&] { TakeBackImageRoom(label); });
+        // Whether the picture was placed beside the address for this run.
+        bool placed = false;
         if (noAddressLayout)
-            step(40, [&] { AdjustForImage(label, imageChosen); });
+            step(40, [&] {
+                AdjustForImage(label, imageChosen);
+                placed = imageChosen;
+            });
         // The image at the address's corner is where making room puts it
         // before the address moves, and where a layout stored while no image
         // was chosen keeps it: the user never placed it, so it is placed as
@@ -525,13 +696,18 @@ void LoadPieceLayout(vulbl::vuLabelControl& label, const QString& PieceName)
             if (image->Visible()
                 && (image->Width() <= 0 || standsAtCorner(*image, *label.ItemProperties(1))
                     || (envelope && standsAtCorner(*image, *label.ItemProperties(2)))
-                    || imageCrowdsAddress(label, PieceName)))
+                    || imageCrowdsAddress(label, PieceName))) {
                 AdjustForImage(label, imageChosen);
+                placed = imageChosen;
+            }
         });
         // The room made for the picture of an earlier run may leave this
         // run's addresses cut, or the picture smaller than they need: it is
         // made again from the address's place before.
-        if (imageChosen)
+        // A picture the user widened keeps its gap from the address.
+        if (imageChosen && !placed)
+            step(52, [&] { keepGapFromPicture(label); });
+        if (imageChosen && !placed)
             step(55, [&] {
                 if (imageRoomToRemake(label)) {
                     TakeBackImageRoom(label);

@@ -47,11 +47,25 @@ void deletePieceLayout(const QString& PieceName);
 // quarter as wide, and, when an image is chosen, narrows the delivery
 // address to the right of it with a gap of 1/8 inch; the control then
 // remembers where the address stood before, and the address's stored row
-// keeps it too. Beside a picture a quarter wide, or one narrowed step by
-// step, the address shows every label text of the run whole (no word broken
-// by characters, no line left out); where none leaves it room the picture is
-// made 0 wide at the address's corner and the address keeps its place.
+// keeps it too. The picture narrows step by step while that lets more of
+// the run's label texts show whole beside it (no word broken by characters,
+// no line left out); a label whose address still would not goes without the
+// picture, its address in its place before. An address cut there as well
+// never narrows it, and keeps it where it shows the same lines beside it.
+// All pictures of a run are one size.
 void AdjustForImage(vulbl::vuLabelControl& label, bool imageChosen);
+
+// A picture beside the address that makes room for it, widened by the
+// user from where making room put it, keeps the gap of 1/8 inch: the
+// address makes room from the picture's right edge, its own right edge
+// staying.
+void keepGapFromPicture(vulbl::vuLabelControl& label);
+
+// What the preview tells of the picture beside the addresses of the run:
+// how many labels (envelopes) print without it and whether it prints
+// smaller; empty while every one prints it a quarter of the address wide,
+// or no picture makes room.
+QString pictureNote(vulbl::vuLabelControl& label, const QString& labelMode);
 
 // After Layout > OK: while no picture shows, an image box at the delivery
 // address's corner (or the one the program made at the stock's own place of

@@ -12,6 +12,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -96,24 +98,37 @@ TEST_F(PieceLayoutStore, AStockNeverStoredGetsNeutralAlignmentAndTheImageBesideT
 }
 
 // Labels whose addresses need more width than a quarter picture leaves: the
-// picture narrows to the widest that leaves every address whole, or gives
-// way altogether, the address keeping its place; a later run of shorter
-// addresses gets the quarter picture back, and without a picture the
-// address takes back its place. The control tells which texts a box of the
-// address's width would cut: here those needing more width than it has.
+// picture narrows step by step while that lets more addresses show whole
+// beside it, all pictures one size; a label whose address still would not
+// goes without it, the address in its place before, and an address cut
+// there too never narrows it. The preview says so in words. A later run of
+// shorter addresses gets the quarter picture back, and without a picture
+// the address takes back its place. The control tells which texts a box of
+// the address's width would cut: here those needing more width than it has
+// (a text "long 3.0" needs 3 inches).
 TEST_F(PieceLayoutStore, ThePictureGivesWayToAddressesThatNeedTheRoom)
 {
     const QString stock = u"5160 - Address"_s;
     const float freeLeft = 0.25f, freeWidth = 3.75f;
+    const float quarter = freeWidth / 4;
     const struct
     {
         const char* what;
-        float need;  // the widest address's width
-        bool pictured;
+        QStringList needs;  // of the long addresses, beside short ones
+        bool narrowed;
+        int without;
+        QString note;
     } cases[] = {
-        {"room beside a quarter picture", 2.6f, true},
-        {"room beside a narrower one", 3.0f, true},
-        {"no room beside any", 3.6f, false},
+        {"room beside a quarter picture", {u"2.6"_s}, false, 0, {}},
+        {"room beside a narrower one", {u"3.0"_s}, true, 0,
+         u"The picture prints smaller so that every address fits beside it."_s},
+        {"no room beside the smallest", {u"3.6"_s}, false, 1,
+         u"1 label prints without the picture: its address would not fit beside it."_s},
+        {"cut without the picture too", {u"4.0"_s, u"3.9"_s}, false, 2,
+         u"2 labels print without the picture: their addresses would not fit beside it."_s},
+        {"one narrows it, two go without", {u"3.0"_s, u"3.6"_s, u"4.0"_s}, true, 2,
+         u"The picture prints smaller. 2 labels print without the picture: their addresses "
+         "would not fit beside it."_s},
     };
     chooseImage();
     for (const auto& c : cases) {
@@ -121,54 +136,70 @@ TEST_F(PieceLayoutStore, ThePictureGivesWayToAddressesThatNeedTheRoom)
         MainDatabase.execute(u"delete from PieceLayout"_s);
         FakeLabel label;
         placeAddress(label, stock, {freeLeft, 0.5, freeWidth, 1.25});
-        float need = c.need;
+        bool longOnes = true;
         label.notWhole = [&](int n, const QStringList& lists) {
             EXPECT_EQ(n, 1);
             QList<int> cut;
-            for (int i = 0; i < lists.size(); ++i)
-                if (lists[i].contains(u"long"_s) && label.item(1).width < need)
+            for (int i = 0; i < lists.size(); ++i) {
+                const qsizetype at = lists[i].indexOf(u"long "_s);
+                if (longOnes && at >= 0 && label.item(1).width < lists[i].mid(at + 5).toFloat())
                     cut.append(i);
+            }
             return cut;
         };
-        labelRun().LabelTextArray = {QString(), u"short"_s, u"long"_s, u"short"_s};
+        labelRun().LabelTextArray = {QString(), u"short"_s};
+        for (const QString& need : c.needs)
+            labelRun().LabelTextArray << u"long "_s + need << u"short"_s;
         LoadPieceLayout(label, stock);
         const FakeItem& address = label.item(1);
         const FakeItem& image = label.item(3);
         EXPECT_FLOAT_EQ(image.left, freeLeft);
         EXPECT_FLOAT_EQ(image.top, 0.5f);
-        EXPECT_TRUE(label.notWhole(1, {u"long"_s}).isEmpty()) << "the address whole";
-        if (c.pictured) {
-            EXPECT_GT(image.width, 0.09f);
-            EXPECT_LE(image.width, freeWidth / 4);
-            EXPECT_FLOAT_EQ(address.left, freeLeft + image.width + kImageGap);
-            EXPECT_FLOAT_EQ(address.left + address.width, freeLeft + freeWidth);
-            // A picture a step wider would cut the address.
-            if (image.width < freeWidth / 4)
-                EXPECT_LT(freeWidth - image.width - 0.05f - kImageGap, c.need);
+        EXPECT_GT(image.width, 0.09f);
+        EXPECT_FLOAT_EQ(address.left, freeLeft + image.width + kImageGap);
+        EXPECT_FLOAT_EQ(address.left + address.width, freeLeft + freeWidth);
+        if (c.narrowed) {
+            EXPECT_LT(image.width, quarter);
+            // A picture a step wider would cut one more address.
+            const float wider = freeWidth - image.width - 0.05f - kImageGap;
+            EXPECT_TRUE(std::any_of(c.needs.cbegin(), c.needs.cend(), [&](const QString& need) {
+                return wider < need.toFloat() && need.toFloat() <= address.width;
+            }));
         } else {
-            EXPECT_FLOAT_EQ(image.width, 0);
-            EXPECT_FLOAT_EQ(address.left, freeLeft);
-            EXPECT_FLOAT_EQ(address.width, freeWidth);
+            EXPECT_FLOAT_EQ(image.width, quarter);
         }
+        // Those cut beside it go without it: the control is told where
+        // the address stands then.
+        EXPECT_FLOAT_EQ(label.givesWay.besideLeft, address.left);
+        EXPECT_FLOAT_EQ(label.givesWay.besideWidth, address.width);
+        EXPECT_FLOAT_EQ(label.givesWay.freeLeft, freeLeft);
+        EXPECT_FLOAT_EQ(label.givesWay.freeWidth, freeWidth);
+        const int cutBeside = int(label.notWhole(1, labelRun().LabelTextArray.mid(1)).size());
+        EXPECT_EQ(cutBeside, c.without);
+        EXPECT_EQ(pictureNote(label, u"Labels"_s), c.note);
         for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
             SavePieceLayout(label, stock, item, u"Labels"_s);
 
         // A later run of short addresses only.
-        need = 0;
+        longOnes = false;
         LoadPieceLayout(label, stock);
-        EXPECT_FLOAT_EQ(image.width, freeWidth / 4);
-        EXPECT_FLOAT_EQ(address.left, freeLeft + freeWidth / 4 + kImageGap);
+        EXPECT_FLOAT_EQ(image.width, quarter);
+        EXPECT_FLOAT_EQ(address.left, freeLeft + quarter + kImageGap);
+        EXPECT_EQ(pictureNote(label, u"Labels"_s), QString());
         for (const QString& item : {u"1"_s, u"2"_s, u"3"_s, u"5"_s})
             SavePieceLayout(label, stock, item, u"Labels"_s);
 
         // The long ones again, then none chosen.
-        need = c.need;
+        longOnes = true;
         LoadPieceLayout(label, stock);
-        EXPECT_TRUE(label.notWhole(1, {u"long"_s}).isEmpty()) << "the address whole again";
+        EXPECT_EQ(label.notWhole(1, labelRun().LabelTextArray.mid(1)).size(), c.without);
+        EXPECT_EQ(pictureNote(label, u"Envelopes"_s).isEmpty(), c.note.isEmpty());
         SetNOption(800, 0);
         LoadPieceLayout(label, stock);
         EXPECT_FLOAT_EQ(address.left, freeLeft);
         EXPECT_FLOAT_EQ(address.width, freeWidth);
+        EXPECT_EQ(label.givesWay.freeWidth, 0.0f);
+        EXPECT_EQ(pictureNote(label, u"Labels"_s), QString());
         chooseImage();
     }
 }

@@ -21,6 +21,7 @@
 #include "foundation/fonts/fonts.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -828,14 +829,20 @@ TEST_F(PreviewPicture, APictureOverlappingTheAddressHidesNoLetterAndKeepsItsTran
         SetNOption(800, store(file));
         frmEnvix* preview = open(30, u"Labels"_s);
         ASSERT_NE(preview->vuLabel1, nullptr);
-        // The picture's box widened in the editor over the address's left.
-        acceptLayoutEditor([](QDialog& editor) {
+        // The picture's box moved a little in the editor and widened over
+        // the address's left (widened only, the address would make room).
+        const float placed = preview->vuLabel1->ItemProperties(3)->Left1();
+        const float moved = placed >= 0.06f ? placed - 0.05f : placed + 0.05f;
+        acceptLayoutEditor([placed, moved](QDialog& editor) {
             QWidget* box = pictureBox(editor);
             ASSERT_NE(box, nullptr);
             dragBox(*box);
+            QLineEdit* left = positionBox(editor, LeftBox);
+            ASSERT_NE(left, nullptr);
+            left->setText(QString::number(moved, 'f', 2));
             QLineEdit* width = positionBox(editor, WidthBox);
             ASSERT_NE(width, nullptr);
-            width->setText(u"1"_s);
+            width->setText(QString::number(placed + 1 - moved, 'f', 2));
         });
         preview->CommandLayout->click();
         vulbl::vuLabelControl& label = *preview->vuLabel1;
@@ -1066,6 +1073,239 @@ TEST_F(PreviewPicture, TheLongestAddressesPrintWholeBesideThePictureOnTheSmalles
         EXPECT_EQ(pictureInk(pictured, pieceBoxes(*preview->vuLabel1)).outside, 0);
 
         removeAndClose(preview, pdfPage(plain));
+    }
+    CachedOfficeEdition = false;
+}
+
+// One address of the run too long for its label even without the picture
+// (one word wider than the label), on label stocks from the smallest up, in
+// both editions: that label prints as without the picture, every other one
+// prints the picture inside its own piece, on no word, with each label's
+// words as without it; the preview says in words how many go without it.
+TEST_F(PreviewPicture, AnAddressTooLongAnywayTakesThePictureFromItsOwnLabelOnly)
+{
+    const QStringList addresses{
+        u"Ann Abbott\r14 Elm St\rAda, OK 74820\r"_s,
+        u"Joe Lee\r9 Oak Ave\rSalem, MA 01970\r"_s,
+        u"Household Northwesternunitedstatesofamericaandcanadaregion\r1 Long Rd\rDayton, OH 45402\r"_s,
+        u"Sue Ray\r2 Ash Ct\rErie, PA 16501\r"_s,
+        u"Tom Fox\r7 Elm St\rAda, OK 74820\r"_s,
+    };
+    const int longOne = 2;  // its piece, from 0
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    const struct
+    {
+        const char* stock;
+        bool office;
+        bool smaller;  // the other addresses need a picture narrower than a quarter
+    } cases[] = {{"5160 - Address", false, false},       {"5160 - Address", true, false},
+                 {"5161 - Address", true, false},        {"5167 - Return Address", false, true},
+                 {"5195 - Return Address", true, false}, {"5260 - Address", false, false},
+                 {"5395 - Name Badge", true, false}};
+    // The words printed on each piece of the first page.
+    auto wordsByPiece = [](const QString& path, const QList<QRectF>& pieces) {
+        QList<QStringList> found(pieces.size());
+        for (const PdfWord& word : pdfWords(path))
+            for (qsizetype i = 0; i < pieces.size(); ++i)
+                if (word.page == 1 && pieces[i].contains(word.box.center()))
+                    found[i].append(word.text);
+        return found;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stock << (c.office ? ", Office" : ", Home"));
+        CachedOfficeEdition = c.office;
+        SetNOption(800, 0);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(1, QString::fromUtf8(c.stock));
+        labelRun().LabelMode = u"Labels"_s;
+        labelRun().LabelTextArray = QStringList{QString()} + addresses;
+        frmEnvix* preview = frmEnvix::instance();
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        preview->LoadEnvix();
+        ASSERT_EQ(preview->vuLabel1->PieceName(), QString::fromUtf8(c.stock));
+        const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1).mid(0, addresses.size());
+        const QString plain = printAll(preview, u"plain.pdf"_s);
+        const QList<QStringList> plainWords = wordsByPiece(plain, pieces);
+        EXPECT_TRUE(preview->LabelPictureNote->isHidden());
+
+        inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        EXPECT_EQ(wordsByPiece(pictured, pieces), plainWords) << "each label's words";
+        EXPECT_EQ(pdfImages(pictured).size(), addresses.size() - 1);
+        const PictureInk inPieces = pictureInk(pictured, pieces);
+        EXPECT_EQ(inPieces.outside, 0);
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            if (i == longOne)
+                EXPECT_EQ(inPieces.inside[i], 0) << "the long address's label";
+            else
+                EXPECT_GT(inPieces.inside[i], 50) << "piece " << i + 1;
+        const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
+        EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0)
+            << "picture pixels on or beside the letters";
+        EXPECT_FALSE(preview->LabelPictureNote->isHidden());
+        EXPECT_EQ(preview->LabelPictureNote->text(),
+                  (c.smaller ? u"The picture prints smaller. "_s : QString())
+                      + u"1 label prints without the picture: its address would not fit "
+                        "beside it."_s);
+
+        removeAndClose(preview, pdfPage(plain));
+    }
+    CachedOfficeEdition = false;
+}
+
+// Small stocks whose address the user sized in the layout editor, then the
+// picture added, in both editions, with one address of the run too long for
+// its label anyway: each label prints either the picture, on none of its
+// words and with its words as without the picture, or exactly as without
+// the picture; the ordinary addresses keep it, and the preview counts those
+// without it.
+TEST_F(PreviewPicture, OnSizedAddressesOfSmallStocksEachLabelKeepsThePictureOrItsOwnPrint)
+{
+    const QStringList addresses{
+        u"Jo Ng\r4 Elm St\rAda, OK\r"_s,
+        u"Al Fu\r9 Oak Ct\rErie, PA\r"_s,
+        u"Household Northwesternunitedstatesofamericaandcanadaregion\r1 Long Rd\rDayton, OH 45402\r"_s,
+        u"Sue Ray\r2 Ash Ct\rLima, OH\r"_s,
+    };
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    const struct
+    {
+        const char* what;
+        Stock stock;
+        bool office;
+        std::function<void(QDialog&)> layout;
+    } cases[] = {
+        {"5167, width 1", {"5167 - Return Address", "Labels", 4}, true, typed({{WidthBox, "1"}})},
+        {"5195, height 0.4", {"5195 - Return Address", "Labels", 4}, false,
+         typed({{HeightBox, "0.4"}})},
+        {"5260, width 1.5", {"5260 - Address", "Labels", 4}, true, typed({{WidthBox, "1.5"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CachedOfficeEdition = c.office;
+        SetNOption(800, 0);
+        MainDatabase.execute(u"delete from PieceLayout"_s);
+        SetSOption(1, QString::fromUtf8(c.stock.name));
+        labelRun().LabelMode = u"Labels"_s;
+        labelRun().LabelTextArray = QStringList{QString()} + addresses;
+        frmEnvix* preview = frmEnvix::instance();
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        preview->LoadEnvix();
+        acceptLayoutEditor(c.layout);
+        preview->CommandLayout->click();
+        const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1).mid(0, addresses.size());
+        const QString plain = printAll(preview, u"plain.pdf"_s);
+        const QImage plainPage = pdfPage(plain);
+
+        inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        const QImage picturedPage = pdfPage(pictured);
+        const PictureInk inPieces = pictureInk(pictured, pieces);
+        EXPECT_EQ(inPieces.outside, 0);
+        int without = 0;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "piece " << i + 1);
+            const QRect pixels = QRectF(pieces[i].topLeft() * 2, pieces[i].size() * 2).toAlignedRect();
+            QStringList before, after;
+            for (const PdfWord& word : pdfWords(plain))
+                if (pieces[i].contains(word.box.center()))
+                    before.append(word.text);
+            for (const PdfWord& word : pdfWords(pictured))
+                if (pieces[i].contains(word.box.center()))
+                    after.append(word.text);
+            EXPECT_EQ(after, before);
+            if (inPieces.inside[i] == 0) {
+                ++without;
+                EXPECT_EQ(picturedPage.copy(pixels), plainPage.copy(pixels)) << "as without it";
+            }
+        }
+        const PictureInk nearWords = pictureInk(pictured, wordsWithTheirGap(pictured));
+        EXPECT_EQ(std::accumulate(nearWords.inside.cbegin(), nearWords.inside.cend(), 0), 0);
+        EXPECT_EQ(inPieces.inside[2], 0) << "the address too long anyway";
+        EXPECT_LT(without, addresses.size() - 1) << "ordinary addresses keep the picture";
+        EXPECT_EQ(pdfImages(pictured).size(), addresses.size() - without);
+        EXPECT_TRUE(preview->LabelPictureNote->text().contains(
+            (without == 1 ? u"1 label prints"_s : u"%1 labels print"_s.arg(without))))
+            << preview->LabelPictureNote->text().toStdString();
+
+        removeAndClose(preview, plainPage);
+    }
+    CachedOfficeEdition = false;
+}
+
+// The picture beside the address widened by the user in the layout editor,
+// on labels in both editions, the preview opened again or not: the address
+// makes room, so that on every label the picture's ink ends at least the
+// gap of 1/8 inch before the first letters, and no word is lost.
+TEST_F(PreviewPicture, APictureTheUserWidenedKeepsItsGapFromTheWords)
+{
+    const int32_t image = store(picture(u"logo.png"_s, 80, 60));
+    const struct
+    {
+        const char* what;
+        Stock stock;
+        bool office;
+        const char* width;
+        bool reopened;
+    } cases[] = {
+        {"5160 to 1.2 in", {"5160 - Address", "Labels", 6}, false, "1.2", false},
+        {"5160 to 1.2 in, reopened", {"5160 - Address", "Labels", 6}, true, "1.2", true},
+        {"5162 to 1.4 in", {"5162 - Address", "Labels", 6}, true, "1.4", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CachedOfficeEdition = c.office;
+        frmEnvix* preview = openNeverLaidOut(c.stock, 0);
+        ASSERT_NE(preview->vuLabel1, nullptr);
+        const QString plain = printAll(preview, u"plain.pdf"_s);
+        inPreferences(preview, [image](frmPrefLabelEnv& dialog) { addImage(dialog, image); });
+        const QByteArray width(c.width);
+        acceptLayoutEditor([width](QDialog& editor) {
+            QWidget* box = pictureBox(editor);
+            ASSERT_NE(box, nullptr);
+            dragBox(*box);
+            QLineEdit* typed = positionBox(editor, WidthBox);
+            ASSERT_NE(typed, nullptr);
+            typeInto(*typed, QString::fromLatin1(width));
+        });
+        preview->CommandLayout->click();
+        EXPECT_NEAR(preview->vuLabel1->ItemProperties(3)->Width(), width.toFloat(), 0.005f);
+        if (c.reopened)
+            preview = reopen(preview, c.stock.count, u"Labels"_s);
+        EXPECT_TRUE(preview->LabelPictureNote->isHidden()) << "every address fits beside it";
+        const QString pictured = printAll(preview, u"pictured.pdf"_s);
+        QStringList before = pdfPageTexts(plain).join(u' ').split(u' ', Qt::SkipEmptyParts);
+        QStringList after = pdfPageTexts(pictured).join(u' ').split(u' ', Qt::SkipEmptyParts);
+        before.sort();
+        after.sort();
+        EXPECT_EQ(after, before);
+
+        // On each label: the rightmost pixel of the picture and the left
+        // edge of its first word, in points.
+        const QList<QRectF> pieces = pieceBoxes(*preview->vuLabel1).mid(0, c.stock.count);
+        const QImage page = pdfPage(pictured);
+        const QList<PdfWord> words = pdfWords(pictured);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            double inkRight = -1;
+            for (int y = int(pieces[i].top() * 2); y < int(pieces[i].bottom() * 2); ++y)
+                for (int x = int(pieces[i].left() * 2); x < int(pieces[i].right() * 2); ++x) {
+                    const QColor p = page.pixelColor(x, y);
+                    if (p.hsvSaturation() > 96 && p.value() > 64)
+                        inkRight = std::max(inkRight, (x + 1) / 2.0);
+                }
+            double firstLetter = 1e9;
+            for (const PdfWord& word : words)
+                if (word.page == 1 && pieces[i].contains(word.box.center()))
+                    firstLetter = std::min(firstLetter, word.box.left());
+            ASSERT_GT(inkRight, pieces[i].left()) << "piece " << i + 1 << " has the picture";
+            EXPECT_GE(firstLetter - inkRight, 0.125 * 72 - 1) << "piece " << i + 1;
+        }
+        inPreferences(preview, removeImage);
+        EXPECT_EQ(pdfPage(printAll(preview, u"removed.pdf"_s)), pdfPage(plain))
+            << "without the picture the address takes its place back";
+        scriptedPrompts().asked.clear();
+        Forms::unload(preview);
+        DoEvents();
     }
     CachedOfficeEdition = false;
 }

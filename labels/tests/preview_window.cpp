@@ -173,6 +173,49 @@ TEST_F(PreviewWindow, ToolbarCaptionsShowWholeOnOneRow)
     }
 }
 
+// A run with a label whose address would not fit beside the picture: the
+// preview says so on a line of its own between the buttons and the sheet,
+// whole at the window's usual and its narrowest width; with no picture
+// the line goes and the sheet takes its place again.
+TEST_F(PreviewWindow, ThePictureNoteStandsWholeBetweenTheButtonsAndTheSheet)
+{
+    chooseImage();
+    setLabels(3);
+    frmEnvix* preview = frmEnvix::instance();
+    fake(preview).notWhole = [](int, const QStringList& lists) {
+        QList<int> cut;
+        for (int i = 0; i < lists.size(); ++i)
+            if (lists[i].contains(u"Name 2\r"_s))
+                cut.append(i);
+        return cut;
+    };
+    preview->LoadEnvix();
+    preview->show();
+    QCoreApplication::processEvents();
+    const int sheetTop = 2 * preview->CommandFirstPage->y() + preview->CommandFirstPage->height();
+    QLabel* note = preview->LabelPictureNote;
+    EXPECT_EQ(note->text(),
+              u"1 label prints without the picture: its address would not fit beside it."_s);
+    for (const int width : {preview->width(), preview->minimumWidth()}) {
+        SCOPED_TRACE(width);
+        preview->resize(width, preview->height());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_GE(note->y(), preview->CommandFirstPage->geometry().bottom());
+        EXPECT_LT(note->geometry().bottom(), preview->vuLabel1->y());
+        QStringList faults = layoutFaults(preview);
+        faults.removeIf([](const QString& fault) { return fault.contains(u"vuLabel1"_s); });
+        EXPECT_EQ(faults, QStringList());
+    }
+
+    SetNOption(800, 0);
+    preview->LoadEnvix();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(preview->vuLabel1->y(), sheetTop);
+    Forms::unload(preview);
+}
+
 TEST_F(PreviewWindow, NavigationAndZoom)
 {
     frmEnvix* preview = open(75);

@@ -269,6 +269,30 @@ public:
         return notWhole ? notWhole(n, substitutions) : QList<int>();
     }
     std::function<QList<int>(int n, const QStringList& substitutions)> notWhole;
+    // Each text shows as it stands where it is whole; a text cut shows
+    // other lines at every width of the address.
+    QList<QStringList> ItemTextsShown(int n, const QStringList& substitutions) override
+    {
+        const QList<int> cut = ItemTextsNotWhole(n, substitutions);
+        QList<QStringList> shown;
+        for (int i = 0; i < substitutions.size(); ++i)
+            shown.append({cut.contains(i) ? substitutions[i] + QStringLiteral(" cut at %1")
+                                                                  .arg(item(n).width)
+                                          : substitutions[i]});
+        return shown;
+    }
+    // Where the address stands beside the picture and without it, as the
+    // control was last told; no free width while the picture gives way to
+    // none.
+    void setPictureGivesWay(float besideLeft, float besideWidth, float freeLeft,
+                            float freeWidth) override
+    {
+        givesWay = {besideLeft, besideWidth, freeLeft, freeWidth};
+    }
+    struct
+    {
+        float besideLeft = 0, besideWidth = 0, freeLeft = 0, freeWidth = 0;
+    } givesWay;
 
     float PrinterTop() const override { return mPrinterTop; }
     void setPrinterTop(float inches) override { mPrinterTop = inches; }

@@ -490,8 +490,27 @@ const QFontMetricsF& Printer::metrics(int dpi) const
         mMetricsFont = mFont;
         mMetricsDpi = dpi;
         mAdvances.clear();
+        mCharAdvances.fill(-1);
     }
     return *mMetrics;
+}
+
+bool Printer::TextSurelyFits(QStringView line, double width) const
+{
+    const int dpi = usable().resolution();
+    const QFontMetricsF& metrics = this->metrics(dpi);
+    double sum = 0;
+    for (const QChar c : line) {
+        const char16_t code = c.unicode();
+        // Other scripts shape into glyphs of other widths.
+        if (code < 0x20 || code >= mCharAdvances.size())
+            return false;
+        double& advance = mCharAdvances[code];
+        if (advance < 0)
+            advance = metrics.horizontalAdvance(c);
+        sum += advance;
+    }
+    return sum * 1.125 * 1440.0 / dpi <= width;
 }
 
 double Printer::advanceOf(const QFontMetricsF& metrics, const QString& line) const

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -137,6 +138,11 @@ public:
     // line, and the height of all its lines.
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
+    // Whether a line of Latin letters surely fits that width (twips) in the
+    // current font, without shaping it: its characters' own advances, with
+    // an eighth to spare, which no kerning takes up. False where it cannot
+    // tell; TextWidth then says.
+    bool TextSurelyFits(QStringView line, double width) const;
 
     void NewPage();
     // Ends the document: it goes to the printer, or its file. Raises the
@@ -203,6 +209,9 @@ private:
     // Widths of texts already measured in that font: the same words and
     // lines are measured again and again while labels are laid out.
     mutable QHash<QString, double> mAdvances;
+    // The advances of the characters below U+0250 in that font, by code; a
+    // negative one is not yet measured.
+    mutable std::array<double, 0x250> mCharAdvances;
     // A text printed without ending the line moves CurrentX past it; it is
     // measured only when CurrentX is read before it is set again.
     mutable std::optional<std::pair<QString, QFont>> mAdvance;

@@ -14,6 +14,9 @@ public:
     virtual ~TextMeasurer() = default;
     virtual double textWidth(const QString& text) const = 0;
     virtual double textHeight(const QString& text) const = 0;
+    // Whether one line surely fits that width without measuring it whole;
+    // false where the measurer cannot tell cheaply.
+    virtual bool surelyFits(QStringView /*line*/, double /*width*/) const { return false; }
 };
 
 // Splits a text at its line breaks: CR LF, CR or LF.
