@@ -17,6 +17,7 @@
 #include "shell/formunloading.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,8 @@ bool gRepairDue = false;
 // (which repairs it, as the start does), and brings the address book back.
 void repairMainDatabase()
 {
+    // Also when the repair ends the program: damage met afterwards is told.
+    const auto repairRun = qScopeGuard([] { gRepairDue = false; });
     runProcedure(u"repairMainDatabase", u"MISC", [&](Steps& step) {
         step(10, [&] { UnloadForms(Forms::find(u"frmMDI"_s)); });
         step(20, [&] {
@@ -46,7 +49,6 @@ void repairMainDatabase()
             step(60, [&] { mainwindow::showAddressBook(); });
         step(70, [&] { mainwindow::SetMenuOptions(u"Select"_s); });
     });
-    gRepairDue = false;
 }
 
 // The repair of the main database closes every window, so it waits for the
