@@ -48,16 +48,16 @@ struct CopyOutcome
 };
 
 // Copies a database as committed at one moment, though another program may
-// be writing it, every page of the copy read before it takes the place of
-// the older one. A copy that cannot be made (a file the engine cannot read,
+// be writing it, every page of the copy read (unless `readEveryPage` says
+// they were read already) before it takes the place of the older one. A copy that cannot be made (a file the engine cannot read,
 // one held locked too long, a full disk), or that shows the database
 // damaged, leaves the older copy at `target` and is noted in the debug log.
-CopyOutcome backUp(const QString& database, const QString& target)
+CopyOutcome backUp(const QString& database, const QString& target, bool readEveryPage = true)
 {
     try {
         const QString resolvedTarget = resolvePathCase(target);
         dao::PageCopy copy = committedCopyBeside(database, resolvedTarget);
-        if (!copy.everyPageReadable()) {
+        if (readEveryPage && !copy.everyPageReadable()) {
             message(u"Copy of %1 to %2 not made: the database is damaged"_s.arg(database, target));
             return {CopyOutcome::Kind::Damaged, {}};
         }
@@ -208,8 +208,9 @@ void AutoBackup()
         // Copied as Backup1 was, so that every generation is a file of the
         // same kind, with the database's permissions.
         guarded(140, [&] {
+            // Backup1's pages were read as it was made.
             if (FileExists(generation[1]))
-                backUp(generation[1], generation[2]);
+                backUp(generation[1], generation[2], false);
         });
     });
 }
