@@ -49,9 +49,10 @@ struct CopyOutcome
 
 // Copies a database as committed at one moment, though another program may
 // be writing it, every page of the copy read (unless `readEveryPage` says
-// they were read already) before it takes the place of the older one. A copy that cannot be made (a file the engine cannot read,
-// one held locked too long, a full disk), or that shows the database
-// damaged, leaves the older copy at `target` and is noted in the debug log.
+// they were read already) before it takes the place of the older one. A
+// copy that cannot be made (a file the engine cannot read, one held locked
+// too long, a full disk), or that shows the database damaged, leaves the
+// older copy at `target` and is noted in the debug log.
 CopyOutcome backUp(const QString& database, const QString& target, bool readEveryPage = true)
 {
     try {
