@@ -22,6 +22,9 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -178,7 +181,7 @@ protected:
         if (result < 0)
             GTEST_SKIP() << "no file system of its own can be mounted here";
         EXPECT_EQ(result, 0) << "see the child's report above (10: no damaged book, 11: the "
-                                "disk could not be filled so)";
+                                "disk could not be filled so, 12: a second name was given)";
     }
 
     QString filler() const { return at(u"documents/filler"_s); }
@@ -215,6 +218,10 @@ TEST_P(RepairNotMade, WithoutRoomToKeepTheDamagedFile)
     onSmallDisk([&] {
         if (!makeDamagedBook() || !refuseHardLinks())
             return 10;
+        const QByteArray secondName = QFile::encodeName(database + u".second"_s);
+        if (::link(QFile::encodeName(database).constData(), secondName.constData()) == 0
+            || errno != EPERM)
+            return 12;
         // Room for the repaired copy, not for a copy of the damaged file
         // beside it.
         if (fillLeaving(filler(), damaged.size() * 3 / 2) < 0)

@@ -201,7 +201,9 @@ bool refuseHardLinks()
 #elif defined(__aarch64__)
     constexpr __u32 kArch = AUDIT_ARCH_AARCH64;
 #else
-    return false;
+    constexpr __u32 kArch = 0;   // no filter for an architecture not named here
+    if (kArch == 0)
+        return false;
 #endif
     constexpr __u32 kRefused = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
     struct sock_filter filter[] = {
