@@ -10,6 +10,8 @@
 #include "foundation/files/files.h"
 #include "foundation/programstate.h"
 #include "foundation/windows/mainwindowservices.h"
+#include "platform/dao/daoerrors.h"
+#include "platform/dao/database.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
@@ -17,6 +19,7 @@
 #include "shell/formunloading.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +36,8 @@ bool gRepairDue = false;
 // (which repairs it, as the start does), and brings the address book back.
 void repairMainDatabase()
 {
+    // Also when the repair ends the program: damage met afterwards is told.
+    const auto repairRun = qScopeGuard([] { gRepairDue = false; });
     runProcedure(u"repairMainDatabase", u"MISC", [&](Steps& step) {
         step(10, [&] { UnloadForms(Forms::find(u"frmMDI"_s)); });
         step(20, [&] {
@@ -46,7 +51,6 @@ void repairMainDatabase()
             step(60, [&] { mainwindow::showAddressBook(); });
         step(70, [&] { mainwindow::SetMenuOptions(u"Select"_s); });
     });
-    gRepairDue = false;
 }
 
 // The repair of the main database closes every window, so it waits for the
@@ -98,11 +102,29 @@ void reportImagesRepair(const InPlaceRepair& repaired)
 // was, and its damage is told again when it is next read.
 void reportImagesNotRepaired(const QString& path, const AppError& error)
 {
+    // A file held open elsewhere is told as such: which program holds it
+    // cannot be known here, and the engine's words would blame another user.
+    const bool held = dao::isLockError(error.number());
+    const QString why =
+        held ? u"It is open elsewhere: in another window of Korvex Pendrel, or in the program "
+               "of someone else who uses it."_s
+             : u"%1 (error %2)."_s.arg(error.description(), QString::number(error.number()));
+    const QString advice =
+        held ? u"Close the windows that show pictures, and ask anyone else who uses this image "
+               "library to close theirs; then open the image library again."_s
+             : u"Open the image library again later."_s;
     MsgBox(u"Korvex Pendrel could not repair your image library:\r\n\r\n"_s + path
-               + u"\r\n\r\n%1 (error %2).\r\n\r\nThe image library has not been changed.  "
-                 "Close the other windows that show pictures, then open the image library "
-                 "again."_s.arg(error.description(), QString::number(error.number())),
+               + u"\r\n\r\n"_s + why + u"\r\n\r\nThe image library has not been changed.  "_s
+               + advice,
            vbExclamation | vbOKOnly, u"Repair Not Made"_s);
+}
+
+// A picture that could not be read is in no category: its category links
+// go with it, so that no category lists a picture that is not there.
+void dropLinksOfLostPictures(dao::Database& target, RepairReport& /*report*/)
+{
+    target.execute(u"delete from ImageCategory where ImageNumber not in "
+                   "(select ImageNumber from Image)"_s);
 }
 
 // Closes the windows of the image library, which hold it open, and repairs
@@ -119,7 +141,7 @@ void repairImagesDatabase(const QString& path)
         bool done = false;
         step(20, [&] {
             try {
-                repaired = repairInPlace(path, {u"Image"_s}, u"damaged"_s);
+                repaired = repairInPlace(path, {u"Image"_s}, u"damaged"_s, dropLinksOfLostPictures);
                 done = true;
             } catch (const AppError& error) {
                 // A full disk is told as the runner tells it, naming the folder.

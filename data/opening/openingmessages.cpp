@@ -4,6 +4,8 @@
 #include "platform/dao/daoerrors.h"
 #include "platform/prompts/prompts.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -90,6 +92,27 @@ QString roomText(qint64 bytes)
 {
     constexpr qint64 kMegabyte = 1024 * 1024;
     return u"%1 MB"_s.arg(qMax<qint64>(1, (bytes + kMegabyte - 1) / kMegabyte));
+}
+
+void reportRepairNeedsRoom(const QString& path, qint64 bytesNeeded)
+{
+    MsgBox(u"Korvex Pendrel found damage in your database:"_s + kBreak + path + kBreak
+               + u"It could not be repaired: there is not enough room on the disk that holds "
+                 "the folder:"_s
+               + kBreak + QFileInfo(path).absolutePath() + kBreak
+               + u"The repair needs about %1 free there.  Your database has not been changed.  "
+                 "Make room on that disk, then start Korvex Pendrel again."_s.arg(
+                     roomText(bytesNeeded)),
+           vbExclamation | vbOKOnly, u"Repair Not Made"_s);
+}
+
+void reportRepairWaitsForOthers(const QString& path)
+{
+    MsgBox(u"Korvex Pendrel found damage in your database:"_s + kBreak + path + kBreak
+               + u"It could not be repaired: another user still has it open.  Your database has "
+                 "not been changed.  Once every other user has left Korvex Pendrel, start Korvex "
+                 "Pendrel again."_s,
+           vbExclamation | vbOKOnly, u"Repair Not Made"_s);
 }
 
 void reportNoRoomForReadingCopy(const dao::ReadingCopyRefused& refusal)

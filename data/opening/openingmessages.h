@@ -52,6 +52,17 @@ void reportInvalidOptionsDatabase(const QString& path);
 // invalid: nothing is known to be wrong with it.
 void reportNoRoomForReadingCopy(const dao::ReadingCopyRefused& refusal);
 
+// A damaged main database whose repair could not be made because the disk
+// that holds it lacks room for the repaired copy (and, where the file system
+// gives a file no second name, for the kept damaged file): names the file,
+// the folder and about how much room the repair needs there. The file is
+// left as it was.
+void reportRepairNeedsRoom(const QString& path, qint64 bytesNeeded);
+
+// A damaged main database whose repair could not be made because another
+// user kept it open through every attempt. The file is left as it was.
+void reportRepairWaitsForOthers(const QString& path);
+
 // An amount of room on a disk for the user: whole megabytes, rounded up,
 // "1 MB" at the least.
 QString roomText(qint64 bytes);

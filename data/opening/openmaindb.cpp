@@ -31,6 +31,7 @@
 #include "platform/shellfolders/pathnames.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 
 
@@ -311,9 +312,13 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
             return refusal != nullptr;
         };
 
+        // Damage found in an attempt and not yet repaired.
+        bool damageKnown = false;
         for (attempt = 1; attempt <= kAttempts; ++attempt) {
             bool attemptEnded = false;
             lockedAtLast = false;
+            if (damageKnown)
+                examineEveryPageAtNextOpening();
             guarded(20, [&] { showProgress(u"Opening Database"_s); });
             FileExamination found{FileState::Usable, 0};
             guarded(30, [&] {
@@ -398,7 +403,10 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
             }
             case FileState::Damaged: {
                 // The file cannot be read as a database: rebuild it from
-                // what can be read.
+                // what can be read. Until it is, every later attempt of
+                // this call looks at every page, so that the damaged file
+                // is never opened as if it were sound.
+                damageKnown = true;
                 guarded(60, [&] { showProgress(u"Compacting Database"_s); });
                 QString repairCopy;
                 guarded(70, [&] {
@@ -407,26 +415,67 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                         && !QFile::remove(resolvePathCase(repairCopy)))
                         raiseError(kFileAccessError);
                 });
+                // No room on the disk for what the repair writes: the room it
+                // needs, 0 while it has had room.
+                qint64 roomNeeded = 0;
+                const qint64 fileSize = QFileInfo(resolvePathCase(MainDatabasePath)).size();
                 RepairReport repaired;
                 guarded(80, [&] {
-                    repaired =
-                        repairInto(resolvePathCase(MainDatabasePath), resolvePathCase(repairCopy));
+                    try {
+                        repaired = repairInto(resolvePathCase(MainDatabasePath),
+                                              resolvePathCase(repairCopy));
+                    } catch (const AppError& error) {
+                        if (!isFullDiskError(error.number()))
+                            throw;
+                        roomNeeded = fileSize;
+                    }
                 });
-                if (lastError == 0) {
+                if (lastError == 0 && roomNeeded == 0) {
                     // The damaged file is kept as it was before the repaired
                     // copy takes its place: what the repair could not read is
                     // never gone for good.
                     QString keptAs;
                     guarded(85, [&] {
-                        keptAs = keepBeside(resolvePathCase(MainDatabasePath), u"damaged"_s);
+                        try {
+                            keptAs = keepBeside(resolvePathCase(MainDatabasePath), u"damaged"_s);
+                        } catch (const AppError& error) {
+                            if (!isFullDiskError(error.number()))
+                                throw;
+                            // A copy, for want of a second name: room for it
+                            // beside the repaired one.
+                            roomNeeded = 2 * fileSize;
+                        }
                     });
-                    if (lastError == 0)
+                    // Without the kept file the repaired copy never takes the
+                    // file's place: it goes, made by this attempt.
+                    if (lastError != 0 || roomNeeded != 0)
+                        QFile::remove(resolvePathCase(repairCopy));
+                    if (lastError == 0 && roomNeeded == 0)
                         guarded(90, [&] { replaceWithRepairCopy(repairCopy, MainDatabasePath); });
-                    if (lastError == 0)
+                    if (lastError == 0 && roomNeeded == 0) {
+                        damageKnown = false;
                         guarded(100, [&] { reportRepair(repaired, keptAs); });
+                    }
+                }
+                if (roomNeeded != 0) {
+                    // Told at once, at the start as later: a repair that
+                    // cannot be made now is no reason to open the damaged
+                    // file as if it were sound.
+                    DebugLog::add(u"No room to repair the main database: "_s + MainDatabasePath);
+                    reportRepairNeedsRoom(resolvePathCase(MainDatabasePath), roomNeeded);
+                    giveUp();
+                    return;
+                }
+                if (lastError == 0) {
                     attemptEnded = true;
                 } else if (lastError == dao::ExclusivelyOpened) {
                     lockedAtLast = false;
+                    if (attempt == kAttempts) {
+                        // Another user kept it through every attempt.
+                        reportRepairWaitsForOthers(resolvePathCase(MainDatabasePath));
+                        giveUp();
+                        return;
+                    }
                     int answer = vbOK;
                     guarded(110, [&] {
                         answer = MsgBox(u"The database must be repaired.  In order to do this all "
@@ -443,8 +492,9 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                 } else if (isLockError(lastError)) {
                     attemptEnded = true;   // busy while it was read: tried again
                 } else if (isFullDiskError(lastError)) {
-                    // No room for the rebuilt copy: the file stays as it is,
-                    // to be repaired once there is room.
+                    // No room to replace the file with its repaired copy:
+                    // the file stays as it is, to be repaired once there is
+                    // room.
                     attemptEnded = true;
                 } else {
                     if (!leftToCaller(MainDatabaseRefusal::Reason::Invalid, found.state)) {

@@ -1,5 +1,6 @@
 #include "data/repair/pagerecovery.h"
 
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -75,6 +76,10 @@ struct TableState
     qsizetype fewestValues = -1;                 // of the records handed on, -1 before the first
     QList<std::pair<int, uint32_t>> indexPages;  // (which index, page) of its indexes
     bool someIndexWhole = false;                 // an index whose every page could be read
+    // What the indexes hold of rows the tree no longer leads to: by row id,
+    // the values of the columns they hold, by column position.
+    QHash<int64_t, QHash<int, RecordValue>> indexed;
+    bool indexGathered = false;
 
     bool has(int64_t rowid) const
     {
@@ -99,7 +104,8 @@ private:
     void takeLeaf(TableState& state, const QByteArray& page, const BtreePage& parsed);
     // Claims every page of a tree whose rows are not recovered here.
     void claimTree(uint32_t page, int depth);
-    void takeOrphans(QList<TableState>& states);
+    void takeOrphans(QList<TableState>& states, TableRecovery& unplaced);
+    void gatherIndexed(TableState& state);
     void reckonLost(TableState& state);
     bool hand(TableState& state, int64_t rowid, const QList<RecordValue>& values);
 
@@ -186,11 +192,97 @@ bool Recovery::walkIndex(TableState& state, int index, uint32_t number, int dept
     return walkIndex(state, index, parsed->rightChild, depth + 1) && whole;
 }
 
+bool sameValue(const RecordValue& a, const RecordValue& b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case RecordValue::Type::Null: return true;
+    case RecordValue::Type::Integer: return a.integer == b.integer;
+    case RecordValue::Type::Real: return a.real == b.real;
+    default: return a.bytes == b.bytes;
+    }
+}
+
+// Whether a record's values are of the kinds its table's columns store: a
+// number never lies in a column of text.
+bool kindsAgree(const TableTree& table, const QList<RecordValue>& values)
+{
+    for (int i = 0; i < values.size() && i < table.kinds.size(); ++i) {
+        const RecordValue::Type type = values.at(i).type;
+        if (table.kinds.at(i) == ColumnKind::Text
+            && (type == RecordValue::Type::Integer || type == RecordValue::Type::Real))
+            return false;
+    }
+    return true;
+}
+
+// Whether the table's indexes hold every row of the page, under its row id
+// and with the same values.
+bool indexesHold(const TableState& state, const QList<CellPayload>& cells)
+{
+    if (state.indexed.isEmpty())
+        return false;
+    return std::all_of(cells.begin(), cells.end(), [&](const CellPayload& cell) {
+        const auto entry = state.indexed.constFind(cell.rowid);
+        if (entry == state.indexed.cend())
+            return false;
+        for (auto it = entry->cbegin(); it != entry->cend(); ++it) {
+            // The row id's own column holds nothing in the record, and a
+            // record written before later columns were added has none of
+            // theirs (their default stands in the index).
+            if (it.key() == state.table->rowidColumn || it.key() >= cell.values.size())
+                continue;
+            if (!sameValue(cell.values.at(it.key()), it.value()))
+                return false;
+        }
+        return true;
+    });
+}
+
+// Gathers what the indexes of a damaged table hold of the rows its tree no
+// longer leads to.
+void Recovery::gatherIndexed(TableState& state)
+{
+    const TableTree& table = *state.table;
+    for (const auto& [index, number] : state.indexPages) {
+        QList<int> positions;
+        for (const QString& column : table.indexes.at(index).columns) {
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < table.columns.size() && at < 0; ++i)
+                if (table.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                    at = i;
+            positions.append(int(at));
+        }
+        QByteArray page;
+        const std::optional<BtreePage> parsed = readBtreePage(mPages, number, page);
+        if (!parsed)
+            continue;
+        for (const int offset : parsed->cells) {
+            const std::optional<CellPayload> entry = readCell(mPages, page, parsed->kind, offset);
+            if (!entry || entry->values.size() != positions.size() + 1
+                || entry->values.last().type != RecordValue::Type::Integer)
+                continue;
+            const int64_t rowid = entry->values.last().integer;
+            if (state.has(rowid))
+                continue;
+            QHash<int, RecordValue>& row = state.indexed[rowid];
+            for (int i = 0; i < positions.size(); ++i)
+                if (positions.at(i) >= 0)
+                    row.insert(positions.at(i), entry->values.at(i).owned());
+        }
+    }
+}
+
 // Rows of table leaves that no tree leads to any more: a damaged interior page
-// cut them off. Each page goes to the damaged table whose lost key ranges hold
-// all its row ids and whose columns its records fit, the one with as many
-// columns as its records first.
-void Recovery::takeOrphans(QList<TableState>& states)
+// cut them off. A page goes to a damaged table only when its rows are that
+// table's beyond doubt: the only one whose lost key ranges hold all its row
+// ids and whose columns and their kinds its records fit; of several such,
+// the one whose indexes hold its rows with the same values, or else the only
+// one left (a table with an index read whole that does not hold them is out).
+// The rows of a page that fits several are handed to none, and counted in
+// `unplaced`.
+void Recovery::takeOrphans(QList<TableState>& states, TableRecovery& unplaced)
 {
     QList<TableState*> damaged;
     for (TableState& state : states)
@@ -213,8 +305,7 @@ void Recovery::takeOrphans(QList<TableState>& states)
                 cells.append(std::move(*cell));
         if (cells.isEmpty())
             continue;
-        TableState* owner = nullptr;
-        int ownerFit = -1;
+        QList<TableState*> fitting;
         for (TableState* state : damaged) {
             // A record is shorter than the table only when it was written
             // before columns were added: never shorter than the table's
@@ -222,26 +313,50 @@ void Recovery::takeOrphans(QList<TableState>& states)
             const qsizetype columns = state->table->columns.size();
             const qsizetype fewest = state->fewestValues < 0 ? columns : state->fewestValues;
             const bool fits = std::all_of(cells.begin(), cells.end(), [&](const CellPayload& cell) {
-                if (cell.values.size() > columns || cell.values.size() < fewest)
+                if (cell.values.size() > columns || cell.values.size() < fewest
+                    || !kindsAgree(*state->table, cell.values))
                     return false;
                 return std::any_of(state->lostRanges.begin(), state->lostRanges.end(),
                                    [&](const LostRange& range) {
                                        return cell.rowid > range.low && cell.rowid <= range.high;
                                    });
             });
-            if (!fits)
-                continue;
-            const int fit = cells.first().values.size() == state->table->columns.size() ? 1 : 0;
-            if (fit > ownerFit) {
-                owner = state;
-                ownerFit = fit;
-            }
+            if (fits)
+                fitting.append(state);
         }
-        if (!owner)
+        if (fitting.isEmpty())
             continue;
+        // Several tables could take the page: their indexes decide, where
+        // they hold its rows, or where one read whole does not.
+        QList<TableState*> held;
+        if (fitting.size() > 1) {
+            QList<TableState*> undecided;
+            for (TableState* state : fitting) {
+                if (!state->indexGathered) {
+                    gatherIndexed(*state);
+                    state->indexGathered = true;
+                }
+                if (indexesHold(*state, cells))
+                    held.append(state);
+                else if (!state->someIndexWhole)
+                    undecided.append(state);
+            }
+            fitting = undecided;
+            // Rows no such index holds are of none of them.
+            if (held.isEmpty() && fitting.isEmpty())
+                continue;
+        }
+        TableState* owner = held.size() == 1                      ? held.first()
+                            : held.isEmpty() && fitting.size() == 1 ? fitting.first()
+                                                                    : nullptr;
         mClaims.claim(number);
         for (const uint32_t overflow : overflows)
             mClaims.claim(overflow);
+        if (!owner) {
+            unplaced.damaged = true;
+            unplaced.lost += parsed->cells.size();
+            continue;
+        }
         owner->badCells += parsed->cells.size() - cells.size();
         for (const CellPayload& cell : cells)
             if (!owner->has(cell.rowid) && hand(*owner, cell.rowid, cell.values))
@@ -371,9 +486,14 @@ QHash<QString, TableRecovery> Recovery::run(const QList<TableTree>& tables)
         std::sort(state.rowids.begin(), state.rowids.end());
         state.sorted = state.rowids.size();
     }
-    takeOrphans(states);
+    TableRecovery unplaced;
+    takeOrphans(states, unplaced);
+    for (TableState& state : states)
+        state.indexed.clear();
 
     QHash<QString, TableRecovery> outcomes;
+    if (unplaced.lost > 0)
+        outcomes.insert(QString::fromUtf16(kUnplacedRows), std::move(unplaced));
     for (TableState& state : states) {
         reckonLost(state);
         outcomes.insert(state.table->name, std::move(state.outcome));

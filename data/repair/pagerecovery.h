@@ -17,14 +17,20 @@ struct IndexTree
     QStringList columns;
 };
 
+// What a column holds as the engine stores it, by its declared type: a
+// column of text never holds a number, the others may hold any value.
+enum class ColumnKind { Text, Other };
+
 // One table of rows to recover: its tree, its columns in stored order (the
-// column that stands for the row id named too), and its indexes.
+// column that stands for the row id named too) with their kinds, and its
+// indexes.
 struct TableTree
 {
     QString name;
     uint32_t root = 0;
     QStringList columns;
-    int rowidColumn = -1;   // the INTEGER PRIMARY KEY column, -1 for none
+    QList<ColumnKind> kinds;   // one per column; none known when empty
+    int rowidColumn = -1;      // the INTEGER PRIMARY KEY column, -1 for none
     QList<IndexTree> indexes;
 };
 
@@ -53,10 +59,18 @@ struct TableRecovery
 using RowReceiver =
     std::function<bool(const TableTree& table, int64_t rowid, const QList<RecordValue>& values)>;
 
+// The rows of leaf pages cut off from their tree that no table could be
+// sure of, under this name in what recoverRows returns.
+inline constexpr char16_t kUnplacedRows[] = u"";
+
 // Recovers every row that lies on a readable page of the file: the rows each
 // table's tree leads to, and the rows of leaf pages that a damaged interior
-// page cut off from their tree (each put back into the table whose damaged
-// key range and columns it fits; pages on the free list are never taken).
+// page cut off from their tree (each put back into a damaged table only when
+// its rows are that table's beyond doubt: the one table whose key range,
+// columns and column kinds they fit, or the one whose indexes hold them with
+// the same values; pages on the free list are never taken). The rows of a
+// page that could be another table's as well are handed to none and counted
+// as lost under kUnplacedRows.
 // Rows whose own page is lost are counted from what the table's indexes
 // still hold, and made again whole where the indexes hold every column.
 // Returns what became of each table, by name.

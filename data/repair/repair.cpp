@@ -87,6 +87,17 @@ bool withoutRowid(const QString& sql)
     return clause.match(sql).hasMatch();
 }
 
+// The kind of value a column of the declared type stores, by the engine's
+// rules for a column's affinity.
+repair::ColumnKind kindOfDeclared(const QString& type)
+{
+    const QString upper = type.toUpper();
+    if (!upper.contains(u"INT"_s)
+        && (upper.contains(u"CHAR"_s) || upper.contains(u"CLOB"_s) || upper.contains(u"TEXT"_s)))
+        return repair::ColumnKind::Text;
+    return repair::ColumnKind::Other;
+}
+
 // The tables whose rows are taken page by page, with their columns and
 // indexes as the source's schema gives them.
 QList<repair::TableTree> tableTrees(dao::Database& source, const QList<SchemaEntry>& schema)
@@ -110,6 +121,7 @@ QList<repair::TableTree> tableTrees(dao::Database& source, const QList<SchemaEnt
                     integerKey = int(tree.columns.size());
             }
             tree.columns.append(info.value(1).toStringOrEmpty());
+            tree.kinds.append(kindOfDeclared(info.value(2).toStringOrEmpty()));
         }
         if (keys == 1)
             tree.rowidColumn = integerKey;

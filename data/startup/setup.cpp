@@ -1,6 +1,7 @@
 #include "data/startup/setup.h"
 
 #include "data/compaction/compaction.h"
+#include "data/copies/backupnotice.h"
 #include "data/copies/committedcopy.h"
 #include "data/datastate.h"
 #include "data/folders/databasefolders.h"
@@ -533,6 +534,8 @@ void Setup()
         const bool office = IsThisOfficeEdition();
         const QString ownDataFolder = DataFolder;
         QString candidate;
+        // What the last run's automatic backup left to be told.
+        BackupNotice backupNotice;
         for (;;) {
             if (office) {
                 // A location left empty names the user's own data folder.
@@ -657,6 +660,15 @@ void Setup()
             }
 
             setupStep(step, 245, [&] { removeInterruptedLeftovers(MainDatabasePath); });
+            // The last run's backup found the database damaged: this opening
+            // looks at every page, which takes it to the repair.
+            setupStep(step, 247, [&] {
+                if (backupNotice.kind == BackupNotice::Kind::None) {
+                    backupNotice = takeBackupNotice();
+                    if (backupNotice.kind == BackupNotice::Kind::Damaged)
+                        examineEveryPageAtNextOpening();
+                }
+            });
             setupStep(step, 250, [&] {
                 DoEvents();
                 message(QStringLiteral("Calling Open Database"));
@@ -671,6 +683,10 @@ void Setup()
             takeWayOn(refusal);
         }
         setupStep(step, 270, [&] { message(QStringLiteral("After Open Database")); });
+        setupStep(step, 275, [&] {
+            if (backupNotice.kind == BackupNotice::Kind::Failed)
+                reportBackupNotMade(backupNotice.reason);
+        });
 
         // The first-run replacement.
         if (step.test(280, [&] { return isUntouchedFirstRunDatabase(); })) {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -191,6 +192,107 @@ const DamagedPage kDamagedPages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, RepairOfADamagedPage, ::testing::ValuesIn(kDamagedPages));
+
+// Pages damaged together, each picked among dbstat's rows of its table or
+// index.
+struct DamagedPages
+{
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> pages;   // (table or index, query)
+    // Rows whose loss nothing left can tell: a table's only page, without
+    // an index.
+    int uncounted = 0;
+};
+
+class RepairOfSeveralDamagedPages : public ::testing::TestWithParam<DamagedPages>
+{
+protected:
+    QTemporaryDir mDir;
+};
+
+// The rows of `after` that were not in `before` as they are, table by
+// table: rows a repair put into a table they never belonged to.
+QStringList rowsNotFromTheirTable(const QHash<QString, QMap<qint64, QString>>& before,
+                                  const QHash<QString, QMap<qint64, QString>>& after)
+{
+    QStringList strays;
+    for (auto table = after.begin(); table != after.end(); ++table)
+        for (auto row = table->begin(); row != table->end(); ++row)
+            if (before.value(table.key()).value(row.key(), u"\x01none"_s) != row.value())
+                strays << table.key() + u" "_s + QString::number(row.key()) + u": "_s
+                              + row.value();
+    return strays;
+}
+
+// Whichever pages are damaged together, no row lands in a table it did not
+// come from, and the report counts every row that is not back, once: under
+// the table it names, or among those whose table could not be told.
+TEST_P(RepairOfSeveralDamagedPages, PutsNoRowIntoATableItNeverBelongedTo)
+{
+    const DamagedPages& c = GetParam();
+    const QString damaged = mDir.filePath(u"damaged.mdb"_s);
+    makeAddressBook(damaged, 20000);
+    const auto before = test::everyRow(damaged);
+    QList<std::pair<int, int>> pages;
+    for (const auto& [table, query] : c.pages) {
+        pages.append(test::pageWhere(damaged, QString::fromLatin1(table),
+                                     QString::fromLatin1(query)));
+        ASSERT_NE(pages.last().first, 0) << c.what << ": " << table;
+    }
+    for (const auto& page : pages)
+        test::damageStartOfPage(damaged, page);
+
+    const RepairReport report = repairDatabaseInto(damaged, mDir.filePath(u"repaired.mdb"_s));
+    const auto after = test::everyRow(mDir.filePath(u"repaired.mdb"_s));
+
+    EXPECT_EQ(rowsNotFromTheirTable(before, after).join(u", "_s).left(300).toStdString(), "")
+        << c.what;
+    int64_t missing = 0;
+    for (auto table = before.begin(); table != before.end(); ++table) {
+        int64_t gone = 0;
+        for (auto row = table->begin(); row != table->end(); ++row)
+            gone += after.value(table.key()).contains(row.key()) ? 0 : 1;
+        missing += gone;
+        // A table's own count never says more were lost than were.
+        EXPECT_LE(report.lost(table.key()), gone) << c.what << ": " << qPrintable(table.key());
+    }
+    int64_t counted = 0;
+    for (auto it = report.tables.begin(); it != report.tables.end(); ++it)
+        counted += it->lost;
+    EXPECT_EQ(counted, missing - c.uncounted) << c.what;
+}
+
+const DamagedPages kDamagedPageSets[] = {
+    {"the roots of the address types and of their assignments",
+     {{"RoofType", "path = '/'"}, {"RoofTypeAssignment", "path = '/'"}}},
+    {"the roots of the households and of the individuals",
+     {{"Roof", "path = '/'"}, {"Person", "path = '/'"}}},
+    {"the root of the households and of their name index",
+     {{"Roof", "path = '/'"}, {"pendrel_help_Roof_RoofName", "path = '/'"}}},
+    {"the root of the assignments and of one of their indexes",
+     {{"RoofTypeAssignment", "path = '/'"}, {"pendrel_help_RoofTypeAssignment_RoofType", "path = '/'"}}},
+    // Both tables of two columns that take numbers: the assignments' index
+    // says whose the rows are.
+    {"the roots of the version table and of the assignments",
+     {{"ProgramVersion", "path = '/'"}, {"RoofTypeAssignment", "path = '/'"}},
+     1},
+    // Nothing tells whose the assignments are: none are put anywhere.
+    {"the roots of the version table, of the assignments and of both their indexes",
+     {{"ProgramVersion", "path = '/'"},
+      {"RoofTypeAssignment", "path = '/'"},
+      {"pendrel_help_RoofTypeAssignment_RoofType", "path = '/'"},
+      {"pendrel_ix_RoofTypeAssignment_RoofAssIndex", "path = '/'"}},
+     1},
+    {"two leaves of households",
+     {{"Roof", "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 10"},
+      {"Roof", "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 50"}}},
+    {"a leaf of households and one of individuals",
+     {{"Roof", "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 10"},
+      {"Person", "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 30"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, RepairOfSeveralDamagedPages, ::testing::ValuesIn(kDamagedPageSets),
+                         [](const auto& info) { return "Set" + std::to_string(info.index); });
 
 // The individuals and address types of a household whose own row was lost
 // stay with it: it is made again under its key, with the name an index kept.

@@ -3,6 +3,7 @@
 #include "data/copies/committedcopy.h"
 #include "data/opening/mainopenoptions.h"
 #include "data/schema/schema.h"
+#include "data/startup/setup.h"
 #include "foundation/debuglog/debuglog.h"
 #include "foundation/files/files.h"
 #include "platform/dao/schemaeditor.h"
@@ -10,6 +11,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/runtime/clock.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/damagedpages.h"
 #include "tests/support/folderevents.h"
 #include "tests/support/sandbox.h"
 
@@ -361,11 +363,150 @@ TEST_F(AutoBackupTest, UnreadableDatabaseKeepsTheOlderCopy)
             << qPrintable(DebugLog::text());
         EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
         EXPECT_EQ(test::folderSnapshot(ParseDir(database, u"dir"_s)), databaseFolder);
-        const QRegularExpression ownName(u"^(Backup[1-5]\\.pn[do]|images\\.mdb)$"_s);
+        // The note that tells the next start the copy was not made stays.
+        const QRegularExpression ownName(
+            u"^(Backup[1-5]\\.pn[do]|images\\.mdb|Backup not made\\.txt)$"_s);
         for (const QString& name : QDir(backups()).entryList(QDir::Files | QDir::Hidden))
             EXPECT_TRUE(ownName.match(name).hasMatch())
                 << "left by the attempt: " << qPrintable(name);
     }
+}
+
+// The generations in the backup folder, file by file, byte for byte.
+static QMap<QString, QByteArray> generationBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList({u"Backup?.pn?"_s}, QDir::Files | QDir::Hidden))
+        {
+            QFile file(folder + name);
+            files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+        }
+    return files;
+}
+
+// A main database whose damage the copy meets (a leaf of households deep in
+// the table, which the start's quick look does not reach) is never copied
+// over the newest sound generation, and moves no generation out, whether
+// they were due to move or not. The user hears of the damage at once, and
+// the next start repairs the database.
+TEST_F(AutoBackupTest, ADamagedDatabaseMovesNoGenerationOut)
+{
+    {
+        dao::Database db(MainDatabasePath);
+        db.beginTrans();
+        for (int key = 10; key < 3000; ++key)
+            db.execute(u"insert into Roof (RoofNumber, RoofName, SortName) values (?, ?, ?)"_s,
+                       {key, u"House %1"_s.arg(key), u"House %1"_s.arg(key)});
+        db.commitTrans();
+    }
+    test::damageStartOfPage(
+        MainDatabasePath,
+        test::pageWhere(MainDatabasePath, u"Roof"_s,
+                        u"pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 20"_s));
+    for (const bool due : {true, false}) {
+        SCOPED_TRACE(due ? "the generations due to move" : "no move due");
+        QDir(backups()).removeRecursively();
+        placeGenerations({1, 2, 3, 4, 5});
+        setAge(generation(2), (due ? 10 : 1) * 24 * 3600);
+        setAge(MainDatabasePath, 3600);
+        const QMap<QString, QByteArray> before = generationBytes(backups());
+        scriptedPrompts().asked.clear();
+        scriptedPrompts().answer(vbOK);
+
+        AutoBackup();
+
+        EXPECT_EQ(generationBytes(backups()), before);
+        ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+        EXPECT_EQ(scriptedPrompts().asked[0].title, u"Damaged Database"_s);
+        EXPECT_EQ(scriptedPrompts().asked[0].text,
+                  u"Korvex Pendrel found damage in your database while backing it up:\r\n\r\n"_s
+                      + MainDatabasePath
+                      + u"\r\n\r\nThe damaged database was not backed up, and your earlier "
+                        "backups are kept as they were.  Korvex Pendrel will repair the database "
+                        "when it next starts."_s);
+    }
+
+    // The next start looks at every page, and repairs the file.
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbOK);
+    pendrel::Setup();
+    ASSERT_EQ(scriptedPrompts().asked.size(), 1);
+    EXPECT_EQ(scriptedPrompts().asked[0].title, u"Repair Complete"_s);
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_TRUE(MainDatabase.integrityCheck());
+}
+
+// A copy the backup folder's disk has no room for moves no generation out,
+// whether they were due to move or not: every earlier generation stays byte
+// for byte. The user hears of it at the next start, or at once where the
+// folder takes not even the note that tells the next start.
+TEST_F(AutoBackupTest, ACopyWithoutRoomMovesNoGenerationOut)
+{
+    QDir().mkpath(backups());
+    const QString backupFolder = backups();
+    const QString filler = backupFolder + u"filler"_s;
+    const QString told = u"The backup that Korvex Pendrel makes of your database as it ends could "
+                         "not be made:\r\n\r\nThere is not enough room on the disk that holds "
+                         "the folder:\r\n\r\n"_s
+                         + QDir(backupFolder).absolutePath()
+                         + u"\r\n\r\nYour earlier backups are kept as they were, in the "
+                           "folder:\r\n\r\n"_s
+                         + QDir(backupFolder).absolutePath();
+    const QString note = backupFolder + u"Backup not made.txt"_s;
+    const struct
+    {
+        const char* name;
+        bool due;
+        bool toldAtOnce;   // the folder takes no note: a folder stands in its place
+    } cases[] = {
+        {"the generations due to move", true, false},
+        {"no move due", false, false},
+        {"no note taken, the generations due to move", true, true},
+    };
+    const int result = test::runOnSmallFileSystem(backupFolder, 1024, [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const QString& name : QDir(backupFolder).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(backupFolder + name);
+            QDir().rmdir(note);
+            if (c.toldAtOnce)
+                QDir().mkdir(note);
+            placeGenerations({1, 2, 3, 4, 5});
+            setAge(generation(2), (c.due ? 10 : 1) * 24 * 3600);
+            const QMap<QString, QByteArray> before = generationBytes(backupFolder);
+            // Room for the note, not for the copy.
+            if (test::fillLeaving(filler, 16 * 1024) < 0)
+                return 10;
+            scriptedPrompts().asked.clear();
+            if (c.toldAtOnce)
+                scriptedPrompts().answer(vbOK);
+
+            AutoBackup();
+
+            QFile::remove(filler);
+            EXPECT_EQ(generationBytes(backupFolder), before);
+            EXPECT_EQ(QFileInfo(note).isFile(), !c.toldAtOnce);
+            EXPECT_EQ(scriptedPrompts().asked.size(), c.toldAtOnce ? 1 : 0);
+            if (c.toldAtOnce) {
+                EXPECT_EQ(scriptedPrompts().asked.value(0).title, u"Backup Not Made"_s);
+                EXPECT_EQ(scriptedPrompts().asked.value(0).text, told);
+                continue;
+            }
+            // The next start tells it, once.
+            scriptedPrompts().answer(vbOK);
+            pendrel::Setup();
+            EXPECT_EQ(scriptedPrompts().asked.size(), 1);
+            EXPECT_EQ(scriptedPrompts().asked.value(0).title, u"Backup Not Made"_s);
+            EXPECT_EQ(scriptedPrompts().asked.value(0).text, told);
+            EXPECT_FALSE(QFileInfo::exists(note));
+            MainDatabase.close();
+            OptionsDatabase.close();
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(result, 0) << "10: the small disk could not be filled";
 }
 
 // Every generation, and the image database's copy, has the permissions of

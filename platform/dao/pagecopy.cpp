@@ -6,6 +6,7 @@
 #include "platform/dao/gatheredwrites.h"
 #include "platform/dao/openmodelock.h"
 #include "platform/dao/statement.h"
+#include "platform/dao/textcompare.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/keeppainting.h"
 #include "platform/locks/owntemporary.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -114,6 +116,32 @@ void PageCopy::keep()
 {
     mPath.clear();
     drop();
+}
+
+bool PageCopy::everyPageReadable() const
+{
+    // Opened apart from the database layer, which would wait for the hold
+    // this copy keeps on it; nothing writes it, and nothing is made beside
+    // it.
+    const QByteArray uri =
+        "file:" + QUrl::toPercentEncoding(mPath, "/") + "?immutable=1";
+    sqlite3* db = nullptr;
+    const auto closeCopy = qScopeGuard([&] { sqlite3_close(db); });
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK)
+        return false;
+    registerTextFunctions(db);
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK)
+        return false;
+    bool sound = false;
+    while (sqlite3_step(check) == SQLITE_ROW) {
+        const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        sound = line && std::strcmp(line, "ok") == 0;
+        KeepPainting();
+    }
+    const int rc = sqlite3_finalize(check);
+    return sound && rc == SQLITE_OK;
 }
 
 void PageCopy::drop()

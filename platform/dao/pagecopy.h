@@ -44,6 +44,11 @@ public:
     // The copy, under its temporary name.
     QString path() const { return mPath; }
 
+    // Whether every page of the copy reads as part of a sound database: the
+    // engine's check of each table and index tree, which a damaged page of
+    // the source (copied as it stood) fails.
+    bool everyPageReadable() const;
+
     // The copy was renamed into place: it stays, and is no longer held.
     void keep();
 

@@ -277,6 +277,60 @@ TEST_P(DamagedPage, TheImageLibraryIsRepairedKeepingEveryReadablePicture)
               QString());
 }
 
+// The category links of a picture that could not be read go with it: no
+// category lists a picture that is not there, and every readable picture
+// keeps its links.
+TEST_P(DamagedPage, ALostPictureLeavesNoCategoryLinkBehind)
+{
+    ASSERT_TRUE(start()->isFormLoaded());
+    const QString images = GetImagesDatabase();
+    {
+        dao::Database db(images);
+        db.beginTrans();
+        db.execute(u"insert into Category (CategoryNumber, Description) values (1, 'Family')"_s);
+        for (int i = 1; i <= 200; ++i) {
+            db.execute(u"insert into Image (ImageNumber, imagename, blob, FileSize) "
+                       "values (?, ?, ?, ?)"_s,
+                       {i, u"Picture %1"_s.arg(i), QByteArray(3000 + 37 * i, char('a' + i % 26)),
+                        3000 + 37 * i});
+            db.execute(u"insert into ImageCategory (ImageNumber, CategoryNumber) values (?, 1)"_s,
+                       {i});
+        }
+        db.commitTrans();
+    }
+    const auto page =
+        test::pageWhere(images, u"Image"_s, u"pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 3"_s);
+    ASSERT_NE(page.first, 0);
+    const QList<qint64> lost = test::rowidsOnPage(images, u"Image"_s, page.first);
+    ASSERT_FALSE(lost.isEmpty());
+    test::damageStartOfPage(images, page);
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbOK);   // the damage
+    scriptedPrompts().answer(vbOK);   // the repair
+
+    runProcedure(u"lstImages_Click", u"frmImageLibrary", [&](Steps& step) {
+        step(10, [&] {
+            dao::Database db(images);
+            dao::Statement all(db.connection()->handle(), u"select * from Image"_s,
+                               dao::SqlContext::Read);
+            while (all.step()) {
+            }
+        });
+    });
+    const auto& asked = scriptedPrompts().asked;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 2; }, 30000));
+    ASSERT_EQ(asked.value(1).title, u"Repair Complete"_s);
+
+    dao::Database db(images);
+    const auto countOf = [&](const QString& sql) {
+        return db.openRecordset(sql, dao::RecordsetType::Snapshot).field(u"n"_s).toLongLong();
+    };
+    EXPECT_EQ(countOf(u"select count(*) as n from ImageCategory where ImageNumber not in "
+                      "(select ImageNumber from Image)"_s),
+              0);
+    EXPECT_EQ(countOf(u"select count(*) as n from ImageCategory"_s), 200 - lost.size());
+}
+
 // An image library that cannot be repaired now (another window of the
 // program still holds it) is left as it was, and the user is told so in
 // words, not with an error number's box.
@@ -315,9 +369,13 @@ TEST_P(DamagedPage, AnImageLibraryThatCannotBeRepairedNowIsLeftAsItWas)
     EXPECT_TRUE(asked.at(1).text.startsWith(
         u"Korvex Pendrel could not repair your image library:\r\n\r\n"_s + images))
         << qPrintable(asked.at(1).text);
-    EXPECT_TRUE(asked.at(1).text.endsWith(u"The image library has not been changed.  Close the "
-                                          "other windows that show pictures, then open the image "
-                                          "library again."_s));
+    EXPECT_EQ(asked.at(1).text,
+              u"Korvex Pendrel could not repair your image library:\r\n\r\n"_s + images
+                  + u"\r\n\r\nIt is open elsewhere: in another window of Korvex Pendrel, or in "
+                    "the program of someone else who uses it.\r\n\r\nThe image library has not "
+                    "been changed.  Close the windows that show pictures, and ask anyone else who "
+                    "uses this image library to close theirs; then open the image library "
+                    "again."_s);
     holder.close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);

@@ -336,8 +336,9 @@ TEST_P(FullDiskStart, SoundDatabasesAreNeverTakenForDamaged)
 }
 
 // A main database that is damaged but can be rebuilt is kept as it is while
-// the disk has no room for the rebuilt copy: the start tells the full disk and
-// ends, offering neither a backup nor anything that would set the file aside.
+// the disk has no room for the rebuilt copy: the start tells the full disk (or
+// that the repair was not made for want of room) and ends, offering neither a
+// backup nor anything that would set the file aside.
 // With room, the next start repairs it with every household.
 TEST_P(FullDiskStart, ADamagedDatabaseIsKeptForItsRepairUntilThereIsRoom)
 {
@@ -365,10 +366,23 @@ TEST_P(FullDiskStart, ADamagedDatabaseIsKeptForItsRepairUntilThereIsRoom)
                 EXPECT_EQ(told->value(0).title, u"Repair Complete"_s);
                 break;
             }
+            if (told->value(0).splash == u"Compacting Database"_s) {
+                // The repair itself found no room: it says so, and how much
+                // it needs there.
+                repairCut = true;
+                EXPECT_EQ(told->size(), 1);
+                EXPECT_EQ(told->value(0).title, u"Repair Not Made"_s);
+                EXPECT_TRUE(told->value(0).text.contains(
+                    u"there is not enough room on the disk that holds the folder:\r\n\r\n"_s
+                    + dataFolder + u"\r\n\r\nThe repair needs about "_s))
+                    << told->value(0).text.toStdString();
+                expectLeftAsItWas(before, told->value(0), ended);
+                if (told->size() != 1)
+                    return 1;
+                continue;
+            }
             if (!toldTheFullDiskAlone(*told, ended, before))
                 return 1;
-            if (told->value(0).splash == u"Compacting Database"_s)
-                repairCut = true;
         }
         EXPECT_TRUE(repairCut) << "no amount of room let the repair begin and cut it short";
         expectEveryHouseholdShown(count);

@@ -77,6 +77,11 @@ void openToEveryone(const QString& folder);
 // system can be mounted here.
 int runOnSmallFileSystem(const QString& folder, int kilobytes, const std::function<int()>& body);
 
+// From now on this process is refused every hard link it asks for (link,
+// linkat), as a file system without them refuses it (EPERM): for a child
+// that stands for such a disk. False when the refusal could not be set up.
+bool refuseHardLinks();
+
 // Fills the file system that holds `filler` (a file made or grown there) so
 // that `room` bytes are left free beside it: the room left as the file system
 // tells it, or -1 when the filler could not be written.
