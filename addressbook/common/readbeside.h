@@ -52,8 +52,9 @@ auto readBeside(dao::Database& db, Read&& read) -> decltype(read(db))
     std::packaged_task<Result()> task([&] { return read(*own); });
     std::future<Result> done = task.get_future();
     runOnReadingThread([&task] { task(); });
-    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    do
         KeepPainting();
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
     return done.get();
 }
 

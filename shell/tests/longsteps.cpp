@@ -1,5 +1,6 @@
 // Long steps keep their windows painted: the refill after a change of the
-// address types shown, a search of Find, the fill of the label selection,
+// address types shown, the start's writes over every household, a search
+// of Find, the fill of the label selection,
 // the address report and File > Back Up, each through the program as main
 // wires it, on a book large enough that its statements run a while. Every
 // chance to paint is taken (the interval between paints set to nothing) and
@@ -12,6 +13,7 @@
 #include "platform/printer/printer.h"
 #include "reports/designs/designinstances.h"
 #include "shell/programwiring.h"
+#include "shell/startuprepair.h"
 #include "tests/support/letterprinter.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/realuser.h"
@@ -125,6 +127,24 @@ TEST_F(LongSteps, TheRefillForAnotherAddressTypeKeepsTheBookPainted)
     auto* listing = book->findChild<QListView*>(u"lstAddressBook"_s);
     ASSERT_NE(listing, nullptr);
     EXPECT_GT(listing->model()->rowCount(), 0) << "the refill went on to its end";
+}
+
+// The start's statements over every household (the links of the address
+// types put right, the report selections refilled).
+TEST_F(LongSteps, TheStartsWritesOverEveryHouseholdKeepTheMainWindowPainted)
+{
+    const struct
+    {
+        const char* name;
+        void (*write)();
+    } writes[] = {{"FixRoofTypes", FixRoofTypes}, {"LoadSelections", LoadSelections}};
+    for (const auto& w : writes) {
+        const PaintsInStep paints(main);
+        main->update();   // uncovered as the write begins
+        w.write();
+        EXPECT_GT(paints.count, 0) << w.name;
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
 TEST_F(LongSteps, TheSearchOfFindKeepsItsWindowPainted)
