@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -94,6 +95,16 @@ void runOnReadingThread(std::function<void()> work)
         reading->works.push_back(std::move(work));
     }
     reading->given.notify_one();
+}
+
+qsizetype roomForRows(dao::Database& db, const QString& table)
+{
+    dao::Statement largest(*db.connection(), u"select max(rowid) from "_s + table,
+                           dao::SqlContext::Read);
+    if (!largest.step() || largest.value(0).isNull())
+        return 0;
+    // A file changed by hand may hold keys far past its rows.
+    return qsizetype(std::clamp<qint64>(largest.value(0).toLongLong(), 0, 4'000'000));
 }
 
 bool readsHoldOffSaves(dao::Database& db)

@@ -58,6 +58,11 @@ auto readBeside(dao::Database& db, Read&& read) -> decltype(read(db))
     return done.get();
 }
 
+// Room for the rows of a table, for a list of them made at once (growing
+// one of that size by copies is slow): its largest rowid, which costs a
+// look at one page where counting the rows reads them all.
+qsizetype roomForRows(dao::Database& db, const QString& table);
+
 // How long a chunk of visitInChunks goes on reading rows once it has its
 // first: 40 ms unless set; a test sets 0 to have a chunk per row.
 int chunkMilliseconds();

@@ -178,9 +178,8 @@ QList<ListingEntry> readHomeListing(int32_t filter)
 
 QList<ListingEntry> readHomeListing(dao::Database& db, int32_t filter)
 {
-    // The list grows as the rows come: counting them first would read
-    // another index of a connection that has none of its pages yet.
     QList<ListingEntry> entries;
+    entries.reserve(roomForRows(db, u"Roof"_s));
     // In chunks, by the rows' order in the table or, under a type, in the
     // type's index of links.
     const QString key = filter == HomeAllTypes || filter == 0 ? u"Roof.rowid"_s

@@ -7,6 +7,8 @@
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
 
+#include <QSet>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -53,13 +55,6 @@ bool onlySpaces(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
-// The number of households, room for a listing of them all: growing a list
-// of that size by copies is slow.
-qsizetype householdCount(dao::Database& db)
-{
-    dao::Statement count(*db.connection(), u"select count(*) from Roof"_s, dao::SqlContext::Read);
-    return count.step() ? qsizetype(count.value(0).toLongLong()) : 0;
-}
 
 // The listing's query for these columns under the filter, with `extra`
 // (qualified already) after them when given.
@@ -241,7 +236,7 @@ QList<ListingEntry> ListingSource::readNameLines(dao::Database& db, int32_t filt
 {
     invalidate();
     QList<ListingEntry> lines;
-    lines.reserve(householdCount(db));
+    lines.reserve(roomForRows(db, u"Roof"_s));
     visitListing(db, filter, nameColumns(), [&](const dao::Statement& row) {
         RowNames names(row, false);
         mNeedsNaming = mNeedsNaming || names.needsNaming;
@@ -254,7 +249,7 @@ QList<ListingEntry> ListingSource::readNameLines(dao::Database& db, int32_t filt
 void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
 {
     invalidate();
-    mRows.reserve(householdCount(db));
+    mRows.reserve(roomForRows(db, u"Roof"_s));
     // The fields that other sorts lead with are read when a sort asks for
     // one, each on its own.
     QStringList columns = nameColumns();
@@ -465,22 +460,35 @@ QStringList storedTitles(dao::Database& db, const QList<int32_t>& roofNumbers,
 
 QStringList titlesInUse(dao::Database& db)
 {
-    dao::Statement statement(
-        *db.connection(),
-        // Missing titles are left out before the distinct pass, which would
-        // otherwise look up every household and individual without one.
-        u"select distinct Title collate NOCASE_U2 from (select Title from Roof where Title is not null"
-        u" union all select Title from Person where Title is not null)"_s,
-        dao::SqlContext::Read);
+    // Each table in chunks by key, as the listing is read; of the titles
+    // that compare equal, the first met stands for them.
+    QSet<QString> met;
     QStringList titles;
-    while (statement.step()) {
-        const dao::Value title = statement.value(0);
-        if (!title.isNull() && !title.toString().isEmpty())
-            titles.append(title.toString());
-    }
+    const auto take = [&](const dao::Statement& row) {
+        const QByteArrayView title = row.utf8(0);
+        if (title.isEmpty())
+            return;
+        QString text = QString::fromUtf8(title);
+        if (!met.contains(text)) {
+            met.insert(text);
+            titles.append(std::move(text));
+        }
+    };
+    // Missing titles are left out by the statements, which would otherwise
+    // hand over every household and individual without one.
+    visitInChunks(db, u"select Roof.Title, Roof.rowid from Roof where Roof.Title is not null"_s,
+                  true, u"Roof.rowid"_s, 1, {}, take);
+    visitInChunks(db,
+                  u"select Person.Title, Person.rowid from Person where Person.Title is not null"_s,
+                  true, u"Person.rowid"_s, 1, {}, take);
     std::stable_sort(titles.begin(), titles.end(), [](const QString& a, const QString& b) {
         return dao::compareText(a, b) < 0;
     });
+    titles.erase(std::unique(titles.begin(), titles.end(),
+                             [](const QString& a, const QString& b) {
+                                 return dao::compareText(a, b) == 0;
+                             }),
+                 titles.end());
     return titles;
 }
 

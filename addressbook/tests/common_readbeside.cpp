@@ -208,5 +208,24 @@ TEST_F(ReadBeside, ChunkedListingsGiveTheLinesOfOneWholeRead)
     }
 }
 
+// The titles in use read in a chunk per row: each once whatever its case,
+// the first met standing for those that compare equal, in the program's
+// order.
+TEST_F(ReadBeside, ChunkedTitlesAreThoseOfOneWholeRead)
+{
+    addRoof(1, {{u"Title"_s, text("Mrs.")}});
+    addRoof(2, {{u"Title"_s, dao::Value()}});
+    addRoof(3, {{u"Title"_s, text("dr.")}});
+    addRoof(4, {{u"Title"_s, text("")}});
+    addRoof(5, {{u"Title"_s, text("Père")}});
+    addPerson(1, 1, {{u"Title"_s, text("Dr.")}});
+    addPerson(1, 2, {{u"Title"_s, text("Capt.")}});
+    addPerson(3, 3, {{u"Title"_s, text("PÈRE")}});
+    addPerson(3, 4, {{u"Title"_s, text("capt.")}});
+    setChunkMilliseconds(0);
+    EXPECT_EQ(titlesInUse(MainDatabase),
+              (QStringList{u"Capt."_s, u"dr."_s, u"Mrs."_s, u"Père"_s}));
+}
+
 } // namespace
 } // namespace pendrel::test
