@@ -11,7 +11,7 @@
 // button until the selection takes a click on its first name's tick (the
 // tick changes); beside it, in the same run, the address book's listing
 // refilled after a save ("vs_refill": the selection's time over the
-// refill's).
+// refill's; "refill_unpainted_ms": the refill's longest stretch).
 //
 // Goals: no stretch over 250 ms; "vs_refill" at most 1.
 
@@ -207,13 +207,15 @@ BENCHMARK(BM_StartUnpainted)
     ->UseRealTime();
 
 // The seconds the address book's listing takes to fill anew after a save,
-// up to the window taking the next input.
-double timeRefill(bool office)
+// up to the window taking the next input; `longest` takes the longest
+// stretch without a paint meanwhile.
+double timeRefill(bool office, qint64& longest)
 {
     static int changes = 0;
     MainDatabase.execute(u"update Roof set Notes = ? where RoofNumber = 1"_s,
                          {dao::Value(QString::number(++changes))});
     QElapsedTimer clock;
+    PaintWatch watch;
     clock.start();
     if (office) {
         auto* book = qobject_cast<AddressBookOE*>(Forms::find(u"AddressBookOE"_s));
@@ -223,7 +225,9 @@ double timeRefill(bool office)
         qobject_cast<AddressBook*>(Forms::find(u"AddressBook"_s))->InitializePage();
     }
     settle();
-    return double(clock.nsecsElapsed()) / 1e9;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    longest = std::max(longest, watch.longestStretch());
+    return seconds;
 }
 
 // Clicks the tick of the list's first entry as a user does: press and
@@ -291,10 +295,11 @@ void BM_SelectUnpainted(benchmark::State& state)
     double refill = 0;
     double select = 0;
     qint64 longest = 0;
+    qint64 refillLongest = 0;
     for (auto _ : state) {
         main->PNOToolbar_ButtonClick(u"Home"_s);
         settle();
-        refill += timeRefill(office);
+        refill += timeRefill(office, refillLongest);
         main->mnuAddress_Click();
         settle();
         const auto [seconds, stretch] = timeSelectToTick();
@@ -311,6 +316,7 @@ void BM_SelectUnpainted(benchmark::State& state)
     state.counters["refill_ms"] = refill * 1e3 / rounds;
     state.counters["vs_refill"] = select / refill;
     state.counters["longest_unpainted_ms"] = double(longest);
+    state.counters["refill_unpainted_ms"] = double(refillLongest);
 }
 BENCHMARK(BM_SelectUnpainted)
     ->ArgNames({"office"})

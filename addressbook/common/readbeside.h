@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace pendrel {
@@ -49,12 +50,22 @@ auto readBeside(dao::Database& db, Read&& read) -> decltype(read(db))
     std::optional<dao::Database> own = openReadingConnection(db);
     if (!own)
         return read(db);
-    std::packaged_task<Result()> task([&] { return read(*own); });
-    std::future<Result> done = task.get_future();
-    runOnReadingThread([&task] { task(); });
-    do
-        KeepPainting();
-    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+    // The task is the reading thread's as much as this one's: it lives until
+    // both are done with it.
+    auto task = std::make_shared<std::packaged_task<Result()>>([&] { return read(*own); });
+    std::future<Result> done = task->get_future();
+    runOnReadingThread([task] { (*task)(); });
+    try {
+        // A short read needs no paint, and lets nothing else run meanwhile.
+        if (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            do
+                KeepPainting();
+            while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+    } catch (...) {
+        // What the read works on lives here: it ends first.
+        done.wait();
+        throw;
+    }
     return done.get();
 }
 
@@ -76,11 +87,11 @@ bool readsHoldOffSaves(dao::Database& db);
 // (a shared one) the rows come in chunks ordered by `key`, each chunk a
 // statement of its own that ends chunkMilliseconds() after its first row: a
 // long read then holds off another user's save for no longer than one chunk.
-// `select`
-// gives the key in its column `keyColumn`, and `filtered` says whether it
-// has a where clause already; the key must be one that an index or the
-// table itself holds in order (a rowid), so that no chunk sorts. Elsewhere
-// the select runs whole as it is, in the order the database chooses.
+// `select` gives the key in its column `keyColumn`, and `filtered` says
+// whether it has a where clause already; the key must be one that an index
+// or the table itself holds in order (a rowid), so that no chunk sorts.
+// Elsewhere the select runs whole as it is, in the order the database
+// chooses.
 template <class Visit>
 void visitInChunks(dao::Database& db, const QString& select, bool filtered, const QString& key,
                    int keyColumn, const QList<dao::Value>& params, Visit visit)

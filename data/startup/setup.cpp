@@ -733,6 +733,8 @@ void Setup()
         // get it now, once, and nothing typed since is touched.
         if (office) {
             setupStep(step, 350, [&] {
+                // A look over every individual: the windows paint as it goes.
+                const PaintingWhileQuerying painting(MainDatabase);
                 if (individualsAwaitConversion())
                     ConvertNamestoOE(NamePasses::UnconvertedIndividuals);
             });

@@ -165,17 +165,8 @@ QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individua
         everyHousehold ? QString() : u" where "_s + typeTests(numbers, types.contains(0));
     // Read and sorted beside the event loop, on a connection of its own.
     return readBeside(MainDatabase, [&](dao::Database& db) {
-        {
-            // Room for every household (and individual) at once: growing by
-            // copies is slow.
-            dao::Statement count(*db.connection(),
-                                 individuals ? u"select (select count(*) from Roof) + "
-                                               "(select count(*) from Person)"_s
-                                             : u"select count(*) from Roof"_s,
-                                 dao::SqlContext::Read);
-            if (count.step())
-                entries.reserve(qsizetype(count.value(0).toLongLong()));
-        }
+        entries.reserve(roomForRows(db, u"Roof"_s)
+                        + (individuals ? roomForRows(db, u"Person"_s) : 0));
         // A Home household's line is made of columns that the listing's
         // index holds, so the database may read them along it, in nearly
         // the order of the lines, which then sort at little cost.

@@ -113,6 +113,9 @@ protected:
 
 TEST_F(LongSteps, TheRefillForAnotherAddressTypeKeepsTheBookPainted)
 {
+    // The listing is read beside the event loop: a book large enough that
+    // the read outlasts the first look for its end.
+    addHouseholds(1000 + kHouseholds, 40000);
     Form* book = Forms::find(u"AddressBook"_s);
     ASSERT_NE(book, nullptr);
     auto* types = book->findChild<QComboBox*>(u"cmbShowTypes"_s);
