@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel {
@@ -73,8 +75,12 @@ void runOnReadingThread(std::function<void()> work)
         std::condition_variable given;
         std::deque<std::function<void()>> works;
     };
-    // Never ended: it waits for work until the program ends.
-    static ReadingThread* const reading = [] {
+    // Never ended: it waits for work until the program ends. A process
+    // forked from this one has none of its threads, and starts its own.
+    static ReadingThread* reading = nullptr;
+    static pid_t startedIn = 0;
+    if (reading == nullptr || startedIn != ::getpid()) {
+        startedIn = ::getpid();
         auto* made = new ReadingThread;
         std::thread([made] {
             for (;;) {
@@ -88,8 +94,8 @@ void runOnReadingThread(std::function<void()> work)
                 next();
             }
         }).detach();
-        return made;
-    }();
+        reading = made;
+    }
     {
         const std::lock_guard lock(reading->mutex);
         reading->works.push_back(std::move(work));

@@ -30,7 +30,7 @@ std::optional<dao::Database> openReadingConnection(const dao::Database& db);
 bool onEventThread();
 
 // Runs `work` on the one thread that the reads beside the event loop share,
-// after those handed to it before. One thread kept for the program keeps
+// after those handed to it before; called from the event thread. One thread kept for the program keeps
 // its memory at hand from one read to the next, where a new thread would
 // have to get it anew for every listing.
 void runOnReadingThread(std::function<void()> work);

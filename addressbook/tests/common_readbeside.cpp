@@ -18,6 +18,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -135,6 +138,32 @@ TEST_F(ReadBeside, GivesTheReadsFailureToTheCaller)
         number = error.number();
     }
     EXPECT_EQ(number, dao::TableNotFound);
+}
+
+// A process forked after a read beside the event loop (a child that runs
+// the program on a disk of its own) has none of the reading thread: its
+// reads start their own rather than wait for it for ever.
+TEST_F(ReadBeside, AProcessForkedAfterAReadReadsBesideToo)
+{
+    addRoof(1, {{u"RoofName"_s, text("Ann")}});
+    const auto count = [] {
+        return readBeside(MainDatabase, [](dao::Database& db) {
+            dao::Statement rows(*db.connection(), u"select count(*) from Roof"_s,
+                                dao::SqlContext::Read);
+            return rows.step() ? rows.value(0).toLongLong() : -1;
+        });
+    };
+    ASSERT_EQ(count(), 1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);   // a read that waits for ever ends the child
+        ::_exit(count() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child's read never ended";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Another user saves while a long read of every household runs: the save
