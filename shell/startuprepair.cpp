@@ -4,6 +4,7 @@
 #include "foundation/options/databases.h"
 #include "platform/dao/daoerrors.h"
 #include "platform/dao/transactionguard.h"
+#include "platform/forms/keeppainting.h"
 
 #include <optional>
 
@@ -50,6 +51,8 @@ private:
 
 void FixRoofTypes()
 {
+    // Statements over every household: the windows paint as they go.
+    const PaintingWhileQuerying painting(MainDatabase);
     runProcedure(u"FixRoofTypes", u"frmMDI", [&](Steps& step) {
         // Both changes in one transaction: a household is never left with
         // its type-0 row added and the duplicate not yet dropped.
@@ -75,6 +78,9 @@ void FixRoofTypes()
 
 void LoadSelections()
 {
+    // A row for every household and individual: the windows paint as they
+    // are written.
+    const PaintingWhileQuerying painting(OptionsDatabase);
     runProcedure(u"LoadSelections", u"frmMDI", [&](Steps& step) {
         // The tables are emptied and refilled in one transaction: a failure
         // that leaves the procedure rolls back to the earlier selections

@@ -1,5 +1,6 @@
 #include "addressbook/home/homelistingsource.h"
 
+#include "addressbook/common/readbeside.h"
 #include "addressbook/home/homerecords.h"
 #include "foundation/options/databases.h"
 
@@ -17,20 +18,36 @@ QList<ListingEntry> HomeListingSource::entries(int32_t filter)
         return mLines;
     mLinesRead.forget();
     mLines.clear();
-    QList<ListingEntry> lines = readHomeListing(filter);
-    sortListing(lines);
+    // Taken before the read: a save that comes in during it makes the lines
+    // old at once.
+    DatabaseState read;
+    read.take(MainDatabase);
+    QList<ListingEntry> lines = readBeside(MainDatabase, [filter](dao::Database& db) {
+        QList<ListingEntry> made = readHomeListing(db, filter);
+        sortListing(made);
+        return made;
+    });
     mFilter = filter;
     mLines = lines;
-    mLinesRead.take(MainDatabase);
+    mLinesRead = read;
     return lines;
+}
+
+bool HomeListingSource::isCurrent(int32_t filter) const
+{
+    return mFilter == filter && mLinesRead.isCurrent(MainDatabase);
 }
 
 bool HomeListingSource::needsNaming(int32_t filter)
 {
     if (mNamingFilter != filter || !mNamingRead.isCurrent(MainDatabase)) {
-        mNeedsNaming = homeListingNeedsNaming(filter);
+        DatabaseState read;
+        read.take(MainDatabase);
+        mNeedsNaming = readBeside(MainDatabase, [filter](dao::Database& db) {
+            return homeListingNeedsNaming(db, filter);
+        });
         mNamingFilter = filter;
-        mNamingRead.take(MainDatabase);
+        mNamingRead = read;
     }
     return mNeedsNaming;
 }

@@ -18,6 +18,8 @@ class HomeListingSource
 public:
     // The lines under the type filter (readHomeListing), sorted.
     QList<ListingEntry> entries(int32_t filter);
+    // Whether entries() gives the lines at hand without a read.
+    bool isCurrent(int32_t filter) const;
     // Whether a listed household wants naming (homeListingNeedsNaming);
     // asked of the database again only after a change.
     bool needsNaming(int32_t filter);

@@ -1,5 +1,6 @@
 #include "addressbook/home/homerecords.h"
 
+#include "addressbook/common/readbeside.h"
 #include "addressbook/records/decodeinto.h"
 #include "addressbook/types/typestore.h"
 #include "data/keys/newkeys.h"
@@ -105,16 +106,27 @@ QString homeListingLineText(const dao::Value& sortName, const dao::Value& roofNa
     return sortName.toStringOrEmpty() + u"..."_s + roofName.toStringOrEmpty();
 }
 
-QString homeListingQuery(int32_t filter)
+namespace {
+
+// What the listing's query reads from under the filter, after its columns.
+QString homeListingFrom(int32_t filter)
 {
     if (filter == HomeAllTypes)
-        return u"Select Roof.RoofNumber, Roof.RoofName, Roof.sortName from Roof"_s;
+        return u" from Roof"_s;
     if (filter == 0)
-        return u"Select Roof.RoofNumber, Roof.RoofName, Roof.sortName from Roof where "_s
-               + noTypesCondition(u"Roof.RoofNumber"_s);
-    return u"Select Roof.RoofNumber, Roof.RoofName, Roof.sortName from Roof "
+        return u" from Roof where "_s + noTypesCondition(u"Roof.RoofNumber"_s);
+    return u" from Roof "
            "inner join RoofTypeAssignment on Roof.RoofNumber = RoofTypeAssignment.RoofNumber "
            "where RoofTypeAssignment.RoofType = ?"_s;
+}
+
+const QString kHomeListingColumns = u"Select Roof.RoofNumber, Roof.RoofName, Roof.sortName"_s;
+
+} // namespace
+
+QString homeListingQuery(int32_t filter)
+{
+    return kHomeListingColumns + homeListingFrom(filter);
 }
 
 namespace {
@@ -160,18 +172,21 @@ dao::Connection& openMainConnection()
 
 QList<ListingEntry> readHomeListing(int32_t filter)
 {
-    dao::Connection& connection = openMainConnection();
+    openMainConnection();
+    return readHomeListing(MainDatabase, filter);
+}
+
+QList<ListingEntry> readHomeListing(dao::Database& db, int32_t filter)
+{
     QList<ListingEntry> entries;
-    {
-        // Room for every household at once: growing by copies is slow.
-        dao::Statement count(connection, u"select count(*) from Roof"_s, dao::SqlContext::Read);
-        if (count.step())
-            entries.reserve(qsizetype(count.value(0).toLongLong()));
-    }
-    dao::Statement rows(connection, homeListingQuery(filter), dao::SqlContext::Read,
-                        homeListingParams(filter));
-    while (rows.step())
-        entries.append(homeListingEntry(rows));
+    entries.reserve(roomForRows(db, u"Roof"_s));
+    // In chunks, by the rows' order in the table or, under a type, in the
+    // type's index of links.
+    const QString key = filter == HomeAllTypes || filter == 0 ? u"Roof.rowid"_s
+                                                              : u"RoofTypeAssignment.rowid"_s;
+    visitInChunks(db, kHomeListingColumns + u", "_s + key + homeListingFrom(filter),
+                  filter != HomeAllTypes, key, 3, homeListingParams(filter),
+                  [&](const dao::Statement& row) { entries.append(homeListingEntry(row)); });
     return entries;
 }
 
@@ -194,6 +209,11 @@ QList<ListingEntry> readHomeListingOf(int32_t filter, const QList<int32_t>& roof
 
 bool homeListingNeedsNaming(int32_t filter)
 {
+    return homeListingNeedsNaming(MainDatabase, filter);
+}
+
+bool homeListingNeedsNaming(dao::Database& db, int32_t filter)
+{
     QString sql = u"Select Roof.RoofNumber from Roof "_s;
     QList<dao::Value> params;
     if (filter == 0) {
@@ -207,7 +227,7 @@ bool homeListingNeedsNaming(int32_t filter)
     }
     sql += u"trim(coalesce(Roof.FirstName, '')) = '' and trim(coalesce(Roof.LastName, '')) = '' "
            "and trim(coalesce(Roof.COMPANY, '')) = '' limit 1"_s;
-    dao::Recordset rs = MainDatabase.openRecordset(sql, dao::RecordsetType::Snapshot, params);
+    dao::Recordset rs = db.openRecordset(sql, dao::RecordsetType::Snapshot, params);
     const bool found = !rs.eof();
     rs.close();
     return found;

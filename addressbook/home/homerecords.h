@@ -3,6 +3,10 @@
 #include "addressbook/common/listingmodel.h"
 #include "platform/dao/value.h"
 
+namespace pendrel::dao {
+class Database;
+}
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -32,6 +36,9 @@ QString homeListingQuery(int32_t filter);
 // The lines of the listing under the filter, in the order the database
 // returns them (the listing sorts them).
 QList<ListingEntry> readHomeListing(int32_t filter);
+// The same through a connection of the caller's to the main database file:
+// on a file with a rollback journal in short chunks (visitInChunks).
+QList<ListingEntry> readHomeListing(dao::Database& db, int32_t filter);
 
 // The lines of these households alone, as readHomeListing reads them under
 // the filter: none for a household that is gone or that the filter leaves
@@ -41,6 +48,7 @@ QList<ListingEntry> readHomeListingOf(int32_t filter, const QList<int32_t>& roof
 // True when a listed household has no first name, last name and company,
 // which the naming pass of the name conversion fills.
 bool homeListingNeedsNaming(int32_t filter);
+bool homeListingNeedsNaming(dao::Database& db, int32_t filter);
 
 // An individual's line in the individuals list (and in the Find results):
 // first name, a blank and last name, trimmed at both ends.

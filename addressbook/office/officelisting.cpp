@@ -1,10 +1,13 @@
 #include "addressbook/office/officelisting.h"
 
+#include "addressbook/common/readbeside.h"
 #include "addressbook/records/decodeinto.h"
 #include "addressbook/types/typestore.h"
 #include "platform/dao/database.h"
 #include "platform/dao/statement.h"
 #include "platform/dao/textcompare.h"
+
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -52,27 +55,45 @@ bool onlySpaces(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
-// The number of households, room for a listing of them all: growing a list
-// of that size by copies is slow.
-qsizetype householdCount(dao::Database& db)
+
+// The listing's query for these columns under the filter, with `extra`
+// (qualified already) after them when given.
+QString listingSelect(int32_t filter, const QStringList& columns, const QString& extra = {})
 {
-    dao::Statement count(*db.connection(), u"select count(*) from Roof"_s, dao::SqlContext::Read);
-    return count.step() ? qsizetype(count.value(0).toLongLong()) : 0;
+    QStringList qualified;
+    for (const QString& column : columns)
+        qualified.append(u"Roof."_s + column);
+    if (!extra.isEmpty())
+        qualified.append(extra);
+    const QString select = u"select "_s + qualified.join(u", "_s) + u" from Roof"_s;
+    if (filter == AllAddressTypes)
+        return select;
+    if (filter == 0)
+        return select + u" where "_s + noTypesCondition(u"Roof.RoofNumber"_s);
+    return select
+           + u" inner join RoofTypeAssignment"
+             u" on Roof.RoofNumber = RoofTypeAssignment.RoofNumber"
+             u" where RoofTypeAssignment.RoofType = ?"_s;
 }
 
 // Runs the listing's query for Roof's rowid and these columns under the
-// filter, handing each row to the visitor.
+// filter, handing each row to the visitor: on a shared file in short chunks
+// by the rows' order in the table or, under a type, in the type's index of
+// links, so that two queries of one listing give the same rows in the same
+// order.
 template <class Visit>
 void visitListing(dao::Database& db, int32_t filter, const QStringList& columns, Visit visit)
 {
     QList<dao::Value> params;
     if (filter != AllAddressTypes && filter != 0)
         params.append(dao::Value(qint64(filter)));
-    dao::Statement statement(*db.connection(),
-                             listingQuery(filter, QStringList{u"rowid"_s} + columns),
-                             dao::SqlContext::Read, params);
-    while (statement.step())
-        visit(statement);
+    const QStringList all = QStringList{u"rowid"_s} + columns;
+    if (filter == AllAddressTypes || filter == 0)
+        visitInChunks(db, listingSelect(filter, all), filter == 0, u"Roof.rowid"_s, 0, params,
+                      visit);
+    else
+        visitInChunks(db, listingSelect(filter, all, u"RoofTypeAssignment.rowid"_s), true,
+                      u"RoofTypeAssignment.rowid"_s, int(all.size()), params, visit);
 }
 
 // Appends UTF-8 text to a text without a second copy.
@@ -154,18 +175,7 @@ QStringList listingSortFields()
 
 QString listingQuery(int32_t filter, const QStringList& columns)
 {
-    QStringList qualified;
-    for (const QString& column : columns)
-        qualified.append(u"Roof."_s + column);
-    const QString select = u"select "_s + qualified.join(u", "_s) + u" from Roof"_s;
-    if (filter == AllAddressTypes)
-        return select;
-    if (filter == 0)
-        return select + u" where "_s + noTypesCondition(u"Roof.RoofNumber"_s);
-    return select
-           + u" inner join RoofTypeAssignment"
-             u" on Roof.RoofNumber = RoofTypeAssignment.RoofNumber"
-             u" where RoofTypeAssignment.RoofType = ?"_s;
+    return listingSelect(filter, columns);
 }
 
 std::optional<QString> listingLineOf(dao::Database& db, int32_t roofNumber,
@@ -222,30 +232,24 @@ ListingSource& officeListingSource()
     return source;
 }
 
-void ListingSource::remember(dao::Database& db, int32_t filter)
-{
-    mFilter = filter;
-    mRead.take(db);
-}
-
 QList<ListingEntry> ListingSource::readNameLines(dao::Database& db, int32_t filter)
 {
     invalidate();
     QList<ListingEntry> lines;
-    lines.reserve(householdCount(db));
+    lines.reserve(roomForRows(db, u"Roof"_s));
     visitListing(db, filter, nameColumns(), [&](const dao::Statement& row) {
         RowNames names(row, false);
         mNeedsNaming = mNeedsNaming || names.needsNaming;
         lines.append({std::move(names.name), names.roofNumber});
     });
-    remember(db, filter);
+    mFilter = filter;
     return lines;
 }
 
 void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
 {
     invalidate();
-    mRows.reserve(householdCount(db));
+    mRows.reserve(roomForRows(db, u"Roof"_s));
     // The fields that other sorts lead with are read when a sort asks for
     // one, each on its own.
     QStringList columns = nameColumns();
@@ -268,7 +272,7 @@ void ListingSource::read(dao::Database& db, int32_t filter, qsizetype field)
     if (values)
         values->read = true;
     mRowsKept = true;
-    remember(db, filter);
+    mFilter = filter;
 }
 
 bool ListingSource::readField(dao::Database& db, qsizetype field)
@@ -343,27 +347,40 @@ QList<ListingEntry> ListingSource::entries(dao::Database& db, int32_t filter,
     const bool current = isCurrent(db, filter);
     if (current && mLastSort == form)
         return mLastLines;
-    QList<ListingEntry> lines;
-    if (!current && form == u"name"_s) {
-        // Made straight from the statement, keeping no households: most
-        // windows are only ever shown by name, and a large listing opens
-        // faster for holding half as much.
-        lines = readNameLines(db, filter);
-    } else {
-        if (!current || !mRowsKept)
-            read(db, filter, field);
-        if (field >= 0 && !mFields[field].read && !readField(db, field))
-            read(db, filter, field);
-        if (field >= 0) {
-            lines = fieldLines(field);
+    const bool reads = !current || !mRowsKept || (field >= 0 && !mFields[field].read);
+    // Taken before the read: a save that comes in during it makes the rows
+    // old at once.
+    DatabaseState before;
+    if (reads)
+        before.take(db);
+    // The reading and the sort run beside the event loop, on a connection
+    // of their own; meanwhile the event thread only paints.
+    QList<ListingEntry> lines = readBeside(db, [&](dao::Database& source) {
+        QList<ListingEntry> made;
+        if (!current && form == u"name"_s) {
+            // Made straight from the statement, keeping no households: most
+            // windows are only ever shown by name, and a large listing opens
+            // faster for holding half as much.
+            made = readNameLines(source, filter);
         } else {
-            lines.reserve(mRows.size());
-            for (const Household& household : std::as_const(mRows))
-                lines.append({byCompany ? household.companyForm : household.name,
-                              household.roofNumber});
+            if (!current || !mRowsKept)
+                read(source, filter, field);
+            if (field >= 0 && !mFields[field].read && !readField(source, field))
+                read(source, filter, field);
+            if (field >= 0) {
+                made = fieldLines(field);
+            } else {
+                made.reserve(mRows.size());
+                for (const Household& household : std::as_const(mRows))
+                    made.append({byCompany ? household.companyForm : household.name,
+                                 household.roofNumber});
+            }
         }
-    }
-    sortListing(lines);
+        sortListing(made);
+        return made;
+    });
+    if (reads)
+        mRead = before;
     mLastSort = form;
     mLastLines = lines;
     return lines;
@@ -372,8 +389,10 @@ QList<ListingEntry> ListingSource::entries(dao::Database& db, int32_t filter,
 QStringList ListingSource::titles(dao::Database& db)
 {
     if (!mTitlesRead.isCurrent(db)) {
-        mTitles = titlesInUse(db);
-        mTitlesRead.take(db);
+        DatabaseState before;
+        before.take(db);
+        mTitles = readBeside(db, [](dao::Database& source) { return titlesInUse(source); });
+        mTitlesRead = before;
     }
     return mTitles;
 }
@@ -441,22 +460,35 @@ QStringList storedTitles(dao::Database& db, const QList<int32_t>& roofNumbers,
 
 QStringList titlesInUse(dao::Database& db)
 {
-    dao::Statement statement(
-        *db.connection(),
-        // Missing titles are left out before the distinct pass, which would
-        // otherwise look up every household and individual without one.
-        u"select distinct Title collate NOCASE_U2 from (select Title from Roof where Title is not null"
-        u" union all select Title from Person where Title is not null)"_s,
-        dao::SqlContext::Read);
+    // Each table in chunks by key, as the listing is read; of the titles
+    // that compare equal, the first met stands for them.
+    QSet<QString> met;
     QStringList titles;
-    while (statement.step()) {
-        const dao::Value title = statement.value(0);
-        if (!title.isNull() && !title.toString().isEmpty())
-            titles.append(title.toString());
-    }
+    const auto take = [&](const dao::Statement& row) {
+        const QByteArrayView title = row.utf8(0);
+        if (title.isEmpty())
+            return;
+        QString text = QString::fromUtf8(title);
+        if (!met.contains(text)) {
+            met.insert(text);
+            titles.append(std::move(text));
+        }
+    };
+    // Missing titles are left out by the statements, which would otherwise
+    // hand over every household and individual without one.
+    visitInChunks(db, u"select Roof.Title, Roof.rowid from Roof where Roof.Title is not null"_s,
+                  true, u"Roof.rowid"_s, 1, {}, take);
+    visitInChunks(db,
+                  u"select Person.Title, Person.rowid from Person where Person.Title is not null"_s,
+                  true, u"Person.rowid"_s, 1, {}, take);
     std::stable_sort(titles.begin(), titles.end(), [](const QString& a, const QString& b) {
         return dao::compareText(a, b) < 0;
     });
+    titles.erase(std::unique(titles.begin(), titles.end(),
+                             [](const QString& a, const QString& b) {
+                                 return dao::compareText(a, b) == 0;
+                             }),
+                 titles.end());
     return titles;
 }
 

@@ -125,8 +125,6 @@ private:
         QString text;
         QList<qsizetype> ends;   // where each household's value ends in text
     };
-    // Takes the database's state as the one the rows at hand reflect.
-    void remember(dao::Database& db, int32_t filter);
     // The lines by name under the filter, read without keeping households.
     QList<ListingEntry> readNameLines(dao::Database& db, int32_t filter);
     // Reads and keeps the households under the filter, and the field when

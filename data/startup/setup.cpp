@@ -28,6 +28,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/jet/jetfilecopy.h"
 #include "platform/prompts/prompts.h"
 #include "platform/runtime/numbers.h"
@@ -735,6 +736,8 @@ void Setup()
 
         // A household with a real address type loses its "no type" row.
         setupStep(step, 340, [&] {
+            // A statement over every household's links: the windows paint as it goes.
+            const PaintingWhileQuerying painting(MainDatabase);
             MainDatabase.execute(QStringLiteral(
                 "delete from rooftypeassignment where roofnumber in  (select roofnumber from "
                 "rooftypeassignment where rooftype > 0)  and rooftype = 0"));
@@ -746,6 +749,8 @@ void Setup()
         // get it now, once, and nothing typed since is touched.
         if (office) {
             setupStep(step, 350, [&] {
+                // A look over every individual: the windows paint as it goes.
+                const PaintingWhileQuerying painting(MainDatabase);
                 if (individualsAwaitConversion())
                     ConvertNamestoOE(NamePasses::UnconvertedIndividuals);
             });

@@ -1,5 +1,9 @@
 #include "reports/selection/reportselection.h"
 
+#include "addressbook/common/readbeside.h"
+#include "addressbook/home/homelistingsource.h"
+#include "addressbook/home/homerecords.h"
+#include "addressbook/office/officelisting.h"
 #include "addressbook/records/linetext.h"
 #include "foundation/edition/edition.h"
 #include "foundation/options/databases.h"
@@ -65,15 +69,20 @@ QString entryText(const dao::Statement& row, bool office, bool household)
 }
 
 // Appends an entry for each row of a query, its number made negative for
-// an individual.
-void readEntries(const QString& sql, bool office, bool household, QList<ListingEntry>& entries)
+// an individual. The query gives `key` after the columns of Column and goes
+// on with `from` (a where clause when `filtered`); on a shared file it is
+// read in chunks by that key.
+void readEntries(dao::Database& db, const QString& columns, const QString& key,
+                 const QString& from, bool filtered, bool office, bool household,
+                 QList<ListingEntry>& entries)
 {
-    dao::Statement rows(*MainDatabase.connection(), sql, dao::SqlContext::Read);
-    while (rows.step()) {
-        // A missing number reads as 0.
-        const auto number = int32_t(sqlite3_column_int64(rows.handle(), Number));
-        entries.append({entryText(rows, office, household), household ? number : -number});
-    }
+    visitInChunks(db, u"select "_s + columns + u", "_s + key + from, filtered, key, SortName + 1,
+                  {}, [&](const dao::Statement& rows) {
+                      // A missing number reads as 0.
+                      const auto number = int32_t(sqlite3_column_int64(rows.handle(), Number));
+                      entries.append(
+                          {entryText(rows, office, household), household ? number : -number});
+                  });
 }
 
 // The columns of the queries, in the order of Column; a column that the
@@ -143,34 +152,36 @@ QList<ListingEntry> selectionEntries(const QList<int32_t>& types, bool individua
     // Every stored type ticked and "No Types Assigned" too (as the dialog
     // opens) chooses every household: the tests would only cost two
     // look-ups a row.
-    const QString chosen = types.contains(0) && everyStoredType(numbers)
-                               ? QString()
-                               : u" where "_s + typeTests(numbers, types.contains(0));
-    {
-        // Room for every household (and individual) at once: growing by
-        // copies is slow.
-        dao::Statement count(*MainDatabase.connection(),
-                             individuals ? u"select (select count(*) from Roof) + "
-                                           "(select count(*) from Person)"_s
-                                         : u"select count(*) from Roof"_s,
-                             dao::SqlContext::Read);
-        if (count.step())
-            entries.reserve(qsizetype(count.value(0).toLongLong()));
+    const bool everyHousehold = types.contains(0) && everyStoredType(numbers);
+    // Those are the lines of the address book's listing of every household
+    // by name: when the listing at hand is current, it serves as it is.
+    if (everyHousehold && !individuals) {
+        if (office && officeListingSource().isCurrent(MainDatabase, AllAddressTypes))
+            return officeListingSource().entries(MainDatabase, AllAddressTypes, u"Name"_s);
+        if (!office && homeListingSource().isCurrent(HomeAllTypes))
+            return homeListingSource().entries(HomeAllTypes);
     }
-    // A Home household's line is made of columns that the listing's index
-    // holds, so the database may read them along it, in nearly the order of
-    // the lines, which then sort at little cost.
-    readEntries(u"select "_s + householdColumns(office) + u" from Roof"_s + chosen, office, true,
-                entries);
-    if (individuals)
-        readEntries(u"select "_s + individualColumns(office)
-                        + u" from Person inner join Roof on Person.RoofNumber = Roof.RoofNumber"_s
-                        + chosen,
-                    office, false, entries);
-    // As the address book sorts its listing: equal texts by number, so
-    // individuals (their numbers negative) before households.
-    sortListing(entries);
-    return entries;
+    const QString chosen =
+        everyHousehold ? QString() : u" where "_s + typeTests(numbers, types.contains(0));
+    // Read and sorted beside the event loop, on a connection of its own.
+    return readBeside(MainDatabase, [&](dao::Database& db) {
+        entries.reserve(roomForRows(db, u"Roof"_s)
+                        + (individuals ? roomForRows(db, u"Person"_s) : 0));
+        // A Home household's line is made of columns that the listing's
+        // index holds, so the database may read them along it, in nearly
+        // the order of the lines, which then sort at little cost.
+        readEntries(db, householdColumns(office), u"Roof.rowid"_s, u" from Roof"_s + chosen,
+                    !chosen.isEmpty(), office, true, entries);
+        if (individuals)
+            readEntries(db, individualColumns(office), u"Person.rowid"_s,
+                        u" from Person inner join Roof on Person.RoofNumber = Roof.RoofNumber"_s
+                            + chosen,
+                        !chosen.isEmpty(), office, false, entries);
+        // As the address book sorts its listing: equal texts by number, so
+        // individuals (their numbers negative) before households.
+        sortListing(entries);
+        return std::move(entries);
+    });
 }
 
 QString selectionCountText(int count)

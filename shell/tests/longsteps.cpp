@@ -1,11 +1,12 @@
 // Long steps keep their windows painted: the refill after a change of the
-// address types shown, the fill of the label selection, the address report
-// and File > Back Up, each through the program as main wires it, on a book
-// large enough that its statements run a while. Every chance to paint is
-// taken (the interval between paints set to nothing) and the window asks
-// for a paint again after each one, so that the paints inside the step show
-// whatever the machine's speed. A search of Find runs beside the event loop
-// instead: its window paints and takes keys as a ready window does.
+// address types shown, the start's writes over every household, the fill
+// of the label selection, the address report and File > Back Up, each
+// through the program as main wires it, on a book large enough that its
+// statements run a while. Every chance to paint is taken (the interval
+// between paints set to nothing) and the window asks for a paint again after
+// each one, so that the paints inside the step show whatever the machine's
+// speed. A search of Find runs beside the event loop instead: its window
+// paints and takes keys as a ready window does.
 
 #include "shell/tests/shellfixture.h"
 #include "shell/tests/findwait.h"
@@ -14,6 +15,7 @@
 #include "platform/printer/printer.h"
 #include "reports/designs/designinstances.h"
 #include "shell/programwiring.h"
+#include "shell/startuprepair.h"
 #include "tests/support/letterprinter.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/realuser.h"
@@ -113,6 +115,9 @@ protected:
 
 TEST_F(LongSteps, TheRefillForAnotherAddressTypeKeepsTheBookPainted)
 {
+    // The listing is read beside the event loop: a book large enough that
+    // the read outlasts the first look for its end.
+    addHouseholds(1000 + kHouseholds, 40000);
     Form* book = Forms::find(u"AddressBook"_s);
     ASSERT_NE(book, nullptr);
     auto* types = book->findChild<QComboBox*>(u"cmbShowTypes"_s);
@@ -127,6 +132,24 @@ TEST_F(LongSteps, TheRefillForAnotherAddressTypeKeepsTheBookPainted)
     auto* listing = book->findChild<QListView*>(u"lstAddressBook"_s);
     ASSERT_NE(listing, nullptr);
     EXPECT_GT(listing->model()->rowCount(), 0) << "the refill went on to its end";
+}
+
+// The start's statements over every household (the links of the address
+// types put right, the report selections refilled).
+TEST_F(LongSteps, TheStartsWritesOverEveryHouseholdKeepTheMainWindowPainted)
+{
+    const struct
+    {
+        const char* name;
+        void (*write)();
+    } writes[] = {{"FixRoofTypes", FixRoofTypes}, {"LoadSelections", LoadSelections}};
+    for (const auto& w : writes) {
+        const PaintsInStep paints(main);
+        main->update();   // uncovered as the write begins
+        w.write();
+        EXPECT_GT(paints.count, 0) << w.name;
+    }
+    EXPECT_TRUE(scriptedPrompts().asked.isEmpty());
 }
 
 // Find searches beside the event loop: its window paints as a ready window
