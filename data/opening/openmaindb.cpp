@@ -26,6 +26,7 @@
 #include "platform/dao/schemaeditor.h"
 #include "platform/errors/apperror.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keeppainting.h"
 #include "platform/forms/windowload.h"
 #include "platform/prompts/prompts.h"
 #include "platform/shellfolders/pathnames.h"
@@ -122,9 +123,24 @@ void reportRepair(const RepairReport& report, const QString& keptAs)
 // per file: the check triggers in their cheaper form and the indexes for
 // speed. The rules hold either way, so a file that cannot be changed now
 // (open read-only, or busy with another user's write, which is not waited
-// for) is used as it is.
-void bringSpeedAidsUpToDate()
+// for) is used as it is. Before that one write every page is read: damage
+// the start's quick look did not reach would otherwise be found only after
+// the file had been changed, and the copy kept as damaged would not be the
+// file the user had. False, with nothing written, when the file is damaged.
+bool bringSpeedAidsUpToDate()
 {
+    const bool toWrite = dao::SchemaEditor(MainDatabase).checkTriggersOutdated()
+                         || schema::helperIndexesMissing(MainDatabase);
+    if (!toWrite)
+        return true;
+    {
+        const PaintingWhileQuerying painting(MainDatabase);
+        if (!MainDatabase.integrityCheck()) {
+            DebugLog::add(u"Damage found before the indexes for speed were added: "_s
+                          + MainDatabasePath);
+            return false;
+        }
+    }
     try {
         dao::SchemaEditor(MainDatabase).updateCheckTriggers();
     } catch (const AppError& error) {
@@ -138,6 +154,7 @@ void bringSpeedAidsUpToDate()
         DebugLog::add(u"Indexes for speed not added now: "_s + error.description());
     }
     dao::installBusyWait(connection, connection.busyTimeoutMs);
+    return true;
 }
 
 } // namespace
@@ -543,8 +560,14 @@ void openMainDatabase(MainDatabaseRefusal* refusal)
                     // attempt reads it again.
                     if (lastError == 0) {
                         guarded(150, [&] { UpgradeChain(DatabaseVersion); });
-                        if (lastError == 0 && MainDatabase.isOpen())
-                            bringSpeedAidsUpToDate();
+                        if (lastError == 0 && MainDatabase.isOpen()
+                            && !bringSpeedAidsUpToDate()) {
+                            // The next attempt reads every page, finds the
+                            // damage and offers the repair.
+                            giveUp();
+                            damageKnown = true;
+                            continue;
+                        }
                         // What a repair, a conversion or a restore put in
                         // place, and what earlier runs made, serves every
                         // account that shares the folder.

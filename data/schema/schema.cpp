@@ -2,6 +2,7 @@
 
 #include "platform/dao/recordset.h"
 #include "platform/dao/schemaeditor.h"
+#include "platform/dao/statement.h"
 #include "platform/dao/transactionguard.h"
 
 #include <QDateTime>
@@ -307,13 +308,17 @@ void ensureImagesTables(dao::Database& db)
     transaction.commit();
 }
 
-void createHelperIndexes(dao::Database& db)
+namespace {
+
+struct HelperIndex
 {
-    struct Helper
-    {
-        QString table;
-        QStringList fields;
-    };
+    QString table;
+    QStringList fields;
+};
+
+// The indexes for speed that the file lacks and can take now.
+QList<HelperIndex> helperIndexesToMake(dao::Database& db)
+{
     // Keys and links that lookups and the key routines' maximum go through,
     // the listing in sort-name order, whose index holds every column the
     // listing shows so that it is read in order without a visit to each row,
@@ -322,7 +327,7 @@ void createHelperIndexes(dao::Database& db)
     // new Office household is looked up by for one.
     // Person.PersonNumber needs none: its index PersonNumber stands in every
     // layout.
-    const Helper helpers[] = {
+    const HelperIndex helpers[] = {
         {u"Roof"_s, {u"RoofNumber"_s}},
         {u"Roof"_s, {u"sortName"_s, u"RoofName"_s, u"RoofNumber"_s}},
         {u"Roof"_s, {u"RoofName"_s}},
@@ -335,7 +340,7 @@ void createHelperIndexes(dao::Database& db)
     dao::SchemaEditor editor(db);
     // A layout without the fields (a Home file before the Office fields were
     // added to it) gets the index once it has them.
-    const auto hasFields = [&editor](const Helper& helper) {
+    const auto hasFields = [&editor](const HelperIndex& helper) {
         QStringList names;
         for (const FieldDef& field : editor.fields(helper.table))
             names.append(field.name);
@@ -343,9 +348,33 @@ void createHelperIndexes(dao::Database& db)
             return names.contains(name, Qt::CaseInsensitive);
         });
     };
-    for (const Helper& helper : helpers)
-        if (editor.tableExists(helper.table) && hasFields(helper))
-            editor.createHelperIndex(helper.table, helper.fields);
+    const auto made = [&db](const HelperIndex& helper) {
+        dao::Statement found(db.connection()->handle(),
+                             u"SELECT 1 FROM sqlite_schema WHERE type = 'index' "
+                             "AND name = ? COLLATE NOCASE"_s,
+                             dao::SqlContext::Read,
+                             {u"pendrel_help_"_s + helper.table + u'_' + helper.fields.join(u'_')});
+        return found.step();
+    };
+    QList<HelperIndex> toMake;
+    for (const HelperIndex& helper : helpers)
+        if (editor.tableExists(helper.table) && hasFields(helper) && !made(helper))
+            toMake.append(helper);
+    return toMake;
+}
+
+} // namespace
+
+bool helperIndexesMissing(dao::Database& db)
+{
+    return !helperIndexesToMake(db).isEmpty();
+}
+
+void createHelperIndexes(dao::Database& db)
+{
+    dao::SchemaEditor editor(db);
+    for (const HelperIndex& helper : helperIndexesToMake(db))
+        editor.createHelperIndex(helper.table, helper.fields);
 }
 
 void addVersionRow(dao::Database& db, double version, const QDate& versionDate)

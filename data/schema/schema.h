@@ -77,6 +77,8 @@ void createOptionsDatabase(dao::Database& db);
 // Adds the layer's plain indexes for speed (keys and links) to whichever of
 // their tables exist; those already there stay as they are.
 void createHelperIndexes(dao::Database& db);
+// Whether createHelperIndexes has an index to add to the file.
+bool helperIndexesMissing(dao::Database& db);
 
 // Adds the version row of a new database.
 void addVersionRow(dao::Database& db, double version, const QDate& versionDate);

@@ -430,11 +430,10 @@ void SchemaEditor::removeChecks(const QString& name)
     change.done();
 }
 
-int SchemaEditor::updateCheckTriggers()
+QStringList SchemaEditor::tablesWithOldChecks() const
 {
-    sqlite3* db = mConnection->handle();
     QStringList tables;
-    Statement old(db,
+    Statement old(mConnection->handle(),
                   u"SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'trigger' "
                   "AND (name LIKE 'pendrel!_dao!_ins!_%' ESCAPE '!' "
                   "OR name LIKE 'pendrel!_dao!_upd!_%' ESCAPE '!') "
@@ -442,6 +441,17 @@ int SchemaEditor::updateCheckTriggers()
                   SqlContext::Read, {QString::fromUtf16(kCheckForm)});
     while (old.step())
         tables.append(old.value(0).toString());
+    return tables;
+}
+
+bool SchemaEditor::checkTriggersOutdated() const
+{
+    return !tablesWithOldChecks().isEmpty();
+}
+
+int SchemaEditor::updateCheckTriggers()
+{
+    const QStringList tables = tablesWithOldChecks();
     if (tables.isEmpty() || mConnection->readOnly)
         return 0;
     // Another user's lock is not waited for: the checks in place enforce the

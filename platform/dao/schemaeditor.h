@@ -63,6 +63,8 @@ public:
     // triggers were rebuilt; 0 when all are current or the database is open
     // read-only. It does not wait for another user's lock (3211).
     int updateCheckTriggers();
+    // Whether updateCheckTriggers has anything to rebuild.
+    bool checkTriggersOutdated() const;
 
     // Whether a table carries the check triggers.
     bool hasChecks(const QString& table) const;
@@ -77,6 +79,7 @@ private:
     void createIndexIn(const QString& table, IndexDef index);
     void rebuildChecks(const QString& table);
     void dropChecks(const QString& table);
+    QStringList tablesWithOldChecks() const;
     QString uniqueSqlName(const QString& base) const;
 
     ConnectionPtr mConnection;

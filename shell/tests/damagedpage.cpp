@@ -106,6 +106,45 @@ TEST_P(DamagedPage, ReadingItIsToldAsDamageAndTheFileIsRepaired)
         << "the rows on the sound pages are kept";
 }
 
+// The start adds an index for speed to a file that lacks one, on a table
+// the damage leaves readable: the damage is found before that write, so the
+// file kept as damaged is, byte for byte, the one the user had.
+TEST_P(DamagedPage, TheFileKeptAsDamagedIsTheOneTheUserHad)
+{
+    ASSERT_TRUE(start()->isFormLoaded());
+    addHouseholds(1000, 3000);
+    const QString database = MainDatabasePath;
+    ASSERT_TRUE(shutDown());
+    {
+        dao::Database db(database);
+        db.execute(u"DROP INDEX pendrel_help_RoofType_RoofTypeNumber"_s);
+    }
+    damageARoofPage(database);
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray asTheUserHadIt = file.readAll();
+    file.close();
+    scriptedPrompts().asked.clear();
+    scriptedPrompts().answer(vbOK);   // the damage
+    scriptedPrompts().answer(vbOK);   // the repair
+
+    ASSERT_TRUE(startAgain());
+    const auto& asked = scriptedPrompts().asked;
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).title, u"Damaged Database"_s);
+    EXPECT_EQ(asked.at(1).title, u"Repair Complete"_s);
+    const QFileInfo info(database);
+    const QStringList kept = QDir(info.absolutePath())
+                                 .entryList({info.completeBaseName() + u" damaged *.mdb"_s},
+                                            QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(info.absolutePath() + u'/' + kept.first());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(keptFile.readAll() == asTheUserHadIt) << "the kept file was changed";
+    ASSERT_TRUE(MainDatabase.isOpen());
+    EXPECT_TRUE(MainDatabase.integrityCheck());
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, DamagedPage, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Office" : "Home"; });
 
