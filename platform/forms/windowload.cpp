@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTimer>
 
 #include <exception>
@@ -45,10 +44,6 @@ struct WaitingInput
     int loads = 0;
     // Carries it out; a key goes to the control given.
     std::function<void(QWidget*)> act;
-    // True for a key typed after the window it was handed to had gone from
-    // the screen (the window manager had not yet moved the focus): it is
-    // for the window that has the focus next, as on a ready program.
-    bool forTheNextFocus = false;
     // True for a key's release.
     bool release = false;
 };
@@ -246,8 +241,7 @@ bool nextKeyReady()
     if (inputWaiting().isEmpty() || !inputWaiting().first().key)
         return true;
     const WaitingInput& first = inputWaiting().first();
-    const bool windowThere = first.forTheNextFocus
-                             || (first.typedIn != nullptr && first.typedIn->isVisible());
+    const bool windowThere = first.typedIn != nullptr && first.typedIn->isVisible();
     return windowThere && windowsSettled() && keyTarget() != nullptr;
 }
 
@@ -352,8 +346,7 @@ void handOverWaitingInput()
                 awaitFocus();
                 return;
             }
-            if (!first.forTheNextFocus
-                && (first.typedIn == nullptr || !first.typedIn->isVisible())) {
+            if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
                 gFocusWaitOver = false;
                 // The release of a key its window took (Escape closing
                 // Find) leaves nothing to carry out there: the keys after
@@ -416,35 +409,6 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
             }};
 }
 
-// The keys pressed after their window had gone from the screen: their
-// releases follow them to the window that has the focus next. The release
-// of a key pressed while its window was there stays with that window.
-QSet<int>& pressedForTheNextFocus()
-{
-    static QSet<int> keys;
-    return keys;
-}
-
-// True for a window that was on the screen and has gone from it (one never
-// shown is not gone).
-bool goneFromTheScreen(const QWidget* window)
-{
-    return window != nullptr && !window->isVisible()
-           && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
-
-bool isForTheNextFocus(const QKeyEvent& key, const QWidget* typedIn)
-{
-    if (key.type() == QEvent::KeyRelease)
-        return pressedForTheNextFocus().remove(key.key());
-    const bool gone = goneFromTheScreen(typedIn);
-    if (gone)
-        pressedForTheNextFocus().insert(key.key());
-    else
-        pressedForTheNextFocus().remove(key.key());
-    return gone;
-}
-
 // A key given during the loads or their hand-over waits its turn, typed in
 // `typedIn`; after a refused click it is dropped.
 void keepKey(const QKeyEvent& key, QWidget* typedIn)
@@ -454,7 +418,6 @@ void keepKey(const QKeyEvent& key, QWidget* typedIn)
         return;
     }
     WaitingInput waiting = keyToHandOver(key, typedIn);
-    waiting.forTheNextFocus = isForTheNextFocus(key, typedIn);
     waiting.release = key.type() == QEvent::KeyRelease;
     inputWaiting().append(std::move(waiting));
 }
@@ -549,12 +512,6 @@ protected:
             if (gKeyHandedOver && inputWaiting().isEmpty() && event->spontaneous()
                 && (event->type() == QEvent::KeyPress || startsInput(event)))
                 gKeyHandedOver = false;
-            if (gCarryingOut == 0 && keyForAWindowGone(receiver, event)) {
-                keepKey(*static_cast<QKeyEvent*>(event), typedIn(receiver));
-                QTimer::singleShot(0, qApp, handOverWaitingInput);
-                event->accept();
-                return true;
-            }
             return false;
         }
         const bool closing = event->type() == QEvent::Close && event->spontaneous();
@@ -603,31 +560,6 @@ protected:
     }
 
 private:
-    // True for a key from the window system handed to a control whose window
-    // has gone from the screen: the window manager has not yet given the
-    // focus to the window beneath, which the user typed for.
-    static bool keyForAWindowGone(QObject* receiver, const QEvent* event)
-    {
-        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            || !event->spontaneous() || !receiver->isWidgetType())
-            return false;
-        if (!goneFromTheScreen(typedIn(receiver)))
-            return false;
-        return event->type() == QEvent::KeyPress
-               || pressedForTheNextFocus().contains(static_cast<const QKeyEvent*>(event)->key());
-    }
-
-    // The window a key from the window system was typed in. An open menu
-    // holds the keyboard: the window system hands it every key typed until
-    // the program closes it, also those typed after the key that closes it
-    // (Escape) when the program gets to them late. Those were typed in the
-    // menu, which has gone, not in the window that holds it.
-    static QWidget* typedIn(QObject* receiver)
-    {
-        QWidget* own = static_cast<QWidget*>(receiver)->window();
-        return own->windowType() == Qt::Popup ? own : targetOf(receiver).top;
-    }
-
     // Input from the window system while keys given during the loads still
     // wait for their window (a window they opened to take the focus) comes
     // after them: keys wait in turn, and a click, which cannot wait, is
@@ -770,7 +702,7 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
         // (the program began again) go nowhere.
         const qsizetype before = inputWaiting().size();
         inputWaiting().removeIf([](const WaitingInput& input) {
-            return input.key && !input.forTheNextFocus
+            return input.key
                    && (input.typedIn == nullptr || !input.typedIn->isVisible());
         });
         if (inputWaiting().size() != before)

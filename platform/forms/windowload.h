@@ -32,11 +32,8 @@ namespace pendrel {
 // input as always, and so does a window that a question asked during the
 // load keeps above itself (the help it brings forward). Loads nest.
 //
-// Loads or not, a key the window system hands to a window already gone
-// from the screen (the window manager moves the focus a moment later), or
-// to a menu already closed (an open menu holds the keyboard until the
-// program gets to the Escape that closes it), goes to the window that has
-// the focus then.
+// Outside loads the gate leaves input to the toolkit: a drop-down list, a
+// menu and a dialog keep their own keys.
 class WindowLoad
 {
 public:
