@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -390,6 +391,35 @@ bool handingOver()
     return !inputWaiting().isEmpty() || gFocusWait;
 }
 
+// The latest stamp the window system put on the user's input.
+quint64 gLatestStamp = 0;
+// The last click the user gave while input did not take its usual way
+// (during the loads or their hand-over), refused or taken by a window that
+// came up meanwhile (the start's progress window): by its stamp.
+quint64 gLastClickAside = 0;
+// The control that took the focus last, and when, in the user's time: the
+// stamp of the key carried out that moved it there, else of the latest input
+// (the program moved it, or the user's click did).
+QPointer<QWidget> gFocused;
+quint64 gFocusedAt = 0;
+
+// Notes where the focus went, and when in the user's time.
+void noteFocus(QWidget* to)
+{
+    gFocused = to;
+    gFocusedAt = keysBeingHandedOver().isEmpty() ? gLatestStamp
+                                                 : keysBeingHandedOver().last().first;
+}
+
+// True for a kept key typed after a click aside that did not take the focus
+// to `to`: `to` had not the focus when the key was typed, as the user aimed
+// elsewhere.
+bool typedAfterAClickAside(quint64 stamp, const QWidget* to)
+{
+    const quint64 focusedAt = to == gFocused ? gFocusedAt : 0;
+    return stamp != 0 && gLastClickAside > focusedAt && stamp > gLastClickAside;
+}
+
 // A key as the window system handed it over, handed over again to the
 // control that has the focus when its turn comes. Not spontaneous, it meets
 // the shortcuts first, as a key from the window system does.
@@ -403,6 +433,12 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
                 QKeyEvent event(type, code, modifiers, scanCode, virtualKey, nativeModifiers, text,
                                 repeat, count);
                 event.setTimestamp(stamp);
+                // Shortcuts are for the window, not for a field.
+                const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+                if (plain && typedAfterAClickAside(stamp, to)) {
+                    dropKey(&event);
+                    return;
+                }
                 keysBeingHandedOver().append({stamp, code});
                 const auto handedOver = qScopeGuard([] { keysBeingHandedOver().removeLast(); });
                 QApplication::sendEvent(to, &event);
@@ -488,6 +524,15 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == QEvent::FocusIn && receiver->isWidgetType())
+            noteFocus(static_cast<QWidget*>(receiver));
+        if (event->spontaneous() && event->isInputEvent() && receiver->isWindowType()) {
+            gLatestStamp =
+                std::max(gLatestStamp, quint64(static_cast<QInputEvent*>(event)->timestamp()));
+            if (event->type() == QEvent::MouseButtonPress
+                && (gInnermost != nullptr || handingOver()))
+                gLastClickAside = gLatestStamp;
+        }
         if (gInnermost == nullptr && handingOver()
             && (gCarryingOut == 0 || isNewInputDuringTheHandOver(event)))
             return holdBehindTheHandOver(receiver, event);

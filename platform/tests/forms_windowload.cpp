@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -470,6 +471,53 @@ TEST_F(WindowLoadTest, ThePauseAfterARefusedClickIsToldByTheKeysOwnMoments)
     QTest::qWait(100);
     EXPECT_EQ(loading->box->text(), u"ef"_s);
     EXPECT_EQ(main->clicks, 0);
+}
+
+// Letters typed during a load go into the field a shortcut typed before
+// them takes the focus to, unless a click came between: one taken by a
+// window that came up during the load (the start's progress window over
+// the field aimed at) or refused. They were typed for where the click aimed,
+// not for the field, and go nowhere, with a beep; the shortcut still acts.
+TEST_F(WindowLoadTest, LettersTypedAfterAClickAsideStayOutOfTheFieldAShortcutFocuses)
+{
+    QObject::connect(main->findChild<QAction*>(u"find"_s), &QAction::triggered, main,
+                     [this] { main->box->setFocus(); });
+    QApplication::setActiveWindow(main);
+    main->button->setFocus();
+    const auto send = [](QObject* to, QEvent* event, quint64 stamp) {
+        static_cast<QInputEvent*>(event)->setTimestamp(stamp);
+        QSpontaneKeyEvent::setSpontaneous(event);
+        qApp->notify(to, event);
+    };
+    for (const bool clickBetween : {false, true}) {
+        SCOPED_TRACE(clickBetween ? "a click between" : "no click");
+        main->box->clear();
+        main->button->setFocus();
+        const quint64 at = clickBetween ? 20000 : 10000;
+        {
+            const WindowLoad load(loading);
+            Window splash(u"frmInit"_s);
+            splash.show();
+            QCoreApplication::processEvents();
+            QApplication::setActiveWindow(main);
+            main->button->setFocus();
+            QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+            send(main->button, &shortcut, at);
+            if (clickBetween) {
+                QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                send(splash.windowHandle(), &click, at + 100);
+            }
+            for (int i = 0; i < 2; ++i) {
+                QKeyEvent letter(QEvent::KeyPress, Qt::Key_A + i, Qt::NoModifier,
+                                 QString(QChar(u'a' + i)));
+                send(main->button, &letter, at + 200 + 100 * i);
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return !WindowLoad::inputWaits(); }, 5000));
+        EXPECT_TRUE(main->box->hasFocus());
+        EXPECT_EQ(main->box->text(), clickBetween ? QString() : u"ab"_s);
+    }
 }
 
 // A window that another handler unloads while the window's own procedure
