@@ -26,11 +26,14 @@ namespace pendrel {
 // user could not have meant them: those typed after a refused click (until
 // the loads are over and the user pauses for a moment, as the window
 // system's stamps on the input tell, however late the program gets to it),
-// those no shown window takes, and those typed before a question that comes
-// up as they are carried out are dropped, with a beep. Windows that come up during
-// the load (a question, a progress window and its Cancel button) take
-// input as always, and so does a window that a question asked during the
-// load keeps above itself (the help it brings forward). Loads nest.
+// letters typed after any click during the loads into a field that took the
+// focus before that click (by the stamps: the field had not the focus as
+// they were typed), those no shown window takes, and those typed before a
+// question that comes up as they are carried out are dropped, with a beep.
+// Windows that come up during the load (a question, a progress window and
+// its Cancel button) take input as always, and so does a window that a
+// question asked during the load keeps above itself (the help it brings
+// forward). Loads nest.
 //
 // Outside loads the gate leaves input to the toolkit: a drop-down list, a
 // menu and a dialog keep their own keys.
