@@ -705,6 +705,13 @@ void frmMDI::moveEvent(QMoveEvent* event)
 void frmMDI::changeEvent(QEvent* event)
 {
     Form::changeEvent(event);
+    // A modal window disables the main window, and the address book that
+    // came back meanwhile could not take the focus: its listing takes it as
+    // the main window takes input again, or the keys typed next go nowhere.
+    if (event->type() == QEvent::EnabledChange && isEnabled() && focusWidget() == nullptr)
+        if (Form* book = loadedAddressBook(); book != nullptr && book->isVisible())
+            if (QWidget* list = lstAddressBook(book))
+                list->setFocus();
     if (event->type() == QEvent::WindowStateChange) {
         awaitNormalFrame();
         fillScreenWithoutWindowManager(static_cast<QWindowStateChangeEvent*>(event)->oldState());

@@ -2,6 +2,7 @@
 
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
+#include "platform/forms/focushandover.h"
 #include "platform/forms/usercommand.h"
 
 #include <QAbstractButton>
@@ -63,6 +64,7 @@ private:
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     installEventFilter(new ButtonMnemonics(this));
+    installEventFilter(new FocusHandOver(this));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

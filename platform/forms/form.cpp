@@ -4,7 +4,6 @@
 #include "platform/forms/captionfit.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/windowowner.h"
-#include "platform/windowsystem/windowmanager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,7 +12,6 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
-#include <QWindow>
 
 #include <utility>
 
@@ -81,18 +79,6 @@ void Form::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     if (!event->spontaneous())
         emit hidden();
-}
-
-void Form::setVisible(bool visible)
-{
-    if (!visible && isWindow() && isVisible() && windowHandle() != nullptr) {
-        // The window it stays above, else the one it would belong to now.
-        QWindow* next = windowHandle()->transientParent();
-        if (next == nullptr || !next->isVisible())
-            next = ownerWindowFor(this);
-        handTheFocusOver(windowHandle(), next);
-    }
-    QMainWindow::setVisible(visible);
 }
 
 void Form::showEvent(QShowEvent* event)

@@ -43,10 +43,6 @@ public:
     // True while a modal show of this window waits.
     bool isShownModally() const { return mModalDepth > 0; }
 
-    // A window that goes while it has the focus hands it to the window that
-    // comes forward (see handTheFocusOver).
-    void setVisible(bool visible) override;
-
 signals:
     void hidden();
 

@@ -11,9 +11,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -45,10 +45,6 @@ struct WaitingInput
     int loads = 0;
     // Carries it out; a key goes to the control given.
     std::function<void(QWidget*)> act;
-    // True for a key typed after the window it was handed to had gone from
-    // the screen (the window manager had not yet moved the focus): it is
-    // for the window that has the focus next, as on a ready program.
-    bool forTheNextFocus = false;
     // True for a key's release.
     bool release = false;
 };
@@ -246,8 +242,7 @@ bool nextKeyReady()
     if (inputWaiting().isEmpty() || !inputWaiting().first().key)
         return true;
     const WaitingInput& first = inputWaiting().first();
-    const bool windowThere = first.forTheNextFocus
-                             || (first.typedIn != nullptr && first.typedIn->isVisible());
+    const bool windowThere = first.typedIn != nullptr && first.typedIn->isVisible();
     return windowThere && windowsSettled() && keyTarget() != nullptr;
 }
 
@@ -352,8 +347,7 @@ void handOverWaitingInput()
                 awaitFocus();
                 return;
             }
-            if (!first.forTheNextFocus
-                && (first.typedIn == nullptr || !first.typedIn->isVisible())) {
+            if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
                 gFocusWaitOver = false;
                 // The release of a key its window took (Escape closing
                 // Find) leaves nothing to carry out there: the keys after
@@ -397,6 +391,35 @@ bool handingOver()
     return !inputWaiting().isEmpty() || gFocusWait;
 }
 
+// The latest stamp the window system put on the user's input.
+quint64 gLatestStamp = 0;
+// The last click the user gave while input did not take its usual way
+// (during the loads or their hand-over), refused or taken by a window that
+// came up meanwhile (the start's progress window): by its stamp.
+quint64 gLastClickAside = 0;
+// The control that took the focus last, and when, in the user's time: the
+// stamp of the key carried out that moved it there, else of the latest input
+// (the program moved it, or the user's click did).
+QPointer<QWidget> gFocused;
+quint64 gFocusedAt = 0;
+
+// Notes where the focus went, and when in the user's time.
+void noteFocus(QWidget* to)
+{
+    gFocused = to;
+    gFocusedAt = keysBeingHandedOver().isEmpty() ? gLatestStamp
+                                                 : keysBeingHandedOver().last().first;
+}
+
+// True for a kept key typed after a click aside that did not take the focus
+// to `to`: `to` had not the focus when the key was typed, as the user aimed
+// elsewhere.
+bool typedAfterAClickAside(quint64 stamp, const QWidget* to)
+{
+    const quint64 focusedAt = to == gFocused ? gFocusedAt : 0;
+    return stamp != 0 && gLastClickAside > focusedAt && stamp > gLastClickAside;
+}
+
 // A key as the window system handed it over, handed over again to the
 // control that has the focus when its turn comes. Not spontaneous, it meets
 // the shortcuts first, as a key from the window system does.
@@ -410,39 +433,16 @@ WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
                 QKeyEvent event(type, code, modifiers, scanCode, virtualKey, nativeModifiers, text,
                                 repeat, count);
                 event.setTimestamp(stamp);
+                // Shortcuts are for the window, not for a field.
+                const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+                if (plain && typedAfterAClickAside(stamp, to)) {
+                    dropKey(&event);
+                    return;
+                }
                 keysBeingHandedOver().append({stamp, code});
                 const auto handedOver = qScopeGuard([] { keysBeingHandedOver().removeLast(); });
                 QApplication::sendEvent(to, &event);
             }};
-}
-
-// The keys pressed after their window had gone from the screen: their
-// releases follow them to the window that has the focus next. The release
-// of a key pressed while its window was there stays with that window.
-QSet<int>& pressedForTheNextFocus()
-{
-    static QSet<int> keys;
-    return keys;
-}
-
-// True for a window that was on the screen and has gone from it (one never
-// shown is not gone).
-bool goneFromTheScreen(const QWidget* window)
-{
-    return window != nullptr && !window->isVisible()
-           && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
-
-bool isForTheNextFocus(const QKeyEvent& key, const QWidget* typedIn)
-{
-    if (key.type() == QEvent::KeyRelease)
-        return pressedForTheNextFocus().remove(key.key());
-    const bool gone = goneFromTheScreen(typedIn);
-    if (gone)
-        pressedForTheNextFocus().insert(key.key());
-    else
-        pressedForTheNextFocus().remove(key.key());
-    return gone;
 }
 
 // A key given during the loads or their hand-over waits its turn, typed in
@@ -454,7 +454,6 @@ void keepKey(const QKeyEvent& key, QWidget* typedIn)
         return;
     }
     WaitingInput waiting = keyToHandOver(key, typedIn);
-    waiting.forTheNextFocus = isForTheNextFocus(key, typedIn);
     waiting.release = key.type() == QEvent::KeyRelease;
     inputWaiting().append(std::move(waiting));
 }
@@ -525,6 +524,15 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == QEvent::FocusIn && receiver->isWidgetType())
+            noteFocus(static_cast<QWidget*>(receiver));
+        if (event->spontaneous() && event->isInputEvent() && receiver->isWindowType()) {
+            gLatestStamp =
+                std::max(gLatestStamp, quint64(static_cast<QInputEvent*>(event)->timestamp()));
+            if (event->type() == QEvent::MouseButtonPress
+                && (gInnermost != nullptr || handingOver()))
+                gLastClickAside = gLatestStamp;
+        }
         if (gInnermost == nullptr && handingOver()
             && (gCarryingOut == 0 || isNewInputDuringTheHandOver(event)))
             return holdBehindTheHandOver(receiver, event);
@@ -549,12 +557,6 @@ protected:
             if (gKeyHandedOver && inputWaiting().isEmpty() && event->spontaneous()
                 && (event->type() == QEvent::KeyPress || startsInput(event)))
                 gKeyHandedOver = false;
-            if (gCarryingOut == 0 && keyForAWindowGone(receiver, event)) {
-                keepKey(*static_cast<QKeyEvent*>(event), typedIn(receiver));
-                QTimer::singleShot(0, qApp, handOverWaitingInput);
-                event->accept();
-                return true;
-            }
             return false;
         }
         const bool closing = event->type() == QEvent::Close && event->spontaneous();
@@ -603,31 +605,6 @@ protected:
     }
 
 private:
-    // True for a key from the window system handed to a control whose window
-    // has gone from the screen: the window manager has not yet given the
-    // focus to the window beneath, which the user typed for.
-    static bool keyForAWindowGone(QObject* receiver, const QEvent* event)
-    {
-        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            || !event->spontaneous() || !receiver->isWidgetType())
-            return false;
-        if (!goneFromTheScreen(typedIn(receiver)))
-            return false;
-        return event->type() == QEvent::KeyPress
-               || pressedForTheNextFocus().contains(static_cast<const QKeyEvent*>(event)->key());
-    }
-
-    // The window a key from the window system was typed in. An open menu
-    // holds the keyboard: the window system hands it every key typed until
-    // the program closes it, also those typed after the key that closes it
-    // (Escape) when the program gets to them late. Those were typed in the
-    // menu, which has gone, not in the window that holds it.
-    static QWidget* typedIn(QObject* receiver)
-    {
-        QWidget* own = static_cast<QWidget*>(receiver)->window();
-        return own->windowType() == Qt::Popup ? own : targetOf(receiver).top;
-    }
-
     // Input from the window system while keys given during the loads still
     // wait for their window (a window they opened to take the focus) comes
     // after them: keys wait in turn, and a click, which cannot wait, is
@@ -770,7 +747,7 @@ WindowLoad::WindowLoad(QWidget* window, OwnInput own)
         // (the program began again) go nowhere.
         const qsizetype before = inputWaiting().size();
         inputWaiting().removeIf([](const WaitingInput& input) {
-            return input.key && !input.forTheNextFocus
+            return input.key
                    && (input.typedIn == nullptr || !input.typedIn->isVisible());
         });
         if (inputWaiting().size() != before)

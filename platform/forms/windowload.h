@@ -26,17 +26,17 @@ namespace pendrel {
 // user could not have meant them: those typed after a refused click (until
 // the loads are over and the user pauses for a moment, as the window
 // system's stamps on the input tell, however late the program gets to it),
-// those no shown window takes, and those typed before a question that comes
-// up as they are carried out are dropped, with a beep. Windows that come up during
-// the load (a question, a progress window and its Cancel button) take
-// input as always, and so does a window that a question asked during the
-// load keeps above itself (the help it brings forward). Loads nest.
+// letters typed after any click during the loads into a field that took the
+// focus before that click (by the stamps: the field had not the focus as
+// they were typed), those no shown window takes, and those typed before a
+// question that comes up as they are carried out are dropped, with a beep.
+// Windows that come up during the load (a question, a progress window and
+// its Cancel button) take input as always, and so does a window that a
+// question asked during the load keeps above itself (the help it brings
+// forward). Loads nest.
 //
-// Loads or not, a key the window system hands to a window already gone
-// from the screen (the window manager moves the focus a moment later), or
-// to a menu already closed (an open menu holds the keyboard until the
-// program gets to the Escape that closes it), goes to the window that has
-// the focus then.
+// Outside loads the gate leaves input to the toolkit: a drop-down list, a
+// menu and a dialog keep their own keys.
 class WindowLoad
 {
 public:

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -278,13 +279,15 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
              type(u"ab"_s);
          },
          [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|ab"_s},
+        // The focus goes to the window beneath as a window goes: keys the
+        // window system still hands to the window gone go nowhere.
         {"letters handed to a window gone from the screen before they were typed",
          [&] {
              loading->hide();
              QTest::keyClicks(loading->box, u"ab"_s);
              focusOn(main);
          },
-         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|ab"_s},
+         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|"_s},
         {"a shortcut that opens a window, then letters",
          [&] {
              focusOn(main);
@@ -404,48 +407,27 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
     }
 }
 
-// On a ready program too, keys the window system hands to a window that has
-// gone from the screen (the window manager moves the focus a moment later)
-// go to the window that has the focus then, not into the window gone.
-TEST_F(WindowLoadTest, KeysHandedToAWindowGoneGoToTheWindowWithTheFocus)
+// Outside loads the keys are the toolkit's: those handed to a window gone
+// from the screen or to a menu already closed stay there instead of going
+// on to the control with the focus elsewhere (the Return that closes a
+// drop-down list would press its dialog's default button).
+TEST_F(WindowLoadTest, OutsideLoadsKeysStayWhereTheToolkitHandsThem)
 {
+    QMenu* file = main->menuBar()->addMenu(u"&File"_s);
+    QObject::connect(file->addAction(u"E&xit"_s), &QAction::triggered, main, [] {});
     QApplication::setActiveWindow(loading);
     loading->box->setFocus();
     loading->hide();
-    QTest::keyClicks(loading->box, u"ab"_s);
-    QApplication::setActiveWindow(main);
-    main->box->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main->box->text() == u"ab"_s; }, 3000))
-        << main->box->text().toStdString();
-    EXPECT_EQ(loading->box->text(), QString());
-}
-
-// An open menu holds the keyboard: on a busy machine the window system has
-// handed it the keys typed after the Escape that closes it before the
-// program gets to that Escape. They go where a ready program would have
-// taken them: the second Escape leaves the menu bar (instead of the closed
-// menu putting the bar back in charge), and letters then go into the box.
-TEST_F(WindowLoadTest, KeysHandedToAMenuClosedGoToTheControlWithTheFocus)
-{
-    QMenu* file = main->menuBar()->addMenu(u"&File"_s);
-    int commands = 0;
-    for (const QString& item : {u"E&xit"_s, u"&Back Up"_s})
-        QObject::connect(file->addAction(item), &QAction::triggered, main, [&] { ++commands; });
     QApplication::setActiveWindow(main);
     main->box->setFocus();
     QCoreApplication::processEvents();
-    QTest::keyClick(main->box, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClicks(loading->box, u"ab"_s);
+    file->popup(main->mapToGlobal(QPoint()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 3000));
-    QTest::keyClick(file, Qt::Key_Down);
-    QTest::keyClick(file, Qt::Key_Escape);
-    ASSERT_FALSE(file->isVisible());
-    QTest::keyClick(file, Qt::Key_Escape);
-    QTest::keyClicks(file, u"bax"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main->box->text() == u"bax"_s; }, 3000))
-        << main->box->text().toStdString();
-    EXPECT_FALSE(main->menuBar()->hasFocus());
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(commands, 0) << "a letter chose an item of the closed menu";
+    file->hide();
+    QTest::keyClicks(file, u"cd"_s);
+    QTest::qWait(200);
+    EXPECT_EQ(main->box->text(), QString());
 }
 
 // Keys as the window system hands them over: spontaneous, each stamped
@@ -489,6 +471,53 @@ TEST_F(WindowLoadTest, ThePauseAfterARefusedClickIsToldByTheKeysOwnMoments)
     QTest::qWait(100);
     EXPECT_EQ(loading->box->text(), u"ef"_s);
     EXPECT_EQ(main->clicks, 0);
+}
+
+// Letters typed during a load go into the field a shortcut typed before
+// them takes the focus to, unless a click came between: one taken by a
+// window that came up during the load (the start's progress window over
+// the field aimed at) or refused. They were typed for where the click aimed,
+// not for the field, and go nowhere, with a beep; the shortcut still acts.
+TEST_F(WindowLoadTest, LettersTypedAfterAClickAsideStayOutOfTheFieldAShortcutFocuses)
+{
+    QObject::connect(main->findChild<QAction*>(u"find"_s), &QAction::triggered, main,
+                     [this] { main->box->setFocus(); });
+    QApplication::setActiveWindow(main);
+    main->button->setFocus();
+    const auto send = [](QObject* to, QEvent* event, quint64 stamp) {
+        static_cast<QInputEvent*>(event)->setTimestamp(stamp);
+        QSpontaneKeyEvent::setSpontaneous(event);
+        qApp->notify(to, event);
+    };
+    for (const bool clickBetween : {false, true}) {
+        SCOPED_TRACE(clickBetween ? "a click between" : "no click");
+        main->box->clear();
+        main->button->setFocus();
+        const quint64 at = clickBetween ? 20000 : 10000;
+        {
+            const WindowLoad load(loading);
+            Window splash(u"frmInit"_s);
+            splash.show();
+            QCoreApplication::processEvents();
+            QApplication::setActiveWindow(main);
+            main->button->setFocus();
+            QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+            send(main->button, &shortcut, at);
+            if (clickBetween) {
+                QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                send(splash.windowHandle(), &click, at + 100);
+            }
+            for (int i = 0; i < 2; ++i) {
+                QKeyEvent letter(QEvent::KeyPress, Qt::Key_A + i, Qt::NoModifier,
+                                 QString(QChar(u'a' + i)));
+                send(main->button, &letter, at + 200 + 100 * i);
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return !WindowLoad::inputWaits(); }, 5000));
+        EXPECT_TRUE(main->box->hasFocus());
+        EXPECT_EQ(main->box->text(), clickBetween ? QString() : u"ab"_s);
+    }
 }
 
 // A window that another handler unloads while the window's own procedure

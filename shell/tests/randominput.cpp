@@ -376,7 +376,7 @@ public:
 
     // What users met, each as a script of its own, by number.
     static constexpr int kFirstCase = 1001;
-    static constexpr int kLastCase = 1005;
+    static constexpr int kLastCase = 1006;
 
     void buildCase(Sequence& sequence, int number)
     {
@@ -440,6 +440,19 @@ public:
             key('f', RealUser::Control);
             note(u"Ctrl+F"_s);
             clickAndType(u"Home"_s);
+            break;
+        case 1006:
+            // A change typed during the start's load: the click on City
+            // comes while the progress window is still up, Return once
+            // the load is over.
+            sequence.fromStart = true;
+            key('c', RealUser::Alt);
+            note(u"Alt+C"_s);
+            pause(100);
+            clickAndType(u"City"_s);
+            pause(1500);
+            key(RealUser::Return);
+            note(u"Return"_s);
             break;
         default:
             // Find closed with Escape, then an Add at once.

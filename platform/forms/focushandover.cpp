@@ -1,0 +1,45 @@
+#include "platform/forms/focushandover.h"
+
+#include "platform/forms/windowowner.h"
+#include "platform/windowsystem/windowmanager.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace pendrel {
+
+namespace {
+
+// True for a window that can hold the keyboard focus.
+bool takesTheFocus(const QWidget* window)
+{
+    switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        return !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    }
+}
+
+} // namespace
+
+bool FocusHandOver::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::Hide || event->spontaneous() || !receiver->isWidgetType())
+        return false;
+    auto* window = static_cast<QWidget*>(receiver);
+    QWindow* going = window->windowHandle();
+    if (!window->isWindow() || going == nullptr || !takesTheFocus(window))
+        return false;
+    QWindow* next = going->transientParent();
+    if (next == nullptr || !next->isVisible())
+        next = ownerWindowFor(window);
+    handTheFocusOver(going, next);
+    return false;
+}
+
+} // namespace pendrel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+namespace pendrel {
+
+// Gives the keyboard focus to the window beneath at once when a window of
+// the program goes while it has it (handTheFocusOver): the window it stays
+// above, else the one it belongs to now. Every kind of window takes part,
+// the program's own, dialogs and message boxes alike; menus and drop-down
+// lists hand nothing over, as they never held the focus.
+class FocusHandOver : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace pendrel
