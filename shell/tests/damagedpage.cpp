@@ -39,12 +39,21 @@ protected:
         return start()->isFormLoaded();
     }
 
+    // The file as its edition keeps it: an Office file stays in its journal
+    // mode.
+    static dao::Database openAsItIs(const QString& path)
+    {
+        dao::OpenOptions options;
+        options.keepJournalMode = true;
+        return dao::Database(path, options);
+    }
+
     // Overwrites with noise a page of Roof's rows half way through the table.
     static void damageARoofPage(const QString& path)
     {
         QList<qint64> pages;
         {
-            dao::Database db(path);
+            dao::Database db = openAsItIs(path);
             dao::Statement query(db.connection()->handle(),
                                  u"select pageno from dbstat where name = 'Roof' and pagetype = 'leaf' order by pageno"_s,
                                  dao::SqlContext::Read);
@@ -116,7 +125,7 @@ TEST_P(DamagedPage, TheFileKeptAsDamagedIsTheOneTheUserHad)
     const QString database = MainDatabasePath;
     ASSERT_TRUE(shutDown());
     {
-        dao::Database db(database);
+        dao::Database db = openAsItIs(database);
         db.execute(u"DROP INDEX pendrel_help_RoofType_RoofTypeNumber"_s);
     }
     damageARoofPage(database);
@@ -125,14 +134,13 @@ TEST_P(DamagedPage, TheFileKeptAsDamagedIsTheOneTheUserHad)
     const QByteArray asTheUserHadIt = file.readAll();
     file.close();
     scriptedPrompts().asked.clear();
-    scriptedPrompts().answer(vbOK);   // the damage
     scriptedPrompts().answer(vbOK);   // the repair
 
+    // Found at the start, the damage goes straight to the repair.
     ASSERT_TRUE(startAgain());
     const auto& asked = scriptedPrompts().asked;
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked.at(0).title, u"Damaged Database"_s);
-    EXPECT_EQ(asked.at(1).title, u"Repair Complete"_s);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).title, u"Repair Complete"_s);
     const QFileInfo info(database);
     const QStringList kept = QDir(info.absolutePath())
                                  .entryList({info.completeBaseName() + u" damaged *.mdb"_s},
