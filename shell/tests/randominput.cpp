@@ -1173,11 +1173,24 @@ protected:
         for (qint64 key : gone)
             if (key < kFirstKey + kHouseholds
                 && !std::any_of(answered.cbegin(), answered.cend(), [&](const QString& title) {
-                       return title.contains(u"Lee%1,"_s.arg(key)) || title.endsWith(u"Lee%1"_s.arg(key))
-                              || title.contains(u"Multiple"_s);
+                       return namesHousehold(title, key) || title.contains(u"Multiple"_s);
                    }))
                 faults << u"household %1 deleted, its question never answered"_s.arg(key);
         return faults;
+    }
+
+    // Whether a question's title names the household: its last name is
+    // "Lee" and its key, with whatever an earlier sequence typed on after it
+    // ("Lee100000mzap"), but no further digit (Lee1000 is not Lee10000).
+    static bool namesHousehold(const QString& title, qint64 key)
+    {
+        const QString name = u"Lee%1"_s.arg(key);
+        for (qsizetype at = title.indexOf(name); at >= 0; at = title.indexOf(name, at + 1)) {
+            const qsizetype after = at + name.size();
+            if (after == title.size() || !title.at(after).isDigit())
+                return true;
+        }
+        return false;
     }
 
     QStringList judgeSafely(const Sequence& sequence, const InputTrail& trail)
