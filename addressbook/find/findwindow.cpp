@@ -5,6 +5,7 @@
 #include "foundation/errors/steps.h"
 #include "foundation/help/help.h"
 #include "foundation/options/databases.h"
+#include "foundation/programstate.h"
 #include "foundation/windows/centerchild.h"
 #include "platform/forms/forms.h"
 #include "platform/prompts/prompts.h"
@@ -218,6 +219,18 @@ void FindWindow::Form_Load()
         step(20, [&] { CenterChild(this); });
         step(30, [&] { mCmdSelect->setEnabled(false); });
     });
+}
+
+// The window has no close box, but the window manager can still close it
+// (Alt+F4, its title bar's menu): that closes it as Close does, bringing the
+// address book back, instead of leaving the main window without it.
+void FindWindow::Form_QueryUnload(bool& cancel, UnloadMode mode)
+{
+    if (mode != UnloadMode::ControlMenu || ShuttingDown)
+        return;
+    cancel = true;
+    // After this unload has been refused: Close unloads the window itself.
+    QMetaObject::invokeMethod(this, [this] { cmdClose_Click(); }, Qt::QueuedConnection);
 }
 
 void FindWindow::Form_Unload(bool& cancel)

@@ -57,6 +57,7 @@ protected:
     ~FindWindow() override;
 
     void Form_Load() override;
+    void Form_QueryUnload(bool& cancel, UnloadMode mode) override;
     void Form_Unload(bool& cancel) override;
 
     // Places the search text, its button and the level frame, where both

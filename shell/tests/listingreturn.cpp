@@ -139,6 +139,14 @@ protected:
         ASSERT_NE(find, nullptr);
         press(find, "cmdClose");
     }
+    // The window manager's close (Alt+F4, its title bar's menu).
+    void closeFindFromTheTitleBar()
+    {
+        Form* find = openFind();
+        ASSERT_NE(find, nullptr);
+        find->close();
+        QApplication::processEvents();
+    }
     void home()
     {
         QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Home"_s)),
@@ -161,6 +169,7 @@ TEST_P(ListingReturn, AnUnchangedListingComesBackWithoutBeingRead)
         std::function<void()> back;
     };
     for (const Way& way : {Way{"Find closed", [this] { closeFind(); }},
+                           Way{"Find closed from its title bar", [this] { closeFindFromTheTitleBar(); }},
                            Way{"Home", [this] { home(); }}}) {
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(way.name);
