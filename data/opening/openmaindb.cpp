@@ -129,8 +129,11 @@ void reportRepair(const RepairReport& report, const QString& keptAs)
 // file the user had. False, with nothing written, when the file is damaged.
 bool bringSpeedAidsUpToDate()
 {
-    const bool toWrite = dao::SchemaEditor(MainDatabase).checkTriggersOutdated()
-                         || schema::helperIndexesMissing(MainDatabase);
+    // A file open only to be read is used as it is, with no read of every
+    // page at each start.
+    const bool toWrite = !MainDatabase.connection()->readOnly
+                         && (dao::SchemaEditor(MainDatabase).checkTriggersOutdated()
+                             || schema::helperIndexesMissing(MainDatabase));
     if (!toWrite)
         return true;
     {
