@@ -118,6 +118,10 @@ std::function<void(frmMDI*)> menu(const char* item)
     };
 }
 
+// The address book as a window, for a dialog that leaves the focus in
+// another of its controls than the listing.
+const Beneath kBookItself{{}, [] { return static_cast<QWidget*>(loadedAddressBook()); }, {}};
+
 // The address report, brought up from the book by Reports > Address.
 const Beneath kAddressReport{
     [](frmMDI* main) { menu("mnuAddress")(main); },
@@ -194,16 +198,18 @@ QList<Dialog> dialogs()
         {"RemoveType", Group::Book, menu("mnRemoveType"), kAllWays},
         // The editor's OK and Cancel stand in for Close while a name is typed.
         {"AddressTypes", Group::Book, menu("mnuNameYourOwn"), kNoOK},
-        // The listing's "Show Address Type" list's last entry edits them.
+        // The listing's "Show Address Type" list's last entry edits them:
+        // the user's choice leaves the focus in the list.
         {"ShowAddressTypeEdit", Group::Book,
          [](frmMDI*) {
              auto* show = loadedAddressBook()->findChild<QComboBox*>(u"cmbShowTypes"_s);
              ASSERT_NE(show, nullptr);
              const int edit = show->findData(-2);
              ASSERT_GE(edit, 0);
+             show->setFocus();
              show->setCurrentIndex(edit);
          },
-         kNoOK},
+         kNoOK, kBookItself},
         // Files and the exchange of data; their file questions' Save and
         // Open and the exchange windows' OK would carry the command out.
         {"BackUp", Group::Files, menu("mnuBackUp"), kNoOK},
