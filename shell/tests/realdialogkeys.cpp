@@ -95,8 +95,8 @@ struct Dialog
     const char* name;
     Group group;
     // Opens it; runs from the event loop, and may wait there (a modal
-    // window's own loop) until the dialog closes. A dialog inside another
-    // one opens the outer one first.
+    // window's own loop) until the dialog closes. A dialog opened from
+    // another working window has that window brought up first (`beneath`).
     std::function<void(frmMDI*)> open;
     QList<Way> ways;
     // The window beneath; none for the address book.
@@ -226,12 +226,15 @@ QList<Dialog> dialogs()
          [](frmMDI*) { frmAddressRpt::instance()->cmdPreferences_Click(); }, kAllWays,
          kAddressReport},
         {"PageSetup", Group::Reports, menu("mnuPageSetup"), kAllWays, kAddressReport},
+        // OK would print.
+        {"PrintReport", Group::Reports, menu("mnuPrint"), kNoOK, kAddressReport},
         {"Font", Group::Reports, menu("mnu_Font"), kAllWays, kAddressReport},
         {"BirthdaySelection", Group::Reports,
          [](frmMDI*) { frmBDayRpt::loaded()->cmdSelect_Click(); }, kAllWays, kBirthdayReport},
         {"BirthdayPreferences", Group::Reports,
          [](frmMDI*) { frmBDayRpt::loaded()->CommandPreferences_Click(); }, kAllWays,
          kBirthdayReport},
+        {"PrintBirthdays", Group::Reports, menu("mnuPrint"), kNoOK, kBirthdayReport},
         // Labels and envelopes.
         // The program's own message box has no close box: only its buttons
         // and Esc answer it.
