@@ -702,16 +702,45 @@ void frmMDI::moveEvent(QMoveEvent* event)
     awaitNormalFrame();
 }
 
+void frmMDI::focusWorkingWindow()
+{
+    if (Form* book = loadedAddressBook(); book != nullptr && book->isVisible()) {
+        if (QWidget* list = lstAddressBook(book))
+            list->setFocus();
+        return;
+    }
+    const QList<QMdiSubWindow*> stacked = mMdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto sub = stacked.rbegin(); sub != stacked.rend(); ++sub) {
+        if (!(*sub)->isVisible() || (*sub)->widget() == nullptr)
+            continue;
+        mMdiArea->setActiveSubWindow(*sub);
+        // The area activates a window it took for active already without
+        // moving the focus: the window's first control takes it then, as a
+        // window taking input gives it.
+        QWidget* window = (*sub)->widget();
+        if (window->isAncestorOf(QApplication::focusWidget()) || focusWidget() != nullptr)
+            return;
+        for (QWidget* next = window->nextInFocusChain(); next != window && window->isAncestorOf(next);
+             next = next->nextInFocusChain()) {
+            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::ActiveWindowFocusReason);
+                return;
+            }
+        }
+        window->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+}
+
 void frmMDI::changeEvent(QEvent* event)
 {
     Form::changeEvent(event);
-    // A modal window disables the main window, and the address book that
-    // came back meanwhile could not take the focus: its listing takes it as
-    // the main window takes input again, or the keys typed next go nowhere.
+    // A modal window disables the main window, and a working window that
+    // came up meanwhile (the address book back, a report loaded afresh by
+    // the dialog's OK) could not take the focus: it takes it as the main
+    // window takes input again, or the keys typed next go nowhere.
     if (event->type() == QEvent::EnabledChange && isEnabled() && focusWidget() == nullptr)
-        if (Form* book = loadedAddressBook(); book != nullptr && book->isVisible())
-            if (QWidget* list = lstAddressBook(book))
-                list->setFocus();
+        focusWorkingWindow();
     if (event->type() == QEvent::WindowStateChange) {
         awaitNormalFrame();
         fillScreenWithoutWindowManager(static_cast<QWindowStateChangeEvent*>(event)->oldState());

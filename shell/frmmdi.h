@@ -163,6 +163,9 @@ protected:
     // top, and when it can be sized, no larger than the area nor smaller
     // than it allows. The area's scroll bars reach the rest.
     void fitIntoArea(QMdiSubWindow* sub);
+    // Gives the focus to the working window in front: the address book's
+    // listing when the book is shown, else the area's top window.
+    void focusWorkingWindow();
     // Maximises the window below again once the window above it goes.
     void maximizeAgainWhenGone(Form* above, QMdiSubWindow* below);
 

@@ -181,10 +181,16 @@ void frmPreferences::showModel()
                 list->clear();
                 list->addItems(c.items);
             }
-            if (c.kind == Kind::List)
+            if (c.kind == Kind::List) {
                 list->setCurrentIndex(c.value);
-            else if (list->currentText() != c.text)
-                list->setEditText(c.text);
+            } else {
+                // The list stands on the year shown, so that it opens there
+                // and the next entry is the next year.
+                if (const int shownYear = list->findText(c.text); shownYear >= 0)
+                    list->setCurrentIndex(shownYear);
+                if (list->currentText() != c.text)
+                    list->setEditText(c.text);
+            }
             break;
         }
         case Kind::Tabs: {

@@ -144,6 +144,19 @@ TEST_F(OfficePreferences, RefusedYearKeepsTheDialogOpen)
     EXPECT_EQ(GetNOption(145, -1), 3);
 }
 
+// The year box's list stands on the year it shows: the list opens there,
+// and the entry after it is the next year.
+TEST_F(HomePreferences, TheYearListStandsOnTheYearShown)
+{
+    frmPreferences* window = open(u"B"_s);
+    window->show();
+    auto* year = widgetOf<QComboBox>(window, u"cmbYear"_s);
+    ASSERT_NE(year, nullptr);
+    EXPECT_EQ(year->currentText(), u"2026"_s);
+    EXPECT_EQ(year->itemText(year->currentIndex()), u"2026"_s);
+    EXPECT_EQ(year->itemText(year->currentIndex() + 1), u"2027"_s);
+}
+
 TEST_F(OfficePreferences, EntryPointAnswersOkAndCancel)
 {
     CurrentActivity = u"C"_s;

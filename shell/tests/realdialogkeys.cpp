@@ -8,14 +8,19 @@
 #include "shell/tests/shellfixture.h"
 #include "shell/tests/samplehouseholds.h"
 
+#include "labels/labeltexts/frmlabels.h"
+#include "labels/preview/frmenvix.h"
 #include "platform/forms/windowload.h"
 #include "platform/windowsystem/windowmanager.h"
+#include "reports/addressreports/frmaddressrpt.h"
+#include "reports/datereports/frmbdayrpt.h"
 #include "shell/addressbookhost.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/realuser.h"
 #include "tests/support/windowmanagerrequests.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -25,9 +30,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -51,33 +58,215 @@ const char* wayName(Way way)
     return "";
 }
 
-// A dialog the user opens from the address book, and the ways it closes
-// leaving the book as it was.
+const QList<Way> kAllWays = {Way::OK, Way::Cancel, Way::Escape, Way::TitleBar};
+const QList<Way> kNoOK = {Way::Cancel, Way::Escape, Way::TitleBar};
+// A message with one button: OK, its Escape and the close box answer it.
+const QList<Way> kMessage = {Way::OK, Way::Escape, Way::TitleBar};
+
+// The dialogs by the window they open from, one test each, so that each
+// stays well inside the time a child on its own screen is given.
+enum class Group { Book, Files, Reports, Labels };
+
+const char* groupName(Group group)
+{
+    switch (group) {
+    case Group::Book: return "Book";
+    case Group::Files: return "Files";
+    case Group::Reports: return "Reports";
+    case Group::Labels: return "Labels";
+    }
+    return "";
+}
+
+// A working window of the main window that a dialog opens from, other than
+// the address book: how the user brings it up from the book, finds it, and
+// goes back to the book.
+struct Beneath
+{
+    std::function<void(frmMDI*)> reach;
+    std::function<QWidget*()> window;
+    std::function<void()> leave;
+};
+
+// A dialog the user opens from the main window, and the ways it closes
+// leaving the window beneath as it was.
 struct Dialog
 {
     const char* name;
+    Group group;
     // Opens it; runs from the event loop, and may wait there (a modal
-    // window's own loop) until the dialog closes.
+    // window's own loop) until the dialog closes. A dialog opened from
+    // another working window has that window brought up first (`beneath`).
     std::function<void(frmMDI*)> open;
     QList<Way> ways;
+    // The window beneath; none for the address book.
+    Beneath beneath = {};
     // Opened by the user's Delete on the listing, not by `open`.
     bool byDelete = false;
+    // Offered by the Office edition only.
+    bool officeOnly = false;
 };
 
+// A command of the main window's menus, as the user chooses it.
+std::function<void(frmMDI*)> menu(const char* item)
+{
+    return [item](frmMDI* main) {
+        QAction* action = main->menuItem(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        ASSERT_TRUE(action->isEnabled() && action->isVisible()) << item << " is not offered";
+        action->trigger();
+    };
+}
+
+// The address book as a window, for a dialog that leaves the focus in
+// another of its controls than the listing.
+const Beneath kBookItself{{}, [] { return static_cast<QWidget*>(loadedAddressBook()); }, {}};
+
+// The address report, brought up from the book by Reports > Address.
+const Beneath kAddressReport{
+    [](frmMDI* main) { menu("mnuAddress")(main); },
+    []() -> QWidget* { return Forms::find(u"frmAddressRpt"_s); },
+    [] { frmAddressRpt::instance()->cmdClose_Click(); },
+};
+
+// The birthday report, by Reports > Birthday.
+const Beneath kBirthdayReport{
+    [](frmMDI* main) { menu("mnuBirthDates")(main); },
+    []() -> QWidget* { return frmBDayRpt::loaded(); },
+    [] {
+        if (frmBDayRpt* report = frmBDayRpt::loaded())
+            report->cmdClose_Click();
+    },
+};
+
+// The label selection, by Reports > Labels and Envelopes.
+const Beneath kLabelSelection{
+    [](frmMDI* main) { menu("mnuLabels")(main); },
+    []() -> QWidget* { return Forms::find(u"frmLabels"_s); },
+    [] { frmLabels::instance()->cmdClose_Click(); },
+};
+
+// The label preview, by Print Labels with the first address ticked in the
+// label selection.
+const Beneath kLabelPreview{
+    [](frmMDI* main) {
+        menu("mnuLabels")(main);
+        frmLabels* labels = frmLabels::instance();
+        labels->lstSelections->setTicked(0, true);
+        labels->lstSelections_Click();
+        labels->cmdPrintLabels_Click();
+    },
+    []() -> QWidget* { return frmEnvix::loadedInstance(); },
+    [] {
+        if (frmEnvix* preview = frmEnvix::loadedInstance())
+            preview->CommandSelect_Click();
+        frmLabels::instance()->cmdClose_Click();
+    },
+};
+
+// Every dialog the main window opens that comes back to it. Left out:
+// Printer Setup (File) is the system's printer set-up, as is Properties of
+// AutoDial; Help Topics, Frequently Asked Questions, Quick Start Guide,
+// Report Help and Technical Support open the help browser or the web
+// browser, other programs; Exit ends the program.
 QList<Dialog> dialogs()
 {
     return {
-        {"Options", [](frmMDI* main) { main->mnu_Options_Click(); },
-         {Way::OK, Way::Cancel, Way::Escape, Way::TitleBar}},
-        {"Import", [](frmMDI* main) { main->mnuImport_Click(); },
-         {Way::Cancel, Way::Escape, Way::TitleBar}},
-        {"SendUsYourData", [](frmMDI* main) { main->mn_SendUsYourData_Click(); },
-         {Way::Cancel, Way::Escape, Way::TitleBar}},
-        {"About", [](frmMDI* main) { main->mnuAbout_Click(); },
-         {Way::OK, Way::Escape, Way::TitleBar}},
-        {"Find", [](frmMDI* main) { main->mnuSearch_Click(); }, {Way::Escape}},
-        {"DeleteQuestion", {}, {Way::Cancel, Way::Escape}, true},
+        // The address book.
+        {"Options", Group::Book, menu("mnu_Options"), kAllWays},
+        {"About", Group::Book, menu("mnuAbout"), kMessage},
+        // Find's Select goes to a household: it closes by Close, Esc and
+        // the close box.
+        {"Find", Group::Book, menu("mnuSearch"), kNoOK},
+        // Yes would delete: No, Esc and the close box leave the household.
+        {"DeleteQuestion", Group::Book, {}, kNoOK, {}, true},
+        // Dial would dial.
+        {"AutoDial", Group::Book, menu("mnuAutoDial"), kNoOK},
+        // With no reminder set, a message says so.
+        {"NoReminders", Group::Book,
+         [](frmMDI* main) {
+             SetNOption(160, 0);
+             SetNOption(161, 0);
+             menu("mnu_Reminders")(main);
+         },
+         kMessage},
+        // With nothing shown, a message says there is nothing to print.
+        {"NothingToPrint", Group::Book, menu("mnuPrint"), kMessage},
+        {"CustomFields", Group::Book, menu("mnuEditCustom"), kAllWays, {}, false, true},
+        // Address types.
+        {"AssignType", Group::Book, menu("mnAssignType"), kAllWays},
+        {"RemoveType", Group::Book, menu("mnRemoveType"), kAllWays},
+        // The editor's OK and Cancel stand in for Close while a name is typed.
+        {"AddressTypes", Group::Book, menu("mnuNameYourOwn"), kNoOK},
+        // The listing's "Show Address Type" list's last entry edits them:
+        // the user's choice leaves the focus in the list.
+        {"ShowAddressTypeEdit", Group::Book,
+         [](frmMDI*) {
+             auto* show = loadedAddressBook()->findChild<QComboBox*>(u"cmbShowTypes"_s);
+             ASSERT_NE(show, nullptr);
+             const int edit = show->findData(-2);
+             ASSERT_GE(edit, 0);
+             show->setFocus();
+             show->setCurrentIndex(edit);
+         },
+         kNoOK, kBookItself},
+        // Files and the exchange of data; their file questions' Save and
+        // Open and the exchange windows' OK would carry the command out.
+        {"BackUp", Group::Files, menu("mnuBackUp"), kNoOK},
+        {"Restore", Group::Files, menu("mnuRestore"), kNoOK},
+        {"Import", Group::Files, menu("mnuImport"), kNoOK},
+        {"Export", Group::Files, menu("mnuExport"), kNoOK},
+        {"SendUsYourData", Group::Files, menu("mn_SendUsYourData"), kNoOK},
+        {"ImageLibrary", Group::Files, menu("mnu_ImageLibrary"), kNoOK},
+        {"EnvelopePosition", Group::Files, menu("mnuEnvelopePosition"), kAllWays},
+        // Reports.
+        {"ReportSelection", Group::Reports,
+         [](frmMDI*) { frmAddressRpt::instance()->cmdSelect_Click(); }, kAllWays, kAddressReport},
+        {"ReportPreferences", Group::Reports,
+         [](frmMDI*) { frmAddressRpt::instance()->cmdPreferences_Click(); }, kAllWays,
+         kAddressReport},
+        {"PageSetup", Group::Reports, menu("mnuPageSetup"), kAllWays, kAddressReport},
+        // OK would print.
+        {"PrintReport", Group::Reports, menu("mnuPrint"), kNoOK, kAddressReport},
+        {"Font", Group::Reports, menu("mnu_Font"), kAllWays, kAddressReport},
+        {"BirthdaySelection", Group::Reports,
+         [](frmMDI*) { frmBDayRpt::loaded()->cmdSelect_Click(); }, kAllWays, kBirthdayReport},
+        {"BirthdayPreferences", Group::Reports,
+         [](frmMDI*) { frmBDayRpt::loaded()->CommandPreferences_Click(); }, kAllWays,
+         kBirthdayReport},
+        {"PrintBirthdays", Group::Reports, menu("mnuPrint"), kNoOK, kBirthdayReport},
+        // Labels and envelopes.
+        // The program's own message box has no close box: only its buttons
+        // and Esc answer it.
+        {"LabelNothingToPrint", Group::Labels,
+         [](frmMDI*) { frmLabels::instance()->cmdPrintLabels_Click(); }, {Way::OK, Way::Escape},
+         kLabelSelection},
+        {"LabelPreferences", Group::Labels,
+         [](frmMDI*) { frmLabels::instance()->btnPreferences_Click(); }, kAllWays,
+         kLabelSelection},
+        {"LabelType", Group::Labels,
+         [](frmMDI*) { frmEnvix::loadedInstance()->CommandPiece_Click(); }, kAllWays,
+         kLabelPreview},
+        {"ReturnAddress", Group::Labels,
+         [](frmMDI*) { frmEnvix::loadedInstance()->CommandRetAddr_Click(); }, kAllWays,
+         kLabelPreview},
+        {"LabelPreviewPreferences", Group::Labels,
+         [](frmMDI*) { frmEnvix::loadedInstance()->CommandPrefs_Click(); }, kAllWays,
+         kLabelPreview},
+        {"FontColor", Group::Labels, menu("mnuFontColor"), kAllWays, kLabelPreview},
+        // OK would print.
+        {"PrintLabels", Group::Labels, menu("mnuPrint"), kNoOK, kLabelPreview},
     };
+}
+
+// The dialogs of a group that the edition offers.
+QList<Dialog> dialogsOf(Group group, bool office)
+{
+    QList<Dialog> chosen;
+    for (const Dialog& dialog : dialogs())
+        if (dialog.group == group && (office || !dialog.officeOnly))
+            chosen.append(dialog);
+    return chosen;
 }
 
 // The window the user sees in front: the active one, or a modal one.
@@ -97,6 +286,13 @@ QPushButton* button(QWidget* window, const QString& caption)
     return nullptr;
 }
 
+// True when `widget` is `window` or inside it.
+bool within(const QWidget* widget, const QWidget* window)
+{
+    return widget != nullptr && window != nullptr
+           && (widget == window || window->isAncestorOf(widget));
+}
+
 // Where the keys typed went, as the window system handed them over.
 class KeyTrail : public QObject
 {
@@ -108,22 +304,46 @@ public:
     {
         if (event->type() == QEvent::KeyPress && event->spontaneous()
             && receiver->isWindowType()) {
-            const QWidget* focus = QApplication::focusWidget();
-            mTrail += u" k"_s + QString::number(static_cast<QKeyEvent*>(event)->key(), 16)
-                      + u'[' + receiver->objectName() + u"]("_s
-                      + (focus ? focus->objectName() : u"-"_s) + u')';
+            QWidget* focus = QApplication::focusWidget();
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            mTrail += u" k"_s + QString::number(key, 16) + u'[' + receiver->objectName()
+                      + u"]("_s + (focus ? focus->objectName() : u"-"_s) + u')';
+            if (key != Qt::Key_Escape && key != Qt::Key_Delete)
+                mTyped.append(focus);
         } else if (event->type() == QEvent::FocusIn && receiver->isWidgetType()) {
             mTrail += u" >"_s + receiver->objectName();
         }
         return false;
     }
-    std::string said() const { return mTrail.toStdString(); }
+    std::string said() const { return mTrail.mid(mCaseBegan).toStdString(); }
+
+    // Begins a case: the keys typed and what is said start afresh.
+    void clearTyped()
+    {
+        mTyped.clear();
+        mCaseBegan = mTrail.size();
+    }
+    // How many of the letters and digits typed since reached a control of
+    // `window`, and how many went elsewhere.
+    int typedInto(const QWidget* window) const
+    {
+        return int(std::count_if(mTyped.begin(), mTyped.end(),
+                                 [window](const QPointer<QWidget>& focus) {
+                                     return within(focus, window);
+                                 }));
+    }
+    int typed() const { return int(mTyped.size()); }
 
 private:
     QString mTrail;
+    qsizetype mCaseBegan = 0;
+    QList<QPointer<QWidget>> mTyped;
 };
 
-class RealDialogKeys : public ShellTest, public ::testing::WithParamInterface<bool>
+// An edition and a group of dialogs.
+using Case = std::tuple<bool, Group>;
+
+class RealDialogKeys : public ShellTest, public ::testing::WithParamInterface<Case>
 {
 protected:
     void SetUp() override
@@ -131,8 +351,13 @@ protected:
         ShellTest::SetUp();
         if (!onOwnScreen())
             return;
-        ASSERT_NO_FATAL_FAILURE(startWiredOnThisScreen(GetParam()));
+        // The label preview reads the shipped stock catalogue.
+        setShellFolderPath(CSIDL_SYSTEMX86, QStringLiteral(PENDREL_STOCK_SOURCE));
+        ASSERT_NO_FATAL_FAILURE(startWiredOnThisScreen(office()));
         addAnnLees(1000, kHouseholds);
+        // The one-time hints of the reports and the label preview are off.
+        for (int hint : {903, 904, 905, 906, 907})
+            SetNOption(hint, 0);
         shutDown();
         clearEndedRun();
         main = start();
@@ -142,10 +367,15 @@ protected:
 
     void TearDown() override
     {
-        if (onOwnScreen())
+        if (onOwnScreen()) {
             shutDown();
+            setShellFolderPath(CSIDL_SYSTEMX86, QString());
+        }
         ShellTest::TearDown();
     }
+
+    static bool office() { return std::get<0>(GetParam()); }
+    static Group group() { return std::get<1>(GetParam()); }
 
     static QAbstractItemView* listing()
     {
@@ -172,6 +402,58 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return main->isActiveWindow() && view->hasFocus(); }, 10000));
         ASSERT_TRUE(windowManagerCaughtUp());
+    }
+
+    // The window beneath `dialog` at rest, in front with the focus.
+    void readyBeneath(const Dialog& dialog)
+    {
+        if (!dialog.beneath.window) {
+            ASSERT_NO_FATAL_FAILURE(readyTheBook());
+            return;
+        }
+        const auto shown = [&] {
+            QWidget* window = dialog.beneath.window();
+            return !WindowLoad::active() && window != nullptr && window->isVisible();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shown, 30000)) << "the window beneath is not up";
+        QWidget* window = dialog.beneath.window();
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        if (!within(QApplication::focusWidget(), window)) {
+            QWidget* focus = window->focusWidget();
+            (focus ? focus : window)->setFocus();
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return main->isActiveWindow() && within(QApplication::focusWidget(), window); },
+            10000))
+            << "the window beneath has not the focus";
+        ASSERT_TRUE(windowManagerCaughtUp());
+    }
+
+    // Brings up the window `dialog` opens from, from the address book.
+    void reach(const Dialog& dialog)
+    {
+        ASSERT_NO_FATAL_FAILURE(readyTheBook());
+        if (!dialog.beneath.reach)
+            return;
+        bool done = false;
+        QTimer::singleShot(0, main, [&, reach = dialog.beneath.reach] {
+            reach(main);
+            done = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+        ASSERT_NO_FATAL_FAILURE(readyBeneath(dialog));
+    }
+
+    // Goes back from the window `dialog` opens from to the address book.
+    void leave(const Dialog& dialog)
+    {
+        if (!dialog.beneath.leave)
+            return;
+        ASSERT_TRUE(QTest::qWaitFor([] { return !WindowLoad::active(); }, 30000));
+        dialog.beneath.leave();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return !WindowLoad::active() && listing() && listing()->isVisible(); }, 30000))
+            << "the address book did not come back";
     }
 
     // Opens `dialog` and, once it is in front with the focus, runs `body`
@@ -245,8 +527,15 @@ protected:
         switch (way) {
         case Way::OK: clickOn(u"OK"_s); break;
         case Way::Cancel:
-            // A question asked Yes or No is cancelled by No.
-            clickOn(button(window, u"Cancel"_s) ? u"Cancel"_s : u"No"_s);
+            // A window without Cancel is cancelled by Close, a question asked
+            // Yes or No by No.
+            for (const QString& caption : {u"Cancel"_s, u"Close"_s, u"No"_s}) {
+                if (button(window, caption) != nullptr) {
+                    clickOn(caption);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no Cancel, Close or No button";
             break;
         case Way::Escape: user.key(RealUser::Escape); break;
         case Way::TitleBar: break;   // asked of the window manager by the caller
@@ -258,25 +547,29 @@ protected:
 
 // Each dialog closed each way, then letters typed a tenth of a second and a
 // second later: they move the book's listing to their line, as they do on a
-// book that never showed the dialog.
+// book that never showed the dialog; over another window they reach that
+// window's control with the focus.
 TEST_P(RealDialogKeys, KeysAfterADialogClosesReachTheWindowBeneath)
 {
     if (!onOwnScreen())
         GTEST_SKIP() << "run on a screen of its own by the OnAScreenOfItsOwn test";
-    const KeyTrail trail;
-    for (const Dialog& dialog : dialogs())
+    KeyTrail trail;
+    for (const Dialog& dialog : dialogsOf(group(), office())) {
+        SCOPED_TRACE(dialog.name);
+        ASSERT_NO_FATAL_FAILURE(reach(dialog));
         for (Way way : dialog.ways)
             for (auto after : {100ms, 1000ms}) {
                 const std::string row = std::string(dialog.name) + " closed with "
                                         + wayName(way) + ", keys "
                                         + std::to_string(after.count()) + " ms after";
                 SCOPED_TRACE(row);
-                ASSERT_NO_FATAL_FAILURE(readyTheBook());
+                ASSERT_NO_FATAL_FAILURE(readyBeneath(dialog));
                 QPointer<QWidget> window;
                 RealUser user;
                 ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
                 ASSERT_NO_FATAL_FAILURE(withDialog(dialog, [&](QWidget* shown) {
                     window = shown;
+                    trail.clearTyped();
                     user.pace(40ms);
                     close(user, shown, way);
                     user.pause(after).type(u"lee17"_s);
@@ -284,24 +577,43 @@ TEST_P(RealDialogKeys, KeysAfterADialogClosesReachTheWindowBeneath)
                         askWindowManager(uint32_t(shown->winId()), "_NET_CLOSE_WINDOW", 0, 2);
                     user.go();
                 }));
+                // A dialog's OK may load the window beneath afresh.
+                const auto beneathNow = [&]() -> QWidget* {
+                    return dialog.beneath.window ? dialog.beneath.window() : nullptr;
+                };
                 const bool reached = QTest::qWaitFor(
                     [&] {
-                        return user.finished() && !WindowLoad::active()
-                               && currentLine().startsWith(u"lee17"_s, Qt::CaseInsensitive);
+                        if (!user.finished() || WindowLoad::active())
+                            return false;
+                        if (beneathNow() == nullptr)
+                            return currentLine().startsWith(u"lee17"_s, Qt::CaseInsensitive);
+                        return trail.typed() == 5 && !WindowLoad::inputWaits();
                     },
                     20000);
                 QWidget* active = QApplication::activeWindow();
-                EXPECT_TRUE(reached)
-                    << "the current line: " << currentLine().toStdString() << "; listing "
-                    << (listing() && listing()->isEnabled() ? "enabled" : "disabled")
-                    << (listing() && listing()->hasFocus() ? " with" : " without")
-                    << " the focus; active: "
-                    << (active ? active->objectName().toStdString() : std::string("none"))
-                    << (WindowLoad::inputWaits() ? "; keys wait" : "")
-                    << "\nkeys: " << trail.said();
+                QWidget* beneath = beneathNow();
+                if (beneath == nullptr)
+                    EXPECT_TRUE(reached)
+                        << "the current line: " << currentLine().toStdString() << "; listing "
+                        << (listing() && listing()->isEnabled() ? "enabled" : "disabled")
+                        << (listing() && listing()->hasFocus() ? " with" : " without")
+                        << " the focus; active: "
+                        << (active ? active->objectName().toStdString() : std::string("none"))
+                        << (WindowLoad::inputWaits() ? "; keys wait" : "")
+                        << "\nkeys: " << trail.said();
+                else
+                    EXPECT_TRUE(reached && trail.typedInto(beneath) == 5)
+                        << trail.typedInto(beneath) << " of " << trail.typed()
+                        << " keys reached " << (beneath ? beneath->objectName().toStdString() : "")
+                        << "; active: "
+                        << (active ? active->objectName().toStdString() : std::string("none"))
+                        << (WindowLoad::inputWaits() ? "; keys wait" : "")
+                        << "\nkeys: " << trail.said();
                 EXPECT_TRUE(window.isNull() || !window->isVisible());
                 ASSERT_TRUE(QTest::qWaitFor([&] { return user.finished(); }, 20000));
             }
+        ASSERT_NO_FATAL_FAILURE(leave(dialog));
+    }
 }
 
 // Each drop-down list of the dialogs opened with F4: Escape and Return
@@ -315,10 +627,12 @@ TEST_P(RealDialogKeys, ADropDownListKeepsItsOwnKeys)
     // Reminders on: the Options' list of them is offered.
     SetNOption(160, 1);
     int lists = 0;
-    for (const Dialog& dialog : dialogs()) {
+    for (const Dialog& dialog : dialogsOf(group(), office())) {
         if (dialog.byDelete)
             continue;
-        ASSERT_NO_FATAL_FAILURE(readyTheBook());
+        SCOPED_TRACE(dialog.name);
+        ASSERT_NO_FATAL_FAILURE(reach(dialog));
+        ASSERT_NO_FATAL_FAILURE(readyBeneath(dialog));
         QPointer<QWidget> window;
         ASSERT_NO_FATAL_FAILURE(withDialog(dialog, [&](QWidget* shown) {
             window = shown;
@@ -378,6 +692,7 @@ TEST_P(RealDialogKeys, ADropDownListKeepsItsOwnKeys)
         }));
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(leave(dialog));
     }
     EXPECT_GT(lists, 0) << "no drop-down list was tried";
 }
@@ -387,17 +702,24 @@ TEST_P(RealDialogKeys, OnAScreenOfItsOwn)
 {
     if (onOwnScreen())
         GTEST_SKIP();
-    const QString edition = GetParam() ? u"Office"_s : u"Home"_s;
+    const QString param = QString::fromLatin1(office() ? "Office_" : "Home_")
+                          + QString::fromLatin1(groupName(group()));
     for (const char* name :
          {"KeysAfterADialogClosesReachTheWindowBeneath", "ADropDownListKeepsItsOwnKeys"}) {
         SCOPED_TRACE(name);
-        runOnOwnScreen(
-            u"Editions/RealDialogKeys.%1/%2"_s.arg(QString::fromLatin1(name), edition));
+        runOnOwnScreen(u"Editions/RealDialogKeys.%1/%2"_s.arg(QString::fromLatin1(name), param));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, RealDialogKeys, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Office" : "Home"; });
+INSTANTIATE_TEST_SUITE_P(
+    Editions, RealDialogKeys,
+    ::testing::Combine(::testing::Values(false, true),
+                       ::testing::Values(Group::Book, Group::Files, Group::Reports,
+                                         Group::Labels)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) ? "Office_" : "Home_")
+               + groupName(std::get<1>(info.param));
+    });
 
 } // namespace
 } // namespace pendrel::test
