@@ -215,6 +215,15 @@ void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QStri
                 // One or two words too wide: the line is broken by
                 // characters, and its last piece goes on taking words.
                 lines.markBroken();
+                if (lineLimit > 0 && untilBroken) {
+                    // Asked only whether a word breaks: the answer is in,
+                    // and breaking it by characters (a measure for each)
+                    // would tell no more.
+                    storeLine(step, lines, trimTrailingSpaces(current));
+                    current.clear();
+                    rest.clear();
+                    return;
+                }
                 const int stored = BreakWord(measurer, width, current, lines);
                 rest.remove(0, wordLength);
                 rest = trimLeadingSpaces(rest);

@@ -102,7 +102,8 @@ void CalcTextLines(ItemMeasurer& measurer, const QFont& font, int32_t width, con
 // Line feeds are dropped. A width that cannot be measured counts as fitting.
 // Trapped as "ParseText".
 // With a line limit above 0 it stops once it has stored that many lines,
-// or, until broken, has broken a word: enough to tell what a box shows.
+// or, until broken, has met a word to break, which it then stores whole as
+// its last line: enough to tell what a box shows.
 void ParseText(const pendrel::TextMeasurer& measurer, int32_t width, const QString& text,
                LineTable& lines, int lineLimit = 0, bool untilBroken = true);
 
