@@ -107,6 +107,10 @@ private:
     void takeOrphans(QList<TableState>& states, TableRecovery& unplaced);
     void gatherIndexed(TableState& state);
     void reckonLost(TableState& state);
+    // Hands `visit` each entry of the table's index leaves for a row it does
+    // not hold: the index, the row id and the index's values.
+    template <class Visit>
+    void forEachEntryNotHeld(const TableState& state, Visit&& visit);
     bool hand(TableState& state, int64_t rowid, const QList<RecordValue>& values);
 
     const PageFile& mPages;
@@ -240,38 +244,52 @@ bool indexesHold(const TableState& state, const QList<CellPayload>& cells)
     });
 }
 
-// Gathers what the indexes of a damaged table hold of the rows its tree no
-// longer leads to.
-void Recovery::gatherIndexed(TableState& state)
+template <class Visit>
+void Recovery::forEachEntryNotHeld(const TableState& state, Visit&& visit)
 {
-    const TableTree& table = *state.table;
     for (const auto& [index, number] : state.indexPages) {
-        QList<int> positions;
-        for (const QString& column : table.indexes.at(index).columns) {
-            qsizetype at = -1;
-            for (qsizetype i = 0; i < table.columns.size() && at < 0; ++i)
-                if (table.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
-                    at = i;
-            positions.append(int(at));
-        }
+        const qsizetype columns = state.table->indexes.at(index).columns.size();
         QByteArray page;
         const std::optional<BtreePage> parsed = readBtreePage(mPages, number, page);
         if (!parsed)
             continue;
         for (const int offset : parsed->cells) {
             const std::optional<CellPayload> entry = readCell(mPages, page, parsed->kind, offset);
-            if (!entry || entry->values.size() != positions.size() + 1
+            if (!entry || entry->values.size() != columns + 1
                 || entry->values.last().type != RecordValue::Type::Integer)
                 continue;
             const int64_t rowid = entry->values.last().integer;
-            if (state.has(rowid))
-                continue;
-            QHash<int, RecordValue>& row = state.indexed[rowid];
-            for (int i = 0; i < positions.size(); ++i)
-                if (positions.at(i) >= 0)
-                    row.insert(positions.at(i), entry->values.at(i).owned());
+            if (!state.has(rowid))
+                visit(index, rowid, entry->values);
         }
     }
+}
+
+// Gathers what the indexes of a damaged table hold of the rows its tree no
+// longer leads to.
+void Recovery::gatherIndexed(TableState& state)
+{
+    const TableTree& table = *state.table;
+    QHash<int, QList<int>> positions;  // of each index's columns in the table
+    for (const auto& [index, number] : state.indexPages) {
+        if (positions.contains(index))
+            continue;
+        QList<int>& at = positions[index];
+        for (const QString& column : table.indexes.at(index).columns) {
+            qsizetype found = -1;
+            for (qsizetype i = 0; i < table.columns.size() && found < 0; ++i)
+                if (table.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                    found = i;
+            at.append(int(found));
+        }
+    }
+    forEachEntryNotHeld(state, [&](int index, int64_t rowid, const QList<RecordValue>& values) {
+        const QList<int>& at = positions.value(index);
+        QHash<int, RecordValue>& row = state.indexed[rowid];
+        for (int i = 0; i < at.size(); ++i)
+            if (at.at(i) >= 0)
+                row.insert(at.at(i), values.at(i).owned());
+    });
 }
 
 // Rows of table leaves that no tree leads to any more: a damaged interior page
@@ -378,26 +396,13 @@ void Recovery::reckonLost(TableState& state)
 
     const TableTree& table = *state.table;
     QHash<int64_t, PartialRow> partial;
-    for (const auto& [index, number] : state.indexPages) {
+    forEachEntryNotHeld(state, [&](int index, int64_t rowid, const QList<RecordValue>& values) {
         const QStringList& columns = table.indexes.at(index).columns;
-        QByteArray page;
-        const std::optional<BtreePage> parsed = readBtreePage(mPages, number, page);
-        if (!parsed)
-            continue;
-        for (const int offset : parsed->cells) {
-            const std::optional<CellPayload> entry = readCell(mPages, page, parsed->kind, offset);
-            if (!entry || entry->values.size() != columns.size() + 1
-                || entry->values.last().type != RecordValue::Type::Integer)
-                continue;
-            const int64_t rowid = entry->values.last().integer;
-            if (state.has(rowid))
-                continue;
-            PartialRow& row = partial[rowid];
-            row.rowid = rowid;
-            for (int i = 0; i < columns.size(); ++i)
-                row.values.insert(columns.at(i), entry->values.at(i).owned());
-        }
-    }
+        PartialRow& row = partial[rowid];
+        row.rowid = rowid;
+        for (int i = 0; i < columns.size(); ++i)
+            row.values.insert(columns.at(i), values.at(i).owned());
+    });
 
     int64_t lost = 0;
     if (state.someIndexWhole) {
