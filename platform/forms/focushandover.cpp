@@ -27,6 +27,15 @@ bool takesTheFocus(const QWidget* window)
 
 } // namespace
 
+QWindow* windowTheFocusGoesTo(const QWidget* going)
+{
+    const QWindow* window = going->windowHandle();
+    QWindow* next = window != nullptr ? window->transientParent() : nullptr;
+    if (next == nullptr || !next->isVisible())
+        next = ownerWindowFor(going);
+    return next != nullptr && next->isVisible() && next != window ? next : nullptr;
+}
+
 bool FocusHandOver::eventFilter(QObject* receiver, QEvent* event)
 {
     if (event->type() != QEvent::Hide || event->spontaneous() || !receiver->isWidgetType())
@@ -35,10 +44,7 @@ bool FocusHandOver::eventFilter(QObject* receiver, QEvent* event)
     QWindow* going = window->windowHandle();
     if (!window->isWindow() || going == nullptr || !takesTheFocus(window))
         return false;
-    QWindow* next = going->transientParent();
-    if (next == nullptr || !next->isVisible())
-        next = ownerWindowFor(window);
-    handTheFocusOver(going, next);
+    handTheFocusOver(going, windowTheFocusGoesTo(window));
     return false;
 }
 

@@ -2,7 +2,14 @@
 
 #include <QObject>
 
+class QWidget;
+class QWindow;
+
 namespace pendrel {
+
+// The window the keyboard focus goes to when `going` goes: the one it stays
+// above, else the one it belongs to now; nullptr when none is shown.
+QWindow* windowTheFocusGoesTo(const QWidget* going);
 
 // Gives the keyboard focus to the window beneath at once when a window of
 // the program goes while it has it (handTheFocusOver): the window it stays

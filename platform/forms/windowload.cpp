@@ -1,5 +1,6 @@
 #include "platform/forms/windowload.h"
 
+#include "platform/forms/focushandover.h"
 #include "platform/forms/forms.h"
 
 #include <QApplication>
@@ -504,6 +505,36 @@ bool startsInput(const QEvent* event)
     }
 }
 
+// The window beneath a window of the program that has gone, when the window
+// system hands it a key all the same: on a busy machine the user typed on
+// after closing it (OK, Escape) before the program got round to closing it,
+// so the key is meant for the window the focus goes to. nullptr for any
+// other input. The release of a key whose press closed the window (Return,
+// Escape) stays behind with it.
+QWidget* windowBeneathAWindowGone(QObject* receiver, const QEvent* event)
+{
+    // The keys handed on whose release is still to come.
+    static QList<int> pressed;
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::KeyRelease) || !event->spontaneous()
+        || !receiver->isWindowType())
+        return nullptr;
+    const auto* window = static_cast<QWindow*>(receiver);
+    const Qt::WindowType type = window->type();
+    if (window->isVisible() || window->parent() != nullptr || type == Qt::Popup
+        || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return nullptr;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!press && !(key->isAutoRepeat() ? pressed.contains(key->key()) : pressed.removeOne(key->key())))
+        return nullptr;
+    const QWidget* gone = widgetOf(window);
+    QWindow* next = gone != nullptr ? windowTheFocusGoesTo(gone) : nullptr;
+    QWidget* beneath = next != nullptr ? widgetOf(next) : nullptr;
+    if (beneath != nullptr && press && !key->isAutoRepeat())
+        pressed.append(key->key());
+    return beneath;
+}
+
 } // namespace
 
 // Watches every event of the program while a window loads.
@@ -532,6 +563,16 @@ protected:
             if (event->type() == QEvent::MouseButtonPress
                 && (gInnermost != nullptr || handingOver()))
                 gLastClickAside = gLatestStamp;
+        }
+        if (QWidget* beneath = windowBeneathAWindowGone(receiver, event)) {
+            // It waits its turn, as a key during a load does, and then goes
+            // to the control with the focus once the focus has moved there.
+            const bool handOverNow = gInnermost == nullptr && !handingOver();
+            keepKey(*static_cast<QKeyEvent*>(event), beneath);
+            if (handOverNow)
+                QTimer::singleShot(0, qApp, handOverWaitingInput);
+            event->accept();
+            return true;
         }
         if (gInnermost == nullptr && handingOver()
             && (gCarryingOut == 0 || isNewInputDuringTheHandOver(event)))

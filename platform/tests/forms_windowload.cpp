@@ -407,10 +407,10 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
     }
 }
 
-// Outside loads the keys are the toolkit's: those handed to a window gone
-// from the screen or to a menu already closed stay there instead of going
-// on to the control with the focus elsewhere (the Return that closes a
-// drop-down list would press its dialog's default button).
+// Outside loads the keys are the toolkit's: those handed to a control of a
+// window gone from the screen or to a menu already closed stay there instead
+// of going on to the control with the focus elsewhere (the Return that
+// closes a drop-down list would press its dialog's default button).
 TEST_F(WindowLoadTest, OutsideLoadsKeysStayWhereTheToolkitHandsThem)
 {
     QMenu* file = main->menuBar()->addMenu(u"&File"_s);
@@ -432,7 +432,7 @@ TEST_F(WindowLoadTest, OutsideLoadsKeysStayWhereTheToolkitHandsThem)
 
 // Keys as the window system hands them over: spontaneous, each stamped
 // with the moment (ms) the user typed it, `step` ms apart from `first` on.
-void typeStamped(QWidget* to, const QString& text, quint64 first, quint64 step = 100)
+void typeStamped(QObject* to, const QString& text, quint64 first, quint64 step = 100)
 {
     quint64 stamp = first;
     for (const QChar c : text) {
@@ -444,6 +444,34 @@ void typeStamped(QWidget* to, const QString& text, quint64 first, quint64 step =
         }
         stamp += step;
     }
+}
+
+// On a busy machine the user closes a dialog and types on before the
+// program has closed it: the window system hands those keys to the dialog,
+// gone by the time the program gets to them. They go on to the control with
+// the focus in the window beneath, in the order typed, ahead of the keys
+// typed there after them.
+TEST_F(WindowLoadTest, KeysHandedToADialogGoneReachTheWindowBeneath)
+{
+    {
+        // The program watches its input from its first load on.
+        const WindowLoad load(main);
+    }
+    QDialog dialog(main);
+    auto* field = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(field);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    dialog.hide();
+    QApplication::setActiveWindow(main);
+    main->box->setFocus();
+    typeStamped(dialog.windowHandle(), u"ab"_s, 1000);
+    typeStamped(main->windowHandle(), u"c"_s, 1200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->box->text() == u"abc"_s; }, 3000))
+        << main->box->text().toStdString();
+    EXPECT_EQ(field->text(), QString());
 }
 
 // On a busy machine the program gets to the user's input late and all at

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -305,11 +306,27 @@ public:
         if (event->type() == QEvent::KeyPress && event->spontaneous()
             && receiver->isWindowType()) {
             QWidget* focus = QApplication::focusWidget();
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            mTrail += u" k"_s + QString::number(key, 16) + u'[' + receiver->objectName()
-                      + u"]("_s + (focus ? focus->objectName() : u"-"_s) + u')';
-            if (key != Qt::Key_Escape && key != Qt::Key_Delete)
-                mTyped.append(focus);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool windowGone = !static_cast<QWindow*>(receiver)->isVisible();
+            mTrail += u" k"_s + QString::number(key->key(), 16) + u'[' + receiver->objectName()
+                      + (windowGone ? u", gone"_s : QString()) + u"]("_s
+                      + (focus ? focus->objectName() : u"-"_s) + u')';
+            if (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Delete) {
+                // A key for a window already gone lands where the program
+                // hands it on, if anywhere.
+                if (windowGone)
+                    mLanding.append({key->timestamp(), key->key(), mTyped.size()});
+                mTyped.append(windowGone ? nullptr : focus);
+            }
+        } else if (event->type() == QEvent::KeyPress && !event->spontaneous()
+                   && receiver->isWidgetType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            for (qsizetype i = 0; i < mLanding.size(); ++i)
+                if (mLanding[i].stamp == key->timestamp() && mLanding[i].key == key->key()) {
+                    mTrail += u" =>"_s + receiver->objectName();
+                    mTyped[mLanding.takeAt(i).typed] = static_cast<QWidget*>(receiver);
+                    break;
+                }
         } else if (event->type() == QEvent::FocusIn && receiver->isWidgetType()) {
             mTrail += u" >"_s + receiver->objectName();
         }
@@ -321,6 +338,7 @@ public:
     void clearTyped()
     {
         mTyped.clear();
+        mLanding.clear();
         mCaseBegan = mTrail.size();
     }
     // How many of the letters and digits typed since reached a control of
@@ -338,6 +356,15 @@ private:
     QString mTrail;
     qsizetype mCaseBegan = 0;
     QList<QPointer<QWidget>> mTyped;
+    // The keys typed in a window gone, until they land: by stamp and key,
+    // with their place among the typed.
+    struct Landing
+    {
+        quint64 stamp;
+        int key;
+        qsizetype typed;
+    };
+    QList<Landing> mLanding;
 };
 
 // An edition and a group of dialogs.
