@@ -525,8 +525,12 @@ QWidget* windowBeneathAWindowGone(QObject* receiver, const QEvent* event)
         || type == Qt::ToolTip || type == Qt::SplashScreen)
         return nullptr;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (!press && !(key->isAutoRepeat() ? pressed.contains(key->key()) : pressed.removeOne(key->key())))
-        return nullptr;
+    if (!press) {
+        const bool pressHandedOn = key->isAutoRepeat() ? pressed.contains(key->key())
+                                                       : pressed.removeOne(key->key());
+        if (!pressHandedOn)
+            return nullptr;
+    }
     const QWidget* gone = widgetOf(window);
     QWindow* next = gone != nullptr ? windowTheFocusGoesTo(gone) : nullptr;
     QWidget* beneath = next != nullptr ? widgetOf(next) : nullptr;
