@@ -9,6 +9,7 @@
 #include "shell/tests/samplehouseholds.h"
 
 #include "labels/labeltexts/frmlabels.h"
+#include "labels/preferences/frmretaddr.h"
 #include "labels/preview/frmenvix.h"
 #include "platform/forms/windowload.h"
 #include "platform/windowsystem/windowmanager.h"
@@ -106,6 +107,8 @@ struct Dialog
     bool byDelete = false;
     // Offered by the Office edition only.
     bool officeOnly = false;
+    // Opened from the dialog of this name, which stays up beneath it.
+    const char* within = nullptr;
 };
 
 // A command of the main window's menus, as the user chooses it.
@@ -251,6 +254,13 @@ QList<Dialog> dialogs()
         {"ReturnAddress", Group::Labels,
          [](frmMDI*) { frmEnvix::loadedInstance()->CommandRetAddr_Click(); }, kAllWays,
          kLabelPreview},
+        {"ReturnAddressFont", Group::Labels,
+         [](frmMDI*) {
+             auto* address = qobject_cast<frmRetAddr*>(Forms::find(u"frmRetAddr"_s));
+             ASSERT_NE(address, nullptr);
+             address->CommandFont_Click();
+         },
+         kAllWays, kLabelPreview, false, false, "ReturnAddress"},
         {"LabelPreviewPreferences", Group::Labels,
          [](frmMDI*) { frmEnvix::loadedInstance()->CommandPrefs_Click(); }, kAllWays,
          kLabelPreview},
@@ -260,14 +270,26 @@ QList<Dialog> dialogs()
     };
 }
 
-// The dialogs of a group that the edition offers.
-QList<Dialog> dialogsOf(Group group, bool office)
+// The dialogs of a group that the edition offers: those opened from a
+// working window, or those opened from another dialog.
+QList<Dialog> dialogsOf(Group group, bool office, bool withinADialog = false)
 {
     QList<Dialog> chosen;
     for (const Dialog& dialog : dialogs())
-        if (dialog.group == group && (office || !dialog.officeOnly))
+        if (dialog.group == group && (office || !dialog.officeOnly)
+            && (dialog.within != nullptr) == withinADialog)
             chosen.append(dialog);
     return chosen;
+}
+
+// The dialog of the table named `name`.
+Dialog dialogNamed(const char* name)
+{
+    for (const Dialog& dialog : dialogs())
+        if (qstrcmp(dialog.name, name) == 0)
+            return dialog;
+    ADD_FAILURE() << "no dialog " << name;
+    return {};
 }
 
 // The window the user sees in front: the active one, or a modal one.
@@ -485,8 +507,9 @@ protected:
 
     // Opens `dialog` and, once it is in front with the focus, runs `body`
     // with it from the event loop the dialog waits in; returns once `body`
-    // has run.
-    void withDialog(const Dialog& dialog, const std::function<void(QWidget*)>& body)
+    // has run. A dialog opened from another names that one as `from`.
+    void withDialog(const Dialog& dialog, const std::function<void(QWidget*)>& body,
+                    const QWidget* from = nullptr)
     {
         bool ran = false;
         QTimer watch;
@@ -495,7 +518,7 @@ protected:
             QWidget* shown = inFront();
             // A question may come up in the middle of a command of the
             // book's, which counts as a load.
-            if (shown == nullptr || shown == main || !shown->isVisible()
+            if (shown == nullptr || shown == main || shown == from || !shown->isVisible()
                 || !shown->isActiveWindow())
                 return;
             watch.stop();
@@ -525,7 +548,7 @@ protected:
                          : u"nothing"_s;
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
-            else if (shown != nullptr && shown != main)
+            else if (shown != nullptr && shown != main && shown != from)
                 shown->close();
         });
         giveUp.start(30000);
@@ -643,6 +666,79 @@ TEST_P(RealDialogKeys, KeysAfterADialogClosesReachTheWindowBeneath)
     }
 }
 
+// A dialog opened from another dialog, closed each way, then letters typed
+// a tenth of a second and a second later: they reach the control with the
+// focus in the dialog beneath, which stays up.
+TEST_P(RealDialogKeys, KeysAfterADialogOfADialogClosesReachTheDialogBeneath)
+{
+    if (!onOwnScreen())
+        GTEST_SKIP() << "run on a screen of its own by the OnAScreenOfItsOwn test";
+    KeyTrail trail;
+    for (const Dialog& inner : dialogsOf(group(), office(), true)) {
+        SCOPED_TRACE(inner.name);
+        const Dialog outer = dialogNamed(inner.within);
+        ASSERT_NO_FATAL_FAILURE(reach(outer));
+        ASSERT_NO_FATAL_FAILURE(readyBeneath(outer));
+        QPointer<QWidget> beneath;
+        ASSERT_NO_FATAL_FAILURE(withDialog(outer, [&](QWidget* shown) {
+            beneath = shown;
+            // However the checks end, the dialog beneath goes, so that its
+            // loop ends.
+            const auto closeIt = qScopeGuard([&] {
+                if (beneath && beneath->isVisible())
+                    beneath->close();
+            });
+            for (Way way : inner.ways)
+                for (auto after : {100ms, 1000ms}) {
+                    const std::string row = std::string(inner.name) + " closed with "
+                                            + wayName(way) + ", keys "
+                                            + std::to_string(after.count()) + " ms after";
+                    SCOPED_TRACE(row);
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            return beneath && beneath->isActiveWindow()
+                                   && within(QApplication::focusWidget(), beneath);
+                        },
+                        10000))
+                        << "the dialog beneath has not the focus";
+                    ASSERT_TRUE(windowManagerCaughtUp());
+                    RealUser user;
+                    ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
+                    ASSERT_NO_FATAL_FAILURE(withDialog(
+                        inner,
+                        [&](QWidget* innerShown) {
+                            trail.clearTyped();
+                            user.pace(40ms);
+                            close(user, innerShown, way);
+                            user.pause(after).type(u"lee17"_s);
+                            if (way == Way::TitleBar)
+                                askWindowManager(uint32_t(innerShown->winId()),
+                                                 "_NET_CLOSE_WINDOW", 0, 2);
+                            user.go();
+                        },
+                        beneath));
+                    const bool reached = QTest::qWaitFor(
+                        [&] {
+                            return user.finished() && trail.typed() == 5
+                                   && !WindowLoad::inputWaits();
+                        },
+                        20000);
+                    QWidget* active = QApplication::activeWindow();
+                    EXPECT_TRUE(reached && trail.typedInto(beneath) == 5)
+                        << trail.typedInto(beneath) << " of " << trail.typed()
+                        << " keys reached the dialog beneath; active: "
+                        << (active ? active->objectName().toStdString() : std::string("none"))
+                        << "\nkeys: " << trail.said();
+                    ASSERT_TRUE(beneath && beneath->isVisible()) << "the dialog beneath went";
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return user.finished(); }, 20000));
+                }
+        }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return beneath.isNull() || !beneath->isVisible(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(leave(outer));
+    }
+}
+
 // Each drop-down list of the dialogs opened with F4: Escape and Return
 // close the list and leave the dialog up; Down and Return choose the next
 // entry and leave the dialog up.
@@ -732,7 +828,12 @@ TEST_P(RealDialogKeys, OnAScreenOfItsOwn)
     const QString param = QString::fromLatin1(office() ? "Office_" : "Home_")
                           + QString::fromLatin1(groupName(group()));
     for (const char* name :
-         {"KeysAfterADialogClosesReachTheWindowBeneath", "ADropDownListKeepsItsOwnKeys"}) {
+         {"KeysAfterADialogClosesReachTheWindowBeneath",
+          "KeysAfterADialogOfADialogClosesReachTheDialogBeneath", "ADropDownListKeepsItsOwnKeys"}) {
+        // Only some groups have a dialog opened from another.
+        if (qstrcmp(name, "KeysAfterADialogOfADialogClosesReachTheDialogBeneath") == 0
+            && dialogsOf(group(), office(), true).isEmpty())
+            continue;
         SCOPED_TRACE(name);
         runOnOwnScreen(u"Editions/RealDialogKeys.%1/%2"_s.arg(QString::fromLatin1(name), param));
     }
