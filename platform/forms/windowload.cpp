@@ -541,7 +541,8 @@ QWidget* windowBeneathAWindowGone(QObject* receiver, const QEvent* event)
 
 } // namespace
 
-// Watches every event of the program while a window loads.
+// Watches every event of the program: the input given while a window loads,
+// and keys the window system hands to a window already gone.
 class InputGate : public QObject
 {
 public:
