@@ -9,6 +9,9 @@
 
 namespace pendrel {
 
+namespace {
+
+// True for a window that can hold the keyboard focus.
 bool takesTheFocus(const QWidget* window)
 {
     switch (window->windowType()) {
@@ -21,6 +24,8 @@ bool takesTheFocus(const QWidget* window)
         return !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     }
 }
+
+} // namespace
 
 QWindow* windowTheFocusGoesTo(const QWidget* going)
 {
