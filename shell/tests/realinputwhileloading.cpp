@@ -888,6 +888,10 @@ TEST_P(RealInputWhileLoading, EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind)
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
     std::atomic<bool> menuOpen{false};
+    // The name is typed once Find has the focus: a letter typed while the
+    // window manager is still handing the focus to a new window is the
+    // window system's to place, which is not what is tried here.
+    std::atomic<bool> findFocused{false};
     user.pace(40ms)
         .key('f', RealUser::Alt)
         .key(RealUser::Down)
@@ -895,15 +899,18 @@ TEST_P(RealInputWhileLoading, EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind)
         .key(RealUser::Escape)
         .key(RealUser::Escape)
         .key('f', RealUser::Control)
+        .waitFor(findFocused)
         .type(u"smith"_s);
     QTimer menuShows;
     menuShows.setInterval(0);
     QObject::connect(&menuShows, &QTimer::timeout, [&] {
-        QWidget* menu = QApplication::activePopupWidget();
-        if (menu == nullptr || !menu->isVisible())
-            return;
-        menuShows.stop();
-        menuOpen = true;
+        if (!menuOpen) {
+            QWidget* menu = QApplication::activePopupWidget();
+            menuOpen = menu != nullptr && menu->isVisible();
+        }
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && focus->objectName() == u"txtSearchText"_s)
+            findFocused = true;
     });
     menuShows.start();
     user.go();
