@@ -14,7 +14,9 @@ public:
 };
 
 // True once the program has begun to end through ProgramEnd; modal loops
-// that were left because of it end their caller too.
+// that were left because of it end their caller too. Set back to false,
+// the program goes on (it starts again in the same process): loops wait
+// again.
 bool programEnding();
 void setProgramEnding(bool ending);
 

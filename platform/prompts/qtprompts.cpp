@@ -35,8 +35,10 @@ QString QtPrompts::msgBox2(const QString& text, const QString& buttons, const QS
     keepAboveOwner(&box);
     box.exec();
     showAgain = true;
+    // A box that went without a button pressed (the program ending under
+    // it) is answered with its last button, the one that does nothing.
     const qsizetype index = made.indexOf(box.clickedButton());
-    return index >= 0 ? captions.at(index) : captions.value(0);
+    return index >= 0 ? captions.at(index) : captions.value(captions.size() - 1);
 }
 
 int QtPrompts::msgBox(const QString& text, int style, const QString& title)
@@ -78,7 +80,13 @@ int QtPrompts::msgBox(const QString& text, int style, const QString& title)
     for (const Choice& c : choices)
         if (c.button == clicked)
             return c.result;
-    return choices.size() > 1 && choices.last().result == vbCancel ? vbCancel : choices.first().result;
+    // A box that went without a button pressed (the program ending under
+    // it) asks for nothing to be done: Cancel or No where it has them.
+    for (const int safe : {vbCancel, vbNo})
+        for (const Choice& c : choices)
+            if (c.result == safe)
+                return safe;
+    return choices.first().result;
 }
 
 QString QtPrompts::inputBox(const QString& prompt, const QString& title,
