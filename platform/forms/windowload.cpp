@@ -48,6 +48,9 @@ struct WaitingInput
     std::function<void(QWidget*)> act;
     // True for a key's release.
     bool release = false;
+    // True for a key typed on after the command that opened `typedIn`: it
+    // waits for that window to have the focus.
+    bool forAWindowOpening = false;
 };
 
 QList<WaitingInput>& inputWaiting()
@@ -243,7 +246,8 @@ bool nextKeyReady()
     if (inputWaiting().isEmpty() || !inputWaiting().first().key)
         return true;
     const WaitingInput& first = inputWaiting().first();
-    const bool windowThere = first.typedIn != nullptr && first.typedIn->isVisible();
+    const bool windowThere = first.typedIn != nullptr && first.typedIn->isVisible()
+                             && (!first.forAWindowOpening || first.typedIn->isActiveWindow());
     return windowThere && windowsSettled() && keyTarget() != nullptr;
 }
 
@@ -505,13 +509,50 @@ bool startsInput(const QEvent* event)
     }
 }
 
-// The window beneath a window of the program that has gone, when the window
-// system hands it a key all the same: on a busy machine the user typed on
-// after closing it (OK, Escape) before the program got round to closing it,
-// so the key is meant for the window the focus goes to. nullptr for any
-// other input. The release of a key whose press closed the window (Return,
-// Escape) stays behind with it.
-QWidget* windowBeneathAWindowGone(QObject* receiver, const QEvent* event)
+// The window of the program the window system last showed that is to take
+// the focus, until it has it, and when it showed.
+QPointer<QWidget> gOpening;
+QElapsedTimer gOpeningSince;
+
+// Notes the windows shown that take the focus, and forgets one once it
+// has the focus or has gone.
+void noteOpening(QObject* receiver, const QEvent* event)
+{
+    if (!receiver->isWidgetType())
+        return;
+    auto* window = static_cast<QWidget*>(receiver);
+    if (!window->isWindow())
+        return;
+    if (event->type() == QEvent::Show) {
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
+            || type == Qt::Desktop || window->testAttribute(Qt::WA_ShowWithoutActivating)
+            || (window->windowFlags() & Qt::WindowDoesNotAcceptFocus) || window->isActiveWindow())
+            return;
+        gOpening = window;
+        gOpeningSince.start();
+    } else if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
+               && window == gOpening) {
+        gOpening.clear();
+    }
+}
+
+// How long after it showed a window that has not taken the focus is no
+// longer waited for.
+constexpr int kOpeningWaitMs = kFocusWaitMs;
+
+// The window of the program a key the window system hands in is meant for,
+// where that is not the window it came to; nullptr for any other input:
+// - a window gone: on a busy machine the user typed on after closing it
+//   (OK, Escape) before the program got round to closing it, so the key is
+//   for the window the focus goes to;
+// - another window, at rest, while one the program has just shown waits
+//   for the window manager to give it the focus: the user typed on after
+//   the command that opened it. (During a load, and while keys kept then
+//   are handed over, those keys wait for the windows they open already.)
+// The release of a key goes where its press went, so the release of the
+// key that closed a window stays behind with it.
+QWidget* windowAKeyIsMeantFor(QObject* receiver, const QEvent* event)
 {
     // The keys handed on whose release is still to come.
     static QList<int> pressed;
@@ -521,8 +562,8 @@ QWidget* windowBeneathAWindowGone(QObject* receiver, const QEvent* event)
         return nullptr;
     const auto* window = static_cast<QWindow*>(receiver);
     const Qt::WindowType type = window->type();
-    if (window->isVisible() || window->parent() != nullptr || type == Qt::Popup
-        || type == Qt::ToolTip || type == Qt::SplashScreen)
+    if (window->parent() != nullptr || type == Qt::Popup || type == Qt::ToolTip
+        || type == Qt::SplashScreen || QApplication::activePopupWidget() != nullptr)
         return nullptr;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (!press) {
@@ -531,12 +572,20 @@ QWidget* windowBeneathAWindowGone(QObject* receiver, const QEvent* event)
         if (!pressHandedOn)
             return nullptr;
     }
-    const QWidget* gone = widgetOf(window);
-    QWindow* next = gone != nullptr ? windowTheFocusGoesTo(gone) : nullptr;
-    QWidget* beneath = next != nullptr ? widgetOf(next) : nullptr;
-    if (beneath != nullptr && press && !key->isAutoRepeat())
+    QWidget* meantFor = nullptr;
+    if (!window->isVisible()) {
+        const QWidget* gone = widgetOf(window);
+        QWindow* next = gone != nullptr ? windowTheFocusGoesTo(gone) : nullptr;
+        meantFor = next != nullptr ? widgetOf(next) : nullptr;
+    } else if (gInnermost == nullptr && !handingOver() && gOpening && gOpening->isVisible()
+               && !gOpening->isActiveWindow()
+               && gOpening->windowHandle() != window
+               && gOpeningSince.elapsed() < kOpeningWaitMs) {
+        meantFor = gOpening;
+    }
+    if (meantFor != nullptr && press && !key->isAutoRepeat())
         pressed.append(key->key());
-    return beneath;
+    return meantFor;
 }
 
 } // namespace
@@ -569,11 +618,14 @@ protected:
                 && (gInnermost != nullptr || handingOver()))
                 gLastClickAside = gLatestStamp;
         }
-        if (QWidget* beneath = windowBeneathAWindowGone(receiver, event)) {
+        noteOpening(receiver, event);
+        if (QWidget* meantFor = windowAKeyIsMeantFor(receiver, event)) {
             // It waits its turn, as a key during a load does, and then goes
             // to the control with the focus once the focus has moved there.
             const bool handOverNow = gInnermost == nullptr && !handingOver();
-            keepKey(*static_cast<QKeyEvent*>(event), beneath);
+            keepKey(*static_cast<QKeyEvent*>(event), meantFor);
+            if (meantFor == gOpening && !inputWaiting().isEmpty())
+                inputWaiting().last().forAWindowOpening = true;
             if (handOverNow)
                 QTimer::singleShot(0, qApp, handOverWaitingInput);
             event->accept();

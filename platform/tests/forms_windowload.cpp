@@ -474,6 +474,28 @@ TEST_F(WindowLoadTest, KeysHandedToADialogGoneReachTheWindowBeneath)
     EXPECT_EQ(field->text(), QString());
 }
 
+// A command opens a window, and the user types on before the window manager
+// has given it the focus: the window system hands those keys to the window
+// the command came from. They wait for the new window and go into it.
+TEST_F(WindowLoadTest, KeysTypedOnAfterAWindowOpensGoIntoIt)
+{
+    {
+        // The program watches its input from its first load on.
+        const WindowLoad load(main);
+    }
+    QApplication::setActiveWindow(main);
+    main->box->setFocus();
+    QCoreApplication::processEvents();
+    auto* opened = Forms::create<Window>(u"frmOpened"_s);
+    opened->box->setFocus();
+    opened->show();
+    ASSERT_FALSE(opened->isActiveWindow());
+    typeStamped(main->windowHandle(), u"ab"_s, 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened->box->text() == u"ab"_s; }, 3000))
+        << opened->box->text().toStdString();
+    EXPECT_EQ(main->box->text(), QString());
+}
+
 // On a busy machine the program gets to the user's input late and all at
 // once: whether the user paused after a refused click is told by the
 // moments the window system stamped on the keys, not by when the program

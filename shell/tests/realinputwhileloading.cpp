@@ -888,10 +888,6 @@ TEST_P(RealInputWhileLoading, EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind)
     RealUser user;
     ASSERT_TRUE(user.failure.isEmpty()) << user.failure.toStdString();
     std::atomic<bool> menuOpen{false};
-    // The name is typed once Find has the focus: a letter typed while the
-    // window manager is still handing the focus to a new window is the
-    // window system's to place, which is not what is tried here.
-    std::atomic<bool> findFocused{false};
     user.pace(40ms)
         .key('f', RealUser::Alt)
         .key(RealUser::Down)
@@ -899,18 +895,15 @@ TEST_P(RealInputWhileLoading, EscapeTwiceLeavesTheMenuBarAndANameGoesIntoFind)
         .key(RealUser::Escape)
         .key(RealUser::Escape)
         .key('f', RealUser::Control)
-        .waitFor(findFocused)
         .type(u"smith"_s);
     QTimer menuShows;
     menuShows.setInterval(0);
     QObject::connect(&menuShows, &QTimer::timeout, [&] {
-        if (!menuOpen) {
-            QWidget* menu = QApplication::activePopupWidget();
-            menuOpen = menu != nullptr && menu->isVisible();
-        }
-        const QWidget* focus = QApplication::focusWidget();
-        if (focus != nullptr && focus->objectName() == u"txtSearchText"_s)
-            findFocused = true;
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu == nullptr || !menu->isVisible())
+            return;
+        menuShows.stop();
+        menuOpen = true;
     });
     menuShows.start();
     user.go();
