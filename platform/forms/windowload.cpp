@@ -515,9 +515,16 @@ QPointer<QWidget> gOpening;
 QElapsedTimer gOpeningSince;
 
 // Notes the windows shown that take the focus, and forgets one once it
-// has the focus or has gone.
+// has the focus or has gone. A modal window (a question, a dialog) is not
+// one of them: it is answered only by what the user gives it once it is on
+// the screen, never by keys typed on before it came.
 void noteOpening(QObject* receiver, const QEvent* event)
 {
+    // A click: the user has moved on, to where the click took them.
+    if (event->type() == QEvent::MouseButtonPress && event->spontaneous()) {
+        gOpening.clear();
+        return;
+    }
     if (!receiver->isWidgetType())
         return;
     auto* window = static_cast<QWidget*>(receiver);
@@ -529,6 +536,10 @@ void noteOpening(QObject* receiver, const QEvent* event)
             || type == Qt::Desktop || window->testAttribute(Qt::WA_ShowWithoutActivating)
             || (window->windowFlags() & Qt::WindowDoesNotAcceptFocus) || window->isActiveWindow())
             return;
+        if (window->isModal()) {
+            gOpening.clear();
+            return;
+        }
         gOpening = window;
         gOpeningSince.start();
     } else if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
@@ -577,7 +588,8 @@ QWidget* windowAKeyIsMeantFor(QObject* receiver, const QEvent* event)
         const QWidget* gone = widgetOf(window);
         QWindow* next = gone != nullptr ? windowTheFocusGoesTo(gone) : nullptr;
         meantFor = next != nullptr ? widgetOf(next) : nullptr;
-    } else if (gInnermost == nullptr && !handingOver() && gOpening && gOpening->isVisible()
+    } else if (gInnermost == nullptr && !handingOver() && QGuiApplication::modalWindow() == nullptr
+               && gOpening && gOpening->isVisible()
                && !gOpening->isActiveWindow()
                && gOpening->windowHandle() != window
                && gOpeningSince.elapsed() < kOpeningWaitMs) {

@@ -476,24 +476,55 @@ TEST_F(WindowLoadTest, KeysHandedToADialogGoneReachTheWindowBeneath)
 
 // A command opens a window, and the user types on before the window manager
 // has given it the focus: the window system hands those keys to the window
-// the command came from. They wait for the new window and go into it.
+// the command came from. They wait for the new window and go into it. A
+// question (a modal window) is never answered by keys typed before it was
+// on the screen, and a click after the window opened takes the keys where
+// it went.
 TEST_F(WindowLoadTest, KeysTypedOnAfterAWindowOpensGoIntoIt)
 {
+    struct Case
+    {
+        const char* name;
+        bool modal;
+        bool clickFirst;
+        QString intoOpened;
+        QString intoMain;
+    };
+    const QList<Case> cases{
+        {"a window", false, false, u"ab"_s, QString()},
+        {"a question", true, false, QString(), QString()},
+        {"a window, then a click on the main window", false, true, QString(), u"ab"_s},
+    };
     {
         // The program watches its input from its first load on.
         const WindowLoad load(main);
     }
-    QApplication::setActiveWindow(main);
-    main->box->setFocus();
-    QCoreApplication::processEvents();
-    auto* opened = Forms::create<Window>(u"frmOpened"_s);
-    opened->box->setFocus();
-    opened->show();
-    ASSERT_FALSE(opened->isActiveWindow());
-    typeStamped(main->windowHandle(), u"ab"_s, 1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened->box->text() == u"ab"_s; }, 3000))
-        << opened->box->text().toStdString();
-    EXPECT_EQ(main->box->text(), QString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setActiveWindow(main);
+        main->box->clear();
+        main->box->setFocus();
+        QCoreApplication::processEvents();
+        auto* opened = Forms::create<Window>(u"frmOpened"_s);
+        if (c.modal)
+            opened->setWindowModality(Qt::ApplicationModal);
+        opened->box->setFocus();
+        opened->show();
+        ASSERT_FALSE(opened->isActiveWindow());
+        if (c.clickFirst) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QSpontaneKeyEvent::setSpontaneous(&press);
+            qApp->notify(main->windowHandle(), &press);
+        }
+        typeStamped(main->windowHandle(), u"ab"_s, 1000);
+        QTest::qWait(c.intoOpened.isEmpty() ? 300 : 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened->box->text() == c.intoOpened; }, 3000))
+            << opened->box->text().toStdString();
+        EXPECT_EQ(main->box->text(), c.intoMain);
+        opened->hide();
+        delete opened;
+    }
 }
 
 // On a busy machine the program gets to the user's input late and all at
