@@ -603,7 +603,8 @@ QWidget* windowAKeyIsMeantFor(QObject* receiver, const QEvent* event)
 } // namespace
 
 // Watches every event of the program: the input given while a window loads,
-// and keys the window system hands to a window already gone.
+// and keys the window system hands to a window other than the one they are
+// meant for (a window already gone, or the one beneath a window just opened).
 class InputGate : public QObject
 {
 public:

@@ -36,7 +36,11 @@ namespace pendrel {
 // forward). Loads nest.
 //
 // Outside loads the gate leaves input to the toolkit: a drop-down list, a
-// menu and a dialog keep their own keys.
+// menu and a dialog keep their own keys. It only helps the window manager,
+// which moves the focus a moment late: keys handed to a window already gone
+// go to the window beneath, and keys typed on after a command opened a
+// window go into it once it has the focus (never into a question: it is
+// answered only by what the user gives it once it shows).
 class WindowLoad
 {
 public:
