@@ -9,9 +9,6 @@
 
 namespace pendrel {
 
-namespace {
-
-// True for a window that can hold the keyboard focus.
 bool takesTheFocus(const QWidget* window)
 {
     switch (window->windowType()) {
@@ -24,8 +21,6 @@ bool takesTheFocus(const QWidget* window)
         return !(window->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     }
 }
-
-} // namespace
 
 QWindow* windowTheFocusGoesTo(const QWidget* going)
 {

@@ -7,6 +7,10 @@ class QWindow;
 
 namespace pendrel {
 
+// True for a window that can hold the keyboard focus: not a menu, a
+// tooltip or a splash, nor one that refuses the focus.
+bool takesTheFocus(const QWidget* window);
+
 // The window the keyboard focus goes to when `going` goes: the one it stays
 // above, else the one it belongs to now; nullptr when none is shown.
 QWindow* windowTheFocusGoesTo(const QWidget* going);

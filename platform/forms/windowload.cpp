@@ -531,10 +531,8 @@ void noteOpening(QObject* receiver, const QEvent* event)
     if (!window->isWindow())
         return;
     if (event->type() == QEvent::Show) {
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
-            || type == Qt::Desktop || window->testAttribute(Qt::WA_ShowWithoutActivating)
-            || (window->windowFlags() & Qt::WindowDoesNotAcceptFocus) || window->isActiveWindow())
+        if (!takesTheFocus(window) || window->testAttribute(Qt::WA_ShowWithoutActivating)
+            || window->isActiveWindow())
             return;
         if (window->isModal()) {
             gOpening.clear();
