@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace pendrel::test {
@@ -476,11 +478,28 @@ TEST_F(HomeSelection, TitleBoxSelectsOnTabOnlyAndTakesAHundredCharacters)
     EXPECT_EQ(dialog->txtReportTitle->text().size(), 100);
 }
 
+// Answers the selection box once it waits on the screen for the user, as a
+// user can only then: a call queued at once may run while it still loads (its
+// list is read beside the event loop, which goes on meanwhile).
+void onceItWaits(std::function<void(frmSelect*)> answer)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
+        auto* dialog = dynamic_cast<frmSelect*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start();
+}
+
 TEST_F(OfficeSelection, EntryPointAnswersOkOrCancelAndKeepsTheDialog)
 {
     CurrentActivity = u"B"_s;
-    QTimer::singleShot(0, [] {
-        auto* dialog = static_cast<frmSelect*>(Forms::find(u"frmSelect"_s));
+    onceItWaits([](frmSelect* dialog) {
         dialog->txtReportTitle->setText(u"Kept"_s);
         dialog->cmdCancel_Click();
     });
@@ -490,24 +509,22 @@ TEST_F(OfficeSelection, EntryPointAnswersOkOrCancelAndKeepsTheDialog)
     ASSERT_NE(dialog, nullptr);
 
     // The date report's opening puts the stored title back; OK answers true.
-    QTimer::singleShot(0, [dialog] {
-        EXPECT_EQ(dialog->txtReportTitle->text(), u"Anniversary and Birthday Report"_s);
-        dialog->cmdOK_Click();
+    onceItWaits([](frmSelect* shown) {
+        EXPECT_EQ(shown->txtReportTitle->text(), u"Anniversary and Birthday Report"_s);
+        shown->cmdOK_Click();
     });
     EXPECT_TRUE(showReportSelect(u"B"_s, true));
     EXPECT_EQ(Forms::find(u"frmSelect"_s), dialog);
 
     // The address report's opening leaves the box as it was left.
     CurrentActivity = u"A"_s;
-    QTimer::singleShot(0, [] {
-        auto* shown = static_cast<frmSelect*>(Forms::find(u"frmSelect"_s));
+    onceItWaits([](frmSelect* shown) {
         EXPECT_EQ(shown->reportCode(), u"A"_s);
         shown->txtReportTitle->setText(u"Mine"_s);
         shown->cmdOK_Click();
     });
     EXPECT_TRUE(showReportSelect(u"A"_s, false));
-    QTimer::singleShot(0, [] {
-        auto* shown = static_cast<frmSelect*>(Forms::find(u"frmSelect"_s));
+    onceItWaits([](frmSelect* shown) {
         EXPECT_EQ(shown->txtReportTitle->text(), u"Mine"_s);
         shown->cmdCancel_Click();
     });
