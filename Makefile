@@ -51,8 +51,10 @@ run: build
 		$(BUILD_DIR)/shell/pendwin; \
 	fi
 
+# A test that hangs fails after ten minutes, by name, instead of holding up
+# the run: the longest take under four.
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
