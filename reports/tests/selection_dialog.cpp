@@ -13,6 +13,7 @@
 #include "reports/selection/reportselection.h"
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/layoutcheck.h"
+#include "tests/support/userscript.h"
 
 #include <QApplication>
 #include <QHash>
@@ -478,57 +479,55 @@ TEST_F(HomeSelection, TitleBoxSelectsOnTabOnlyAndTakesAHundredCharacters)
     EXPECT_EQ(dialog->txtReportTitle->text().size(), 100);
 }
 
-// Answers the selection box once it waits on the screen for the user, as a
-// user can only then: a call queued at once may run while it still loads (its
-// list is read beside the event loop, which goes on meanwhile).
-void onceItWaits(std::function<void(frmSelect*)> answer)
+// The selection box once it waits on the screen for the user, as a user can
+// answer it only then; nullptr before. An answer queued at once could run
+// while it still loads (its list is read beside the event loop, which goes on
+// meanwhile), and the box would then wait for ever.
+frmSelect* waitingBox()
 {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
-        auto* dialog = dynamic_cast<frmSelect*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(dialog);
-    });
-    poll->start();
+    return dynamic_cast<frmSelect*>(QApplication::activeModalWidget());
 }
 
 TEST_F(OfficeSelection, EntryPointAnswersOkOrCancelAndKeepsTheDialog)
 {
-    CurrentActivity = u"B"_s;
-    onceItWaits([](frmSelect* dialog) {
-        dialog->txtReportTitle->setText(u"Kept"_s);
-        dialog->cmdCancel_Click();
+    const auto answer = [](std::function<void(frmSelect*)> act) {
+        return UserScript::Step{u"the selection box"_s, [] { return waitingBox() != nullptr; },
+                                [act = std::move(act)] { act(waitingBox()); }};
+    };
+    const UserScript user({
+        answer([](frmSelect* shown) {
+            shown->txtReportTitle->setText(u"Kept"_s);
+            shown->cmdCancel_Click();
+        }),
+        // The date report's opening puts the stored title back; OK answers true.
+        answer([](frmSelect* shown) {
+            EXPECT_EQ(shown->txtReportTitle->text(), u"Anniversary and Birthday Report"_s);
+            shown->cmdOK_Click();
+        }),
+        // The address report's opening leaves the box as it was left.
+        answer([](frmSelect* shown) {
+            EXPECT_EQ(shown->reportCode(), u"A"_s);
+            shown->txtReportTitle->setText(u"Mine"_s);
+            shown->cmdOK_Click();
+        }),
+        answer([](frmSelect* shown) {
+            EXPECT_EQ(shown->txtReportTitle->text(), u"Mine"_s);
+            shown->cmdCancel_Click();
+        }),
     });
+
+    CurrentActivity = u"B"_s;
     DialogCancelled = true;
     EXPECT_FALSE(showReportSelect(u"B"_s, true));
     auto* dialog = static_cast<frmSelect*>(Forms::find(u"frmSelect"_s));
     ASSERT_NE(dialog, nullptr);
-
-    // The date report's opening puts the stored title back; OK answers true.
-    onceItWaits([](frmSelect* shown) {
-        EXPECT_EQ(shown->txtReportTitle->text(), u"Anniversary and Birthday Report"_s);
-        shown->cmdOK_Click();
-    });
     EXPECT_TRUE(showReportSelect(u"B"_s, true));
     EXPECT_EQ(Forms::find(u"frmSelect"_s), dialog);
 
-    // The address report's opening leaves the box as it was left.
     CurrentActivity = u"A"_s;
-    onceItWaits([](frmSelect* shown) {
-        EXPECT_EQ(shown->reportCode(), u"A"_s);
-        shown->txtReportTitle->setText(u"Mine"_s);
-        shown->cmdOK_Click();
-    });
     EXPECT_TRUE(showReportSelect(u"A"_s, false));
-    onceItWaits([](frmSelect* shown) {
-        EXPECT_EQ(shown->txtReportTitle->text(), u"Mine"_s);
-        shown->cmdCancel_Click();
-    });
     EXPECT_FALSE(showReportSelect(u"A"_s, false));
+    EXPECT_TRUE(user.finished());
 }
 
 TEST_F(OfficeSelection, KeysAndPicture)
