@@ -160,7 +160,8 @@ void DoEvents()
     if (gEventsHeld > 0 || gPainting)
         return;
     const DoEventsDepth depth;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(WindowLoad::holdsInput() ? QEventLoop::ExcludeUserInputEvents
+                                                            : QEventLoop::AllEvents);
 }
 
 void KeepPainting()

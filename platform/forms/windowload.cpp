@@ -889,6 +889,11 @@ bool WindowLoad::active()
     return gInnermost != nullptr;
 }
 
+bool WindowLoad::holdsInput()
+{
+    return gInnermost != nullptr && gInnermost->mOwn == OwnInput::Refused;
+}
+
 bool WindowLoad::inputWaits()
 {
     return !inputWaiting().isEmpty();

@@ -59,6 +59,8 @@ public:
     static bool active();
     // True while input given during the loads waits to be carried out.
     static bool inputWaits();
+    // True while the innermost load takes no input of its own.
+    static bool holdsInput();
 
 private:
     friend class InputGate;
