@@ -1,6 +1,7 @@
 #include "platform/forms/focushandover.h"
 
 #include "platform/forms/windowowner.h"
+#include "platform/windowsystem/keysforawindowgone.h"
 #include "platform/windowsystem/windowmanager.h"
 
 #include <QEvent>
@@ -33,13 +34,21 @@ QWindow* windowTheFocusGoesTo(const QWidget* going)
 
 bool FocusHandOver::eventFilter(QObject* receiver, QEvent* event)
 {
-    if (event->type() != QEvent::Hide || event->spontaneous() || !receiver->isWidgetType())
+    const bool hide = event->type() == QEvent::Hide;
+    if ((!hide && event->type() != QEvent::Show) || event->spontaneous()
+        || !receiver->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(receiver);
     QWindow* going = window->windowHandle();
     if (!window->isWindow() || going == nullptr || !takesTheFocus(window))
         return false;
-    handTheFocusOver(going, windowTheFocusGoesTo(window));
+    if (!hide) {
+        KeysForAWindowGone::instance().windowBack(going);
+        return false;
+    }
+    QWindow* to = windowTheFocusGoesTo(window);
+    KeysForAWindowGone::instance().windowGone(going, to);
+    handTheFocusOver(going, to);
     return false;
 }
 
