@@ -3,6 +3,7 @@
 #include "platform/forms/keeppainting.h"
 #include "platform/forms/windowload.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -155,13 +156,30 @@ struct DoEventsDepth
 
 } // namespace
 
+namespace {
+
+// The window system's input held back meanwhile waits in the toolkit's own
+// queue, which is read again only when the event loop is woken: once the
+// step is over, it is read at the loop's next turn, not at the next input.
+void wakeForHeldInput()
+{
+    if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+        dispatcher->wakeUp();
+}
+
+} // namespace
+
 void DoEvents()
 {
     if (gEventsHeld > 0 || gPainting)
         return;
     const DoEventsDepth depth;
-    QCoreApplication::processEvents(WindowLoad::holdsInput() ? QEventLoop::ExcludeUserInputEvents
-                                                            : QEventLoop::AllEvents);
+    if (!WindowLoad::holdsInput()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    wakeForHeldInput();
 }
 
 void KeepPainting()
@@ -188,6 +206,7 @@ void KeepPainting()
                                     | QEventLoop::X11ExcludeTimers);
     // What those events asked to be painted is painted now, not a pass later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    wakeForHeldInput();
 }
 
 bool insideKeepPainting()
