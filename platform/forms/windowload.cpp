@@ -622,7 +622,6 @@ protected:
     {
         if (event->type() == QEvent::FocusIn && receiver->isWidgetType())
             noteFocus(static_cast<QWidget*>(receiver));
-            qWarning("gate %d to %s %s spont=%d load=%d modal=%s", int(event->type()), receiver->metaObject()->className(), qPrintable(receiver->objectName()), event->spontaneous(), gInnermost != nullptr, QGuiApplication::modalWindow() ? qPrintable(QGuiApplication::modalWindow()->objectName()) : "-");
         if (event->spontaneous() && event->isInputEvent() && receiver->isWindowType()) {
             gLatestStamp =
                 std::max(gLatestStamp, quint64(static_cast<QInputEvent*>(event)->timestamp()));
