@@ -73,10 +73,11 @@ public:
     {
         const bool key = event->type() == QEvent::KeyPress;
         const bool click = event->type() == QEvent::MouseButtonPress;
+        const bool busy = WindowLoad::active() || WindowLoad::inputWaits();
+        noteBusy(busy);
         // Each once, as the window system hands it to a window.
         if ((key || click) && event->spontaneous() && receiver->isWindowType()) {
-            const bool busy = WindowLoad::active() || WindowLoad::inputWaits();
-            presses.append({key, busy});
+            presses.append({key, busy, static_cast<const QInputEvent*>(event)->timestamp()});
             QWidget* at = QApplication::focusWidget();
             QString where;
             if (click) {
@@ -109,14 +110,18 @@ public:
     struct Press
     {
         bool key;
-        bool busy;
+        bool busy;        // the program was busy as it reached it
+        quint64 stamp;    // the window system's, in the steady clock's milliseconds
     };
     QList<Press> presses;
 
-    bool keyWhileBusy() const
+    // True once a key was typed while the program was busy: it reached the
+    // program then, or later, the window system having held it meanwhile.
+    bool keyTypedWhileBusy() const
     {
-        return std::any_of(presses.cbegin(), presses.cend(),
-                           [](const Press& p) { return p.key && p.busy; });
+        return std::any_of(presses.cbegin(), presses.cend(), [this](const Press& p) {
+            return p.key && (p.busy || typedWhileBusy(p.stamp));
+        });
     }
     bool clickWhileBusy() const
     {
@@ -130,8 +135,40 @@ public:
     std::string said() const { return mTrail.toStdString(); }
 
 private:
+    // The window system's clock: the steady clock's milliseconds, in 32 bits.
+    static quint32 now()
+    {
+        return quint32(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    }
+
+    // Notes when the program was busy, as the events it takes tell.
+    void noteBusy(bool busy)
+    {
+        if (busy == mBusyNow)
+            return;
+        mBusyNow = busy;
+        if (busy)
+            mBusy.append({now(), std::nullopt});
+        else
+            mBusy.last().second = now();
+    }
+
+    bool typedWhileBusy(quint64 stamp) const
+    {
+        const auto typed = quint32(stamp);
+        return std::any_of(mBusy.cbegin(), mBusy.cend(), [typed](const auto& span) {
+            // Differences, so that the clock's wrap does not matter.
+            return qint32(typed - span.first) >= 0
+                   && (!span.second || qint32(*span.second - typed) >= 0);
+        });
+    }
+
     QPointer<QWidget> mAimedAt;
     QString mTrail;
+    bool mBusyNow = false;
+    QList<std::pair<quint32, std::optional<quint32>>> mBusy;
 };
 
 // The boxes the program asks with, as they show: their title and how many
@@ -517,7 +554,7 @@ TEST_P(RealInputWhileLoading, ANameTypedAfterCtrlFAtTheStartGoesIntoFindOnce)
     frmMDI* main = restart(&user);
     ASSERT_NE(main, nullptr);
     waitUntilStill(user);
-    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the book loaded";
+    EXPECT_TRUE(seen.keyTypedWhileBusy()) << "no key was typed while the book loaded";
     EXPECT_TRUE(main->isFormLoaded());
     EXPECT_EQ(findText(), u"smith"_s);
 }
@@ -537,7 +574,7 @@ TEST_P(RealInputWhileLoading, AltFThenXAtTheStartEndsTheProgram)
         static_cast<void>(QTest::qWaitFor([] { return Forms::loaded().isEmpty(); }, 20000));
     } catch (const ProgramEnd&) {
     }
-    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the book loaded";
+    EXPECT_TRUE(seen.keyTypedWhileBusy()) << "no key was typed while the book loaded";
     EXPECT_TRUE(Forms::loaded().isEmpty());
     EXPECT_FALSE(MainDatabase.isOpen());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -562,7 +599,7 @@ TEST_P(RealInputWhileLoading, LettersTypedDuringARefillComeOnce)
                           Qt::LeftButton);
     });
     waitUntilStill(user);
-    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the listing filled";
+    EXPECT_TRUE(seen.keyTypedWhileBusy()) << "no key was typed while the listing filled";
     EXPECT_EQ(findText(), u"abc"_s);
 }
 
@@ -714,7 +751,7 @@ TEST_P(RealInputWhileLoading, AddTypedRightAfterASaveIsStoredWhole)
     user.go();
     waitUntilStill(user);
     SCOPED_TRACE(seen.said());
-    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program during the save";
+    EXPECT_TRUE(seen.keyTypedWhileBusy()) << "no key was typed during the save";
     EXPECT_EQ(stored(u'b'), ready);
     EXPECT_EQ(titles(boxesBefore), boxesWhenReady);
 }
@@ -735,7 +772,7 @@ TEST_P(RealInputWhileLoading, AnAddTypedDuringTheStartIsStoredWhole)
     ASSERT_NE(main, nullptr);
     waitUntilStill(user);
     SCOPED_TRACE(seen.said());
-    EXPECT_TRUE(seen.keyWhileBusy()) << "no key reached the program while the book loaded";
+    EXPECT_TRUE(seen.keyTypedWhileBusy()) << "no key was typed while the book loaded";
     EXPECT_TRUE(storedWhole(u'a'));
 }
 
