@@ -174,7 +174,11 @@ void DoEvents()
     if (gEventsHeld > 0 || gPainting)
         return;
     const DoEventsDepth depth;
-    if (!WindowLoad::holdsInput()) {
+    // Experiment: every procedure holds the user's input, unless a window
+    // that came up meanwhile (a progress window, a question) is modal.
+    const bool holds = WindowLoad::holdsInput()
+                       || (!WindowLoad::active() && QApplication::activeModalWidget() == nullptr);
+    if (!holds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
