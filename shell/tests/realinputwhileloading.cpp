@@ -15,6 +15,7 @@
 #include "foundation/common/isloaded.h"
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/options/options.h"
+#include "platform/forms/forms.h"
 #include "platform/forms/windowload.h"
 #include "platform/windowsystem/xatoms.h"
 #include "shell/programwiring.h"
@@ -74,10 +75,15 @@ public:
         const bool key = event->type() == QEvent::KeyPress;
         const bool click = event->type() == QEvent::MouseButtonPress;
         const bool busy = WindowLoad::active() || WindowLoad::inputWaits();
-        noteBusy(busy);
+        // Busy also within a procedure that lets events through (a save).
+        noteBusy(busy || insideDoEvents());
         // Each once, as the window system hands it to a window.
         if ((key || click) && event->spontaneous() && receiver->isWindowType()) {
-            presses.append({key, busy, static_cast<const QInputEvent*>(event)->timestamp()});
+            const quint64 stamp = static_cast<const QInputEvent*>(event)->timestamp();
+            // A key that reaches the program well after it was typed waited
+            // for the program to be done with what it was doing.
+            const bool waited = qint32(now() - quint32(stamp)) >= kWaitedMs;
+            presses.append({key, busy || waited, stamp});
             QWidget* at = QApplication::focusWidget();
             QString where;
             if (click) {
@@ -110,7 +116,7 @@ public:
     struct Press
     {
         bool key;
-        bool busy;        // the program was busy as it reached it
+        bool busy;        // the program was busy as it reached it, or it had waited for it
         quint64 stamp;    // the window system's, in the steady clock's milliseconds
     };
     QList<Press> presses;
@@ -135,6 +141,8 @@ public:
     std::string said() const { return mTrail.toStdString(); }
 
 private:
+    static constexpr qint32 kWaitedMs = 50;
+
     // The window system's clock: the steady clock's milliseconds, in 32 bits.
     static quint32 now()
     {
