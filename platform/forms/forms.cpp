@@ -154,10 +154,6 @@ struct DoEventsDepth
     DoEventsDepth& operator=(const DoEventsDepth&) = delete;
 };
 
-} // namespace
-
-namespace {
-
 // The window system's input held back meanwhile waits in the toolkit's own
 // queue, which is read again only when the event loop is woken: once the
 // step is over, it is read at the loop's next turn, not at the next input.
@@ -174,11 +170,10 @@ void DoEvents()
     if (gEventsHeld > 0 || gPainting)
         return;
     const DoEventsDepth depth;
-    // Experiment: every procedure holds the user's input, unless a window
-    // that came up meanwhile (a progress window, a question) is modal.
-    const bool holds = WindowLoad::holdsInput()
-                       || (!WindowLoad::active() && QApplication::activeModalWidget() == nullptr);
-    if (!holds) {
+    const bool holdsInput = WindowLoad::holdsInput()
+                            || (!WindowLoad::active()
+                                && QApplication::activeModalWidget() == nullptr);
+    if (!holdsInput) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }

@@ -62,9 +62,14 @@ private:
     static void deleteWhenIdle(Form* form);
 };
 
-// Lets the window system deliver pending events, as the runtime's DoEvents;
-// while a window loads, what the user does to it waits or is refused
-// (WindowLoad). While events are held it does nothing.
+// Lets the window system deliver pending events, as the runtime's DoEvents:
+// the windows paint, timers and the program's own events run. The user's
+// input waits in the window system's queue until the procedure is over, as
+// typed-ahead input waits in any program that is busy, unless a modal window
+// (a question, a progress window with its Cancel) is up outside a load: the
+// toolkit then keeps the input away from the other windows itself. A window
+// whose load takes the user's ticks as it goes takes input too (WindowLoad).
+// While events are held it does nothing.
 void DoEvents();
 // True while a procedure lets events through with DoEvents, rather than
 // having given control back to the event loop.

@@ -13,6 +13,12 @@ namespace pendrel {
 // otherwise hand the user's keys, clicks and menu commands to windows half
 // built, or unload the very window that is loading.
 //
+// The events a load lets through leave the user's input in the window
+// system's queue (DoEvents): it reaches the program once the load is over,
+// in the order given, as typed-ahead input reaches any busy program. What
+// still comes in meanwhile (a load that takes its own window's input, input
+// handed to the widgets directly) meets the rules below.
+//
 // Meanwhile nothing the user does reaches the loading window or a window
 // that was there when the load began (the main window, its menus and
 // toolbar, the window that holds the loading one): mouse clicks and the
@@ -59,7 +65,8 @@ public:
     static bool active();
     // True while input given during the loads waits to be carried out.
     static bool inputWaits();
-    // True while the innermost load takes no input of its own.
+    // True while the innermost load takes no input of its own: the events
+    // it lets through leave the user's input to the window system.
     static bool holdsInput();
 
 private:

@@ -755,7 +755,8 @@ TEST_P(RealInputWhileLoading, AddTypedRightAfterASaveIsStoredWhole)
     ASSERT_NO_FATAL_FAILURE(changeCity(u"Salem"_s));
     PressesSeen seen;
     RealUser user;
-    typeAnAdd(user.pace(5ms).key(RealUser::Return).pace(40ms), u'b');
+    // Typed fast, so that the first keys come while the save is under way.
+    typeAnAdd(user.pace(5ms).key(RealUser::Return), u'b');
     user.go();
     waitUntilStill(user);
     SCOPED_TRACE(seen.said());
