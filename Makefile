@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build pkg-config g++ ccache libgtest-dev libgmock-dev \
-	libbenchmark-dev qt6-base-dev libsqlite3-dev fonts-liberation2 \
+	libbenchmark-dev qt6-base-dev qt6-base-private-dev libsqlite3-dev fonts-liberation2 \
 	fonts-dejavu-core fonts-noto-core poppler-utils ghostscript xvfb xauth openbox \
 	mdbtools-dev libglib2.0-dev zint zlib1g-dev \
 	libburn-dev libisofs-dev libcurl4-openssl-dev xorriso python3-pyftpdlib \

@@ -1,0 +1,119 @@
+// A procedure that lets events through (DoEvents) leaves the user's input
+// in the window system's queue until it is over, as a busy program does;
+// a modal window that is up then, and a window whose load takes its own
+// input, take theirs at once. The input here comes as a user's does, through
+// the window system's queue, not straight to the widgets.
+
+#include "platform/forms/forms.h"
+#include "platform/forms/windowload.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace pendrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A top-level window with one field, shown and focused.
+struct FieldWindow
+{
+    explicit FieldWindow(Qt::WindowModality modality = Qt::NonModal)
+    {
+        auto* column = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        column->addWidget(field);
+        window.setWindowModality(modality);
+        window.resize(200, 60);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QApplication::processEvents();
+    }
+
+    // Types `text` as the window system hands keys in: queued for the
+    // program to read at its next turn.
+    void type(const QString& text) const
+    {
+        QWindow* handle = window.windowHandle();
+        for (const QChar letter : text) {
+            const int key = Qt::Key_A + (letter.toLower().unicode() - u'a');
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QWindowSystemInterface::handleKeyEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(handle, type, key,
+                                                                   Qt::NoModifier,
+                                                                   QString(letter));
+        }
+    }
+
+    QDialog window;
+    QLineEdit* field = nullptr;
+};
+
+struct Case
+{
+    const char* name;
+    // Runs `procedure` as the case has it (inside a load, with a modal
+    // window up, ...).
+    std::function<void(FieldWindow&, const std::function<void()>& procedure)> around;
+    Qt::WindowModality modality;
+    // True when the keys reach the field while the procedure goes on.
+    bool takenAtOnce;
+};
+
+TEST(HeldInput, KeysTypedDuringAProcedureWaitForItsEndUnlessTheirWindowTakesThemThen)
+{
+    const auto plain = [](FieldWindow&, const std::function<void()>& procedure) { procedure(); };
+    const Case cases[] = {
+        {"a procedure of a ready program", plain, Qt::NonModal, false},
+        {"a load",
+         [](FieldWindow& w, const std::function<void()>& procedure) {
+             const WindowLoad loading(&w.window);
+             procedure();
+         },
+         Qt::NonModal, false},
+        {"a load of a window built to take its own ticks as it fills",
+         [](FieldWindow& w, const std::function<void()>& procedure) {
+             const WindowLoad loading(&w.window, WindowLoad::OwnInput::Taken);
+             procedure();
+         },
+         Qt::NonModal, true},
+        {"a procedure behind a modal window", plain, Qt::ApplicationModal, true},
+        {"a load behind a modal window",
+         [](FieldWindow& w, const std::function<void()>& procedure) {
+             const WindowLoad loading(&w.window);
+             procedure();
+         },
+         Qt::ApplicationModal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldWindow w(c.modality);
+        ASSERT_EQ(QApplication::focusWidget(), w.field);
+        QString during;
+        c.around(w, [&] {
+            w.type(u"abc"_s);
+            for (int i = 0; i < 5; ++i)
+                DoEvents();
+            during = w.field->text();
+        });
+        EXPECT_EQ(during, c.takenAtOnce ? u"abc"_s : QString());
+        // Once the procedure is over, the keys come, in their order.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(w.field->text(), u"abc"_s);
+    }
+}
+
+} // namespace
