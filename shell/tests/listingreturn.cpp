@@ -272,8 +272,9 @@ TEST_P(ListingReturn, AnotherOrderComesBackInThatOrder)
     press(find, "cmdClose");
     ASSERT_NE(book(), nullptr);
     const QStringList expected = freshListingLines(office(), listingSortFields().value(1), 905);
-    if (!office())
+    if (!office()) {
         EXPECT_EQ(expected.size(), kHouseholds / 3);
+    }
     EXPECT_NE(expected, before);
     EXPECT_EQ(shownLines(), expected);
 }
