@@ -6,6 +6,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/forms/windowload.h"
+#include "tests/support/systeminput.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,7 +14,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -40,21 +40,6 @@ struct FieldWindow
         QApplication::setActiveWindow(&window);
         field->setFocus();
         QApplication::processEvents();
-    }
-
-    // Types `text` as the window system hands keys in: queued for the
-    // program to read at its next turn.
-    void type(const QString& text) const
-    {
-        QWindow* handle = window.windowHandle();
-        for (const QChar letter : text) {
-            const int key = Qt::Key_A + (letter.toLower().unicode() - u'a');
-            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                QWindowSystemInterface::handleKeyEvent<
-                    QWindowSystemInterface::AsynchronousDelivery>(handle, type, key,
-                                                                   Qt::NoModifier,
-                                                                   QString(letter));
-        }
     }
 
     QDialog window;
@@ -103,7 +88,7 @@ TEST(HeldInput, KeysTypedDuringAProcedureWaitForItsEndUnlessTheirWindowTakesThem
         ASSERT_EQ(QApplication::focusWidget(), w.field);
         QString during;
         c.around(w, [&] {
-            w.type(u"abc"_s);
+            test::systemKeys(w.field, u"abc"_s);
             for (int i = 0; i < 5; ++i)
                 DoEvents();
             during = w.field->text();
