@@ -279,9 +279,8 @@ void frmLabels::lstTypes_Click()
 {
     if (IgnoreTypeClicks)
         return;
-    // The user may tick and click in this window as it fills; what is
-    // around it waits.
-    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
+    // What the user ticks and clicks as it fills is taken once it is over.
+    const WindowLoad loading(this);
     runProcedure(u"lstTypes_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             RefillingAddresses = true;
@@ -374,9 +373,8 @@ void frmLabels::RefreshAddresses()
 
 void frmLabels::rebuildLabels()
 {
-    // The user may tick and click in this window as it fills; what is
-    // around it waits.
-    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
+    // What the user ticks and clicks as it fills is taken once it is over.
+    const WindowLoad loading(this);
     runProcedure(u"RefreshAddresses", kModule, [&](Steps& step) {
         step(10, [&] {
             setBusy(true);
@@ -441,9 +439,8 @@ void frmLabels::cmbSort_Click()
 
 void frmLabels::cmdTypesSelect_Click()
 {
-    // The user may tick and click in this window as it fills; what is
-    // around it waits.
-    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
+    // What the user ticks and clicks as it fills is taken once it is over.
+    const WindowLoad loading(this);
     runProcedure(u"cmdTypesSelect_Click", kModule, [&](Steps& step) {
         step(10, [&] {
             IgnoreTypeClicks = true;
@@ -663,9 +660,8 @@ void frmLabels::selectLabelRow(int row)
 
 void frmLabels::LoadListFromArray(int32_t selectedLabel)
 {
-    // The user may tick and click in this window as it fills; what is
-    // around it waits.
-    const WindowLoad loading(this, WindowLoad::OwnInput::Taken);
+    // What the user ticks and clicks as it fills is taken once it is over.
+    const WindowLoad loading(this);
     runProcedure(u"LoadListFromArray", kModule, [&](Steps& step) {
         int32_t firstRow = 0;
         step(10, [&] {

@@ -17,6 +17,8 @@
 #include "tests/support/layoutcheck.h"
 #include "tests/support/recordingmainwindow.h"
 
+#include "tests/support/systeminput.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -468,6 +470,8 @@ TEST_F(OfficeWindow, ATickDuringABuildIsNotLost)
         addRoof(i, {{u"LastName"_s, dao::Value(u"Zed %1"_s.arg(i))}}, {1});
     frmLabels* window = open();
     // The build lets window messages through; the user unticks an entry then.
+    // The click waits for the build, as a busy program's input does, and
+    // the labels are built again for it.
     QTimer user;
     bool during = false;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -475,12 +479,17 @@ TEST_F(OfficeWindow, ATickDuringABuildIsNotLost)
             return;
         user.stop();
         during = true;
-        window->lstSelections->setTicked(0, false);
+        const QRect entry =
+            window->lstSelections->visualRect(window->lstSelections->model()->index(0, 0));
+        test::systemClick(window->lstSelections->viewport(),
+                          QPoint(entry.left() + 10, entry.center().y()));
     });
     user.start(0);
     window->cmdLabelsSelect->click();
     EXPECT_TRUE(during);
-    EXPECT_FALSE(window->lstSelections->isTicked(0));
+    EXPECT_TRUE(window->lstSelections->isTicked(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->lstSelections->isTicked(0); }, 3000));
+    QApplication::processEvents();
     EXPECT_EQ(labelRun().labelCount(), window->lstSelections->count() - 1);
     EXPECT_EQ(labelRun().LabelSourceIds.mid(1), window->lstSelections->tickedData());
 }
