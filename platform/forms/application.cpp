@@ -4,6 +4,7 @@
 #include "platform/errors/programend.h"
 #include "platform/forms/focushandover.h"
 #include "platform/forms/usercommand.h"
+#include "platform/windowsystem/keysforawindowgone.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -65,6 +66,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     installEventFilter(new ButtonMnemonics(this));
     installEventFilter(new FocusHandOver(this));
+    // Listening from the first input on: a click lost during the start.
+    KeysForAWindowGone::instance();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <QList>
 #include <QPointer>
 #include <QWindow>
 
 #include <cstdint>
+
+struct xcb_key_press_event_t;
 
 namespace pendrel {
 
@@ -13,8 +16,14 @@ namespace pendrel {
 // gone and been destroyed before the program read them (on a busy machine
 // the user typed on after closing it) go to the window the focus went to,
 // as they would have had the program read them in time: the toolkit drops
-// input for a window it no longer has. Never off X11.
-class KeysForAWindowGone : public QAbstractNativeEventFilter
+// input for a window it no longer has.
+//
+// A click given to such a window (the start's progress window, over the
+// field the user aimed at) is lost the same way. The keys typed on after it
+// were meant for where it aimed, not for the field that has the focus: they
+// go nowhere, with one beep, until the user pauses, clicks anew, or a key
+// typed after the click moves the focus. Never off X11.
+class KeysForAWindowGone : public QObject, public QAbstractNativeEventFilter
 {
 public:
     // The one the program has, listening from the first call on.
@@ -27,7 +36,13 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
 private:
+    // True for a key typed on after a lost click, to be dropped.
+    bool afterALostClick(const xcb_key_press_event_t& key);
+
     struct Gone
     {
         uint32_t id = 0;
@@ -35,6 +50,17 @@ private:
         QPointer<QWindow> to;
     };
     QList<Gone> mGone;
+
+    // The stamp of the latest input the program read, of the last click
+    // lost, of the last key dropped after it, and of the latest input read
+    // when the focus last moved.
+    uint32_t mLatest = 0;
+    uint32_t mLostClick = 0;
+    uint32_t mLastDropped = 0;
+    uint32_t mFocusMoved = 0;
+    bool mDropping = false;
+    // The keys whose press was dropped, whose release goes too.
+    QList<uint8_t> mDroppedKeys;
 };
 
 } // namespace pendrel

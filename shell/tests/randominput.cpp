@@ -1082,7 +1082,9 @@ protected:
                 const std::size_t index = *word.afterClick;
                 const InputTrail::Click* click =
                     index < trail.clicks.size() ? &trail.clicks[index] : nullptr;
-                if (click != nullptr && click->to.isEmpty())
+                // A click that never reached the program (given to a window
+                // gone by the time the program read it) was refused too.
+                if (click == nullptr || click->to.isEmpty())
                     faults << u"\"%1\", typed right after a refused click, went into %2"_s.arg(
                         word.text, QStringList(textTo.cbegin(), textTo.cend()).join(u", "_s));
                 else if (click != nullptr && click->toText
