@@ -79,6 +79,8 @@ constexpr int kScreens = 6;
 // The pause after which keys typed on after a refused click count again
 // (the user has heard the beep and sees where the caret is).
 constexpr qint64 kUserPauseMs = 500;
+// How far the stamp on a click the program got may lie from when it was sent.
+constexpr qint32 kClickStampSlackMs = 50;
 
 // Sequences that still fail, by edition, each with its fault: left out of
 // the run until the program is mended. Empty it as they are. They fail by
@@ -1079,11 +1081,16 @@ protected:
             // between (the keys are the box's then).
             if (word.afterClick && !textTo.isEmpty()
                 && !boxAt(sentAt(word.clickStep), sentAt(word.steps.back()))) {
-                const std::size_t index = *word.afterClick;
-                const InputTrail::Click* click =
-                    index < trail.clicks.size() ? &trail.clicks[index] : nullptr;
-                // A click that never reached the program (given to a window
-                // gone by the time the program read it) was refused too.
+                // The click the user gave, found by the window system's
+                // stamp on it; one that never reached the program (given to
+                // a window gone by the time the program read it) was refused
+                // too.
+                const qint64 clickSent = sentAt(word.clickStep);
+                const InputTrail::Click* click = nullptr;
+                for (const auto& reached : trail.clicks)
+                    if (std::abs(qint32(quint32(reached.stamp) - quint32(clickSent)))
+                        <= kClickStampSlackMs)
+                        click = &reached;
                 if (click == nullptr || click->to.isEmpty())
                     faults << u"\"%1\", typed right after a refused click, went into %2"_s.arg(
                         word.text, QStringList(textTo.cbegin(), textTo.cend()).join(u", "_s));
