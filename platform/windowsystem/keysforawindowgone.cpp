@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QStringList>
 
 #include <xcb/xcb.h>
 #include <cstdlib>
@@ -33,6 +32,10 @@ bool shownWindowOfTheProgram(uint32_t id)
     return false;
 }
 
+// The mouse's own buttons, as against the wheel's steps, which the window
+// system gives as buttons too.
+constexpr uint32_t kLastButton = 3;
+
 // A click as the window system's input extension gives it, which the
 // toolkit asks for: its window and its stamp, else false. Read by hand from
 // the event's wire layout (extension's event 4, a button's press).
@@ -54,6 +57,10 @@ bool extendedClick(const xcb_generic_event_t* event, uint32_t& window, uint32_t&
     if (opcode < 0 || generic->extension != opcode || generic->event_type != kButtonPress)
         return false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(event);
+    uint32_t button = 0;
+    std::memcpy(&button, bytes + 16, sizeof button);
+    if (button == 0 || button > kLastButton)
+        return false;
     std::memcpy(&time, bytes + 12, sizeof time);
     std::memcpy(&window, bytes + 24, sizeof window);
     return true;
@@ -133,6 +140,8 @@ bool KeysForAWindowGone::nativeEventFilter(const QByteArray& eventType, void* me
     uint32_t clickTime = 0;
     if (type == XCB_BUTTON_PRESS) {
         const auto* click = static_cast<const xcb_button_press_event_t*>(message);
+        if (click->detail == 0 || click->detail > kLastButton)
+            return false;
         clicked = click->event;
         clickTime = click->time;
     } else if (type == XCB_GE_GENERIC && !extendedClick(event, clicked, clickTime)) {
