@@ -66,10 +66,10 @@ private:
 // the windows paint, timers and the program's own events run. The user's
 // input waits in the window system's queue until the procedure is over, as
 // typed-ahead input waits in any program that is busy, unless a modal window
-// (a question, a progress window with its Cancel) is up outside a load: the
-// toolkit then keeps the input away from the other windows itself. A window
-// whose load takes the user's ticks as it goes takes input too (WindowLoad).
-// While events are held it does nothing.
+// is up outside a load (a question; the import's window, whose progress
+// shows a Cancel): the toolkit then keeps the input away from the other
+// windows itself. A load built to take its own window's input lets that
+// through too (WindowLoad). While events are held it does nothing.
 void DoEvents();
 // True while a procedure lets events through with DoEvents, rather than
 // having given control back to the event loop.
