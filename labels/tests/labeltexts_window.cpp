@@ -16,7 +16,6 @@
 #include "tests/support/addressbookfixture.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/support/recordingmainwindow.h"
-
 #include "tests/support/systeminput.h"
 
 #include <QComboBox>

@@ -170,9 +170,8 @@ void DoEvents()
     if (gEventsHeld > 0 || gPainting)
         return;
     const DoEventsDepth depth;
-    const bool holdsInput = WindowLoad::holdsInput()
-                            || (!WindowLoad::active()
-                                && QApplication::activeModalWidget() == nullptr);
+    const bool holdsInput =
+        WindowLoad::active() || QApplication::activeModalWidget() == nullptr;
     if (!holdsInput) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;

@@ -68,8 +68,7 @@ private:
 // typed-ahead input waits in any program that is busy, unless a modal window
 // is up outside a load (a question; the import's window, whose progress
 // shows a Cancel): the toolkit then keeps the input away from the other
-// windows itself. A load built to take its own window's input lets that
-// through too (WindowLoad). While events are held it does nothing.
+// windows itself. While events are held it does nothing.
 void DoEvents();
 // True while a procedure lets events through with DoEvents, rather than
 // having given control back to the event loop.

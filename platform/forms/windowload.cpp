@@ -826,7 +826,7 @@ private:
             if (loading == nullptr)
                 continue;
             if (target.widget == loading || loading->isAncestorOf(target.widget))
-                return load->mOwn == WindowLoad::OwnInput::Refused;
+                return true;
             if (target.top != nullptr && target.top == hostOf(loading))
                 return true;
         }
@@ -835,8 +835,7 @@ private:
     }
 };
 
-WindowLoad::WindowLoad(QWidget* window, OwnInput own)
-    : mWindow(window), mOwn(own), mOuter(gInnermost)
+WindowLoad::WindowLoad(QWidget* window) : mWindow(window), mOuter(gInnermost)
 {
     InputGate::installOnce();
     for (QWindow* before : QGuiApplication::topLevelWindows())
@@ -887,11 +886,6 @@ WindowLoad::~WindowLoad()
 bool WindowLoad::active()
 {
     return gInnermost != nullptr;
-}
-
-bool WindowLoad::holdsInput()
-{
-    return gInnermost != nullptr && gInnermost->mOwn == OwnInput::Refused;
 }
 
 bool WindowLoad::inputWaits()

@@ -16,8 +16,8 @@ namespace pendrel {
 // The events a load lets through leave the user's input in the window
 // system's queue (DoEvents): it reaches the program once the load is over,
 // in the order given, as typed-ahead input reaches any busy program. What
-// still comes in meanwhile (a load that takes its own window's input, input
-// handed to the widgets directly) meets the rules below.
+// still comes in meanwhile (input handed to the widgets directly) meets the
+// rules below.
 //
 // Meanwhile nothing the user does reaches the loading window or a window
 // that was there when the load began (the main window, its menus and
@@ -50,12 +50,7 @@ namespace pendrel {
 class WindowLoad
 {
 public:
-    // Whether the loading window's own controls take input meanwhile: a
-    // window whose load is built to take the user's ticks as it goes says
-    // so; all around it is still refused.
-    enum class OwnInput { Refused, Taken };
-
-    explicit WindowLoad(QWidget* window, OwnInput own = OwnInput::Refused);
+    explicit WindowLoad(QWidget* window);
     ~WindowLoad();
 
     WindowLoad(const WindowLoad&) = delete;
@@ -65,15 +60,11 @@ public:
     static bool active();
     // True while input given during the loads waits to be carried out.
     static bool inputWaits();
-    // True while the innermost load takes no input of its own: the events
-    // it lets through leave the user's input to the window system.
-    static bool holdsInput();
 
 private:
     friend class InputGate;
 
     QPointer<QWidget> mWindow;
-    OwnInput mOwn;
     // The top-level windows there when the load began.
     QList<QPointer<QWindow>> mWindowsBefore;
     // The modal window there when the load began, if any.

@@ -1,7 +1,6 @@
 // A procedure that lets events through (DoEvents) leaves the user's input
 // in the window system's queue until it is over, as a busy program does;
-// a modal window that is up then, and a window whose load takes its own
-// input, take theirs at once. The input here comes as a user's does, through
+// a modal window that is up then, outside a load, takes its own at once. The input here comes as a user's does, through
 // the window system's queue, not straight to the widgets.
 
 #include "platform/forms/forms.h"
@@ -12,13 +11,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 using namespace pendrel;
 using namespace Qt::StringLiterals;
@@ -60,27 +56,15 @@ struct Case
 TEST(HeldInput, KeysTypedDuringAProcedureWaitForItsEndUnlessTheirWindowTakesThemThen)
 {
     const auto plain = [](FieldWindow&, const std::function<void()>& procedure) { procedure(); };
+    const auto inALoad = [](FieldWindow& w, const std::function<void()>& procedure) {
+        const WindowLoad loading(&w.window);
+        procedure();
+    };
     const Case cases[] = {
         {"a procedure of a ready program", plain, Qt::NonModal, false},
-        {"a load",
-         [](FieldWindow& w, const std::function<void()>& procedure) {
-             const WindowLoad loading(&w.window);
-             procedure();
-         },
-         Qt::NonModal, false},
-        {"a load of a window built to take its own ticks as it fills",
-         [](FieldWindow& w, const std::function<void()>& procedure) {
-             const WindowLoad loading(&w.window, WindowLoad::OwnInput::Taken);
-             procedure();
-         },
-         Qt::NonModal, true},
+        {"a load", inALoad, Qt::NonModal, false},
         {"a procedure behind a modal window", plain, Qt::ApplicationModal, true},
-        {"a load behind a modal window",
-         [](FieldWindow& w, const std::function<void()>& procedure) {
-             const WindowLoad loading(&w.window);
-             procedure();
-         },
-         Qt::ApplicationModal, false},
+        {"a load behind a modal window", inALoad, Qt::ApplicationModal, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

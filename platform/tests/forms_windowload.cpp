@@ -118,8 +118,7 @@ protected:
 
 // During a load the loading window and those there before take nothing; a
 // window that comes up meanwhile, and a question asked meanwhile, take
-// input as always; a window whose load takes its own ticks takes them,
-// and nothing around it does. After the load everything acts again.
+// input as always. After the load everything acts again.
 TEST_F(WindowLoadTest, RefusesInputToTheWindowsThereWhenTheLoadBegan)
 {
     {
@@ -144,13 +143,6 @@ TEST_F(WindowLoadTest, RefusesInputToTheWindowsThereWhenTheLoadBegan)
     EXPECT_FALSE(WindowLoad::active());
     EXPECT_EQ(reach(loading), u"click, key, shortcut"_s) << "after the load";
     EXPECT_EQ(reach(main), u"click, key, shortcut"_s) << "after the load";
-
-    {
-        const WindowLoad load(loading, WindowLoad::OwnInput::Taken);
-        // The shortcut is the window's own action: it may act too.
-        EXPECT_EQ(reach(loading), u"click, key, shortcut"_s) << "its own controls";
-        EXPECT_EQ(reach(main), QString()) << "around it";
-    }
 
     // Loads nest: the input comes back with the end of the outer one.
     {

@@ -1094,7 +1094,7 @@ protected:
                 if (click == nullptr || click->to.isEmpty())
                     faults << u"\"%1\", typed right after a refused click, went into %2"_s.arg(
                         word.text, QStringList(textTo.cbegin(), textTo.cend()).join(u", "_s));
-                else if (click != nullptr && click->toText
+                else if (click->toText
                          && (textTo.size() != 1 || *textTo.cbegin() != click->to))
                     faults << u"\"%1\", typed right after a click on %2, went into %3"_s.arg(
                         word.text, click->to,

@@ -5,13 +5,16 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
+
 namespace pendrel::test {
 
 namespace {
 
 using Queued = QWindowSystemInterface::AsynchronousDelivery;
 
-// The window system's clock: each input a moment after the one before.
+// The window system's clock: each input a moment after the one before, and
+// never 0, which the program reads as input without a stamp.
 ulong stamp()
 {
     static QElapsedTimer clock;
