@@ -9,13 +9,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
-#include <algorithm>
-#include <exception>
 #include <functional>
 #include <utility>
 
@@ -25,140 +23,31 @@ namespace {
 
 WindowLoad* gInnermost = nullptr;
 
-// The windows whose close was asked for during a load.
-QList<QPointer<QWindow>>& closesWaiting()
+// A key the window system handed to a window other than the one it was
+// meant for, waiting for that window to take the focus.
+struct WaitingKey
 {
-    static QList<QPointer<QWindow>> windows;
-    return windows;
-}
-
-// What the user asked for during the loads that is carried out once they are
-// over, in the order asked: the keys typed and the closes.
-struct WaitingInput
-{
-    bool key = false;
-    // The question that was up when the key was typed, if any, and the
-    // window it was typed in.
+    // The question that was up when the key was typed, if any.
     QPointer<QWindow> modalWhenTyped;
+    // The window it is meant for.
     QPointer<QWidget> typedIn;
-    // The loads it was given during: from the first to begin to the last to
-    // end.
-    int loads = 0;
-    // Carries it out; a key goes to the control given.
-    std::function<void(QWidget*)> act;
-    // True for a key's release.
-    bool release = false;
     // True for a key typed on after the command that opened `typedIn`: it
     // waits for that window to have the focus.
     bool forAWindowOpening = false;
+    bool release = false;
+    // Hands it over again to the control given.
+    std::function<void(QWidget*)> act;
 };
 
-QList<WaitingInput>& inputWaiting()
+QList<WaitingKey>& keysWaiting()
 {
-    static QList<WaitingInput> input;
-    return input;
+    static QList<WaitingKey> keys;
+    return keys;
 }
 
-// When the user gave an input. The window system stamps each input with the
-// moment the user gave it; on a busy machine the program gets to a burst of
-// input late and all at once, and only the stamps keep the user's rhythm.
-// Input that carries no stamp (the program's own) is timed by the program's
-// clock as it arrives; two moments are compared by their stamps when both
-// have one.
-struct UserMoment
-{
-    quint64 stamp = 0;
-    qint64 clock = 0;
-};
-
-UserMoment momentOf(const QEvent* event)
-{
-    static QElapsedTimer programClock;
-    if (!programClock.isValid())
-        programClock.start();
-    UserMoment moment{0, programClock.elapsed()};
-    if (event != nullptr && event->isInputEvent())
-        moment.stamp = static_cast<const QInputEvent*>(event)->timestamp();
-    return moment;
-}
-
-// The milliseconds from one moment to a later one.
-qint64 between(const UserMoment& earlier, const UserMoment& later)
-{
-    if (earlier.stamp != 0 && later.stamp != 0)
-        return qint64(later.stamp) - qint64(earlier.stamp);
-    return later.clock - earlier.clock;
-}
-
-// True once input during the present loads could not be kept for where the
-// user aimed it (a click refused): every key after it is dropped until the
-// last load is over and the user has paused, since it was meant for what
-// that input would have done.
-bool gDroppingKeys = false;
-// The last input dropped or refused.
-UserMoment gLastDropped;
-// The pause after which the user is taken to type anew.
-constexpr int kPauseMs = 500;
-
-// True when the user paused after the last input dropped before giving
-// `input`: keys are kept again from then on.
-bool pausedSinceTheLastDropped(const QEvent* input)
-{
-    if (between(gLastDropped, momentOf(input)) >= kPauseMs)
-        gDroppingKeys = false;
-    return !gDroppingKeys;
-}
-// True once the user has heard that input was dropped during these loads.
-bool gBeeped = false;
-
-void beepOnce()
-{
-    if (gBeeped)
-        return;
-    gBeeped = true;
-    QApplication::beep();
-}
-
-// Notes the moment of an input dropped. One without a stamp (a shortcut's
-// override may come without) leaves the stamp of the last that had one.
-void noteDropped(const QEvent* input)
-{
-    const UserMoment moment = momentOf(input);
-    gLastDropped = {moment.stamp != 0 ? moment.stamp : gLastDropped.stamp, moment.clock};
-}
-
-// A click refused: it, and the keys typed on after it, are dropped.
-void refuseAndDropWhatFollows(const QEvent* click)
-{
-    gDroppingKeys = true;
-    noteDropped(click);
-    beepOnce();
-}
-
-// A key typed on after a refused click, dropped.
-void dropKey(const QEvent* key)
-{
-    noteDropped(key);
-    beepOnce();
-}
-
-// The loads going on now, or the last.
-int gLoads = 0;
-
-// Drops the keys still waiting from the same loads (a close asked for still
-// comes), with a beep.
-void dropWaitingKeys(int loads)
-{
-    const qsizetype before = inputWaiting().size();
-    inputWaiting().removeIf(
-        [loads](const WaitingInput& input) { return input.key && input.loads == loads; });
-    if (inputWaiting().size() != before)
-        beepOnce();
-}
-
-// How long a key waits, once the loads are over, for a window to take it:
-// after a key that opened or closed a window, the window manager gives the
-// focus to the new one a moment later.
+// How long a key waits for a window to take it: after a key that opened or
+// closed a window, the window manager gives the focus to the new one a
+// moment later.
 constexpr int kFocusWaitMs = 1000;
 constexpr int kFocusPollMs = 10;
 
@@ -184,8 +73,7 @@ QList<QWindow*> shownWindows()
     return shown;
 }
 
-// The windows shown before the last key handed over was carried out; empty
-// before the first.
+// The windows shown before the last key handed over was carried out.
 QList<QPointer<QWindow>> gShownBeforeLastKey;
 bool gKeyHandedOver = false;
 
@@ -240,30 +128,16 @@ QWidget* keyTarget()
 }
 
 // True when the next key waiting can go where it was aimed: the window it
-// was typed in is on the screen, and so is the control that takes it.
+// is meant for is on the screen, and so is the control that takes it.
 bool nextKeyReady()
 {
-    if (inputWaiting().isEmpty() || !inputWaiting().first().key)
+    if (keysWaiting().isEmpty())
         return true;
-    const WaitingInput& first = inputWaiting().first();
+    const WaitingKey& first = keysWaiting().first();
     const bool windowThere = first.typedIn != nullptr && first.typedIn->isVisible()
                              && (!first.forAWindowOpening || first.typedIn->isActiveWindow());
     return windowThere && windowsSettled() && keyTarget() != nullptr;
 }
-
-void handOverWaitingInput();
-
-// How deep the hand-over is in carrying out a key or a close: what that sets
-// off (a shortcut, a question's own loop) takes input as always.
-int gCarryingOut = 0;
-
-struct CarryingOut
-{
-    CarryingOut() { ++gCarryingOut; }
-    ~CarryingOut() { --gCarryingOut; }
-    CarryingOut(const CarryingOut&) = delete;
-    CarryingOut& operator=(const CarryingOut&) = delete;
-};
 
 // The keys being handed over again, by their window-system stamp and code:
 // their shortcut tests are theirs to pass.
@@ -273,240 +147,145 @@ QList<std::pair<quint64, int>>& keysBeingHandedOver()
     return keys;
 }
 
-bool isUserInput(const QEvent* event);
-
-// True for input the window system hands in while a kept key is carried out
-// (its procedure letting events through): the user gave it after the keys
-// still kept, so it waits behind them, or is refused if it is a click.
-bool isNewInputDuringTheHandOver(const QEvent* event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        return !keysBeingHandedOver().contains(std::pair{key->timestamp(), key->key()});
-    }
-    // A shortcut reached is one whose override got through: a kept key's.
-    return event->type() != QEvent::Shortcut && isUserInput(event);
-}
-
-// True while input given during the loads is still being handed over once
-// they are over: what the user gives meanwhile waits behind it.
-bool handingOver();
+void handOverWaitingKeys();
 
 // The wait for a window to take the keys while it lasts.
 QPointer<QTimer> gFocusWait;
-// True once the keys waiting now have waited that long.
+// True once the keys waiting now have waited long enough, or the user
+// moved on with a click: they go where the focus is.
 bool gFocusWaitOver = false;
+
+bool handingOver()
+{
+    return !keysWaiting().isEmpty() || gFocusWait;
+}
 
 // Goes on with the keys once a window is ready for them, or a moment later.
 void awaitFocus()
 {
     if (gFocusWait)
         return;
+    static QElapsedTimer since;
+    since.start();
     auto* wait = new QTimer(qApp);
     gFocusWait = wait;
     wait->setInterval(kFocusPollMs);
-    auto* elapsed = new QElapsedTimer;
-    elapsed->start();
-    QObject::connect(wait, &QTimer::timeout, wait, [wait, elapsed] {
-        const bool over = elapsed->elapsed() >= kFocusWaitMs;
+    QObject::connect(wait, &QTimer::timeout, wait, [wait] {
+        const bool over = since.elapsed() >= kFocusWaitMs;
         if (!over && !nextKeyReady())
             return;
         gFocusWaitOver = over;
-        delete elapsed;
         wait->stop();
         wait->deleteLater();
         gFocusWait.clear();
-        handOverWaitingInput();
+        handOverWaitingKeys();
     });
     wait->start();
 }
 
-// Carries out what waits, in order. A key may open a window that waits in
-// a loop of its own: the rest then goes on from that loop, typed into the
-// new window once it has the focus. What is still waiting when another
-// load begins waits for it.
-void handOverWaitingInput()
+// Ends the wait at once: the keys still waiting go where the focus is now.
+void endTheFocusWait()
 {
-    // Not in the middle of a procedure that lets events through: what the
-    // user asked for runs once the procedure is over, as it would have had
-    // the program been ready.
-    if (insideDoEvents() && !WindowLoad::active() && !inputWaiting().isEmpty()) {
-        QTimer::singleShot(0, qApp, handOverWaitingInput);
+    gFocusWaitOver = true;
+    if (QTimer* wait = gFocusWait.data()) {
+        wait->stop();
+        wait->deleteLater();
+        gFocusWait.clear();
+    }
+    handOverWaitingKeys();
+}
+
+// Drops the keys still waiting, with a beep: where they were meant to go
+// has gone.
+void dropWaitingKeys()
+{
+    keysWaiting().clear();
+    QApplication::beep();
+}
+
+// Hands the waiting keys over, in order. A key may open a window that waits
+// in a loop of its own: the rest then goes on from that loop, typed into
+// the new window once it has the focus.
+void handOverWaitingKeys()
+{
+    // Not in the middle of a procedure that lets events through, nor of a
+    // load: the keys come once it is over, as the rest of the user's input.
+    if ((insideDoEvents() || WindowLoad::active()) && !keysWaiting().isEmpty()) {
+        QTimer::singleShot(0, qApp, handOverWaitingKeys);
         return;
     }
-    while (!WindowLoad::active() && !inputWaiting().isEmpty() && !gFocusWait) {
-        const WaitingInput& first = inputWaiting().first();
-        QWidget* to = nullptr;
-        if (first.key) {
-            // A question that came up after the key was typed is answered
-            // only by what the user gives it once it shows.
-            QWindow* modal = QGuiApplication::modalWindow();
-            if (modal != nullptr && modal != first.modalWhenTyped) {
-                dropWaitingKeys(first.loads);
-                continue;
-            }
-            // Nor does a key typed in a window that has gone since go
-            // elsewhere; one the program hides and shows again for a moment
-            // is waited for.
-            if (!gFocusWaitOver && !nextKeyReady()) {
-                awaitFocus();
-                return;
-            }
-            if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
-                gFocusWaitOver = false;
-                // The release of a key its window took (Escape closing
-                // Find) leaves nothing to carry out there: the keys after
-                // it are for the window that has the focus now.
-                if (first.release)
-                    inputWaiting().removeFirst();
-                else
-                    dropWaitingKeys(first.loads);
+    while (!WindowLoad::active() && !keysWaiting().isEmpty() && !gFocusWait) {
+        const WaitingKey& first = keysWaiting().first();
+        // A question that came up after the key was typed is answered only
+        // by what the user gives it once it shows.
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (modal != nullptr && modal != first.modalWhenTyped) {
+            dropWaitingKeys();
+            break;
+        }
+        if (!gFocusWaitOver && !nextKeyReady()) {
+            awaitFocus();
+            return;
+        }
+        if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
+            // The release of a key its window took (Escape closing Find)
+            // leaves nothing to carry out there.
+            if (first.release) {
+                keysWaiting().removeFirst();
                 continue;
             }
             gFocusWaitOver = false;
-            to = keyTarget();
-            if (to == nullptr) {
-                dropWaitingKeys(first.loads);
-                continue;
-            }
-            gShownBeforeLastKey.clear();
-            for (QWindow* window : shownWindows())
-                gShownBeforeLastKey.append(window);
-            gKeyHandedOver = true;
+            dropWaitingKeys();
+            break;
         }
-        const std::function<void(QWidget*)> next = inputWaiting().takeFirst().act;
-        if (!inputWaiting().isEmpty())
-            QTimer::singleShot(0, qApp, handOverWaitingInput);
-        const CarryingOut carrying;
+        QWidget* to = keyTarget();
+        if (to == nullptr) {
+            gFocusWaitOver = false;
+            dropWaitingKeys();
+            break;
+        }
+        gShownBeforeLastKey.clear();
+        for (QWindow* window : shownWindows())
+            gShownBeforeLastKey.append(window);
+        gKeyHandedOver = true;
+        const std::function<void(QWidget*)> next = keysWaiting().takeFirst().act;
+        if (!keysWaiting().isEmpty())
+            QTimer::singleShot(0, qApp, handOverWaitingKeys);
         try {
             next(to);
         } catch (...) {
-            // The program ends: nothing more is carried out.
-            inputWaiting().clear();
+            // The program ends: nothing more is handed over.
+            keysWaiting().clear();
             throw;
         }
     }
-    // All carried out: the next keys come from the window system again.
-    if (!handingOver())
+    if (!handingOver()) {
+        gFocusWaitOver = false;
         gKeyHandedOver = false;
-}
-
-bool handingOver()
-{
-    return !inputWaiting().isEmpty() || gFocusWait;
-}
-
-// The latest stamp the window system put on the user's input.
-quint64 gLatestStamp = 0;
-// The last click the user gave while input did not take its usual way
-// (during the loads or their hand-over), refused or taken by a window that
-// came up meanwhile (the start's progress window): by its stamp.
-quint64 gLastClickAside = 0;
-// The control that took the focus last, and when, in the user's time: the
-// stamp of the key carried out that moved it there, else of the latest input
-// (the program moved it, or the user's click did).
-QPointer<QWidget> gFocused;
-quint64 gFocusedAt = 0;
-
-// Notes where the focus went, and when in the user's time.
-void noteFocus(QWidget* to)
-{
-    gFocused = to;
-    gFocusedAt = keysBeingHandedOver().isEmpty() ? gLatestStamp
-                                                 : keysBeingHandedOver().last().first;
-}
-
-// True for a kept key typed after a click aside that did not take the focus
-// to `to`: `to` had not the focus when the key was typed, as the user aimed
-// elsewhere.
-bool typedAfterAClickAside(quint64 stamp, const QWidget* to)
-{
-    const quint64 focusedAt = to == gFocused ? gFocusedAt : 0;
-    return stamp != 0 && gLastClickAside > focusedAt && stamp > gLastClickAside;
+    }
 }
 
 // A key as the window system handed it over, handed over again to the
 // control that has the focus when its turn comes. Not spontaneous, it meets
 // the shortcuts first, as a key from the window system does.
-WaitingInput keyToHandOver(const QKeyEvent& key, QWidget* typedIn)
+void keepKey(const QKeyEvent& key, QWidget* meantFor, bool forAWindowOpening)
 {
-    return {true, QGuiApplication::modalWindow(), typedIn, gLoads,
-            [type = key.type(), code = key.key(), modifiers = key.modifiers(),
-             scanCode = key.nativeScanCode(), virtualKey = key.nativeVirtualKey(),
-             nativeModifiers = key.nativeModifiers(), text = key.text(),
-             repeat = key.isAutoRepeat(), count = key.count(), stamp = key.timestamp()](QWidget* to) {
-                QKeyEvent event(type, code, modifiers, scanCode, virtualKey, nativeModifiers, text,
-                                repeat, count);
-                event.setTimestamp(stamp);
-                // Shortcuts are for the window, not for a field.
-                const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-                if (plain && typedAfterAClickAside(stamp, to)) {
-                    dropKey(&event);
-                    return;
-                }
-                keysBeingHandedOver().append({stamp, code});
-                const auto handedOver = qScopeGuard([] { keysBeingHandedOver().removeLast(); });
-                QApplication::sendEvent(to, &event);
-            }};
-}
-
-// A key given during the loads or their hand-over waits its turn, typed in
-// `typedIn`; after a refused click it is dropped.
-void keepKey(const QKeyEvent& key, QWidget* typedIn)
-{
-    if (gDroppingKeys) {
-        dropKey(&key);
-        return;
-    }
-    WaitingInput waiting = keyToHandOver(key, typedIn);
-    waiting.release = key.type() == QEvent::KeyRelease;
-    inputWaiting().append(std::move(waiting));
-}
-
-// What the user does, as against what the program does to itself: keys,
-// clicks and the wheel that come from the window system, and shortcuts,
-// which the program never sends.
-bool isUserInput(const QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-        return true;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::Drop:
-        return event->spontaneous();
-    default:
-        return false;
-    }
-}
-
-// Input that begins something where the pointer is: refused during a load.
-bool startsInput(const QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
+    WaitingKey waiting{QGuiApplication::modalWindow(), meantFor, forAWindowOpening,
+                       key.type() == QEvent::KeyRelease,
+                       [type = key.type(), code = key.key(), modifiers = key.modifiers(),
+                        scanCode = key.nativeScanCode(), virtualKey = key.nativeVirtualKey(),
+                        nativeModifiers = key.nativeModifiers(), text = key.text(),
+                        repeat = key.isAutoRepeat(), count = key.count(),
+                        stamp = key.timestamp()](QWidget* to) {
+                           QKeyEvent event(type, code, modifiers, scanCode, virtualKey,
+                                           nativeModifiers, text, repeat, count);
+                           event.setTimestamp(stamp);
+                           keysBeingHandedOver().append({stamp, code});
+                           const auto handedOver =
+                               qScopeGuard([] { keysBeingHandedOver().removeLast(); });
+                           QApplication::sendEvent(to, &event);
+                       }};
+    keysWaiting().append(std::move(waiting));
 }
 
 // The window of the program the window system last showed that is to take
@@ -557,11 +336,10 @@ constexpr int kOpeningWaitMs = kFocusWaitMs;
 //   for the window the focus goes to;
 // - another window, at rest, while one the program has just shown waits
 //   for the window manager to give it the focus: the user typed on after
-//   the command that opened it. (During a load, and while keys kept then
-//   are handed over, those keys wait for the windows they open already.)
+//   the command that opened it.
 // The release of a key goes where its press went, so the release of the
 // key that closed a window stays behind with it.
-QWidget* windowAKeyIsMeantFor(QObject* receiver, const QEvent* event)
+QWidget* windowAKeyIsMeantFor(QObject* receiver, const QEvent* event, bool& forAWindowOpening)
 {
     // The keys handed on whose release is still to come.
     static QList<int> pressed;
@@ -582,305 +360,107 @@ QWidget* windowAKeyIsMeantFor(QObject* receiver, const QEvent* event)
             return nullptr;
     }
     QWidget* meantFor = nullptr;
+    forAWindowOpening = false;
     if (!window->isVisible()) {
         const QWidget* gone = widgetOf(window);
         QWindow* next = gone != nullptr ? windowTheFocusGoesTo(gone) : nullptr;
         meantFor = next != nullptr ? widgetOf(next) : nullptr;
-    } else if (gInnermost == nullptr && !handingOver() && QGuiApplication::modalWindow() == nullptr
-               && gOpening && gOpening->isVisible()
-               && !gOpening->isActiveWindow()
+    } else if (!handingOver() && QGuiApplication::modalWindow() == nullptr && gOpening
+               && gOpening->isVisible() && !gOpening->isActiveWindow()
                && gOpening->windowHandle() != window
                && gOpeningSince.elapsed() < kOpeningWaitMs) {
         meantFor = gOpening;
+        forAWindowOpening = true;
     }
     if (meantFor != nullptr && press && !key->isAutoRepeat())
         pressed.append(key->key());
     return meantFor;
 }
 
-} // namespace
+// What the user gives from the window system while keys still wait for
+// their window, as against the keys handed over again and what the program
+// does to itself.
+bool isNewInput(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return !keysBeingHandedOver().contains(std::pair{key->timestamp(), key->key()});
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+        return event->spontaneous();
+    default:
+        return false;
+    }
+}
 
-// Watches every event of the program: the input given while a window loads,
-// and keys the window system hands to a window other than the one they are
-// meant for (a window already gone, or the one beneath a window just opened).
-class InputGate : public QObject
+// Keys the window system hands to a window other than the one they are
+// meant for (a window already gone, or the one beneath a window just
+// opened) wait for the window they are meant for to take the focus.
+class KeysForTheFocus : public QObject
 {
 public:
     using QObject::QObject;
 
     static void installOnce()
     {
-        static InputGate* gate = nullptr;
-        if (gate != nullptr || QCoreApplication::instance() == nullptr)
+        static KeysForTheFocus* filter = nullptr;
+        if (filter != nullptr || QCoreApplication::instance() == nullptr)
             return;
-        gate = new InputGate(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(gate);
+        filter = new KeysForTheFocus(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
     }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn && receiver->isWidgetType())
-            noteFocus(static_cast<QWidget*>(receiver));
-        if (event->spontaneous() && event->isInputEvent() && receiver->isWindowType()) {
-            gLatestStamp =
-                std::max(gLatestStamp, quint64(static_cast<QInputEvent*>(event)->timestamp()));
-            if (event->type() == QEvent::MouseButtonPress
-                && (gInnermost != nullptr || handingOver()))
-                gLastClickAside = gLatestStamp;
-        }
         noteOpening(receiver, event);
-        if (QWidget* meantFor = windowAKeyIsMeantFor(receiver, event)) {
-            // It waits its turn, as a key during a load does, and then goes
-            // to the control with the focus once the focus has moved there.
-            const bool handOverNow = gInnermost == nullptr && !handingOver();
-            keepKey(*static_cast<QKeyEvent*>(event), meantFor);
-            if (meantFor == gOpening && !inputWaiting().isEmpty())
-                inputWaiting().last().forAWindowOpening = true;
+        bool forAWindowOpening = false;
+        if (QWidget* meantFor = windowAKeyIsMeantFor(receiver, event, forAWindowOpening)) {
+            const bool handOverNow = !handingOver();
+            keepKey(*static_cast<QKeyEvent*>(event), meantFor, forAWindowOpening);
             if (handOverNow)
-                QTimer::singleShot(0, qApp, handOverWaitingInput);
+                QTimer::singleShot(0, qApp, handOverWaitingKeys);
             event->accept();
             return true;
         }
-        if (gInnermost == nullptr && handingOver()
-            && (gCarryingOut == 0 || isNewInputDuringTheHandOver(event)))
-            return holdBehindTheHandOver(receiver, event);
-        if (gInnermost == nullptr && gCarryingOut == 0 && gDroppingKeys) {
-            // The keys typed on after a refused click, until the user pauses
-            // or clicks anew.
-            if (startsInput(event) && event->spontaneous()) {
-                gDroppingKeys = false;
-            } else if ((event->type() == QEvent::ShortcutOverride
-                        || ((event->type() == QEvent::KeyPress
-                             || event->type() == QEvent::KeyRelease)
-                            && event->spontaneous()))
-                       && !pausedSinceTheLastDropped(event)) {
-                dropKey(event);
-                event->accept();
-                return true;
-            }
-        }
-        if (gInnermost == nullptr) {
-            // The user acting on a ready program: the windows a key handed
-            // over opened are no longer what the next key waits for.
-            if (gKeyHandedOver && inputWaiting().isEmpty() && event->spontaneous()
-                && (event->type() == QEvent::KeyPress || startsInput(event)))
-                gKeyHandedOver = false;
+        if (!handingOver() || !isNewInput(event))
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            // The user has moved on: the keys still waiting go where the
+            // focus is now, ahead of the click.
+            endTheFocusWait();
             return false;
         }
-        const bool closing = event->type() == QEvent::Close && event->spontaneous();
-        if (!closing && !isUserInput(event))
-            return false;
-        // The window system hands input to a top-level window, which passes
-        // it on to the control it is for: the control decides. A click is
-        // refused before it gets there, as it would move the focus to that
-        // control on the way, and the keys kept would follow it.
-        if (!closing && receiver->isWindowType()) {
-            if (!startsInput(event))
-                return false;
-            QWidget* under = widgetUnder(static_cast<QWindow*>(receiver), event);
-            if (under == nullptr || !held(targetOf(under)))
-                return false;
-            return refuse(event);
-        }
-        const Target target = targetOf(receiver);
-        if (!held(target))
-            return false;
-        if (closing && target.window && !closesWaiting().contains(target.window)) {
-            closesWaiting().append(target.window);
-            inputWaiting().append({false, {}, {}, gLoads, [window = QPointer<QWindow>(target.window)](QWidget*) {
-                                       if (window)
-                                           window->close();
-                                   }});
-        }
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (key) {
-            // A key waits for the loads to end, unless input before it was
-            // refused: it would land where that input did not take the user.
-            keepKey(*static_cast<QKeyEvent*>(event), target.top);
-            // Taken here, so that it does not go on to the control's parents
-            // and is kept once.
-            event->accept();
-        } else if (event->type() == QEvent::ShortcutOverride) {
-            // A shortcut's override taken here keeps the shortcut from
-            // running; the key itself follows and waits.
-            event->accept();
-        } else {
-            // A click, the wheel and the like are refused, and what the user
-            // types after them goes nowhere they did not mean it to.
-            refuse(event);
-        }
-        return true;
-    }
-
-private:
-    // Input from the window system while keys given during the loads still
-    // wait for their window (a window they opened to take the focus) comes
-    // after them: keys wait in turn, and a click, which cannot wait, is
-    // refused, with the keys after it, as during a load.
-    static bool holdBehindTheHandOver(QObject* receiver, QEvent* event)
-    {
-        if (!isUserInput(event))
-            return false;
         if (event->type() == QEvent::ShortcutOverride) {
             // The shortcut runs when its key's turn comes.
             event->accept();
             return true;
         }
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            // Typed where the keys before it went.
-            QWidget* typedIn = nullptr;
-            for (const WaitingInput& waiting : inputWaiting())
-                if (waiting.key)
-                    typedIn = waiting.typedIn;
-            if (typedIn == nullptr)
-                typedIn = targetOf(receiver).top;
-            keepKey(*static_cast<QKeyEvent*>(event), typedIn);
+        // A key typed on comes after the keys before it, into the same window.
+        if (receiver->isWindowType() && !keysWaiting().isEmpty()) {
+            keepKey(*static_cast<QKeyEvent*>(event), keysWaiting().last().typedIn,
+                    keysWaiting().last().forAWindowOpening);
             event->accept();
             return true;
         }
-        return refuse(event);
-    }
-
-    // Input other than keys that cannot wait: refused, and what begins
-    // something where the pointer is (a click, the wheel) with the keys
-    // typed on after it. Always true, as the event is taken.
-    static bool refuse(QEvent* event)
-    {
-        if (startsInput(event))
-            refuseAndDropWhatFollows(event);
-        event->ignore();
-        return true;
-    }
-
-    // The control under the pointer of a window's click, or the window's
-    // own widget.
-    static QWidget* widgetUnder(QWindow* window, QEvent* event)
-    {
-        QWidget* top = widgetOf(window);
-        if (top == nullptr)
-            return nullptr;
-        if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
-            if (QWidget* child = top->childAt(pointer->position().toPoint()))
-                return child;
-        return top;
-    }
-
-    // The control an event is for, the window that holds it and that
-    // window's window-system window (any may be missing).
-    struct Target
-    {
-        QWidget* widget = nullptr;
-        QWidget* top = nullptr;
-        QWindow* window = nullptr;
-    };
-
-    // The window that holds a control; a menu's popup belongs to the window
-    // whose menu bar opened it.
-    static QWidget* hostOf(QWidget* widget)
-    {
-        QWidget* top = widget->window();
-        while (top->windowType() == Qt::Popup && top->parentWidget() != nullptr)
-            top = top->parentWidget()->window();
-        return top;
-    }
-
-    static Target targetOf(QObject* receiver)
-    {
-        Target target;
-        if (receiver->isWindowType()) {
-            target.window = static_cast<QWindow*>(receiver);
-            while (target.window->parent() != nullptr)
-                target.window = target.window->parent();
-            target.widget = target.top = widgetOf(target.window);
-            return target;
-        }
-        // A shortcut's action or a shortcut: the control that owns it, else
-        // the control that has the focus.
-        QObject* owner = receiver;
-        while (owner != nullptr && !owner->isWidgetType())
-            owner = owner->parent();
-        target.widget = owner != nullptr ? static_cast<QWidget*>(owner) : QApplication::focusWidget();
-        if (target.widget != nullptr) {
-            target.top = hostOf(target.widget);
-            target.window = target.top->windowHandle();
-        }
-        return target;
-    }
-
-    // True when the event must not reach its control while the loads go on.
-    static bool held(const Target& target)
-    {
-        if (target.widget == nullptr && target.window == nullptr)
-            return true;
-        // A question asked during the load is answered as always, and a
-        // window it keeps above itself (the help its Read FAQ brings forward)
-        // is read as always.
-        QWindow* modal = QGuiApplication::modalWindow();
-        if (modal != nullptr && modal != gInnermost->mModalBefore)
-            for (const QWindow* w = target.window; w != nullptr; w = w->transientParent())
-                if (w == modal)
-                    return false;
-        for (const WindowLoad* load = gInnermost; load != nullptr; load = load->mOuter) {
-            QWidget* loading = load->mWindow;
-            if (loading == nullptr)
-                continue;
-            if (target.widget == loading || loading->isAncestorOf(target.widget))
-                return true;
-            if (target.top != nullptr && target.top == hostOf(loading))
-                return true;
-        }
-        return target.window != nullptr
-               && gInnermost->mWindowsBefore.contains(QPointer<QWindow>(target.window));
+        return false;
     }
 };
 
+} // namespace
+
 WindowLoad::WindowLoad(QWidget* window) : mWindow(window), mOuter(gInnermost)
 {
-    InputGate::installOnce();
-    for (QWindow* before : QGuiApplication::topLevelWindows())
-        mWindowsBefore.append(before);
-    mModalBefore = QGuiApplication::modalWindow();
-    // One beep for each run of input that is dropped.
-    if (gInnermost == nullptr) {
-        ++gLoads;
-        // A load the program begins of itself starts afresh; one that the
-        // keys handed over set off goes on with what they were given with,
-        // until a key of the user's own shows a pause.
-        if (gCarryingOut == 0 && !handingOver())
-            gDroppingKeys = false;
-        if (inputWaiting().isEmpty())
-            gBeeped = false;
-        // Keys still waiting from before for a window that has gone since
-        // (the program began again) go nowhere.
-        const qsizetype before = inputWaiting().size();
-        inputWaiting().removeIf([](const WaitingInput& input) {
-            return input.key
-                   && (input.typedIn == nullptr || !input.typedIn->isVisible());
-        });
-        if (inputWaiting().size() != before)
-            beepOnce();
-    }
+    KeysForTheFocus::installOnce();
     gInnermost = this;
 }
 
 WindowLoad::~WindowLoad()
 {
     gInnermost = mOuter;
-    if (gInnermost != nullptr)
-        return;
-    closesWaiting().clear();
-    // A load left because the program ends closes nothing more and takes no
-    // key.
-    if (std::uncaught_exceptions() > 0) {
-        inputWaiting().clear();
-        return;
-    }
-    // The keys and the closes asked for meanwhile, as the window system
-    // hands them over.
-    gFocusWaitOver = false;
-    if (!inputWaiting().isEmpty())
-        QTimer::singleShot(0, qApp, handOverWaitingInput);
 }
 
 bool WindowLoad::active()
@@ -890,7 +470,7 @@ bool WindowLoad::active()
 
 bool WindowLoad::inputWaits()
 {
-    return !inputWaiting().isEmpty();
+    return handingOver();
 }
 
 } // namespace pendrel
