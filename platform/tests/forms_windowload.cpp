@@ -1,9 +1,10 @@
-// Windows that load: what the user does meanwhile is refused or waits, and
+// Windows that load: what the user does meanwhile waits, and
 // a window unloaded while DoEvents lets events through is not deleted under
 // the procedure that called it.
 
 #include "platform/forms/forms.h"
 #include "platform/forms/windowload.h"
+#include "tests/support/systeminput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,68 +92,73 @@ protected:
         deletePending();
     }
 
-    // What the user does to a window: a click, a key in its box and its
-    // shortcut; what reached it.
-    static QString reach(Window* window)
+    // What the user gives a window through the window system: a key in its
+    // box, its shortcut and a click on its button; and what of it reached
+    // the window since `before`.
+    struct Reached
     {
-        const int clicks = window->clicks;
-        const int shortcuts = window->shortcuts;
-        const QString text = window->box->text();
-        QTest::mouseClick(window->button, Qt::LeftButton);
-        QTest::keyClick(window->box, Qt::Key_A);
+        int clicks = 0;
+        int shortcuts = 0;
+        QString text;
+    };
+    static Reached now(const Window* window)
+    {
+        return {window->clicks, window->shortcuts, window->box->text()};
+    }
+    static void give(Window* window)
+    {
         QApplication::setActiveWindow(window);
-        QTest::keyClick(window->box, Qt::Key_K, Qt::ControlModifier);
+        window->box->setFocus();
+        test::systemKey(window, Qt::Key_A);
+        test::systemKey(window, Qt::Key_K, Qt::ControlModifier);
+        test::systemClick(window->button);
+    }
+    static QString reached(const Window* window, const Reached& before)
+    {
         QStringList reached;
-        if (window->clicks > clicks)
-            reached << u"click"_s;
-        if (window->box->text() != text)
+        if (window->box->text() != before.text)
             reached << u"key"_s;
-        if (window->shortcuts > shortcuts)
+        if (window->shortcuts > before.shortcuts)
             reached << u"shortcut"_s;
+        if (window->clicks > before.clicks)
+            reached << u"click"_s;
         return reached.join(u", "_s);
+    }
+    // Lets the events through as a procedure does, a few times over.
+    static void letEventsThrough()
+    {
+        for (int i = 0; i < 3; ++i)
+            DoEvents();
     }
 
     Window* main = nullptr;
     Window* loading = nullptr;
 };
 
-// During a load the loading window and those there before take nothing; a
-// window that comes up meanwhile, and a question asked meanwhile, take
-// input as always. After the load everything acts again.
-TEST_F(WindowLoadTest, RefusesInputToTheWindowsThereWhenTheLoadBegan)
+// During a load nothing the user gives reaches the windows, the loading one
+// or those there before: it acts once the last load is over, in order, as
+// on a ready program.
+TEST_F(WindowLoadTest, InputDuringALoadActsOnceItIsOver)
 {
-    {
-        const WindowLoad load(loading);
-        EXPECT_TRUE(WindowLoad::active());
-        EXPECT_EQ(reach(loading), QString()) << "the loading window";
-        EXPECT_EQ(reach(main), QString()) << "a window there before";
-
-        auto* later = Forms::create<Window>(u"frmImportProgress"_s);
-        later->show();
-        EXPECT_EQ(reach(later), u"click, key, shortcut"_s) << "a window come up meanwhile";
-
-        // A question shown modally during the load, over every window.
-        auto* question = Forms::create<Window>(u"frmMsgBox2"_s);
-        question->setWindowModality(Qt::ApplicationModal);
-        question->show();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(reach(question), u"click, key, shortcut"_s) << "a question asked meanwhile";
-        question->hide();
-        question->setWindowModality(Qt::NonModal);
-    }
-    EXPECT_FALSE(WindowLoad::active());
-    EXPECT_EQ(reach(loading), u"click, key, shortcut"_s) << "after the load";
-    EXPECT_EQ(reach(main), u"click, key, shortcut"_s) << "after the load";
-
-    // Loads nest: the input comes back with the end of the outer one.
-    {
-        const WindowLoad outer(main);
+    for (Window* window : {loading, main}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const Reached before = now(window);
         {
-            const WindowLoad inner(loading);
+            const WindowLoad outer(loading);
+            {
+                const WindowLoad load(loading);
+                EXPECT_TRUE(WindowLoad::active());
+                give(window);
+                letEventsThrough();
+                EXPECT_EQ(reached(window, before), QString()) << "during the load";
+            }
+            letEventsThrough();
+            EXPECT_EQ(reached(window, before), QString()) << "during the outer load";
         }
-        EXPECT_EQ(reach(main), QString()) << "the outer load goes on";
+        EXPECT_FALSE(WindowLoad::active());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reached(window, before), u"key, shortcut, click"_s) << "after the load";
     }
-    EXPECT_EQ(reach(main), u"click, key, shortcut"_s);
 }
 
 // Closing a window from its title bar during a load waits for the load to
@@ -162,9 +168,9 @@ TEST_F(WindowLoadTest, ACloseFromTheTitleBarWaitsForTheLoad)
 {
     {
         const WindowLoad load(loading);
-        main->windowHandle()->close();
-        loading->windowHandle()->close();
-        QCoreApplication::processEvents();
+        test::systemClose(main);
+        test::systemClose(loading);
+        letEventsThrough();
         EXPECT_EQ(main->closes, 0);
         EXPECT_EQ(loading->closes, 0);
         EXPECT_TRUE(main->isFormLoaded());
@@ -182,11 +188,11 @@ TEST_F(WindowLoadTest, ACloseFromTheTitleBarWaitsForTheLoad)
     EXPECT_FALSE(loading->isFormLoaded());
 }
 
-// What the user types while a window loads, after the load: each key once,
-// in order, where a ready program would have put it, or nowhere. Keys never
-// go after a click that was refused, into a window no longer shown, or into
-// a question that came up after they were typed.
-TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
+// What the user types during a load, after it: each key once, in order,
+// where a ready program puts it. Keys typed on after a command that opens a
+// window go into it; a question that came up after they were typed never
+// takes them.
+TEST_F(WindowLoadTest, KeysTypedDuringALoadGoWhereAReadyProgramPutsThem)
 {
     // Ctrl+K in the main window opens a window of its own with a box, or a
     // question with a box; File > Exit is on its menu.
@@ -216,11 +222,6 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
     int exits = 0;
     QObject::connect(file->addAction(u"E&xit"_s), &QAction::triggered, main, [&] { ++exits; });
 
-    const auto type = [](const QString& text) {
-        QWidget* to = QApplication::focusWidget();
-        for (const QChar c : text)
-            QTest::keyClick(to, c.toLatin1());
-    };
     const auto focusOn = [](Window* window) {
         QApplication::setActiveWindow(window);
         window->box->setFocus();
@@ -231,142 +232,59 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
         std::function<void()> during;
         std::function<QString()> result;
         QString expected;
-        // What the user gives right after the load, as its keys are handed
-        // over.
+        // What the user gives right after the load.
         std::function<void()> after = {};
     };
-    // A click as the window system gives it: to the window, which passes it
-    // on to the control under the pointer.
-    const auto clickThroughTheWindow = [](QWidget* control) {
-        QWidget* window = control->window();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                          control->mapTo(window, control->rect().center()));
+    const auto openedAndMain = [&] {
+        return (opened ? opened->box->text() : u"(not opened)"_s) + u'|' + main->box->text();
     };
     const QList<Case> cases{
-        {"letters in the loading window's box", [&] { focusOn(loading); type(u"abc"_s); },
-         [&] { return loading->box->text(); }, u"abc"_s},
-        {"letters, a refused click, letters",
+        {"letters in the loading window's box",
          [&] {
              focusOn(loading);
-             type(u"ab"_s);
-             QTest::mouseClick(main->button, Qt::LeftButton);
+             test::systemKeys(loading, u"abc"_s);
+         },
+         [&] { return loading->box->text(); }, u"abc"_s},
+        {"letters, a click on another window's button, letters",
+         [&] {
              focusOn(loading);
-             type(u"cd"_s);
+             test::systemKeys(loading, u"ab"_s);
+             test::systemClick(main->button);
+             test::systemKeys(loading, u"cd"_s);
          },
          [&] { return u"%1 clicks=%2"_s.arg(loading->box->text()).arg(main->clicks); },
-         u"ab clicks=0"_s},
-        {"letters into a window then hidden by the load",
-         [&] {
-             focusOn(loading);
-             type(u"ab"_s);
-             loading->hide();
-         },
-         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|"_s},
-        {"a key's release in a window that its press closed, then letters in another",
-         [&] {
-             focusOn(loading);
-             QTest::keyRelease(loading->box, Qt::Key_Escape);
-             loading->hide();
-             focusOn(main);
-             type(u"ab"_s);
-         },
-         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|ab"_s},
-        // The focus goes to the window beneath as a window goes: keys the
-        // window system still hands to the window gone go nowhere.
-        {"letters handed to a window gone from the screen before they were typed",
-         [&] {
-             loading->hide();
-             QTest::keyClicks(loading->box, u"ab"_s);
-             focusOn(main);
-         },
-         [&] { return loading->box->text() + u'|' + main->box->text(); }, u"|"_s},
+         u"abcd clicks=1"_s},
         {"a shortcut that opens a window, then letters",
          [&] {
              focusOn(main);
-             QTest::keyClick(main->box, Qt::Key_K, Qt::ControlModifier);
-             type(u"xy"_s);
+             test::systemKey(main, Qt::Key_K, Qt::ControlModifier);
+             test::systemKeys(main, u"xy"_s);
          },
-         [&] { return (opened ? opened->box->text() : u"(not opened)"_s) + u'|' + main->box->text(); },
-         u"xy|"_s},
+         openedAndMain, u"xy|"_s},
+        {"a shortcut that opens a window, letters, and more letters as it opens",
+         [&] {
+             focusOn(main);
+             test::systemKey(main, Qt::Key_K, Qt::ControlModifier);
+             test::systemKeys(main, u"xy"_s);
+         },
+         openedAndMain, u"xyz|"_s, [&] { test::systemKeys(main, u"z"_s); }},
         {"a shortcut that asks a question, then letters",
          [&] {
              askQuestion = true;
              focusOn(main);
-             QTest::keyClick(main->box, Qt::Key_K, Qt::ControlModifier);
-             type(u"yz"_s);
+             test::systemKey(main, Qt::Key_K, Qt::ControlModifier);
+             test::systemKeys(main, u"yz"_s);
          },
          [&] { return questionGot + u'|' + main->box->text(); }, u"|"_s},
-        {"letters, then the window system's focus stays but Qt names no active window",
-         [&] {
-             main->activateWindow();
-             QCoreApplication::processEvents();
-             focusOn(main);
-             type(u"ab"_s);
-             QApplication::setActiveWindow(nullptr);
-         },
-         [&] {
-             return u"%1 focus in main=%2"_s.arg(main->box->text())
-                 .arg(QGuiApplication::focusWindow() == main->windowHandle());
-         },
-         u"ab focus in main=1"_s},
-        {"a shortcut that opens a window, letters, and more letters as it opens",
-         [&] {
-             focusOn(main);
-             QTest::keyClick(main->box, Qt::Key_K, Qt::ControlModifier);
-             type(u"xy"_s);
-         },
-         [&] { return (opened ? opened->box->text() : u"(not opened)"_s) + u'|' + main->box->text(); },
-         u"xyz|"_s, [&] { type(u"z"_s); }},
-        {"letters, a refused click on another window's box, letters",
-         [&] {
-             main->button->setFocus();
-             focusOn(loading);
-             type(u"ab"_s);
-             clickThroughTheWindow(main->box);
-             type(u"cd"_s);
-         },
-         [&] {
-             return u"%1|%2 main's focus on its box=%3"_s
-                 .arg(loading->box->text(), main->box->text())
-                 .arg(main->focusWidget() == main->box);
-         },
-         u"ab| main's focus on its box=0"_s},
-        {"a refused click, then letters on after the load and after a pause",
-         [&] {
-             focusOn(loading);
-             clickThroughTheWindow(main->button);
-         },
-         [&] { return u"%1 clicks=%2"_s.arg(loading->box->text()).arg(main->clicks); },
-         u"ef clicks=0"_s,
-         [&] {
-             type(u"cd"_s);
-             QTest::qWait(700);
-             type(u"ef"_s);
-         }},
-        {"letters, then a click handed in while the first is carried out",
-         [&] {
-             focusOn(loading);
-             type(u"abc"_s);
-             // The first letter's procedure lets events through, and the
-             // window system hands over the click the user gave after the
-             // letters.
-             auto once = std::make_shared<QMetaObject::Connection>();
-             *once = QObject::connect(loading->box, &QLineEdit::textChanged, loading,
-                                      [&, once] {
-                                          QObject::disconnect(*once);
-                                          clickThroughTheWindow(main->button);
-                                      });
-         },
-         [&] { return u"%1 clicks=%2"_s.arg(loading->box->text()).arg(main->clicks); },
-         u"abc clicks=0"_s},
         {"Alt+F, then X",
          [&] {
              focusOn(main);
-             QTest::keyClick(main->box, Qt::Key_F, Qt::AltModifier);
-             type(u"x"_s);
+             test::systemKey(main, Qt::Key_F, Qt::AltModifier);
+             test::systemKeys(main, u"x"_s);
          },
          [&] {
-             return u"exits=%1 menu open=%2 %3"_s.arg(exits).arg(file->isVisible()).arg(main->box->text());
+             return u"exits=%1 menu open=%2 %3"_s.arg(exits).arg(file->isVisible()).arg(
+                 main->box->text());
          },
          u"exits=1 menu open=0 "_s},
     };
@@ -387,6 +305,7 @@ TEST_F(WindowLoadTest, KeysTypedDuringALoadGoOnceWhereTheUserAimedThem)
         {
             const WindowLoad load(loading);
             c.during();
+            letEventsThrough();
         }
         if (c.after)
             c.after();
@@ -516,80 +435,6 @@ TEST_F(WindowLoadTest, KeysTypedOnAfterAWindowOpensGoIntoIt)
         EXPECT_EQ(main->box->text(), c.intoMain);
         opened->hide();
         delete opened;
-    }
-}
-
-// On a busy machine the program gets to the user's input late and all at
-// once: whether the user paused after a refused click is told by the
-// moments the window system stamped on the keys, not by when the program
-// got to them. Letters typed on without a pause are dropped however late
-// they arrive; letters typed after a pause are kept though they arrive at
-// once.
-TEST_F(WindowLoadTest, ThePauseAfterARefusedClickIsToldByTheKeysOwnMoments)
-{
-    QApplication::setActiveWindow(loading);
-    loading->box->setFocus();
-    {
-        const WindowLoad load(loading);
-        QTest::lastMouseTimestamp = 9999;   // the click at 10,000 ms
-        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {},
-                          main->button->mapTo(main, main->button->rect().center()));
-        typeStamped(loading->box, u"ab"_s, 10100);
-    }
-    // The program busy for longer than a pause.
-    QTest::qWait(700);
-    typeStamped(loading->box, u"cd"_s, 10300);
-    // Half a second after the last key dropped.
-    typeStamped(loading->box, u"ef"_s, 10900);
-    QTest::qWait(100);
-    EXPECT_EQ(loading->box->text(), u"ef"_s);
-    EXPECT_EQ(main->clicks, 0);
-}
-
-// Letters typed during a load go into the field a shortcut typed before
-// them takes the focus to, unless a click came between: one taken by a
-// window that came up during the load (the start's progress window over
-// the field aimed at) or refused. They were typed for where the click aimed,
-// not for the field, and go nowhere, with a beep; the shortcut still acts.
-TEST_F(WindowLoadTest, LettersTypedAfterAClickAsideStayOutOfTheFieldAShortcutFocuses)
-{
-    QObject::connect(main->findChild<QAction*>(u"find"_s), &QAction::triggered, main,
-                     [this] { main->box->setFocus(); });
-    QApplication::setActiveWindow(main);
-    main->button->setFocus();
-    const auto send = [](QObject* to, QEvent* event, quint64 stamp) {
-        static_cast<QInputEvent*>(event)->setTimestamp(stamp);
-        QSpontaneKeyEvent::setSpontaneous(event);
-        qApp->notify(to, event);
-    };
-    for (const bool clickBetween : {false, true}) {
-        SCOPED_TRACE(clickBetween ? "a click between" : "no click");
-        main->box->clear();
-        main->button->setFocus();
-        const quint64 at = clickBetween ? 20000 : 10000;
-        {
-            const WindowLoad load(loading);
-            Window splash(u"frmInit"_s);
-            splash.show();
-            QCoreApplication::processEvents();
-            QApplication::setActiveWindow(main);
-            main->button->setFocus();
-            QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
-            send(main->button, &shortcut, at);
-            if (clickBetween) {
-                QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
-                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                send(splash.windowHandle(), &click, at + 100);
-            }
-            for (int i = 0; i < 2; ++i) {
-                QKeyEvent letter(QEvent::KeyPress, Qt::Key_A + i, Qt::NoModifier,
-                                 QString(QChar(u'a' + i)));
-                send(main->button, &letter, at + 200 + 100 * i);
-            }
-        }
-        ASSERT_TRUE(QTest::qWaitFor([] { return !WindowLoad::inputWaits(); }, 5000));
-        EXPECT_TRUE(main->box->hasFocus());
-        EXPECT_EQ(main->box->text(), clickBetween ? QString() : u"ab"_s);
     }
 }
 
