@@ -91,9 +91,24 @@ void systemClick(QWidget* on, QPoint at)
                                                      QEvent::MouseButtonRelease);
 }
 
+void systemWheel(QWidget* over, int notches, QPoint at)
+{
+    if (at == QPoint(-1, -1))
+        at = over->rect().center();
+    // Queued, as the toolkit queues the input it is handed by default.
+    QWindowSystemInterface::handleWheelEvent(windowOf(over), stamp(), over->mapTo(over->window(), at),
+                                             over->mapToGlobal(at), QPoint(),
+                                             QPoint(0, 120 * notches));
+}
+
 void systemClose(QWidget* window)
 {
     QWindowSystemInterface::handleCloseEvent<Queued>(windowOf(window));
+}
+
+bool systemInputWaits()
+{
+    return QWindowSystemInterface::windowSystemEventsQueued() > 0;
 }
 
 } // namespace pendrel::test

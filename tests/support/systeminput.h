@@ -22,7 +22,12 @@ void systemKey(QWidget* in, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
 void systemKeys(QWidget* in, const QString& text);
 // A left click on `on`, at `at` inside it (its middle when not given).
 void systemClick(QWidget* on, QPoint at = QPoint(-1, -1));
+// The wheel turned `notches` over `over` at `at` (its middle when not
+// given), away from the user when positive.
+void systemWheel(QWidget* over, int notches, QPoint at = QPoint(-1, -1));
 // The window's close asked for, as from its title bar.
 void systemClose(QWidget* window);
+// True while input given so far still waits for the program to read it.
+bool systemInputWaits();
 
 } // namespace pendrel::test
