@@ -1,8 +1,10 @@
 // What the user does while a window loads a large listing: a key, a menu
 // command, a toolbar button and the main window's close box, each at every
 // moment the load lets events through, on the windows as the program wires
-// and starts them. The load goes on to a whole window and the program stays;
-// the key and the close wait for the load and act on the whole window.
+// and starts them. The input comes as a user's does, through the window
+// system's queue. The load goes on to a whole window and the program stays;
+// the input waits for the load and then acts on the whole window as it acts
+// on a ready program.
 
 #include "shell/tests/shellfixture.h"
 #include "shell/tests/samplehouseholds.h"
@@ -13,6 +15,7 @@
 #include "foundation/options/options.h"
 #include "platform/forms/windowload.h"
 #include "shell/programwiring.h"
+#include "tests/support/systeminput.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -20,7 +23,6 @@
 #include <QComboBox>
 #include <QMap>
 #include <QScopeGuard>
-#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -33,6 +35,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -84,7 +87,6 @@ struct Way
     const char* name;
     std::function<void(frmMDI*)> act;
     bool closes = false;
-    bool typed = false;   // a key, which waits for the load rather than being refused
 };
 
 // The ways a user reaches the main window: its Find key, its Edit menu's
@@ -94,26 +96,26 @@ const QList<Way>& ways()
     static const QList<Way> all{
         {"Ctrl+F",
          [](frmMDI* main) {
+             // The main window is in front, as the window manager has it.
              QApplication::setActiveWindow(main);
-             QTest::keyClick(main, Qt::Key_F, Qt::ControlModifier);
-         },
-         false, true},
+             systemKey(main, Qt::Key_F, Qt::ControlModifier);
+         }},
         {"Edit > Find",
          [](frmMDI* main) {
              QMenuBar* bar = main->menuBar();
              QMenu* edit = main->menu(u"mnu_Edit"_s);
-             QTest::mouseClick(bar, Qt::LeftButton, {},
-                               bar->actionGeometry(edit->menuAction()).center());
-             if (edit->isVisible())
-                 QTest::mouseClick(edit, Qt::LeftButton, {},
-                                   edit->actionGeometry(main->menuItem(u"mnuSearch"_s)).center());
+             const QRect title = bar->actionGeometry(edit->menuAction());
+             systemClick(bar, title.center());
+             // Then where Find shows once the menu has dropped below its
+             // title, as a user clicks on without waiting for the screen.
+             const QRect find = edit->actionGeometry(main->menuItem(u"mnuSearch"_s));
+             systemClick(bar, title.bottomLeft() + QPoint(0, 1) + find.center());
          }},
         {"toolbar Home",
          [](frmMDI* main) {
-             QTest::mouseClick(main->PNOToolbar->widgetForAction(main->button(u"Home"_s)),
-                               Qt::LeftButton);
+             systemClick(main->PNOToolbar->widgetForAction(main->button(u"Home"_s)));
          }},
-        {"close box", [](frmMDI* main) { main->windowHandle()->close(); }, true},
+        {"close box", [](frmMDI* main) { systemClose(main); }, true},
     };
     return all;
 }
@@ -166,36 +168,48 @@ private:
     std::function<QStringList()> mState;
 };
 
-// Records what a window showed when a key typed during its load reached the
-// program once the load was over (handed over again, not from the window
-// system), for as long as this lives.
-class KeyWatch : public QObject
+// Records, for as long as this lives, when the first key or click given
+// meanwhile reached the program: whether a window was still loading then,
+// and what the window watched showed.
+class InputWatch : public QObject
 {
 public:
-    explicit KeyWatch(std::function<QStringList()> state) : mState(std::move(state))
+    explicit InputWatch(std::function<QStringList()> state) : mState(std::move(state))
     {
         qApp->installEventFilter(this);
     }
-    ~KeyWatch() override { qApp->removeEventFilter(this); }
+    ~InputWatch() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // A shortcut's key reaches its control as the override it may take.
-        const bool key = event->type() == QEvent::KeyPress
-                         || event->type() == QEvent::ShortcutOverride;
-        if (key && !event->spontaneous() && !WindowLoad::active() && !arrived) {
+        const bool input = event->type() == QEvent::KeyPress
+                           || event->type() == QEvent::ShortcutOverride
+                           || event->type() == QEvent::MouseButtonPress;
+        if (input && !arrived) {
             arrived = true;
-            stateAtKey = mState();
+            duringLoad = WindowLoad::active();
+            stateAtInput = mState();
         }
         return QObject::eventFilter(watched, event);
     }
 
     bool arrived = false;
-    QStringList stateAtKey;
+    bool duringLoad = false;
+    QStringList stateAtInput;
 
 private:
     std::function<QStringList()> mState;
 };
+
+// Runs the event loop until the input given has been read and what it set
+// off is done.
+void waitUntilStill()
+{
+    static_cast<void>(
+        QTest::qWaitFor([] { return !WindowLoad::active() && !systemInputWaits(); }, 5000));
+    QTest::qWait(20);
+}
 
 class InputWhileLoading : public ShellTest, public ::testing::WithParamInterface<bool>
 {
@@ -228,6 +242,33 @@ protected:
     }
     QString findName() const { return GetParam() ? u"frmSearchOE"_s : u"frmSearch"_s; }
     QStringList bookState() const { return windowState(Forms::find(bookName())); }
+    // What the program shows: its windows and what each shows.
+    static QStringList programState()
+    {
+        QList<Form*> forms = Forms::loaded();
+        std::sort(forms.begin(), forms.end(),
+                  [](Form* a, Form* b) { return a->objectName() < b->objectName(); });
+        QStringList state;
+        for (Form* form : forms)
+            state << u'[' + form->objectName() + u']' << windowState(form);
+        return state;
+    }
+    // What `way` given to the program ready after `ready` leaves it showing;
+    // empty when it ends the program.
+    QStringList afterOnReady(const Way& way, const std::function<frmMDI*()>& ready)
+    {
+        frmMDI* main = ready();
+        if (main == nullptr || !main->isFormLoaded())
+            return {u"(not ready)"_s};
+        try {
+            way.act(main);
+            waitUntilStill();
+        } catch (const ProgramEnd&) {
+        }
+        if (Forms::loaded().isEmpty())
+            return {};
+        return programState();
+    }
 
     // Ends the run (if it still runs) and starts the program again.
     frmMDI* restart()
@@ -238,25 +279,25 @@ protected:
     }
 };
 
-// A key, a menu command and a toolbar button at each moment the address
-// book lets events through while it loads at the start: the click and the
-// button are refused, the book is whole, as after a start nobody touched;
-// the key (Ctrl+F) waits for the load and then opens Find from the whole
-// book; the close box's close waits for the load and then ends the program
-// as always.
+// A key, a menu command, a toolbar button and the close box at each moment
+// the address book lets events through while it loads at the start: each
+// waits for the load, reaches the whole book, and then does what it does to
+// a program that started with nobody touching it; the close ends the
+// program as always.
 TEST_P(InputWhileLoading, TheAddressBookLoadingAtTheStartIsNeitherBrokenNorLeftHalfBuilt)
 {
     const QStringList whole = bookState();
     ASSERT_TRUE(whole.contains(u"lstAddressBook rows=%1 current=0"_s.arg(kHouseholds + 1)))
         << whole.join(u'\n').toStdString();
     for (const Way& way : ways()) {
+        const QStringList onReady = afterOnReady(way, [this] { return restart(); });
         for (int nth = 1;; ++nth) {
             SCOPED_TRACE(::testing::Message() << way.name << " at yield " << nth);
             shutDown();
             clearEndedRun();
             bool starting = true;
             CloseWatch watch([this] { return bookState(); });
-            KeyWatch keys([this] { return bookState(); });
+            InputWatch input([this] { return bookState(); });
             AtTheNthYield user(
                 nth,
                 [&] { return starting && Forms::find(bookName()) && IsLoaded(u"frmInit"_s); },
@@ -273,6 +314,10 @@ TEST_P(InputWhileLoading, TheAddressBookLoadingAtTheStartIsNeitherBrokenNorLeftH
             starting = false;
             if (!user.done())
                 break;
+            try {
+                waitUntilStill();
+            } catch (const ProgramEnd&) {
+            }
             if (way.closes) {
                 // The close was carried out once the load was over.
                 EXPECT_TRUE(watch.closed);
@@ -284,23 +329,16 @@ TEST_P(InputWhileLoading, TheAddressBookLoadingAtTheStartIsNeitherBrokenNorLeftH
             ASSERT_NE(main, nullptr);
             EXPECT_TRUE(main->isFormLoaded());
             EXPECT_FALSE(watch.closed);
-            if (way.typed) {
-                QCoreApplication::processEvents();
-                EXPECT_TRUE(keys.arrived);
-                EXPECT_EQ(keys.stateAtKey, whole);
-                EXPECT_TRUE(IsLoaded(findName()));
-                continue;
-            }
-            EXPECT_FALSE(keys.arrived);
-            EXPECT_FALSE(IsLoaded(findName()));
-            EXPECT_EQ(bookState(), whole);
+            EXPECT_TRUE(input.arrived);
+            EXPECT_FALSE(input.duringLoad);
+            EXPECT_EQ(input.stateAtInput, whole);
+            EXPECT_EQ(programState(), onReady);
         }
     }
 }
 
-// Once the load is over, the same key, menu command, toolbar button and
-// close box act at once: what is refused during a load is refused only
-// then.
+// On a ready program the same key, menu command, toolbar button and close
+// box act at once.
 TEST_P(InputWhileLoading, AfterTheLoadTheSameInputActs)
 {
     for (const Way& way : ways()) {
@@ -310,9 +348,9 @@ TEST_P(InputWhileLoading, AfterTheLoadTheSameInputActs)
         Form* bookBefore = Forms::find(bookName());
         try {
             way.act(main);
+            waitUntilStill();
         } catch (const ProgramEnd&) {
         }
-        QCoreApplication::processEvents();
         if (way.closes) {
             EXPECT_TRUE(Forms::loaded().isEmpty());
             EXPECT_FALSE(MainDatabase.isOpen());
@@ -327,9 +365,9 @@ TEST_P(InputWhileLoading, AfterTheLoadTheSameInputActs)
 }
 
 // The address book fills its listing again when its sort or its type
-// filter changes: a toolbar button at each moment that reload lets events
-// through is refused and the listing is whole; a key waits for the reload
-// and acts on the whole listing.
+// filter changes: a key, a menu command and a toolbar button at each moment
+// that reload lets events through wait for it, reach the whole listing and
+// do what they do once the same change is over.
 TEST_P(InputWhileLoading, TheListingFilledAgainIsNeitherBrokenNorLeftHalfBuilt)
 {
     const bool office = GetParam();
@@ -346,7 +384,8 @@ TEST_P(InputWhileLoading, TheListingFilledAgainIsNeitherBrokenNorLeftHalfBuilt)
         for (const Way& way : ways()) {
             if (way.closes)
                 continue;
-            // What the same change shows when nobody touches the program.
+            // What the same change shows when nobody touches the program,
+            // and what the input does then.
             auto change = [&] {
                 auto* combo = Forms::find(bookName())->findChild<QComboBox*>(
                     QString::fromLatin1(reload.combo));
@@ -357,28 +396,29 @@ TEST_P(InputWhileLoading, TheListingFilledAgainIsNeitherBrokenNorLeftHalfBuilt)
             ASSERT_TRUE(restart()->isFormLoaded());
             change();
             const QStringList whole = bookState();
+            const QStringList onReady = afterOnReady(way, [&] {
+                frmMDI* main = restart();
+                change();
+                return main;
+            });
             for (int nth = 1;; ++nth) {
                 SCOPED_TRACE(::testing::Message()
                              << reload.combo << ", " << way.name << " at yield " << nth);
                 frmMDI* main = restart();
                 ASSERT_TRUE(main->isFormLoaded());
                 bool changing = false;
-                KeyWatch keys([this] { return bookState(); });
+                InputWatch input([this] { return bookState(); });
                 AtTheNthYield user(nth, [&] { return changing; }, [&] { way.act(main); });
                 changing = true;
                 change();
                 changing = false;
                 if (!user.done())
                     break;
-                QCoreApplication::processEvents();
-                EXPECT_EQ(keys.arrived, way.typed);
-                if (way.typed) {
-                    EXPECT_EQ(keys.stateAtKey, whole);
-                    EXPECT_TRUE(IsLoaded(findName()));
-                    continue;
-                }
-                EXPECT_FALSE(IsLoaded(findName()));
-                EXPECT_EQ(bookState(), whole);
+                waitUntilStill();
+                EXPECT_TRUE(input.arrived);
+                EXPECT_FALSE(input.duringLoad);
+                EXPECT_EQ(input.stateAtInput, whole);
+                EXPECT_EQ(programState(), onReady);
             }
         }
     }
@@ -399,58 +439,66 @@ TEST_P(InputWhileLoading, AltFWhileTheListingFillsAfterFindOpensTheFileMenu)
         ASSERT_NE(find, nullptr);
         ASSERT_FALSE(IsLoaded(bookName())) << "Find closes the address book";
         bool closing = false;
-        KeyWatch keys([this] { return bookState(); });
-        AtTheNthYield user(nth, [&] { return closing && IsLoaded(bookName()); }, [&] {
-            QApplication::setActiveWindow(main);
-            QTest::keyClick(main, Qt::Key_F, Qt::AltModifier);
-        });
+        InputWatch keys([this] { return bookState(); });
+        AtTheNthYield user(nth, [&] { return closing && IsLoaded(bookName()); },
+                           [&] { systemKey(main, Qt::Key_F, Qt::AltModifier); });
         closing = true;
         find->findChild<QPushButton*>(u"cmdClose"_s)->click();
         closing = false;
         if (!user.done())
             break;
-        // Find gone, the window manager gives the main window the focus.
+        // Find gone, the window manager gives the main window the focus
+        // before the program reads the key.
         QApplication::setActiveWindow(main);
         QMenu* file = main->menu(u"mnuFile"_s);
         EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 10000));
         EXPECT_TRUE(keys.arrived);
-        EXPECT_EQ(keys.stateAtKey, whole);
+        EXPECT_FALSE(keys.duringLoad);
+        EXPECT_EQ(keys.stateAtInput, whole);
         file->close();
     }
 }
 
 // The windows the main window's commands fill with every household: the
-// label selection and the address report. A key, a toolbar button and the
-// close box at each moment of their load; the key (Ctrl+F, which neither
-// window's menus offer) reaches the whole window once the load is over.
+// label selection and the address report. A key, a menu command, a toolbar
+// button and the close box at each moment of their load wait for it, reach
+// the whole window and then do what they do with the window open and ready;
+// the close ends the program as always. The label selection takes its own
+// ticks during part of its load, and lets the user's input through then:
+// the program stays and the window is whole.
 TEST_P(InputWhileLoading, WindowsOpenedFromTheMenusAreNeitherBrokenNorLeftHalfBuilt)
 {
     const struct
     {
         const char* window;
         void (frmMDI::*open)();
+        bool takesOwnTicks;
     } windows[] = {
-        {"frmLabels", &frmMDI::mnuLabels_Click},
-        {"frmAddressRpt", &frmMDI::mnuAddress_Click},
+        {"frmLabels", &frmMDI::mnuLabels_Click, true},
+        {"frmAddressRpt", &frmMDI::mnuAddress_Click, false},
     };
     SetNOption(908, 0);   // no label hint
     SetNOption(903, 0);   // no report hint
     for (const auto& opened : windows) {
         const QString name = QString::fromLatin1(opened.window);
-        frmMDI* main = restart();
-        ASSERT_TRUE(main->isFormLoaded());
-        (main->*opened.open)();
-        QCoreApplication::processEvents();
+        const auto openOnReady = [&] {
+            frmMDI* main = restart();
+            (main->*opened.open)();
+            QCoreApplication::processEvents();
+            return main;
+        };
+        openOnReady();
         const QStringList whole = windowState(Forms::find(name));
         for (const Way& way : ways()) {
+            const QStringList onReady = afterOnReady(way, openOnReady);
             for (int nth = 1;; ++nth) {
                 SCOPED_TRACE(::testing::Message() << opened.window << ", " << way.name
                                                   << " at yield " << nth);
-                main = restart();
+                frmMDI* main = restart();
                 ASSERT_TRUE(main->isFormLoaded());
                 bool opening = false;
                 CloseWatch watch([&] { return windowState(Forms::find(name)); });
-                KeyWatch keys([&] { return windowState(Forms::find(name)); });
+                InputWatch input([&] { return windowState(Forms::find(name)); });
                 AtTheNthYield user(nth, [&] { return opening; }, [&] {
                     main->windowHandle()->installEventFilter(&watch);
                     way.act(main);
@@ -463,49 +511,38 @@ TEST_P(InputWhileLoading, WindowsOpenedFromTheMenusAreNeitherBrokenNorLeftHalfBu
                 opening = false;
                 if (!user.done())
                     break;
-                QCoreApplication::processEvents();
+                try {
+                    waitUntilStill();
+                } catch (const ProgramEnd&) {
+                }
                 if (way.closes) {
                     EXPECT_TRUE(watch.closed);
                     EXPECT_EQ(watch.stateAtClose, whole);
                     EXPECT_TRUE(Forms::loaded().isEmpty());
                     continue;
                 }
-                // A key waits, a moment at most, for the window it goes to
-                // to have the focus.
-                if (way.typed)
-                    static_cast<void>(QTest::qWaitFor([&] { return keys.arrived; }, 3000));
-                EXPECT_EQ(keys.arrived, way.typed);
-                if (way.typed) {
-                    EXPECT_EQ(keys.stateAtKey, whole);
+                ASSERT_TRUE(main->isFormLoaded());
+                EXPECT_TRUE(input.arrived);
+                if (opened.takesOwnTicks && input.duringLoad) {
+                    if (Form* window = Forms::find(name)) {
+                        EXPECT_EQ(windowState(window), whole);
+                    }
+                    continue;
                 }
-                EXPECT_FALSE(IsLoaded(findName()));
-                EXPECT_EQ(windowState(Forms::find(name)), whole);
+                EXPECT_FALSE(input.duringLoad);
+                EXPECT_EQ(input.stateAtInput, whole);
+                EXPECT_EQ(programState(), onReady);
             }
         }
     }
 }
 
-// Where a key from the window system goes with the main window in front:
-// an open menu, else the main window's control with the focus.
-QWidget* keyboardTarget(frmMDI* main)
+// The main window in front, as the window manager has it while the user
+// types there; the keys typed go to it.
+frmMDI* inFront(frmMDI* main)
 {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup;
     QApplication::setActiveWindow(main);
-    if (QWidget* focus = main->focusWidget())
-        return focus;
     return main;
-}
-
-void typeNow(frmMDI* main, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(keyboardTarget(main), c.toLatin1());
-}
-
-void keyNow(frmMDI* main, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QTest::keyClick(keyboardTarget(main), key, modifiers);
 }
 
 // Ctrl+F and a name typed at a moment the address book fills its listing:
@@ -553,9 +590,9 @@ TEST_P(InputWhileLoading, ANameTypedAfterCtrlFDuringTheLoadGoesIntoFindOnce)
             std::function<bool()> loading = [] { return false; };
             frmMDI* typedAt = nullptr;
             AtTheNthYield user(nth, [&] { return loading(); }, [&] {
-                typedAt = frmMDI::instance();
-                keyNow(typedAt, Qt::Key_F, Qt::ControlModifier);
-                typeNow(typedAt, u"smith"_s);
+                typedAt = inFront(frmMDI::instance());
+                systemKey(typedAt, Qt::Key_F, Qt::ControlModifier);
+                systemKeys(typedAt, u"smith"_s);
             });
             frmMDI* main = load.load(loading);
             if (!user.done())
@@ -591,9 +628,9 @@ TEST_P(InputWhileLoading, AltFThenXDuringTheStartsLoadEndsTheProgram)
         AtTheNthYield user(
             nth, [&] { return starting && mainWindowShownWhileBookLoads(); },
             [&] {
-                frmMDI* main = frmMDI::instance();
-                keyNow(main, Qt::Key_F, Qt::AltModifier);
-                typeNow(main, u"x"_s);
+                frmMDI* main = inFront(frmMDI::instance());
+                systemKey(main, Qt::Key_F, Qt::AltModifier);
+                systemKeys(main, u"x"_s);
             });
         bool ended = false;
         try {
@@ -633,24 +670,17 @@ QMap<QString, QString> boxTexts(const QString& bookName)
     return texts;
 }
 
-// Runs the event loop until what the user gave during the loads has been
-// carried out or dropped, and what it set off is done.
-void waitUntilStill()
-{
-    static_cast<void>(QTest::qWaitFor(
-        [] { return !WindowLoad::active() && !WindowLoad::inputWaits(); }, 5000));
-    QTest::qWait(20);
-}
-
 // What a window manager does when the window with the focus leaves the
-// screen, for as long as this lives: a moment later it gives the focus to
-// the main window beneath. The offscreen platform leaves the focus with the
-// window gone, and keys then have nowhere to go.
-class FocusBackToTheMainWindow
+// screen, for as long as this lives: it gives the focus to the main window
+// beneath, before the program reads the keys typed on in the main window.
+// The offscreen platform leaves the focus with the window gone, and keys
+// then have nowhere to go.
+class FocusBackToTheMainWindow : public QObject
 {
 public:
     FocusBackToTheMainWindow()
     {
+        qApp->installEventFilter(this);
         mTimer.setInterval(5);
         QObject::connect(&mTimer, &QTimer::timeout, [] {
             frmMDI* main = frmMDI::instance();
@@ -663,19 +693,28 @@ public:
         });
         mTimer.start();
     }
+    ~FocusBackToTheMainWindow() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        frmMDI* main = frmMDI::instance();
+        if (event->type() == QEvent::Hide && watched != main && main != nullptr
+            && main->isVisible() && watched == QApplication::activeWindow())
+            QApplication::setActiveWindow(main);
+        return QObject::eventFilter(watched, event);
+    }
 
 private:
     QTimer mTimer;
 };
 
-// Random sequences of letters, Ctrl+F, Find's Escape, clicks, the wheel and
-// the main window's close box at random moments of the loads a user meets
-// (the start, Home, a change of the types shown, Find closed by its Close
-// button or its Escape key). The program stays, or ends cleanly where the
-// close box asked it to; what was typed lands exactly where a ready program
-// would have put it: Find holds the letters typed after the Ctrl+F that
-// opened it and before anything the load refused, once each, and no other
-// box changes.
+// Random sequences of letters, Ctrl+F, Find's Escape, clicks and the wheel
+// on the listing, and the main window's close box at random moments of the
+// loads a user meets (the start, Home, a change of the types shown, Find
+// closed by its Close button or its Escape key). The program stays, or ends
+// cleanly where the close box asked it to; what was typed lands exactly
+// where a ready program would have put it: Find holds the letters typed
+// after the Ctrl+F that opened it, once each, and no other box changes.
 TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
 {
     std::mt19937 random(GetParam() ? 20261215u : 1215u);
@@ -735,34 +774,43 @@ TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
         const int nth = 1 + pick(load == Start ? 5 : 3);
 
         // What a ready program does with the input: Find opened by Ctrl+F
-        // takes the letters after it; Escape closes it; once a click or the
-        // wheel is refused, no key after it goes anywhere; the close box
-        // ends the program, and nothing typed after it acts.
+        // takes the letters after it; Escape closes it; a click or the wheel
+        // on the listing picks a line or scrolls it, and the keys after it
+        // go where they went; the close box ends the program, and nothing
+        // typed after it acts.
         bool findShown = false;
         QString findText;
-        bool refused = false;
         bool closed = false;
         QString findAtClose;
         QString done;
         const QMap<QString, QString> before = boxTexts(bookName());
         const auto act = [&] {
-            frmMDI* at = frmMDI::instance();
+            frmMDI* at = inFront(frmMDI::instance());
+            // The listing the book shows as the load goes on: the clicks and
+            // the wheel are given there, as long as no Ctrl+F given before
+            // them puts Find over it.
+            Form* book = Forms::find(bookName());
+            QWidget* listing =
+                book != nullptr ? book->findChild<QAbstractItemView*>(u"lstAddressBook"_s)->viewport()
+                                : nullptr;
             const int steps = 1 + pick(6);
             for (int step = 0; step < steps; ++step) {
-                const bool keysAct = !refused && !closed;
+                const bool keysAct = !closed;
+                const bool onListing = listing != nullptr && listing->isVisible()
+                                       && !done.contains(u"Ctrl+F"_s);
                 switch (kSteps[pick(int(std::size(kSteps)))]) {
                 case Letters: {
                     QString letters;
                     for (int n = 1 + pick(3); n > 0; --n)
                         letters += QChar(u'a' + pick(26));
-                    typeNow(at, letters);
+                    systemKeys(at, letters);
                     if (keysAct && findShown)
                         findText += letters;
                     done += letters + u' ';
                     break;
                 }
                 case CtrlF:
-                    keyNow(at, Qt::Key_F, Qt::ControlModifier);
+                    systemKey(at, Qt::Key_F, Qt::ControlModifier);
                     // A second Ctrl+F meets Find, not the main window.
                     if (keysAct && !findShown) {
                         findShown = true;
@@ -774,38 +822,28 @@ TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
                     // Meant for Find, which the user has asked for.
                     if (!done.contains(u"Ctrl+F"_s))
                         break;
-                    keyNow(at, Qt::Key_Escape);
+                    systemKey(at, Qt::Key_Escape);
                     if (keysAct && findShown) {
                         findShown = false;
                         findText.clear();
                     }
                     done += u"Escape "_s;
                     break;
-                case Click: {
-                    QList<QWidget*> visible;
-                    for (QWidget* widget : at->findChildren<QWidget*>())
-                        if (widget->isVisible() && widget->window() == at)
-                            visible.append(widget);
-                    if (visible.isEmpty())
+                case Click:
+                    if (!onListing)
                         break;
-                    QTest::mouseClick(visible.at(pick(int(visible.size()))), Qt::LeftButton);
-                    refused = true;
+                    systemClick(listing, QPoint(1 + pick(std::max(1, listing->width() - 2)),
+                                                1 + pick(std::max(1, listing->height() - 2))));
                     done += u"click "_s;
                     break;
-                }
-                case Wheel: {
-                    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), {}, {},
-                                      Qt::NoScrollPhase, false);
-                    // Sent as the window system sends it: sendEvent() would
-                    // make it the program's own.
-                    QSpontaneKeyEvent::setSpontaneous(&wheel);
-                    qApp->notify(keyboardTarget(at), &wheel);
-                    refused = true;
+                case Wheel:
+                    if (!onListing)
+                        break;
+                    systemWheel(listing, pick(2) == 0 ? -1 : 1);
                     done += u"wheel "_s;
                     break;
-                }
                 case CloseBox:
-                    at->windowHandle()->close();
+                    systemClose(at);
                     if (!closed)
                         findAtClose = findShown ? findText : u"(Find not shown)"_s;
                     closed = true;
@@ -914,10 +952,10 @@ TEST_P(InputWhileLoading, RandomInputAtRandomMomentsOfLoadsLandsOnlyWhereAimed)
 }
 
 // A change saved with OK; as the listing shows the saved line, a click on
-// another line, Delete and Return. During a load the click is refused and
-// the keys after it are dropped; where the save lets the input through, the
-// question asked is the clicked line's. Either way nothing is deleted that
-// the user did not answer for (the user says No here).
+// another line, Delete and Return. They wait for the save, and then the
+// click picks the line and Delete asks about it: the only question asked is
+// the clicked line's, and nothing is deleted that the user did not answer
+// for (the user says No here).
 TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
 {
     const bool office = GetParam();
@@ -950,9 +988,9 @@ TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
         bool saving = false;
         AtTheNthYield user(nth, [&] { return saving; }, [&] {
             const QRect other = listing->visualRect(listing->model()->index(3, 0));
-            QTest::mouseClick(listing->viewport(), Qt::LeftButton, {}, other.center());
-            keyNow(main, Qt::Key_Delete);
-            keyNow(main, Qt::Key_Return);
+            systemClick(listing->viewport(), other.center());
+            systemKey(inFront(main), Qt::Key_Delete);
+            systemKey(main, Qt::Key_Return);
         });
         saving = true;
         QTest::mouseClick(control(office ? u"cmdOK(0)"_s : u"cmdOK"_s), Qt::LeftButton);
@@ -961,16 +999,22 @@ TEST_P(InputWhileLoading, AClickDeleteAndReturnAsASaveEndsDeleteNothingUnasked)
             continue;
         yielded = true;
         waitUntilStill();
+        QStringList titles;
         for (const auto& asked : scriptedPrompts().asked)
-            EXPECT_EQ(asked.title.toStdString(), (u"Delete "_s + clicked).toStdString());
+            titles << asked.title;
+        // The question names the household the line shows.
+        ASSERT_EQ(titles.size(), 1);
+        EXPECT_TRUE(titles.first().startsWith(u"Delete "_s)) << titles.first().toStdString();
+        EXPECT_TRUE(clicked.endsWith(titles.first().mid(7))) << titles.first().toStdString();
         EXPECT_EQ(householdCount(), before);
     }
     EXPECT_TRUE(yielded) << "the refresh after the save never let events through";
 }
 
 // A change saved with OK; as the listing shows the saved line, Alt+C, a
-// click on City, Ctrl+A, "Town2" and Enter. City gets the text, or nothing
-// when the click was refused; no other field of any household does.
+// click on City, Ctrl+A, "Town2" and Enter. They wait for the save and then
+// act in their order: City gets the text; no other field of any household
+// does.
 TEST_P(InputWhileLoading, TextTypedAfterAClickOnCityAsASaveEndsGoesIntoCityOrNowhere)
 {
     const bool office = GetParam();
@@ -1005,11 +1049,11 @@ TEST_P(InputWhileLoading, TextTypedAfterAClickOnCityAsASaveEndsGoesIntoCityOrNow
         city->setText(u"Salem"_s);
         bool saving = false;
         AtTheNthYield user(nth, [&] { return saving; }, [&] {
-            keyNow(main, Qt::Key_C, Qt::AltModifier);
-            QTest::mouseClick(city, Qt::LeftButton);
-            keyNow(main, Qt::Key_A, Qt::ControlModifier);
-            typeNow(main, u"Town2"_s);
-            keyNow(main, Qt::Key_Return);
+            systemKey(inFront(main), Qt::Key_C, Qt::AltModifier);
+            systemClick(city);
+            systemKey(main, Qt::Key_A, Qt::ControlModifier);
+            systemKeys(main, u"Town2"_s);
+            systemKey(main, Qt::Key_Return);
         });
         saving = true;
         QTest::mouseClick(control(named("cmdOK")), Qt::LeftButton);
@@ -1019,8 +1063,7 @@ TEST_P(InputWhileLoading, TextTypedAfterAClickOnCityAsASaveEndsGoesIntoCityOrNow
         yielded = true;
         waitUntilStill();
         EXPECT_EQ(elsewhere(), 0);
-        EXPECT_TRUE(city->text() == u"Salem"_s || city->text() == u"Town2"_s)
-            << city->text().toStdString();
+        EXPECT_EQ(city->text().toStdString(), "Town2");
         // A change left open is given up.
         if (QWidget* cancel = control(named("cmdCancel")); cancel && cancel->isVisible()
                                                              && cancel->isEnabled())
