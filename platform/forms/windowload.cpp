@@ -24,13 +24,19 @@ namespace {
 WindowLoad* gInnermost = nullptr;
 
 // A key the window system handed to a window other than the one it was
-// meant for, waiting for that window to take the focus.
+// meant for, waiting for that window to take the focus; or what the user
+// gave after it (a key, a close), waiting behind it.
 struct WaitingKey
 {
     // The question that was up when the key was typed, if any.
     QPointer<QWindow> modalWhenTyped;
     // The window it is meant for.
     QPointer<QWidget> typedIn;
+    // True for what the user gave after the keys kept: it goes where the
+    // focus is once they are handed over.
+    bool followsTheFocus = false;
+    // True for a window's close asked for from its title bar.
+    bool close = false;
     // True for a key typed on after the command that opened `typedIn`: it
     // waits for that window to have the focus.
     bool forAWindowOpening = false;
@@ -134,8 +140,12 @@ bool nextKeyReady()
     if (keysWaiting().isEmpty())
         return true;
     const WaitingKey& first = keysWaiting().first();
-    const bool windowThere = first.typedIn != nullptr && first.typedIn->isVisible()
-                             && (!first.forAWindowOpening || first.typedIn->isActiveWindow());
+    if (first.close)
+        return true;
+    const bool windowThere = first.followsTheFocus
+                             || (first.typedIn != nullptr && first.typedIn->isVisible()
+                                 && (!first.forAWindowOpening
+                                     || first.typedIn->isActiveWindow()));
     return windowThere && windowsSettled() && keyTarget() != nullptr;
 }
 
@@ -227,7 +237,12 @@ void handOverWaitingKeys()
             awaitFocus();
             return;
         }
-        if (first.typedIn == nullptr || !first.typedIn->isVisible()) {
+        if (first.close) {
+            const std::function<void(QWidget*)> close = keysWaiting().takeFirst().act;
+            close(nullptr);
+            continue;
+        }
+        if (!first.followsTheFocus && (first.typedIn == nullptr || !first.typedIn->isVisible())) {
             // The release of a key its window took (Escape closing Find)
             // leaves nothing to carry out there.
             if (first.release) {
@@ -270,8 +285,8 @@ void handOverWaitingKeys()
 // the shortcuts first, as a key from the window system does.
 void keepKey(const QKeyEvent& key, QWidget* meantFor, bool forAWindowOpening)
 {
-    WaitingKey waiting{QGuiApplication::modalWindow(), meantFor, forAWindowOpening,
-                       key.type() == QEvent::KeyRelease,
+    WaitingKey waiting{QGuiApplication::modalWindow(), meantFor, meantFor == nullptr, false,
+                       forAWindowOpening, key.type() == QEvent::KeyRelease,
                        [type = key.type(), code = key.key(), modifiers = key.modifiers(),
                         scanCode = key.nativeScanCode(), virtualKey = key.nativeVirtualKey(),
                         nativeModifiers = key.nativeModifiers(), text = key.text(),
@@ -390,6 +405,7 @@ bool isNewInput(const QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
+    case QEvent::Close:
         return event->spontaneous();
     default:
         return false;
@@ -439,14 +455,23 @@ protected:
             event->accept();
             return true;
         }
-        // A key typed on comes after the keys before it, into the same window.
-        if (receiver->isWindowType() && !keysWaiting().isEmpty()) {
-            keepKey(*static_cast<QKeyEvent*>(event), keysWaiting().last().typedIn,
-                    keysWaiting().last().forAWindowOpening);
-            event->accept();
+        // A key typed on comes after the keys before it, where the focus is
+        // once they are handed over; so does a close from a title bar.
+        if (!receiver->isWindowType())
+            return false;
+        if (event->type() == QEvent::Close) {
+            auto* window = static_cast<QWindow*>(receiver);
+            keysWaiting().append({{}, {}, true, true, false, false,
+                                  [window = QPointer<QWindow>(window)](QWidget*) {
+                                      if (window)
+                                          window->close();
+                                  }});
+            event->ignore();
             return true;
         }
-        return false;
+        keepKey(*static_cast<QKeyEvent*>(event), nullptr, false);
+        event->accept();
+        return true;
     }
 };
 
