@@ -157,6 +157,11 @@ QList<std::pair<quint64, int>>& keysBeingHandedOver()
     return keys;
 }
 
+// True from carrying out a close from a title bar that waited until its
+// close event comes: that one is the close that waited, not one given behind
+// it.
+bool gCloseBeingHandedOver = false;
+
 void handOverWaitingKeys();
 
 // The wait for a window to take the keys while it lasts.
@@ -239,6 +244,8 @@ void handOverWaitingKeys()
         }
         if (first.close) {
             const std::function<void(QWidget*)> close = keysWaiting().takeFirst().act;
+            gCloseBeingHandedOver = true;
+            const auto handedOver = qScopeGuard([] { gCloseBeingHandedOver = false; });
             close(nullptr);
             continue;
         }
@@ -402,10 +409,13 @@ bool isNewInput(const QEvent* event)
         const auto* key = static_cast<const QKeyEvent*>(event);
         return !keysBeingHandedOver().contains(std::pair{key->timestamp(), key->key()});
     }
+    case QEvent::Close:
+        if (std::exchange(gCloseBeingHandedOver, false))
+            return false;
+        return event->spontaneous();
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
-    case QEvent::Close:
         return event->spontaneous();
     default:
         return false;

@@ -207,7 +207,11 @@ private:
 void waitUntilStill()
 {
     static_cast<void>(
-        QTest::qWaitFor([] { return !WindowLoad::active() && !systemInputWaits(); }, 5000));
+        QTest::qWaitFor(
+            [] {
+                return !WindowLoad::active() && !systemInputWaits() && !WindowLoad::inputWaits();
+            },
+            5000));
     QTest::qWait(20);
 }
 
