@@ -3,6 +3,7 @@
 #include "platform/errors/apperror.h"
 #include "platform/errors/programend.h"
 #include "platform/forms/focushandover.h"
+#include "platform/forms/keysforthefocus.h"
 #include "platform/forms/usercommand.h"
 #include "platform/windowsystem/keysforawindowgone.h"
 
@@ -66,6 +67,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     installEventFilter(new ButtonMnemonics(this));
     installEventFilter(new FocusHandOver(this));
+    // Installed last, so it sees the keys first.
+    installEventFilter(new KeysForTheFocus(this));
     // Listening from the first input on: a click lost during the start.
     KeysForAWindowGone::instance();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+class QWidget;
 
 namespace pendrel {
 
@@ -15,15 +14,11 @@ namespace pendrel {
 // window that is loading. Windows that come up during the load and wait for
 // an answer (a question) take input as always, in their own loop. Loads
 // nest.
-//
-// Beyond the loads the program helps the window manager, which moves the
-// focus a moment late: keys handed to a window already gone go to the
-// window beneath, and keys typed on after a command opened a window go into
-// it once it has the focus (never into a question: it is answered only by
-// what the user gives it once it shows).
 class WindowLoad
 {
 public:
+    // The window named is the one that loads; what is held is the same
+    // whichever it is.
     explicit WindowLoad(QWidget* window);
     ~WindowLoad();
 
@@ -32,11 +27,8 @@ public:
 
     // True while any window loads.
     static bool active();
-    // True while keys typed on wait for a window to take the focus.
-    static bool inputWaits();
 
 private:
-    QPointer<QWidget> mWindow;
     WindowLoad* mOuter = nullptr;
 };
 

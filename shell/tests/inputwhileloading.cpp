@@ -13,6 +13,7 @@
 #include "addressbook/office/addressbookoe.h"
 #include "foundation/common/isloaded.h"
 #include "foundation/options/options.h"
+#include "platform/forms/keysforthefocus.h"
 #include "platform/forms/windowload.h"
 #include "shell/programwiring.h"
 #include "tests/support/systeminput.h"
@@ -209,7 +210,7 @@ void waitUntilStill()
     static_cast<void>(
         QTest::qWaitFor(
             [] {
-                return !WindowLoad::active() && !systemInputWaits() && !WindowLoad::inputWaits();
+                return !WindowLoad::active() && !systemInputWaits() && !KeysForTheFocus::waiting();
             },
             5000));
     QTest::qWait(20);

@@ -28,6 +28,7 @@
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/options/options.h"
 #include "platform/errors/apperror.h"
+#include "platform/forms/keysforthefocus.h"
 #include "platform/forms/windowload.h"
 #include "shell/programwiring.h"
 #include "tests/support/cpuquota.h"
@@ -837,7 +838,7 @@ protected:
 
     static bool still()
     {
-        return !WindowLoad::active() && !WindowLoad::inputWaits();
+        return !WindowLoad::active() && !KeysForTheFocus::waiting();
     }
 
     // Starts the program again; `user` begins at the first moment the

@@ -11,6 +11,7 @@
 #include "labels/labeltexts/frmlabels.h"
 #include "labels/preferences/frmretaddr.h"
 #include "labels/preview/frmenvix.h"
+#include "platform/forms/keysforthefocus.h"
 #include "platform/forms/windowload.h"
 #include "platform/windowsystem/windowmanager.h"
 #include "reports/addressreports/frmaddressrpt.h"
@@ -637,7 +638,7 @@ TEST_P(RealDialogKeys, KeysAfterADialogClosesReachTheWindowBeneath)
                             return false;
                         if (beneathNow() == nullptr)
                             return currentLine().startsWith(u"lee17"_s, Qt::CaseInsensitive);
-                        return trail.typed() == 5 && !WindowLoad::inputWaits();
+                        return trail.typed() == 5 && !KeysForTheFocus::waiting();
                     },
                     20000);
                 QWidget* active = QApplication::activeWindow();
@@ -649,7 +650,7 @@ TEST_P(RealDialogKeys, KeysAfterADialogClosesReachTheWindowBeneath)
                         << (listing() && listing()->hasFocus() ? " with" : " without")
                         << " the focus; active: "
                         << (active ? active->objectName().toStdString() : std::string("none"))
-                        << (WindowLoad::inputWaits() ? "; keys wait" : "")
+                        << (KeysForTheFocus::waiting() ? "; keys wait" : "")
                         << "\nkeys: " << trail.said();
                 else
                     EXPECT_TRUE(reached && trail.typedInto(beneath) == 5)
@@ -657,7 +658,7 @@ TEST_P(RealDialogKeys, KeysAfterADialogClosesReachTheWindowBeneath)
                         << " keys reached " << (beneath ? beneath->objectName().toStdString() : "")
                         << "; active: "
                         << (active ? active->objectName().toStdString() : std::string("none"))
-                        << (WindowLoad::inputWaits() ? "; keys wait" : "")
+                        << (KeysForTheFocus::waiting() ? "; keys wait" : "")
                         << "\nkeys: " << trail.said();
                 EXPECT_TRUE(window.isNull() || !window->isVisible());
                 ASSERT_TRUE(QTest::qWaitFor([&] { return user.finished(); }, 20000));
@@ -720,7 +721,7 @@ TEST_P(RealDialogKeys, KeysAfterADialogOfADialogClosesReachTheDialogBeneath)
                     const bool reached = QTest::qWaitFor(
                         [&] {
                             return user.finished() && trail.typed() == 5
-                                   && !WindowLoad::inputWaits();
+                                   && !KeysForTheFocus::waiting();
                         },
                         20000);
                     QWidget* active = QApplication::activeWindow();

@@ -16,6 +16,7 @@
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/options/options.h"
 #include "platform/forms/forms.h"
+#include "platform/forms/keysforthefocus.h"
 #include "platform/forms/windowload.h"
 #include "platform/windowsystem/xatoms.h"
 #include "shell/programwiring.h"
@@ -74,7 +75,7 @@ public:
     {
         const bool key = event->type() == QEvent::KeyPress;
         const bool click = event->type() == QEvent::MouseButtonPress;
-        const bool busy = WindowLoad::active() || WindowLoad::inputWaits();
+        const bool busy = WindowLoad::active() || KeysForTheFocus::waiting();
         // Busy also within a procedure that lets events through (a save).
         noteBusy(busy || insideDoEvents());
         // Each once, as the window system hands it to a window.
@@ -435,7 +436,7 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return user.finished() && !WindowLoad::active() && !WindowLoad::inputWaits();
+                return user.finished() && !WindowLoad::active() && !KeysForTheFocus::waiting();
             },
             30000));
         QTest::qWait(500);

@@ -13,6 +13,7 @@
 
 #include "foundation/msgbox/msgbox2.h"
 #include "foundation/options/options.h"
+#include "platform/forms/keysforthefocus.h"
 #include "platform/forms/windowload.h"
 #include "shell/addressbookhost.h"
 #include "shell/programwiring.h"
@@ -94,7 +95,7 @@ public:
         if ((press || event->type() == QEvent::KeyRelease) && event->spontaneous()
             && receiver->isWindowType()) {
             const QWidget* focus = QApplication::focusWidget();
-            const bool busy = WindowLoad::active() || WindowLoad::inputWaits();
+            const bool busy = WindowLoad::active() || KeysForTheFocus::waiting();
             mTrail += (press ? u" k"_s : u" ^"_s) + (busy ? u"!"_s : QString())
                       + QString::number(static_cast<QKeyEvent*>(event)->key(), 16) + u'['
                       + receiver->objectName() + u"]("_s + (focus ? focus->objectName() : QString())
@@ -195,7 +196,7 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return user.finished() && !WindowLoad::active() && !WindowLoad::inputWaits();
+                return user.finished() && !WindowLoad::active() && !KeysForTheFocus::waiting();
             },
             30000));
         QTest::qWait(500);
