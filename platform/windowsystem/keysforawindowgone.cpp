@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputEvent>
 
 #include <xcb/xcb.h>
 #include <cstdlib>
@@ -104,8 +105,22 @@ void KeysForAWindowGone::windowBack(const QWindow* window)
 
 bool KeysForAWindowGone::eventFilter(QObject*, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn)
-        mFocusMoved = mLatest;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+        // The window system's input the toolkit now hands on. It reads the
+        // window system's queue ahead of that, so the last input read may be
+        // far later than the one that moves the focus.
+        if (event->spontaneous())
+            mHandling = uint32_t(static_cast<const QInputEvent*>(event)->timestamp());
+        break;
+    case QEvent::FocusIn:
+        mFocusMoved = mHandling;
+        break;
+    default:
+        break;
+    }
     return false;
 }
 
@@ -148,7 +163,6 @@ bool KeysForAWindowGone::nativeEventFilter(const QByteArray& eventType, void* me
         return false;
     }
     if (clicked != 0) {
-        mLatest = clickTime;
         if (shownWindowOfTheProgram(clicked)) {
             mDropping = false;
         } else {
@@ -164,8 +178,6 @@ bool KeysForAWindowGone::nativeEventFilter(const QByteArray& eventType, void* me
         return false;
     // A press and a release share their layout.
     auto* key = static_cast<xcb_key_press_event_t*>(message);
-    if (type == XCB_KEY_PRESS)
-        mLatest = key->time;
     if (afterALostClick(*key))
         return true;
     for (const Gone& gone : mGone) {

@@ -51,10 +51,10 @@ private:
     };
     QList<Gone> mGone;
 
-    // The stamp of the latest input the program read, of the last click
-    // lost, of the last key dropped after it, and of the latest input read
-    // when the focus last moved.
-    uint32_t mLatest = 0;
+    // The stamp of the input the toolkit last handed on, of the last click
+    // lost, of the last key dropped after it, and of the input being handed
+    // on when the focus last moved (the key that moved it).
+    uint32_t mHandling = 0;
     uint32_t mLostClick = 0;
     uint32_t mLastDropped = 0;
     uint32_t mFocusMoved = 0;
