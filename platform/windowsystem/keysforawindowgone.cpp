@@ -37,6 +37,12 @@ bool shownWindowOfTheProgram(uint32_t id)
 // system gives as buttons too.
 constexpr uint32_t kLastButton = 3;
 
+// Later in the window system's time, which wraps.
+bool later(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) > 0;
+}
+
 // A click as the window system's input extension gives it, which the
 // toolkit asks for: its window and its stamp, else false. Read by hand from
 // the event's wire layout (extension's event 4, a button's press).
@@ -67,13 +73,21 @@ bool extendedClick(const xcb_generic_event_t* event, uint32_t& window, uint32_t&
     return true;
 }
 
-// Later in the window system's time, which wraps.
-bool later(uint32_t a, uint32_t b)
-{
-    return int32_t(a - b) > 0;
-}
-
 } // namespace
+
+bool windowSystemClick(const void* message, uint32_t& window, uint32_t& time)
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+        const auto* click = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (click->detail == 0 || click->detail > kLastButton)
+            return false;
+        window = click->event;
+        time = click->time;
+        return true;
+    }
+    return (event->response_type & 0x7f) == XCB_GE_GENERIC && extendedClick(event, window, time);
+}
 
 KeysForAWindowGone& KeysForAWindowGone::instance()
 {
@@ -153,16 +167,7 @@ bool KeysForAWindowGone::nativeEventFilter(const QByteArray& eventType, void* me
     const uint8_t type = event->response_type & 0x7f;
     uint32_t clicked = 0;
     uint32_t clickTime = 0;
-    if (type == XCB_BUTTON_PRESS) {
-        const auto* click = static_cast<const xcb_button_press_event_t*>(message);
-        if (click->detail == 0 || click->detail > kLastButton)
-            return false;
-        clicked = click->event;
-        clickTime = click->time;
-    } else if (type == XCB_GE_GENERIC && !extendedClick(event, clicked, clickTime)) {
-        return false;
-    }
-    if (clicked != 0) {
+    if (windowSystemClick(event, clicked, clickTime)) {
         if (shownWindowOfTheProgram(clicked)) {
             mDropping = false;
         } else {

@@ -12,6 +12,12 @@ struct xcb_key_press_event_t;
 
 namespace pendrel {
 
+// A press of one of the mouse's own buttons (not the wheel) as the window
+// system hands it to the program (an xcb event), plainly or through its
+// input extension: the window it was given to and its stamp; false for any
+// other event.
+bool windowSystemClick(const void* message, uint32_t& window, uint32_t& time);
+
 // Keys the window system still holds for a window of the program that has
 // gone and been destroyed before the program read them (on a busy machine
 // the user typed on after closing it) go to the window the focus went to,

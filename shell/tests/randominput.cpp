@@ -30,12 +30,14 @@
 #include "platform/errors/apperror.h"
 #include "platform/forms/keysforthefocus.h"
 #include "platform/forms/windowload.h"
+#include "platform/windowsystem/keysforawindowgone.h"
 #include "shell/programwiring.h"
 #include "tests/support/cpuquota.h"
 #include "tests/support/ownscreen.h"
 #include "tests/support/realuser.h"
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -185,12 +187,17 @@ public:
     std::vector<Click> clicks;
     std::vector<Box> boxes;
     std::atomic<bool> boxUp{false};
+    // The stamps of the clicks the window system gave to any window of the
+    // program, shown or not: one not among them went to another window,
+    // such as the desktop where a window was yet to come.
+    std::vector<quint32> heardClicks;
 
     void clear()
     {
         deliveries.clear();
         mHanded.clear();
         clicks.clear();
+        heardClicks.clear();
         boxes.clear();
         mTrail.clear();
     }
@@ -277,11 +284,31 @@ public:
 private:
     // The keys and clicks as the window system hands them over, with their
     // stamps and the control that had the focus then.
-    class Typed : public QObject
+    class Typed : public QObject, public QAbstractNativeEventFilter
     {
     public:
-        explicit Typed(InputTrail& trail) : mTrail(trail) { qApp->installEventFilter(this); }
-        ~Typed() override { qApp->removeEventFilter(this); }
+        explicit Typed(InputTrail& trail) : mTrail(trail)
+        {
+            qApp->installEventFilter(this);
+            qApp->installNativeEventFilter(this);
+        }
+        ~Typed() override
+        {
+            qApp->removeNativeEventFilter(this);
+            qApp->removeEventFilter(this);
+        }
+
+        bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+        {
+            uint32_t window = 0;
+            uint32_t stamp = 0;
+            if (eventType == "xcb_generic_event_t"
+                && windowSystemClick(message, window, stamp)) {
+                mTrail.heardClicks.push_back(stamp);
+                mTrail.mTrail += u" x@%1"_s.arg(stamp);
+            }
+            return false;
+        }
 
         bool eventFilter(QObject* receiver, QEvent* event) override
         {
@@ -1092,10 +1119,17 @@ protected:
                     if (std::abs(qint32(quint32(reached.stamp) - quint32(clickSent)))
                         <= kClickStampSlackMs)
                         click = &reached;
-                if (click == nullptr || click->to.isEmpty())
+                // One given before the window aimed at was on the screen
+                // went to another (the desktop): the program never had it,
+                // as no program would.
+                const bool heard = std::any_of(
+                    trail.heardClicks.cbegin(), trail.heardClicks.cend(), [&](quint32 stamp) {
+                        return std::abs(qint32(stamp - quint32(clickSent))) <= kClickStampSlackMs;
+                    });
+                if (heard && (click == nullptr || click->to.isEmpty()))
                     faults << u"\"%1\", typed right after a refused click, went into %2"_s.arg(
                         word.text, QStringList(textTo.cbegin(), textTo.cend()).join(u", "_s));
-                else if (click->toText
+                else if (click != nullptr && click->toText
                          && (textTo.size() != 1 || *textTo.cbegin() != click->to))
                     faults << u"\"%1\", typed right after a click on %2, went into %3"_s.arg(
                         word.text, click->to,
