@@ -38,6 +38,7 @@ struct WaitingKey
     // True for a key typed on after the command that opened `typedIn`: it
     // waits for that window to have the focus.
     bool forAWindowOpening = false;
+    // True for a key's release, which follows where its press went.
     bool release = false;
     // Hands it over again to the control given.
     std::function<void(QWidget*)> act;

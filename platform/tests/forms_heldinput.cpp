@@ -1,7 +1,8 @@
 // A procedure that lets events through (DoEvents) leaves the user's input
 // in the window system's queue until it is over, as a busy program does;
-// a modal window that is up then, outside a load, takes its own at once. The input here comes as a user's does, through
-// the window system's queue, not straight to the widgets.
+// a modal window that is up then, outside a load, takes its own at once.
+// The input here comes as a user's does, through the window system's queue,
+// not straight to the widgets.
 
 #include "platform/forms/forms.h"
 #include "platform/forms/windowload.h"
