@@ -54,11 +54,16 @@ QString textOf(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 void systemKey(QWidget* in, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    systemKeyAt(in, key, stamp(), modifiers);
+}
+
+void systemKeyAt(QWidget* in, Qt::Key key, ulong stamp, Qt::KeyboardModifiers modifiers)
+{
     QWindow* window = windowOf(in);
     const QString text = textOf(key, modifiers);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, stamp(), QEvent::KeyPress, key,
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, stamp, QEvent::KeyPress, key,
                                                    modifiers, text);
-    QWindowSystemInterface::handleKeyEvent<Queued>(window, stamp(), QEvent::KeyRelease, key,
+    QWindowSystemInterface::handleKeyEvent<Queued>(window, stamp, QEvent::KeyRelease, key,
                                                    modifiers, text);
 }
 
@@ -96,7 +101,8 @@ void systemWheel(QWidget* over, int notches, QPoint at)
     if (at == QPoint(-1, -1))
         at = over->rect().center();
     // Queued, as the toolkit queues the input it is handed by default.
-    QWindowSystemInterface::handleWheelEvent(windowOf(over), stamp(), over->mapTo(over->window(), at),
+    QWindowSystemInterface::handleWheelEvent(windowOf(over), stamp(),
+                                             over->mapTo(over->window(), at),
                                              over->mapToGlobal(at), QPoint(),
                                              QPoint(0, 120 * notches));
 }

@@ -18,6 +18,9 @@ namespace pendrel::test {
 // Presses and releases `key` in the window that holds `in` (the control
 // with the focus there takes it); a letter or a digit carries its text.
 void systemKey(QWidget* in, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// As systemKey, stamped `stamp` by the window system's clock.
+void systemKeyAt(QWidget* in, Qt::Key key, ulong stamp,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types `text` (letters, digits and spaces) in the window that holds `in`.
 void systemKeys(QWidget* in, const QString& text);
 // A left click on `on`, at `at` inside it (its middle when not given).
